@@ -1,0 +1,57 @@
+# Shared build settings and the helpers every folder uses.
+
+add_compile_options(-Wall -Wextra)
+
+if(PELLIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+if(PELLIX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "PELLIX_FUZZ needs clang (CC=clang CXX=clang++)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(PELLIX_TEST_ENVIRONMENT
+  "QT_QPA_PLATFORM=offscreen"
+  "QT_QPA_FONTDIR=/usr/share/fonts/truetype"
+  "LC_NUMERIC=C"
+  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+
+# pellix_add_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest executable per library; every test case becomes a CTest test.
+function(pellix_add_test name)
+  if(NOT PELLIX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "${PELLIX_TEST_ENVIRONMENT}" TIMEOUT 300)
+endfunction()
+
+# pellix_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>) inside fuzz/*.cmake
+function(pellix_add_fuzzer name)
+  cmake_parse_arguments(F "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_dependencies(pellix_fuzzers ${name})
+  set_property(GLOBAL APPEND PROPERTY PELLIX_FUZZER_NAMES ${name})
+endfunction()
+
+# pellix_add_benchmark(<name> SOURCES <files...> LIBS <targets...>) inside bench/*.cmake
+function(pellix_add_benchmark name)
+  cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${B_SOURCES})
+  target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()

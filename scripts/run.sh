@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and starts it with its demo content.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLIX_TESTS=OFF
+cmake --build build/release -j "$(nproc)"
+
+if [ -x build/release/bin/pellix ]; then
+  exec build/release/bin/pellix "$@"
+fi
+echo "Everything that exists so far is built in build/release/bin."
+echo "The program itself is not there yet: its libraries are being built first."
