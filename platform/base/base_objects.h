@@ -1,0 +1,2 @@
+#pragma once
+// Filled as the objects part of the base layer lands.

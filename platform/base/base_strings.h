@@ -1,0 +1,2 @@
+#pragma once
+// Filled as the strings part of the base layer lands.
