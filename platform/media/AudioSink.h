@@ -1,0 +1,42 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace pellix::media {
+
+// Linear PCM, interleaved, little-endian.
+struct PcmFormat {
+    uint16_t channels = 1;
+    uint32_t samplesPerSec = 44100;
+    uint16_t bitsPerSample = 16;
+
+    uint16_t BlockAlign() const { return static_cast<uint16_t>(channels * ((bitsPerSample + 7) / 8)); }
+    uint32_t BytesPerSec() const { return samplesPerSec * BlockAlign(); }
+    // Only what the output can play: 1 or 2 channels, 8 or 16 bits, 8 to 192 kHz.
+    bool IsPlayable() const;
+};
+
+// Where the bytes of an output stream go. Play is called from one thread at a time and
+// returns once the bytes have been consumed at the stream's real-time pace.
+class AudioSink {
+public:
+    virtual ~AudioSink() = default;
+    // Plays size bytes; returns false early (dropping what was not yet heard) when cancel is
+    // set by another thread.
+    virtual bool Play(const uint8_t* data, size_t size, const std::atomic<bool>& cancel) = 0;
+    // A short name for logs and tests: "null" or "pulse".
+    virtual const char* Kind() const = 0;
+};
+
+// The null device: consumes bytes at the format's rate on the platform clock, so a test that
+// installs a virtual clock decides when a block is done.
+std::unique_ptr<AudioSink> OpenNullSink(const PcmFormat& format);
+
+// The default output device: the PulseAudio server when one is reachable (and the environment
+// does not set PELLIX_AUDIO_OUTPUT=null), else the null device. Null only for an unplayable
+// format.
+std::unique_ptr<AudioSink> OpenDefaultSink(const PcmFormat& format);
+
+} // namespace pellix::media
