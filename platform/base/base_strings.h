@@ -1,2 +1,6 @@
 #pragma once
-// Filled as the strings part of the base layer lands.
+// Types, 8-bit strings, code page, resources and collections of the base layer.
+#include "platform/base/WinTypes.h"
+#include "platform/base/Codepage.h"
+#include "platform/base/String.h"
+#include "platform/base/Resources.h"
