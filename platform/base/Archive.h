@@ -1,0 +1,215 @@
+#pragma once
+// CArchive: the platform's binary serialisation stream over a CFile, byte-compatible with the
+// files of the Windows edition. Integers are little-endian.
+//
+// Forms (writer / also accepted by the reader):
+//   string   L < 255: BYTE L | L <= 0xFFFD: FF, WORD L | else FF, FFFF, DWORD L; then L bytes.
+//            Reader also: FF FFFF FFFFFFFF QWORD L, and the wide form FF FFFE + a second prefix
+//            counting UTF-16LE units, converted to Windows-1252 (lossy, '?' for the rest).
+//   count    n < 0xFFFF: WORD n | else FFFF, DWORD n (n >= 0xFFFFFFFF: FFFF FFFFFFFF QWORD n).
+//   class    first use: FFFF, WORD schema, WORD name length (< 64), name bytes;
+//            later: WORD 0x8000|index, or 7FFF + DWORD 0x80000000|index from index 0x7FFF on.
+//   object   new: class tag, then the object's Serialize; written before: WORD index, or
+//            7FFF + DWORD index from 0x7FFF on; null: WORD 0.
+//   indices  one counter per archive from 1, shared by classes and objects in file order; an
+//            object takes its index before its record.
+//
+// Reading files from outside: every count and length is checked against what remains of the
+// file before anything is allocated; a broken stream ends in CArchiveException (or the file's
+// CFileException), never in a crash. ReadObject creates only the class the caller asks for (or
+// one derived from it).
+//
+// Ownership: ReadObject hands out a new object the caller owns, except for a back-reference,
+// which returns the SAME object read earlier. The caller must never own one object twice
+// (delete it twice); a container that reads objects decides what a repeated object means.
+// When an object's Serialize throws while it is read, the archive deletes that object.
+// Objects nested more than 1000 deep end in CArchiveException genericException.
+#include "platform/base/Exception.h"
+#include "platform/base/Object.h"
+#include "platform/base/String.h"
+#include "platform/base/WinTypes.h"
+
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CFile;
+class CDocument;
+
+class CArchive {
+public:
+    enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
+
+    // The archive borrows pFile. lpBuf, when given, is a caller's buffer of nBufSize bytes.
+    CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+    // Closes (flushes) unless bNoFlushOnDelete was given; errors are swallowed here, so call
+    // Close yourself where a failed write must be seen.
+    ~CArchive();
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return (m_nMode & load) != 0; }
+    BOOL IsStoring() const { return (m_nMode & load) == 0; }
+    BOOL IsByteSwapping() const { return FALSE; }
+    // Loading: nothing left in the buffer (the next read goes to the file).
+    BOOL IsBufferEmpty() const { return m_pCur == m_pEnd; }
+    CFile* GetFile() const { return m_pFile; }
+
+    // The schema of the object being read (set before its Serialize runs); (UINT)-1 after one
+    // query, as callers of versionable classes expect.
+    UINT GetObjectSchema();
+    void SetObjectSchema(UINT nSchema) { m_nObjectSchema = nSchema; }
+
+    // Raw bytes. Read returns how many it got (fewer at the end of the file).
+    UINT Read(void* lpBuf, UINT nMax);
+    // Reads exactly nCount bytes or throws CArchiveException endOfFile.
+    void EnsureRead(void* lpBuf, UINT nCount);
+    void Write(const void* lpBuf, UINT nMax);
+
+    // Text lines: WriteString writes the characters as they are (no line end added).
+    // ReadString reads up to and without "\n" (a "\r" before it is dropped); FALSE at the end.
+    void WriteString(LPCTSTR lpsz);
+    BOOL ReadString(CString& rString);
+    LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
+
+    void WriteCount(ULONGLONG dwCount);
+    // Every element of a counted sequence takes at least one byte, so a count larger than what
+    // remains of the file is refused here (CArchiveException endOfFile).
+    ULONGLONG ReadCount();
+
+    // Bytes left to read (buffer + file); (ULONGLONG)-1 when the file cannot tell (a stream).
+    ULONGLONG GetRemainingLength() const;
+    // Throws CArchiveException endOfFile unless nCount elements of at least nMinBytesEach bytes
+    // can still be in the file. Collections call it before reserving room for a count.
+    void CheckCount(ULONGLONG nCount, ULONGLONG nMinBytesEach = 1) const;
+
+    // Objects and classes (see the forms above).
+    void WriteObject(const CObject* pOb);
+    // pClassRefRequested: the class the caller expects; another class ends in badClass. Null
+    // accepts any serialisable class that is registered.
+    CObject* ReadObject(const CRuntimeClass* pClassRefRequested);
+    // Throws CNotSupportedException for a class without archive form.
+    void WriteClass(const CRuntimeClass* pClassRef);
+    // A class tag. An object tag is accepted only when pObTag is given: it receives the tag
+    // and the result is null.
+    CRuntimeClass* ReadClass(const CRuntimeClass* pClassRefRequested = nullptr, UINT* pSchema = nullptr,
+                             DWORD* pObTag = nullptr);
+    void SerializeClass(const CRuntimeClass* pClassRef);
+    // Gives an object written or read outside WriteObject/ReadObject its index, so that later
+    // records can refer back to it.
+    void MapObject(const CObject* pOb);
+
+    void Flush();
+    // Flushes (storing) or gives unread buffered bytes back to a seekable file (loading), and
+    // detaches the file.
+    void Close();
+    // Detaches without writing what is buffered; never throws.
+    void Abort();
+
+    CDocument* m_pDocument = nullptr;
+    // Name used in exception messages (the file's path by default).
+    CString m_strFileName;
+
+    // Scalars, little-endian, at their Windows sizes (long is LONGLONG here: 8 bytes).
+    CArchive& operator<<(BYTE by) { return WriteScalar(by); }
+    CArchive& operator<<(char ch) { return WriteScalar(ch); }
+    CArchive& operator<<(signed char ch) { return WriteScalar(ch); }
+    CArchive& operator<<(bool b) { return WriteScalar(static_cast<BYTE>(b ? 1 : 0)); }
+    CArchive& operator<<(WORD w) { return WriteScalar(w); }
+    CArchive& operator<<(short n) { return WriteScalar(n); }
+    CArchive& operator<<(UINT u) { return WriteScalar(u); }
+    CArchive& operator<<(int i) { return WriteScalar(i); }
+    CArchive& operator<<(long l) { return WriteScalar(static_cast<int64_t>(l)); }
+    CArchive& operator<<(unsigned long l) { return WriteScalar(static_cast<uint64_t>(l)); }
+    CArchive& operator<<(long long l) { return WriteScalar(static_cast<int64_t>(l)); }
+    CArchive& operator<<(unsigned long long l) { return WriteScalar(static_cast<uint64_t>(l)); }
+    CArchive& operator<<(float f) { return WriteScalar(f); }
+    CArchive& operator<<(double d) { return WriteScalar(d); }
+    CArchive& operator<<(const CString& s);
+    CArchive& operator<<(LPCSTR psz);
+    CArchive& operator<<(const CObject* pOb)
+    {
+        WriteObject(pOb);
+        return *this;
+    }
+
+    CArchive& operator>>(BYTE& by) { return ReadScalar(by); }
+    CArchive& operator>>(char& ch) { return ReadScalar(ch); }
+    CArchive& operator>>(signed char& ch) { return ReadScalar(ch); }
+    CArchive& operator>>(bool& b);
+    CArchive& operator>>(WORD& w) { return ReadScalar(w); }
+    CArchive& operator>>(short& n) { return ReadScalar(n); }
+    CArchive& operator>>(UINT& u) { return ReadScalar(u); }
+    CArchive& operator>>(int& i) { return ReadScalar(i); }
+    CArchive& operator>>(long& l) { return ReadScalar(l); }
+    CArchive& operator>>(unsigned long& l) { return ReadScalar(l); }
+    CArchive& operator>>(long long& l) { return ReadScalar(l); }
+    CArchive& operator>>(unsigned long long& l) { return ReadScalar(l); }
+    CArchive& operator>>(float& f) { return ReadScalar(f); }
+    CArchive& operator>>(double& d) { return ReadScalar(d); }
+    CArchive& operator>>(CString& s);
+    // Any serialisable object (no class restriction); prefer the typed "ar >> pMyClass".
+    CArchive& operator>>(CObject*& pOb)
+    {
+        pOb = ReadObject(nullptr);
+        return *this;
+    }
+
+    // String prefixes, for types that store their own characters.
+    void WriteStringLength(ULONGLONG nLength);
+    // The length of the next string; *pbWide tells whether UTF-16 units follow.
+    ULONGLONG ReadStringLength(bool* pbWide);
+
+private:
+    template <typename T>
+    CArchive& WriteScalar(T v)
+    {
+        static_assert(sizeof(T) <= 8);
+        if (static_cast<size_t>(m_pBufMax - m_pCur) >= sizeof(T) && IsStoring()) {
+            std::memcpy(m_pCur, &v, sizeof(T));
+            m_pCur += sizeof(T);
+        } else {
+            Write(&v, sizeof(T));
+        }
+        return *this;
+    }
+    template <typename T>
+    CArchive& ReadScalar(T& v)
+    {
+        static_assert(sizeof(T) <= 8);
+        if (static_cast<size_t>(m_pEnd - m_pCur) >= sizeof(T)) {
+            std::memcpy(&v, m_pCur, sizeof(T));
+            m_pCur += sizeof(T);
+        } else {
+            EnsureRead(&v, sizeof(T));
+        }
+        return *this;
+    }
+
+    void FillBuffer();
+    void CheckLoading() const;
+    void CheckStoring() const;
+    [[noreturn]] void Throw(int cause) const;
+    DWORD NextIndex();
+    void WriteIndexTag(DWORD index, bool isClass);
+
+    struct LoadEntry {
+        CRuntimeClass* pClass = nullptr; // set for a class
+        CObject* pObject = nullptr; // set for an object
+    };
+
+    CFile* m_pFile;
+    UINT m_nMode;
+    std::unique_ptr<BYTE[]> m_ownBuffer;
+    BYTE* m_pBufStart;
+    BYTE* m_pBufMax; // end of the buffer's room
+    BYTE* m_pCur; // next byte to read or write
+    BYTE* m_pEnd; // loading: end of the valid bytes
+    ULONGLONG m_nFileRemaining; // loading: bytes not yet taken from the file; -1 = unknown
+    UINT m_nObjectSchema = static_cast<UINT>(-1);
+    DWORD m_nMapCount = 1; // next index; 0 is the null object
+    int m_nDepth = 0; // objects being read inside each other
+    std::unordered_map<const void*, DWORD> m_storeMap;
+    std::vector<LoadEntry> m_loadArray;
+};

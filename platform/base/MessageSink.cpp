@@ -1,0 +1,104 @@
+#include "platform/base/MessageSink.h"
+
+#include <cstdio>
+
+namespace pellix {
+
+namespace {
+
+HeadlessSink& Headless()
+{
+    static HeadlessSink sink;
+    return sink;
+}
+
+MessageSink* g_sink = nullptr;
+
+} // namespace
+
+std::vector<int> MessageBoxButtons(UINT nType)
+{
+    switch (nType & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    case MB_CANCELTRYCONTINUE: return {IDCANCEL, IDTRYAGAIN, IDCONTINUE};
+    default: return {IDOK};
+    }
+}
+
+int DefaultButton(UINT nType)
+{
+    const std::vector<int> buttons = MessageBoxButtons(nType);
+    const size_t n = (nType & MB_DEFMASK) >> 8;
+    return n < buttons.size() ? buttons[n] : buttons.front();
+}
+
+int HeadlessSink::MessageBox(HWND, const CString& text, const CString& caption, UINT nType)
+{
+    const int answer = DefaultButton(nType);
+    std::fprintf(stderr, "[message box] %s: %s -> %d\n", ToUtf8(caption).c_str(), ToUtf8(text).c_str(), answer);
+    return answer;
+}
+
+void HeadlessSink::BeginWaitCursor() { ++m_nWaitDepth; }
+void HeadlessSink::EndWaitCursor()
+{
+    if (m_nWaitDepth > 0)
+        --m_nWaitDepth;
+}
+
+int ScriptedSink::MessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
+{
+    int answer = DefaultButton(nType);
+    if (!m_answers.empty()) {
+        answer = m_answers.front();
+        m_answers.pop_front();
+    }
+    m_shown.push_back(Shown{hOwner, text, caption, nType, answer});
+    return answer;
+}
+
+void ScriptedSink::BeginWaitCursor()
+{
+    ++m_nWaitDepth;
+    ++m_nWaitBegins;
+}
+
+void ScriptedSink::EndWaitCursor()
+{
+    if (m_nWaitDepth > 0)
+        --m_nWaitDepth;
+}
+
+MessageSink& GetMessageSink() { return g_sink ? *g_sink : Headless(); }
+
+void SetMessageSink(MessageSink* sink) { g_sink = sink; }
+
+ScopedMessageSink::ScopedMessageSink(MessageSink* sink) : m_previous(g_sink) { g_sink = sink; }
+ScopedMessageSink::~ScopedMessageSink() { g_sink = m_previous; }
+
+} // namespace pellix
+
+int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
+{
+    return pellix::GetMessageSink().MessageBox(nullptr, CString(lpszText ? lpszText : ""), CString(), nType);
+}
+
+int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT)
+{
+    CString text;
+    text.LoadString(nIDPrompt);
+    return pellix::GetMessageSink().MessageBox(nullptr, text, CString(), nType);
+}
+
+int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
+{
+    return pellix::GetMessageSink().MessageBox(hWnd, CString(lpText ? lpText : ""), CString(lpCaption ? lpCaption : ""),
+                                               uType);
+}
+
+void AfxBeginWaitCursor() { pellix::GetMessageSink().BeginWaitCursor(); }
+void AfxEndWaitCursor() { pellix::GetMessageSink().EndWaitCursor(); }
