@@ -1,0 +1,64 @@
+// Registers core's resources when the library is loaded and drops them when it is unloaded.
+#include "platform/base/Resources.h"
+
+namespace {
+
+void AddCoreStrings(HINSTANCE module)
+{
+    pellix::AddStrings(module, {
+        {27000, "_<>~"},
+        {27003, "Ph01"},
+        {27004, "Lesetext V1.0"},
+        {27005, "Wd01"},
+        {27006, "0,1,0,0"},
+        {27007, "Ungültiges Dateiformat"},
+        {27008, "Buchstabe"},
+        {27009, "Hotspot"},
+        {27010, "Wort"},
+        {27011, "Phonem"},
+        {27012, "Properties V1.0"},
+        {27013, "Quenby Texteigenschaften (*.prp)|*.prp||"},
+        {27020, "Fehler"},
+        {27026, ".?!"},
+        {27027, " \r\n\t,;:\\\"'-(){}[]«»¡¿"},
+        {27028, "|"},
+        {27031, "Quenby Editor"},
+        {27032, "Statistik V1.0"},
+        {27033, "Warnung"},
+        {27038, "Datei exsistiert schon"},
+        {27040, "Pat ID V1.0"},
+        {27041, "patientident.id"},
+        {27042, ".statx"},
+        {27043, "Dieser Datenträger enthält keine Schülerdaten oder ist beschädigt."},
+        {27044, "Ein/Ausgabe - Fehler. Ist  der Datenträger richtig im Laufwerk?"},
+        {27045, "Daten auf Datenträger sind beschädigt"},
+        {27046, "kompletter Text"},
+        {27047, "bis zum aktuellen Wort"},
+        {27048, "bis zum aktuellen Wortsegment"},
+        {27057, "Morvath Applications"},
+        {27058, "ab dem aktuellen Wort"},
+        {27076, "Buchbeschreibung V1.0"},
+        {27088, "ab dem aktuellen Wortsegment"},
+        {27103, "<alles>"},
+        {27134, ".frg"},
+        {27144, "Hinweis"},
+        {27149, "Augenbewegungen"},
+        {27150, "Lesegeschwindigkeit"},
+        {27151, "Regressionen verhindern"},
+        {27152, "Zu frühen Blicksprung verhindern"},
+        {27153, "Halbseitenblindheit links"},
+        {27154, "Halbseitenblindheit rechts"},
+        {27155, "Neglect links"},
+        {27156, "Neglect rechts"},
+        {27208, "Verarbeite Daten"},
+    });
+}
+
+struct CoreModule {
+    pellix::ResourceModuleRegistration registration{"core"};
+    CoreModule() { AddCoreStrings(registration.Handle()); }
+};
+
+const CoreModule g_coreModule;
+
+} // namespace
