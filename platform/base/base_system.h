@@ -1,2 +1,5 @@
 #pragma once
-// Filled as the system part of the base layer lands.
+// The system services of the base layer: time, files and folders, GUIDs, the registry, module
+// loading and the program's places.
+#include "platform/base/Time.h"
+#include "platform/base/FileSystem.h"
