@@ -112,6 +112,30 @@ int ClassifyVirtualMachine(const VmEvidence& e) {
     return VM_NONE;
 }
 
+CString VirtualMachineName(int code) {
+    switch (code) {
+    case VM_NONE: return "Keine Virtualisierung";
+    case VM_VMWARE: return "VMware";
+    case VM_VIRTUALPC: return "Virtual PC";
+    case VM_VIRTUALBOX: return "Virtual Box";
+    case VM_HYPERV: return "HyperV";
+    case VM_KVM: return "KVM";
+    case VM_QEMU: return "QEMU";
+    case VM_XEN: return "Xen";
+    case VM_PARALLELS: return "Parallels";
+    default: return "Sonstige Virtualisierung";
+    }
+}
+
+BOOL TakeWmiText(const char16_t* text, CString& value) {
+    value.Empty();
+    CString trimmed(static_cast<LPCWSTR>(text));
+    trimmed.Trim();
+    if (trimmed.IsEmpty() || trimmed == "0") return FALSE;
+    value = trimmed;
+    return TRUE;
+}
+
 bool CpuInfoHasHypervisorFlag(std::string_view cpuinfo) {
     while (!cpuinfo.empty()) {
         const std::size_t end = cpuinfo.find('\n');
@@ -270,12 +294,7 @@ BOOL GetWMIDataEx(const CString& wmiClass, const CString& property, CString& val
     std::array<char16_t, 1000> buffer{};
     std::size_t length = buffer.size() - 1;  // characters before the terminator
     if (!GetWMIData(wmiClass, property, buffer.data(), &length)) return FALSE;
-    value.Empty();
-    CString text(static_cast<LPCWSTR>(buffer.data()));
-    text.Trim();
-    if (text.IsEmpty() || text == "0") return FALSE;
-    value = text;
-    return TRUE;
+    return TakeWmiText(buffer.data(), value);
 #else
     (void)wmiClass;
     (void)property;
@@ -303,20 +322,7 @@ int GetVirtualMachine() {
     return ClassifyVirtualMachine(evidence);
 }
 
-CString GetVirtualMachineName() {
-    switch (GetVirtualMachine()) {
-    case VM_NONE: return "Keine Virtualisierung";
-    case VM_VMWARE: return "VMware";
-    case VM_VIRTUALPC: return "Virtual PC";
-    case VM_VIRTUALBOX: return "Virtual Box";
-    case VM_HYPERV: return "HyperV";
-    case VM_KVM: return "KVM";
-    case VM_QEMU: return "QEMU";
-    case VM_XEN: return "Xen";
-    case VM_PARALLELS: return "Parallels";
-    default: return "Sonstige Virtualisierung";
-    }
-}
+CString GetVirtualMachineName() { return VirtualMachineName(GetVirtualMachine()); }
 
 BOOL FindComputerChassisType(int chassisType) {
 #ifdef PELLIX_HAVE_SYSPROBE

@@ -21,6 +21,11 @@ struct VmEvidence {
 };
 
 int ClassifyVirtualMachine(const VmEvidence& evidence);
+CString VirtualMachineName(int code);
+
+// A WMI answer as the callers want it: value emptied, then the trimmed text unless it is empty
+// or "0".
+BOOL TakeWmiText(const char16_t* text, CString& value);
 
 // The Linux half of the evidence: processes, devices, the CPU's flag.
 VmEvidence GatherVmEvidence(const std::string& root);
