@@ -38,7 +38,7 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
     }
     m_pBufMax = m_pBufStart + nBufSize;
     m_pCur = m_pBufStart;
-    m_pEnd = IsLoading() ? m_pBufStart : m_pBufMax;
+    m_pEnd = m_pBufStart; // storing: stays there, so reads never take the fast path
     m_strFileName = pFile->GetFilePath();
     m_nFileRemaining = kUnknown;
     if (IsLoading()) {
@@ -208,7 +208,7 @@ void CArchive::Abort()
 {
     m_pFile = nullptr;
     m_pCur = m_pBufStart;
-    m_pEnd = IsLoading() ? m_pBufStart : m_pBufMax;
+    m_pEnd = m_pBufStart;
 }
 
 ULONGLONG CArchive::GetRemainingLength() const

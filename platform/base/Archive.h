@@ -166,7 +166,7 @@ private:
     CArchive& WriteScalar(T v)
     {
         static_assert(sizeof(T) <= 8);
-        if (static_cast<size_t>(m_pBufMax - m_pCur) >= sizeof(T) && IsStoring()) {
+        if (IsStoring() && m_pCur + sizeof(T) <= m_pBufMax) {
             std::memcpy(m_pCur, &v, sizeof(T));
             m_pCur += sizeof(T);
         } else {
@@ -178,7 +178,7 @@ private:
     CArchive& ReadScalar(T& v)
     {
         static_assert(sizeof(T) <= 8);
-        if (static_cast<size_t>(m_pEnd - m_pCur) >= sizeof(T)) {
+        if (m_pCur + sizeof(T) <= m_pEnd) {
             std::memcpy(&v, m_pCur, sizeof(T));
             m_pCur += sizeof(T);
         } else {

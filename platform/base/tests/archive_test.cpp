@@ -1,0 +1,485 @@
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Small serialisable classes for the archive's object forms.
+class CArTestItem : public CObject {
+    DECLARE_SERIAL(CArTestItem)
+public:
+    int m_n = 0;
+    CString m_s;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            ar << m_n << m_s;
+        else
+            ar >> m_n >> m_s;
+    }
+};
+IMPLEMENT_SERIAL(CArTestItem, CObject, 1)
+
+// Owns its children; a child read twice through a back-reference is kept once.
+class CArTestNode : public CObject {
+    DECLARE_SERIAL(CArTestNode)
+public:
+    std::vector<CObject*> m_children;
+    ~CArTestNode() override
+    {
+        for (size_t i = 0; i < m_children.size(); ++i) {
+            bool seen = false;
+            for (size_t j = 0; j < i; ++j)
+                seen = seen || m_children[j] == m_children[i];
+            if (!seen)
+                delete m_children[i];
+        }
+    }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(m_children.size());
+            for (CObject* c : m_children)
+                ar << c;
+        } else {
+            const ULONGLONG n = ar.ReadCount();
+            for (ULONGLONG i = 0; i < n; ++i) {
+                CObject* c = ar.ReadObject(RUNTIME_CLASS(CObject));
+                if (c == this)
+                    AfxThrowArchiveException(CArchiveException::badIndex);
+                m_children.push_back(c);
+            }
+        }
+    }
+};
+IMPLEMENT_SERIAL(CArTestNode, CObject, 1)
+
+class CArTestOther : public CObject {
+    DECLARE_SERIAL(CArTestOther)
+};
+IMPLEMENT_SERIAL(CArTestOther, CObject, 2)
+
+class CArTestDynOnly : public CObject {
+    DECLARE_DYNCREATE(CArTestDynOnly)
+};
+IMPLEMENT_DYNCREATE(CArTestDynOnly, CObject)
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+Bytes Store(const std::function<void(CArchive&)>& write)
+{
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        write(ar);
+        ar.Close();
+    }
+    const auto len = static_cast<size_t>(file.GetLength());
+    return Bytes(file.GetData(), file.GetData() + len);
+}
+
+// Loads from a copy of the bytes; the callback reads.
+void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read)
+{
+    Bytes copy(bytes);
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    CArchive ar(&file, CArchive::load);
+    read(ar);
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
+
+// The cause of the CArchiveException that reading ends in; -1 when it ends without one.
+int ArchiveCause(const Bytes& bytes, const std::function<void(CArchive&)>& read)
+{
+    try {
+        Load(bytes, read);
+    } catch (CArchiveException* e) {
+        const int cause = e->m_cause;
+        e->Delete();
+        return cause;
+    } catch (CException* e) {
+        e->Delete();
+        return -2;
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(Archive, StringPrefixesAtEveryBoundary)
+{
+    struct Case {
+        int length;
+        Bytes prefix;
+    };
+    const Case cases[] = {
+        {0, {0x00}},
+        {1, {0x01}},
+        {254, {0xFE}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {300, {0xFF, 0x2C, 0x01}},
+        {0xFFFD, {0xFF, 0xFD, 0xFF}},
+        {0xFFFE, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {0x10000, {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.length);
+        CString s(static_cast<char>(0xE4), c.length);
+        const Bytes bytes = Store([&](CArchive& ar) { ar << s; });
+        ASSERT_EQ(bytes.size(), c.prefix.size() + static_cast<size_t>(c.length));
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + static_cast<long>(c.prefix.size())), c.prefix);
+        CString back;
+        Load(bytes, [&](CArchive& ar) { ar >> back; });
+        EXPECT_EQ(back, s);
+    }
+}
+
+TEST(Archive, ReadsTheWideAndTheQwordStringForms)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        CString expected;
+    };
+    Bytes wide256 = {0xFF, 0xFE, 0xFF, 0xFF, 0x00, 0x01};
+    for (int i = 0; i < 256; ++i) {
+        wide256.push_back('x');
+        wide256.push_back(0);
+    }
+    const Case cases[] = {
+        {"wide ab", {0xFF, 0xFE, 0xFF, 0x02, 0x61, 0x00, 0x62, 0x00}, CString("ab")},
+        // ä and € map to their Windows-1252 bytes; Cyrillic has none and becomes '?'.
+        {"wide lossy", {0xFF, 0xFE, 0xFF, 0x03, 0xE4, 0x00, 0xAC, 0x20, 0x16, 0x04}, CString("\xE4\x80?")},
+        {"wide word prefix", wide256, CString('x', 256)},
+        {"qword length", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 2, 0, 0, 0, 0, 0, 0, 0, 'a', 'b'}, CString("ab")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CString back;
+        Load(c.bytes, [&](CArchive& ar) { ar >> back; });
+        EXPECT_EQ(back, c.expected);
+    }
+}
+
+TEST(Archive, CountsAroundTheWordLimit)
+{
+    struct Case {
+        ULONGLONG count;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {0, {0x00, 0x00}},
+        {0xFFFE, {0xFE, 0xFF}},
+        {0xFFFF, {0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {0x12345, {0xFF, 0xFF, 0x45, 0x23, 0x01, 0x00}},
+        {0xFFFFFFFFull, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(Store([&](CArchive& ar) { ar.WriteCount(c.count); }), c.bytes);
+    }
+    // Reading back needs that many bytes behind the count.
+    Bytes withRoom = cases[2].bytes;
+    withRoom.resize(withRoom.size() + 0xFFFF);
+    ULONGLONG n = 0;
+    Load(withRoom, [&](CArchive& ar) { n = ar.ReadCount(); });
+    EXPECT_EQ(n, 0xFFFFu);
+}
+
+TEST(Archive, ScalarsAreLittleEndianAtWindowsSizes)
+{
+    const Bytes bytes = Store([](CArchive& ar) {
+        ar << static_cast<BYTE>(1) << static_cast<WORD>(0x0203) << static_cast<DWORD>(0x04050607)
+           << static_cast<LONG>(-2) << true << 1.5 << static_cast<LONGLONG>(-1);
+    });
+    const Bytes expected = {1, 3, 2, 7, 6, 5, 4, 0xFE, 0xFF, 0xFF, 0xFF, 1, 0, 0, 0, 0, 0, 0, 0xF8, 0x3F,
+                            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(bytes, expected);
+    BYTE b = 0;
+    WORD w = 0;
+    DWORD d = 0;
+    LONG l = 0;
+    bool f = false;
+    double x = 0;
+    LONGLONG q = 0;
+    Load(bytes, [&](CArchive& ar) { ar >> b >> w >> d >> l >> f >> x >> q; });
+    EXPECT_EQ(b, 1);
+    EXPECT_EQ(w, 0x0203);
+    EXPECT_EQ(d, 0x04050607u);
+    EXPECT_EQ(l, -2);
+    EXPECT_TRUE(f);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(q, -1);
+}
+
+TEST(Archive, ObjectFormsShareOneIndexSequence)
+{
+    CArTestNode root;
+    auto* a = new CArTestItem;
+    a->m_n = 5;
+    a->m_s = "n";
+    auto* b = new CArTestItem;
+    b->m_n = 6;
+    root.m_children = {a, b, nullptr, a};
+    const Bytes bytes = Store([&](CArchive& ar) { ar << &root; });
+
+    const Bytes header = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestNode")});
+    const Bytes expected = Cat({header, {0x04, 0x00}, // node class = 1, node = 2, four children
+                                {0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestItem"), // class 3
+                                {0x05, 0x00, 0x00, 0x00, 0x01, 'n'}, // object 4
+                                {0x03, 0x80}, {0x06, 0x00, 0x00, 0x00, 0x00}, // class back-ref, object 5
+                                {0x00, 0x00}, // null
+                                {0x04, 0x00}}); // object 4 again
+    EXPECT_EQ(bytes, expected);
+
+    CArTestNode* back = nullptr;
+    Load(bytes, [&](CArchive& ar) { ar >> back; });
+    std::unique_ptr<CArTestNode> owner(back);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->m_children.size(), 4u);
+    EXPECT_EQ(back->m_children[2], nullptr);
+    EXPECT_EQ(back->m_children[0], back->m_children[3]); // the same object, not a copy
+    auto* item = DYNAMIC_DOWNCAST(CArTestItem, back->m_children[1]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_n, 6);
+}
+
+TEST(Archive, IndicesFrom0x7FFFUseTheEscape)
+{
+    // Push the counter up with mapped objects, then write a class twice and an object twice.
+    std::vector<CArTestItem> fillers(0x7FFD);
+    CArTestItem item;
+    const Bytes bytes = Store([&](CArchive& ar) {
+        for (auto& f : fillers)
+            ar.MapObject(&f); // indices 1 .. 0x7FFD
+        ar << &item; // class 0x7FFE (new class tag), item 0x7FFF
+        ar << &item; // object back-reference 0x7FFF
+        ar.WriteClass(RUNTIME_CLASS(CArTestItem)); // class 0x7FFE: WORD 0x8000|0x7FFE
+        ar.WriteClass(RUNTIME_CLASS(CArTestNode)); // class 0x8000, new
+        ar.WriteClass(RUNTIME_CLASS(CArTestNode)); // class back-reference with escape
+    });
+    const size_t tail = 6 + 11 + 5;
+    ASSERT_GT(bytes.size(), tail);
+    const Bytes rest(bytes.begin() + static_cast<long>(tail), bytes.end());
+    const Bytes expected = Cat({{0xFF, 0x7F, 0xFF, 0x7F, 0x00, 0x00}, {0xFE, 0xFF},
+                                {0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestNode"),
+                                {0xFF, 0x7F, 0x00, 0x80, 0x00, 0x80}});
+    EXPECT_EQ(rest, expected);
+
+    // Reading resolves the escaped forms the same way.
+    Load(bytes, [&](CArchive& ar) {
+        for (auto& f : fillers)
+            ar.MapObject(&f);
+        CArTestItem* first = nullptr;
+        CArTestItem* again = nullptr;
+        ar >> first >> again;
+        std::unique_ptr<CArTestItem> owner(first);
+        EXPECT_EQ(first, again);
+        EXPECT_EQ(ar.ReadClass(), RUNTIME_CLASS(CArTestItem));
+        EXPECT_EQ(ar.ReadClass(), RUNTIME_CLASS(CArTestNode));
+        EXPECT_EQ(ar.ReadClass(), RUNTIME_CLASS(CArTestNode));
+    });
+}
+
+TEST(Archive, BrokenStreamsEndInTheArchiveException)
+{
+    const Bytes itemClass = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestItem")});
+    const Bytes nodeClass = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestNode")});
+    auto readItem = [](CArchive& ar) {
+        CArTestItem* p = nullptr;
+        ar >> p;
+        delete p;
+    };
+    auto readNode = [](CArchive& ar) {
+        CArTestNode* p = nullptr;
+        ar >> p;
+        delete p;
+    };
+    auto readString = [](CArchive& ar) {
+        CString s;
+        ar >> s;
+    };
+    Bytes longName = {0xFF, 0xFF, 0x01, 0x00, 0x40, 0x00};
+    longName.resize(longName.size() + 64, 'A');
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        std::function<void(CArchive&)> read;
+        int cause;
+    };
+    const Case cases[] = {
+        {"empty", {}, readItem, CArchiveException::endOfFile},
+        {"record cut short", Cat({itemClass, {0x05, 0x00}}), readItem, CArchiveException::endOfFile},
+        {"class name cut short", {0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00, 'C'}, readItem, CArchiveException::badClass},
+        {"unknown class", Cat({{0xFF, 0xFF, 0x01, 0x00, 0x07, 0x00}, Text("CNobody")}), readItem,
+         CArchiveException::badClass},
+        {"wrong schema", Cat({{0xFF, 0xFF, 0x02, 0x00, 0x0B, 0x00}, Text("CArTestItem"), {0, 0, 0, 0, 0}}),
+         readItem, CArchiveException::badSchema},
+        {"class name of 64 bytes", longName, readItem, CArchiveException::badClass},
+        {"not the class asked for", Cat({{0xFF, 0xFF, 0x02, 0x00, 0x0C, 0x00}, Text("CArTestOther")}), readItem,
+         CArchiveException::badClass},
+        {"class without archive form", Cat({{0xFF, 0xFF, 0xFF, 0xFF, 0x0E, 0x00}, Text("CArTestDynOnly")}),
+         [](CArchive& ar) { delete ar.ReadObject(nullptr); }, CArchiveException::badClass},
+        {"back-reference to an unread index", {0x05, 0x00}, readItem, CArchiveException::badIndex},
+        {"class back-reference to nothing", {0x01, 0x80}, readItem, CArchiveException::badIndex},
+        {"class back-reference to an object", Cat({nodeClass, {0x01, 0x00, 0x02, 0x80}}), readNode,
+         CArchiveException::badIndex},
+        {"object back-reference to a class", Cat({nodeClass, {0x01, 0x00, 0x01, 0x00}}), readNode,
+         CArchiveException::badIndex},
+        {"escaped back-reference beyond", {0xFF, 0x7F, 0x00, 0x00, 0x01, 0x00}, readItem, CArchiveException::badIndex},
+        {"string longer than the file", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a'}, readString,
+         CArchiveException::endOfFile},
+        {"qword string length", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         readString, CArchiveException::endOfFile},
+        {"wide length beyond the file", {0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x01, 'a', 0}, readString,
+         CArchiveException::endOfFile},
+        {"count beyond the file", Cat({nodeClass, {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10}}), readNode,
+         CArchiveException::endOfFile},
+        {"child cut short inside a node", Cat({nodeClass, {0x02, 0x00}, itemClass, {0x01, 0x00, 0x00}}), readNode,
+         CArchiveException::endOfFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ArchiveCause(c.bytes, c.read), c.cause);
+    }
+}
+
+TEST(Archive, DeepNestingIsRefusedNotOverflowed)
+{
+    // Node in node in node ... each level a class back-reference and a count of 1.
+    Bytes bytes = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00}, Text("CArTestNode"), {0x01, 0x00}});
+    for (int i = 0; i < 100000; ++i)
+        bytes.insert(bytes.end(), {0x01, 0x80, 0x01, 0x00});
+    EXPECT_EQ(ArchiveCause(bytes, [](CArchive& ar) { delete ar.ReadObject(nullptr); }),
+              CArchiveException::genericException);
+}
+
+TEST(Archive, WritingAClassWithoutArchiveFormIsNotSupported)
+{
+    CArTestDynOnly dyn;
+    try {
+        Store([&](CArchive& ar) { ar << &dyn; });
+        ADD_FAILURE() << "no exception";
+    } catch (CNotSupportedException* e) {
+        e->Delete();
+    }
+}
+
+namespace {
+// A stream that cannot tell its length, like a socket.
+class CStreamFile : public CMemFile {
+public:
+    using CMemFile::CMemFile;
+    ULONGLONG GetLength() const override
+    {
+        AfxThrowNotSupportedException();
+    }
+    ULONGLONG Seek(LONGLONG, UINT) override { AfxThrowNotSupportedException(); }
+};
+} // namespace
+
+TEST(Archive, LyingLengthOnAStreamCostsOnlyWhatArrives)
+{
+    Bytes bytes = {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF, 0x7F, 'a', 'b'};
+    CStreamFile file(bytes.data(), static_cast<UINT>(bytes.size()));
+    CArchive ar(&file, CArchive::load);
+    EXPECT_EQ(ar.GetRemainingLength(), ~0ULL);
+    CString s;
+    try {
+        ar >> s;
+        ADD_FAILURE() << "no exception";
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::endOfFile);
+        e->Delete();
+    }
+}
+
+TEST(Archive, ModesAreEnforced)
+{
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    int n = 0;
+    try {
+        ar >> n;
+        ADD_FAILURE() << "no exception";
+    } catch (CArchiveException* e) {
+        EXPECT_EQ(e->m_cause, CArchiveException::writeOnly);
+        e->Delete();
+    }
+}
+
+TEST(Archive, CloseGivesReadAheadBackAndAbortWritesNothing)
+{
+    CMemFile file;
+    file.Write("\x01\x02\x03\x04\x05\x06", 6);
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        WORD w = 0;
+        ar >> w;
+        EXPECT_EQ(w, 0x0201);
+        ar.Close();
+    }
+    EXPECT_EQ(file.GetPosition(), 2u);
+
+    CMemFile out;
+    {
+        CArchive ar(&out, CArchive::store);
+        ar << 1234;
+        ar.Abort();
+    }
+    EXPECT_EQ(out.GetLength(), 0u);
+}
+
+TEST(Archive, TextLinesAcceptLfAndCrLf)
+{
+    Bytes bytes = Text("one\r\ntwo\nthree");
+    std::vector<CString> lines;
+    Load(bytes, [&](CArchive& ar) {
+        CString line;
+        while (ar.ReadString(line))
+            lines.push_back(line);
+    });
+    EXPECT_EQ(lines, (std::vector<CString>{"one", "two", "three"}));
+}
+
+TEST(Archive, LargeRecordsCrossTheBuffer)
+{
+    CString big('z', 100000);
+    std::vector<double> values(3000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<double>(i) / 3;
+    const Bytes bytes = Store([&](CArchive& ar) {
+        for (double v : values)
+            ar << v;
+        ar << big << CString("tail");
+    });
+    Load(bytes, [&](CArchive& ar) {
+        for (double v : values) {
+            double x = 0;
+            ar >> x;
+            ASSERT_EQ(x, v);
+        }
+        CString a, b;
+        ar >> a >> b;
+        EXPECT_EQ(a, big);
+        EXPECT_EQ(b, "tail");
+        EXPECT_EQ(ar.GetRemainingLength(), 0u);
+    });
+}
