@@ -224,10 +224,20 @@ std::vector<Adapter> ListAdapters() {
         it->hardware.assign(link->sll_addr, link->sll_addr + n);
     }
     ::freeifaddrs(list);
-    // The loopback has no hardware address and comes last, as it does in the Windows list.
-    std::stable_partition(adapters.begin(), adapters.end(), [&](const Adapter& a) {
-        return std::find(loopbacks.begin(), loopbacks.end(), a.name) == loopbacks.end();
-    });
+    // Network cards first, so adapter 0 is real hardware when there is some; virtual adapters
+    // (bridges, tunnels) next; the loopback, which has no hardware address, comes last as it
+    // does in the Windows list.
+    auto rank = [&](const Adapter& a) {
+        if (std::find(loopbacks.begin(), loopbacks.end(), a.name) != loopbacks.end()) return 2;
+        struct stat st {};
+        return ::stat(("/sys/class/net/" + a.name + "/device").c_str(), &st) == 0 ? 0 : 1;
+    };
+    std::vector<std::pair<int, Adapter>> ranked;
+    for (Adapter& a : adapters) ranked.emplace_back(rank(a), std::move(a));
+    std::stable_sort(ranked.begin(), ranked.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    adapters.clear();
+    for (auto& [r, a] : ranked) adapters.push_back(std::move(a));
     return adapters;
 }
 

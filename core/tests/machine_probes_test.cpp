@@ -127,7 +127,7 @@ TEST(MachineProbesMac, FoldsTheHardwareAddress) {
     }
 }
 
-TEST(MachineProbesMac, LiveListKeepsTheLoopbackLastAndEmpty) {
+TEST(MachineProbesMac, LiveListPutsTheLoopbackLastWithoutAddress) {
     const auto adapters = ListAdapters();
     bool seenLoopback = false;
     for (const Adapter& a : adapters) {

@@ -1,4 +1,5 @@
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <netdb.h>
 
@@ -258,9 +259,9 @@ TEST(SysprobeAddress, SizeQueryThenAddressesAndTheLastError) {
 
 TEST(SysprobeLibrary, LoadsByNameAndAnswersLive) {
     // The library sits beside the test in the shared binary folder.
-    Dl_info self{};
-    ASSERT_NE(dladdr(reinterpret_cast<void*>(&Narrow), &self), 0);
-    std::string folder = self.dli_fname;
+    char self[4096] = {};
+    ASSERT_GT(readlink("/proc/self/exe", self, sizeof self - 1), 0);
+    std::string folder = self;
     folder = folder.substr(0, folder.rfind('/') + 1);
     void* library = dlopen((folder + "libsysprobe.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
