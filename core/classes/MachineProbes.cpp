@@ -26,6 +26,7 @@
 
 #include "core/classes/MachineProbesDetail.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 
 #ifdef PELLIX_HAVE_SYSPROBE
 #include "sysprobe/SysProbe.h"
@@ -373,9 +374,7 @@ DWORD GetMacNetworkAdress(int adapter, CString* text) {
 
 CString GetModuleVersion(LPCSTR file, DWORD parts) {
     if (!file) return CString();
-    std::string path = pellix::Cp1252ToUtf8(file);
-    std::replace(path.begin(), path.end(), '\\', '/');
-    const auto resource = ReadVersionResource(path);
+    const auto resource = ReadVersionResource(pellix::ToNativePath(file));
     if (!resource) return CString();
     return ComposeModuleVersion(*resource, parts);
 }
