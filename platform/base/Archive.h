@@ -27,6 +27,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstring>
@@ -213,3 +214,23 @@ private:
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
 };
+
+// COleDateTime: LONG status (valid 0, invalid 1, null 2), then the 8-byte DATE.
+inline CArchive& operator<<(CArchive& ar, const COleDateTime& dt)
+{
+    return ar << static_cast<LONG>(dt.m_status) << static_cast<double>(dt.m_dt);
+}
+// A status other than the three stored ones reads as invalid.
+inline CArchive& operator>>(CArchive& ar, COleDateTime& dt)
+{
+    LONG status = 0;
+    double value = 0;
+    ar >> status >> value;
+    dt.m_dt = value;
+    switch (status) {
+    case COleDateTime::valid: dt.m_status = COleDateTime::valid; break;
+    case COleDateTime::null: dt.m_status = COleDateTime::null; break;
+    default: dt.m_status = COleDateTime::invalid; break;
+    }
+    return ar;
+}

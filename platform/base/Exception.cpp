@@ -1,5 +1,6 @@
 #include "platform/base/Exception.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
 #include <cerrno>
@@ -156,36 +157,7 @@ int CFileException::OsErrorToException(LONG lOsError)
 
 LONG CFileException::ErrnoToOsError(int nErrno)
 {
-    switch (nErrno) {
-    case 0: return ERROR_SUCCESS;
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
-    case EMFILE:
-    case ENFILE: return ERROR_TOO_MANY_OPEN_FILES;
-    case EACCES:
-    case EPERM:
-    case EISDIR: return ERROR_ACCESS_DENIED;
-    case EROFS: return ERROR_WRITE_PROTECT;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case ESPIPE: return 25; // ERROR_SEEK
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    case EIO: return 1117; // ERROR_IO_DEVICE
-    case EBUSY:
-    case ETXTBSY:
-    case EWOULDBLOCK: return ERROR_SHARING_VIOLATION;
-    case ENOLCK: return ERROR_LOCK_VIOLATION;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENODEV:
-    case ENXIO:
-    case ENOMEDIUM: return ERROR_NOT_READY;
-    default: return ERROR_INVALID_FUNCTION;
-    }
+    return static_cast<LONG>(pellix::Win32ErrorFromErrno(nErrno));
 }
 
 void CFileException::ThrowOsError(LONG lOsError, LPCTSTR lpszFileName)

@@ -15,17 +15,6 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 IMPLEMENT_DYNAMIC(CMemFile, CFile)
 IMPLEMENT_DYNAMIC(CStdioFile, CFile)
 
-namespace pellix {
-
-std::string NativePathOf(LPCTSTR lpszPath)
-{
-    std::string path = ToUtf8(CString(lpszPath ? lpszPath : ""));
-    std::replace(path.begin(), path.end(), '\\', '/');
-    return path;
-}
-
-} // namespace pellix
-
 namespace {
 
 // The lock a share mode asks for: 0 none, LOCK_SH or LOCK_EX.
@@ -43,9 +32,9 @@ int LockFor(UINT nOpenFlags)
 
 void FillStatus(const struct stat& st, LPCTSTR name, CFileStatus& rStatus)
 {
-    rStatus.m_mtime = st.st_mtime;
-    rStatus.m_atime = st.st_atime;
-    rStatus.m_ctime = st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime;
+    rStatus.m_mtime = CTime(st.st_mtime);
+    rStatus.m_atime = CTime(st.st_atime);
+    rStatus.m_ctime = CTime(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime);
     rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
     BYTE attr = 0;
     if (S_ISDIR(st.st_mode))
@@ -85,14 +74,15 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     m_strFileName = lpszFileName ? lpszFileName : "";
     m_nOpenFlags = nOpenFlags;
 
-    auto fail = [&](int err) {
+    auto failOs = [&](LONG osError) {
         if (pError) {
-            pError->m_lOsError = CFileException::ErrnoToOsError(err);
+            pError->m_lOsError = osError;
             pError->m_cause = CFileException::OsErrorToException(pError->m_lOsError);
             pError->m_strFileName = m_strFileName;
         }
         return FALSE;
     };
+    auto fail = [&](int err) { return failOs(CFileException::ErrnoToOsError(err)); };
 
     if (m_strFileName.IsEmpty())
         return fail(ENOENT);
@@ -109,7 +99,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         if (!(nOpenFlags & modeNoTruncate))
             flags |= O_TRUNC;
     }
-    const std::string path = pellix::NativePathOf(m_strFileName);
+    const std::string path = pellix::ToNativePath(m_strFileName);
     // Truncation waits until the lock is ours, so a refused open leaves the file alone.
     const bool truncate = (flags & O_TRUNC) != 0;
     flags &= ~O_TRUNC;
@@ -130,7 +120,7 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         if (::flock(fd, lock | LOCK_NB) != 0) {
             const int err = errno;
             ::close(fd);
-            return fail(err == EWOULDBLOCK ? EWOULDBLOCK : err);
+            return err == EWOULDBLOCK ? failOs(ERROR_SHARING_VIOLATION) : fail(err);
         }
     }
     if (truncate && ::ftruncate(fd, 0) != 0) {
@@ -281,7 +271,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
 BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
 {
     struct stat st {};
-    const std::string path = pellix::NativePathOf(lpszFileName);
+    const std::string path = pellix::ToNativePath(lpszFileName);
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return FALSE;
     FillStatus(st, lpszFileName, rStatus);
@@ -290,8 +280,8 @@ BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
 
 void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 {
-    const std::string from = pellix::NativePathOf(lpszOldName);
-    const std::string to = pellix::NativePathOf(lpszNewName);
+    const std::string from = pellix::ToNativePath(lpszOldName);
+    const std::string to = pellix::ToNativePath(lpszNewName);
     // Windows refuses to move onto an existing file; so do we.
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
         if (errno != EINVAL && errno != ENOSYS)
@@ -304,7 +294,7 @@ void CFile::Rename(LPCTSTR lpszOldName, LPCTSTR lpszNewName)
 
 void CFile::Remove(LPCTSTR lpszFileName)
 {
-    const std::string path = pellix::NativePathOf(lpszFileName);
+    const std::string path = pellix::ToNativePath(lpszFileName);
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         CFileException::ThrowErrno(EACCES, lpszFileName);

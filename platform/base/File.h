@@ -9,19 +9,20 @@
 // writer's shareDenyWrite take an exclusive lock, a reader's shareDenyWrite a shared one;
 // shareDenyNone takes none. A conflicting open fails with sharingViolation.
 #include "platform/base/Exception.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
 #include "platform/base/WinTypes.h"
 
 #include <cstdio>
 
-class CTime;
-
 struct CFileStatus {
-    // Creation time is the birth time where the file system keeps one, else the change time.
-    LONGLONG m_ctime = 0; // seconds since 1970-01-01 UTC (CTime's value)
-    LONGLONG m_mtime = 0;
-    LONGLONG m_atime = 0;
+    // Creation time is the birth time where the file system keeps one, else the earlier of the
+    // change and modification times.
+    CTime m_ctime;
+    CTime m_mtime;
+    CTime m_atime;
     ULONGLONG m_size = 0;
     BYTE m_attribute = 0; // CFile::Attribute bits
     char m_szFullName[MAX_PATH] = {}; // Windows-1252, cut to MAX_PATH - 1
@@ -178,6 +179,6 @@ public:
 };
 
 namespace pellix {
-// A stored Windows-1252 path as the native UTF-8 path ('\' read as '/').
-std::string NativePathOf(LPCTSTR lpszPath);
+// Same as ToNativePath (FileSystem.h), kept for callers that use this name.
+inline std::string NativePathOf(LPCTSTR lpszPath) { return ToNativePath(lpszPath); }
 } // namespace pellix
