@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of the machine probes that need no live machine: what the probes find is handed
+// What the machine probes decide without a live machine: what the probes find is handed
 // in, so tests can give fixtures. `root` prefixes every Linux path ("" on a live system).
 #include <optional>
 #include <string>
