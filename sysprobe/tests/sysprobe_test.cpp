@@ -123,8 +123,13 @@ TEST(SysprobeWmi, ReadsPropertiesAndReportsErrors) {
     }
 }
 
-TEST(SysprobeWmi, NullArgumentsAndUnknownClassWithZeroLength) {
+TEST(SysprobeWmi, NoObjectsNullArgumentsAndZeroLength) {
     FakeTree tree;
+    char16_t kept[4] = {u'k', u'\0', u'#', u'#'};
+    size_t room = 3;
+    EXPECT_EQ(WmiData(tree.root(), "Win32_PhysicalMedia", "SerialNumber", kept, &room), 1);  // no drive
+    EXPECT_EQ(kept[0], u'k');
+
     char16_t out[1] = {u'#'};
     size_t length = 0;
     EXPECT_EQ(WmiData(tree.root(), "Win32_Fan", "Name", out, &length), 0);
