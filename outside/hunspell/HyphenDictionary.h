@@ -1,0 +1,42 @@
+#pragma once
+// One loaded libhyphen dictionary, asked with Windows-1252 words.
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct _HyphenDict;
+
+namespace hunspell {
+
+struct Segmentation {
+    std::string marked; // the word in its own letters, '=' at each break
+    std::string levels; // one digit per gap between letters (size n-1): odd level, else '0'
+};
+
+class HyphenDictionary {
+public:
+    // Smallest first and last syllables. One-letter first syllables (O|fen, A|bend) matter to
+    // beginning readers; a one-letter last syllable is never right (a|ben|d).
+    static constexpr int kLeftMin = 1;
+    static constexpr int kRightMin = 2;
+    static constexpr int kCompoundMin = 2;
+
+    // nullptr when the file cannot be opened or read as a dictionary. path is a file-system path.
+    static std::unique_ptr<HyphenDictionary> load(const std::string& path);
+    ~HyphenDictionary();
+    HyphenDictionary(const HyphenDictionary&) = delete;
+    HyphenDictionary& operator=(const HyphenDictionary&) = delete;
+
+    bool isUtf8() const;
+    // The word must not be empty.
+    Segmentation hyphenate(std::string_view cp1252Word) const;
+
+private:
+    explicit HyphenDictionary(_HyphenDict* dict) : m_dict(dict) {}
+    _HyphenDict* m_dict;
+};
+
+// The word unbroken: itself and n-1 zeros.
+Segmentation unbroken(std::string_view word);
+
+} // namespace hunspell
