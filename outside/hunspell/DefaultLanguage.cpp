@@ -1,6 +1,8 @@
 #include "outside/hunspell/DefaultLanguage.h"
 
 #include <dlfcn.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -70,6 +72,13 @@ std::string libraryFolder() {
     if (dladdr(reinterpret_cast<void*>(&libraryFolder), &info) == 0 || !info.dli_fname)
         return {};
     std::string path = info.dli_fname;
+    if (path.front() != '/') {
+        // Loaded through a relative name: pin it down now, before anyone changes folder.
+        if (char* real = ::realpath(path.c_str(), nullptr)) {
+            path = real;
+            std::free(real);
+        }
+    }
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string{} : path.substr(0, slash);
 }
