@@ -1,6 +1,7 @@
 #include "platform/base/String.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Resources.h"
 
 #include <algorithm>
@@ -8,13 +9,12 @@
 #include <cstdio>
 #include <cstring>
 #include <locale.h>
-#include <stdexcept>
 
 namespace {
 
 [[noreturn]] void ThrowBadIndex()
 {
-    throw std::out_of_range("CString index out of range");
+    AfxThrowInvalidArgException();
 }
 
 inline bool InSet(LPCSTR set, char c) noexcept

@@ -1,0 +1,102 @@
+#include "platform/base/Resources.h"
+#include "platform/base/String.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace pellix;
+
+namespace {
+
+struct FakeDialogTemplate {
+    std::string caption;
+};
+
+// Each test registers its own modules and the application module, and restores the handle.
+class ResourcesTest : public ::testing::Test {
+protected:
+    void SetUp() override { m_saved = AfxGetResourceHandle(); }
+    void TearDown() override { AfxSetResourceHandle(m_saved); }
+    HINSTANCE m_saved = nullptr;
+};
+
+} // namespace
+
+TEST_F(ResourcesTest, ChainAppFirstThenLibrariesInLoadOrder)
+{
+    ResourceModuleRegistration lib1("res-test-lib1");
+    ResourceModuleRegistration lib2("res-test-lib2");
+    ResourceModuleRegistration app("res-test-app");
+    AddStrings(lib1, {{62001, "lib1"}, {62040, "lib1 only"}});
+    AddStrings(lib2, {{62001, "lib2"}, {62003, "lib2 only"}});
+    AddStrings(app, {{62003, "app"}});
+    AfxSetResourceHandle(app);
+
+    struct Case {
+        UINT id;
+        const char* want;
+    } cases[] = {{62001, "lib1"}, {62040, "lib1 only"}, {62003, "app"}};
+    for (const Case& c : cases) {
+        CString s;
+        EXPECT_TRUE(s.LoadString(c.id));
+        EXPECT_EQ(s, c.want) << c.id;
+    }
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(62003 / 16 + 1), RT_STRING), static_cast<HINSTANCE>(app));
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(62040 / 16 + 1), RT_STRING), static_cast<HINSTANCE>(lib1));
+
+    // One module only.
+    CString s;
+    EXPECT_TRUE(s.LoadString(lib2, 62001));
+    EXPECT_EQ(s, "lib2");
+    EXPECT_FALSE(s.LoadString(lib2, 62040));
+}
+
+TEST_F(ResourcesTest, MissingIdAndUnloadedLibrary)
+{
+    CString s("kept?");
+    EXPECT_FALSE(s.LoadString(62999));
+    EXPECT_TRUE(s.IsEmpty());
+
+    HINSTANCE gone;
+    {
+        ResourceModuleRegistration lib("res-test-unloaded");
+        gone = lib;
+        AddStrings(lib, {{62100, "here"}});
+        EXPECT_TRUE(s.LoadString(62100));
+    }
+    EXPECT_FALSE(s.LoadString(62100));
+    EXPECT_FALSE(s.LoadString(gone, 62100)); // a stale handle finds nothing
+    EXPECT_EQ(FindResourceModule("res-test-unloaded"), nullptr);
+}
+
+TEST_F(ResourcesTest, LoadStringIntoBuffer)
+{
+    ResourceModuleRegistration lib("res-test-buffer");
+    AddStrings(lib, {{62200, "Äpfel und Birnen"}});
+    char buf[6];
+    EXPECT_EQ(LoadString(lib, 62200, buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "\xC4pfel");
+    char big[64];
+    EXPECT_EQ(LoadString(nullptr, 62200, big, sizeof big), 16);
+    EXPECT_EQ(LoadString(nullptr, 62299, big, sizeof big), 0);
+    EXPECT_STREQ(big, "");
+    EXPECT_EQ(LoadString(nullptr, 62200, big, 0), 0);
+}
+
+TEST_F(ResourcesTest, TypedSlots)
+{
+    ResourceModuleRegistration lib("res-test-typed");
+    AddTypedResource(lib, ResourceKind::Dialog, 100,
+                     std::make_shared<const FakeDialogTemplate>(FakeDialogTemplate{"Options"}));
+    auto found = FindTypedResource<FakeDialogTemplate>(nullptr, ResourceKind::Dialog, 100);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->caption, "Options");
+    // Another kind, another id, or another type: nothing.
+    EXPECT_FALSE(FindTypedResource<FakeDialogTemplate>(nullptr, ResourceKind::Menu, 100));
+    EXPECT_FALSE(FindTypedResource<FakeDialogTemplate>(nullptr, ResourceKind::Dialog, 101));
+    EXPECT_FALSE(FindTypedResource<std::string>(nullptr, ResourceKind::Dialog, 100));
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(100), RT_DIALOG), static_cast<HINSTANCE>(lib));
+    EXPECT_EQ(FindResourceModuleFor(ResourceKind::Dialog, 100), static_cast<HINSTANCE>(lib));
+}
