@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #ifdef PELLIX_HAVE_PULSE
@@ -123,10 +124,26 @@ std::unique_ptr<AudioSink> OpenNullSink(const PcmFormat& format)
     return std::make_unique<NullSink>(format);
 }
 
+namespace {
+std::mutex g_factoryMutex;
+SinkFactory g_factory;
+} // namespace
+
+void SetDefaultSinkFactory(SinkFactory factory)
+{
+    std::lock_guard lock(g_factoryMutex);
+    g_factory = std::move(factory);
+}
+
 std::unique_ptr<AudioSink> OpenDefaultSink(const PcmFormat& format)
 {
     if (!format.IsPlayable())
         return nullptr;
+    {
+        std::lock_guard lock(g_factoryMutex);
+        if (g_factory)
+            return g_factory(format);
+    }
 #ifdef PELLIX_HAVE_PULSE
     const char* choice = std::getenv("PELLIX_AUDIO_OUTPUT");
     if (!choice || std::strcmp(choice, "null") != 0) {

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace pellix::media {
@@ -38,5 +39,10 @@ std::unique_ptr<AudioSink> OpenNullSink(const PcmFormat& format);
 // does not set PELLIX_AUDIO_OUTPUT=null), else the null device. Null only for an unplayable
 // format.
 std::unique_ptr<AudioSink> OpenDefaultSink(const PcmFormat& format);
+
+// Replaces what OpenDefaultSink opens (tests: a recording or scripted output); an empty
+// factory restores the default. Process-wide.
+using SinkFactory = std::function<std::unique_ptr<AudioSink>(const PcmFormat&)>;
+void SetDefaultSinkFactory(SinkFactory factory);
 
 } // namespace pellix::media
