@@ -4,3 +4,4 @@
 #include "platform/base/Codepage.h"
 #include "platform/base/String.h"
 #include "platform/base/Resources.h"
+#include "platform/base/Collections.h"
