@@ -1,5 +1,7 @@
 #include "platform/base/Codepage.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <algorithm>
 #include <array>
 
@@ -359,6 +361,24 @@ bool IsAnsiPage(UINT cp)
     return cp == CP_ACP || cp == CP_THREAD_ACP || cp == CP_OEMCP || cp == CP_1252;
 }
 
+// The size query (dstLength 0), or the copy when it fits; else 0 and the buffer error.
+template <class S, class C>
+int CopyOut(const S& out, C* dst, int dstLength)
+{
+    if (out.size() > static_cast<size_t>(INT32_MAX)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (dstLength == 0)
+        return static_cast<int>(out.size());
+    if (out.size() > static_cast<size_t>(dstLength)) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::copy(out.begin(), out.end(), dst);
+    return static_cast<int>(out.size());
+}
+
 size_t WideLength(LPCWSTR s)
 {
     size_t n = 0;
@@ -371,22 +391,16 @@ size_t WideLength(LPCWSTR s)
 
 int MultiByteToWideChar(UINT codePage, DWORD /*flags*/, LPCSTR src, int srcLength, LPWSTR dst, int dstLength)
 {
-    if (!src || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dstLength > 0 && !dst))
+    if (!src || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dstLength > 0 && !dst)
+        || (!IsAnsiPage(codePage) && codePage != CP_UTF8)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
-    if (!IsAnsiPage(codePage) && codePage != CP_UTF8)
-        return 0;
+    }
     // With -1 the terminator is converted and counted too.
     const size_t n = srcLength == -1 ? std::char_traits<char>::length(src) + 1 : static_cast<size_t>(srcLength);
     const std::string_view in(src, n);
     const std::u16string out = IsAnsiPage(codePage) ? pellix::Cp1252ToUtf16(in) : pellix::Utf8ToUtf16(in);
-    if (out.size() > static_cast<size_t>(INT32_MAX))
-        return 0;
-    if (dstLength == 0)
-        return static_cast<int>(out.size());
-    if (out.size() > static_cast<size_t>(dstLength))
-        return 0;
-    std::copy(out.begin(), out.end(), dst);
-    return static_cast<int>(out.size());
+    return CopyOut(out, dst, dstLength);
 }
 
 int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR src, int srcLength, LPSTR dst, int dstLength,
@@ -394,14 +408,18 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR src, int srcLeng
 {
     if (usedDefault)
         *usedDefault = FALSE;
-    if (!src || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dstLength > 0 && !dst))
+    if (!src || srcLength == 0 || srcLength < -1 || dstLength < 0 || (dstLength > 0 && !dst)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
+    }
     const size_t n = srcLength == -1 ? WideLength(src) + 1 : static_cast<size_t>(srcLength);
     const std::u16string_view in(src, n);
     std::string out;
     if (codePage == CP_UTF8) {
-        if (defaultChar || usedDefault)
+        if (defaultChar || usedDefault) {
+            SetLastError(ERROR_INVALID_PARAMETER);
             return 0;
+        }
         out = pellix::Utf16ToUtf8(in);
     } else if (IsAnsiPage(codePage)) {
         const char replacement = defaultChar ? defaultChar[0] : '?';
@@ -412,14 +430,8 @@ int WideCharToMultiByte(UINT codePage, DWORD /*flags*/, LPCWSTR src, int srcLeng
         if (usedDefault)
             *usedDefault = replaced ? TRUE : FALSE;
     } else {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return 0;
     }
-    if (out.size() > static_cast<size_t>(INT32_MAX))
-        return 0;
-    if (dstLength == 0)
-        return static_cast<int>(out.size());
-    if (out.size() > static_cast<size_t>(dstLength))
-        return 0;
-    std::copy(out.begin(), out.end(), dst);
-    return static_cast<int>(out.size());
+    return CopyOut(out, dst, dstLength);
 }

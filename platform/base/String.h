@@ -21,8 +21,15 @@ inline decltype(auto) FormatArg(const T& v)
         return static_cast<const char*>(v);
     else if constexpr (std::is_same_v<T, std::string>)
         return v.c_str();
-    else
+    else {
+        // Only what printf can take: numbers, characters, pointers. Anything else (a string
+        // view, a class) would pass garbage through the variable argument list.
+        using D = std::decay_t<T>;
+        static_assert(std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_pointer_v<D>
+                          || std::is_null_pointer_v<D>,
+                      "CString::Format takes numbers, characters, pointers, C strings and CString");
         return (v);
+    }
 }
 } // namespace pellix::detail
 

@@ -1,4 +1,5 @@
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,12 @@ TEST(CodepageTest, WindowsConversionCalls)
     // Too small a buffer: 0, nothing written.
     WCHAR small[2] = {'x', 'x'};
     EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, text, -1, small, 2), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(small[0], 'x');
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xC3\xA4", 2, wide, 3), 1);
     EXPECT_EQ(wide[0], 0x00E4);
     EXPECT_EQ(MultiByteToWideChar(437, 0, text, -1, wide, 3), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 
     char out[8] = {};
     BOOL usedDefault = FALSE;
