@@ -1,5 +1,7 @@
 #include "boxtree/BoxtreeFrame.h"
 
+#include "boxtree/BoxtreeProgress_p.h"
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -58,6 +60,7 @@ POSITION AddRaw(CBoxtreeFrame& f, const T& value, const CString& key)
 } // namespace
 
 void SetProgressStepper(ProgressStepFn fn) { g_stepProgress = fn; }
+ProgressStepFn GetProgressStepper() { return g_stepProgress; }
 } // namespace boxtree
 
 using boxtree::AsFrame;

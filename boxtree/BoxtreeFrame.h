@@ -146,10 +146,3 @@ private:
     Item* FindItem(const CString& key);
     void ReadElement(CArchive& ar);
 };
-
-namespace boxtree {
-// The window layer steps the progress control; the store itself needs no window, so the
-// progress dialog's library installs the stepping call when it is loaded.
-using ProgressStepFn = void (*)(CProgressCtrl*);
-void SetProgressStepper(ProgressStepFn fn);
-} // namespace boxtree

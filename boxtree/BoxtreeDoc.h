@@ -1,0 +1,36 @@
+#pragma once
+// The file form of the tagged tree: a document holding one root frame and two texts. The file is
+// the archive stream of the root frame's record and the two texts, with no header of its own.
+#include "boxtree/BoxtreeFrame.h"
+#include "platform/base/Document.h"
+
+class CBoxtreeDoc : public CDocument {
+    DECLARE_DYNCREATE(CBoxtreeDoc)
+public:
+    CBoxtreeDoc() = default;
+    ~CBoxtreeDoc() override = default;
+    CBoxtreeDoc(const CBoxtreeDoc&) = delete;
+    CBoxtreeDoc& operator=(const CBoxtreeDoc&) = delete;
+
+    // Reads the file (the platform reports its own failures and empties the document). With
+    // bTestChecksum a root checksum that does not match shows "<path> ist beschädigt." and
+    // returns 0, keeping what was read; otherwise the parent links are restored and 1 returned.
+    BOOL OnOpenDocument(LPCTSTR lpszPathName, BOOL bTestChecksum);
+    // Saves through a temporary file. bSetChecksum stores the root's checksum first;
+    // bShowProgress shows a progress bar stepped once per frame while the tree is written.
+    BOOL OnSaveDocument(LPCTSTR lpszPathName, BOOL bSetChecksum, BOOL bShowProgress);
+    using CDocument::OnOpenDocument;
+    using CDocument::OnSaveDocument;
+
+    // Root frame record (without a class tag), then the two texts.
+    void Serialize(CArchive& ar) override;
+    // Empties the tree and both texts; the root keeps its name, type, version and checksum.
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+
+    CBoxtreeFrame m_RootFrame;
+    CString m_strInfo1;
+    CString m_strInfo2;
+
+    DECLARE_MESSAGE_MAP()
+};
