@@ -3,3 +3,5 @@
 // loading and the program's places.
 #include "platform/base/Time.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Registry.h"
+#include "platform/base/Paths.h"

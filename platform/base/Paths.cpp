@@ -1,0 +1,264 @@
+#include "platform/base/Paths.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pellix::paths {
+namespace {
+
+std::string Env(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+// XDG variables count only when they hold an absolute path.
+std::string EnvAbsolute(const char* name)
+{
+    std::string v = Env(name);
+    return !v.empty() && v[0] == '/' ? v : std::string();
+}
+
+std::string Parent(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string StripTrailingSlash(std::string p)
+{
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    return p;
+}
+
+std::string UserName()
+{
+    struct passwd pw {};
+    struct passwd* result = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_name)
+        return result->pw_name;
+    return Env("USER");
+}
+
+// The escapes /proc/self/mounts uses for blanks and the like: "\040".
+std::string DecodeMountField(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '3'
+            && s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7') {
+            out += static_cast<char>((s[i + 1] - '0') * 64 + (s[i + 2] - '0') * 8 + (s[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+struct Mount {
+    std::string device, point, type;
+};
+
+std::vector<Mount> ParseMounts(const std::string& text)
+{
+    std::vector<Mount> mounts;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        Mount m;
+        if (fields >> m.device >> m.point >> m.type) {
+            m.device = DecodeMountField(m.device);
+            m.point = DecodeMountField(m.point);
+            mounts.push_back(std::move(m));
+        }
+    }
+    return mounts;
+}
+
+std::string ReadMounts()
+{
+    std::ifstream in("/proc/self/mounts");
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool IsUnder(const std::string& path, const std::string& folder)
+{
+    return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
+        && path[folder.size()] == '/';
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+std::string ProgramPath()
+{
+    std::string buf(4096, '\0');
+    const ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n <= 0 || static_cast<size_t>(n) >= buf.size())
+        return std::string();
+    buf.resize(static_cast<size_t>(n));
+    return buf;
+}
+
+std::string ProgramDir()
+{
+    const std::string exe = ProgramPath();
+    return exe.empty() ? std::string() : Parent(exe);
+}
+
+std::string InstallPrefix()
+{
+    std::string prefix = EnvAbsolute("PELLIX_PREFIX");
+    if (!prefix.empty())
+        return StripTrailingSlash(prefix);
+    const std::string dir = ProgramDir();
+    if (dir.empty())
+        return std::string();
+    return BaseName(dir) == "bin" ? Parent(dir) : dir;
+}
+
+std::string MachineConfigDir()
+{
+    const std::string prefix = InstallPrefix();
+    if (prefix == "/usr" || prefix == "/")
+        return "/etc/pellix";
+    return prefix + "/etc/pellix";
+}
+
+std::string InstallLibDir() { return InstallPrefix() + "/lib/pellix"; }
+
+std::string HomeDir()
+{
+    std::string home = EnvAbsolute("HOME");
+    if (!home.empty())
+        return StripTrailingSlash(home);
+    struct passwd pw {};
+    struct passwd* result = nullptr;
+    char buf[4096];
+    if (getpwuid_r(getuid(), &pw, buf, sizeof buf, &result) == 0 && result && result->pw_dir)
+        return StripTrailingSlash(result->pw_dir);
+    return "/";
+}
+
+std::string XdgConfigHome()
+{
+    const std::string v = EnvAbsolute("XDG_CONFIG_HOME");
+    return v.empty() ? HomeDir() + "/.config" : StripTrailingSlash(v);
+}
+
+std::string XdgDataHome()
+{
+    const std::string v = EnvAbsolute("XDG_DATA_HOME");
+    return v.empty() ? HomeDir() + "/.local/share" : StripTrailingSlash(v);
+}
+
+std::string XdgCacheHome()
+{
+    const std::string v = EnvAbsolute("XDG_CACHE_HOME");
+    return v.empty() ? HomeDir() + "/.cache" : StripTrailingSlash(v);
+}
+
+std::string AppConfigDir() { return XdgConfigHome() + "/pellix"; }
+std::string AppDataDir() { return XdgDataHome() + "/pellix"; }
+std::string AppCacheDir() { return XdgCacheHome() + "/pellix"; }
+
+std::string DocumentsDir()
+{
+    const std::string home = HomeDir();
+    std::ifstream in(XdgConfigHome() + "/user-dirs.dirs");
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string key = "XDG_DOCUMENTS_DIR=";
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, key.size(), key) != 0)
+            continue;
+        std::string value = line.substr(start + key.size());
+        while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+            value.pop_back();
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            value = value.substr(1, value.size() - 2);
+        if (value.compare(0, 5, "$HOME") == 0)
+            value = home + value.substr(5);
+        // A documents folder equal to the home folder means "not configured" to the XDG tools.
+        if (!value.empty() && value[0] == '/' && StripTrailingSlash(value) != home)
+            return StripTrailingSlash(value);
+    }
+    return home + "/Documents";
+}
+
+std::string TempDir()
+{
+    const std::string v = EnvAbsolute("TMPDIR");
+    return v.empty() ? std::string("/tmp") : StripTrailingSlash(v);
+}
+
+std::vector<std::string> RemovableVolumesFrom(const std::string& mountsText, const std::string& user)
+{
+    std::vector<std::string> roots;
+    const std::string media = "/media/" + user;
+    const std::string runMedia = "/run/media/" + user;
+    for (const Mount& m : ParseMounts(mountsText)) {
+        const bool underMedia = !user.empty() && (IsUnder(m.point, media) || IsUnder(m.point, runMedia));
+        // Some systems mount straight below /media.
+        const bool direct = m.point.rfind("/media/", 0) == 0 && m.point.find('/', 7) == std::string::npos
+            && m.point.size() > 7 && BaseName(m.point) != user;
+        if (underMedia || direct || IsUnder(m.point, "/mnt"))
+            roots.push_back(m.point);
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
+std::vector<std::string> OpticalDrivesFrom(const std::string& mountsText)
+{
+    std::vector<std::string> drives;
+    for (const Mount& m : ParseMounts(mountsText)) {
+        if ((m.type == "iso9660" || m.type == "udf") && m.device.rfind("/dev/sr", 0) == 0
+            && std::find(drives.begin(), drives.end(), m.point) == drives.end())
+            drives.push_back(m.point);
+    }
+    return drives;
+}
+
+std::vector<std::string> RemovableVolumes()
+{
+    std::vector<std::string> roots = RemovableVolumesFrom(ReadMounts(), UserName());
+    std::istringstream extra(Env("PELLIX_EXTRA_VOLUMES"));
+    std::string folder;
+    while (std::getline(extra, folder, ':')) {
+        if (!folder.empty() && folder[0] == '/' && IsDirectory(folder))
+            roots.push_back(StripTrailingSlash(folder));
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    return roots;
+}
+
+std::vector<std::string> OpticalDrives() { return OpticalDrivesFrom(ReadMounts()); }
+
+} // namespace pellix::paths

@@ -1,0 +1,43 @@
+#pragma once
+// The program's places on Linux, as native UTF-8 paths without a trailing '/'. Every place
+// follows the standard environment variables (XDG_*, HOME, TMPDIR), so tests point them at
+// temporary folders; PELLIX_PREFIX overrides the installation prefix.
+#include <string>
+#include <vector>
+
+namespace pellix::paths {
+
+// The running program (/proc/self/exe) and its folder.
+std::string ProgramPath();
+std::string ProgramDir();
+// The installation prefix: the parent of the program's folder when that is named "bin"
+// (<prefix>/bin/pellix), else the program's folder itself (a build tree or an unpacked folder).
+std::string InstallPrefix();
+// Read-only configuration of the installation: <prefix>/etc/pellix, or /etc/pellix for /usr.
+std::string MachineConfigDir();
+// Libraries and plug-ins of the installation beside the program: <prefix>/lib/pellix.
+std::string InstallLibDir();
+
+std::string HomeDir();          // $HOME, else the password database
+std::string XdgConfigHome();    // $XDG_CONFIG_HOME or ~/.config
+std::string XdgDataHome();      // $XDG_DATA_HOME or ~/.local/share
+std::string XdgCacheHome();     // $XDG_CACHE_HOME or ~/.cache
+std::string AppConfigDir();     // <config home>/pellix
+std::string AppDataDir();       // <data home>/pellix: per-user application data
+std::string AppCacheDir();      // <cache home>/pellix
+// XDG_DOCUMENTS_DIR from <config home>/user-dirs.dirs ("$HOME/..." or absolute), else ~/Documents.
+std::string DocumentsDir();
+std::string TempDir();          // $TMPDIR when it is an absolute path, else /tmp
+
+// Mount points of removable volumes: mounted file systems below /media/<user>, /run/media/<user>
+// and /mnt, plus the ':'-separated folders in PELLIX_EXTRA_VOLUMES. Sorted, no duplicates.
+std::vector<std::string> RemovableVolumes();
+// Mount points of mounted optical drives (iso9660 or udf on /dev/sr*), in mount order.
+std::vector<std::string> OpticalDrives();
+
+// Mount table parsing, exposed for tests: the mount points of `mountsText` (the format of
+// /proc/self/mounts, octal escapes decoded) that the two calls above would keep.
+std::vector<std::string> RemovableVolumesFrom(const std::string& mountsText, const std::string& user);
+std::vector<std::string> OpticalDrivesFrom(const std::string& mountsText);
+
+} // namespace pellix::paths
