@@ -369,3 +369,42 @@ TEST_F(BoxtreeDocument, ProgressStepsOncePerFrame)
     boxtree::SetSaveProgressFactory(oldFactory);
     boxtree::SetProgressStepper(oldStepper);
 }
+
+TEST_F(BoxtreeDocument, EveryItemTypeReadsFromAFile)
+{
+    CBoxtreeDoc doc;
+    const CString path(BOXTREE_TEST_DATA "/all_items.hal");
+    ASSERT_TRUE(doc.OnOpenDocument(path, FALSE));
+    CBoxtreeFrame& root = doc.m_RootFrame;
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"d", "l", "r", "c", "t", "<null>", "i"}));
+    double d = 0;
+    EXPECT_TRUE(root.GetData(d, "d"));
+    EXPECT_EQ(d, 2.5);
+    CBoxtreeListDouble l;
+    EXPECT_TRUE(root.GetData(l, "l"));
+    ASSERT_EQ(l.m_List.GetCount(), 2);
+    EXPECT_EQ(l.m_List.GetHead(), 1.5);
+    EXPECT_EQ(l.m_List.GetTail(), -3.0);
+    BYTE raw[3] = {};
+    DWORD len = 3;
+    EXPECT_TRUE(root.GetData(raw, len, "r"));
+    EXPECT_EQ(raw[2], 3);
+    CRuntimeClass* cls = nullptr;
+    EXPECT_TRUE(root.GetData(cls, "c"));
+    EXPECT_EQ(cls, RUNTIME_CLASS(CBoxtreeText));
+    CString t;
+    EXPECT_TRUE(root.GetData(t, "t")); // its class came as a back-reference to the class above
+    EXPECT_EQ(t, "hallo");
+    int i = 0;
+    EXPECT_TRUE(root.GetData(i, "i"));
+    EXPECT_EQ(i, -4);
+    EXPECT_EQ(doc.m_strInfo1, "info1");
+    EXPECT_EQ(doc.m_strInfo2, "ab");
+
+    // Our writer gives the same bytes, except for the wide text, which it writes narrow.
+    ASSERT_TRUE(doc.OnSaveDocument(Path("again.hal"), FALSE, FALSE));
+    Bytes expected = ReadFile(std::filesystem::path(BOXTREE_TEST_DATA) / "all_items.hal");
+    expected.resize(expected.size() - 8);
+    expected.insert(expected.end(), {2, 'a', 'b'});
+    EXPECT_EQ(ReadFile(dir / "again.hal"), expected);
+}
