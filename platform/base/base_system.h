@@ -5,3 +5,4 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Guid.h"
