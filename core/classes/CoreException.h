@@ -21,8 +21,13 @@ public:
     CCoreException() = default;
     explicit CCoreException(const CString& message) { m_strMessage = message; }
 
-    // Copies the message, cut to size - 1 characters and always terminated; TRUE.
+    // Copies the message, cut to size - 1 characters and always terminated; TRUE. It hides
+    // the platform's UINT form on purpose: both in one scope would make a call with a plain
+    // int size ambiguous. That form still answers through a CException pointer.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     BOOL GetErrorMessage(char* buffer, size_t size, UINT* helpContext = nullptr) const;
+#pragma GCC diagnostic pop
     const CString& GetMessage() const { return m_strMessage; }
     void SetMessage(const CString& message) { m_strMessage = message; }
 };
