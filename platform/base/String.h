@@ -15,22 +15,7 @@ class CString;
 namespace pellix::detail {
 // Format arguments: strings become their C pointer, everything else passes unchanged.
 template <typename T>
-inline decltype(auto) FormatArg(const T& v)
-{
-    if constexpr (std::is_same_v<T, CString>)
-        return static_cast<const char*>(v);
-    else if constexpr (std::is_same_v<T, std::string>)
-        return v.c_str();
-    else {
-        // Only what printf can take: numbers, characters, pointers. Anything else (a string
-        // view, a class) would pass garbage through the variable argument list.
-        using D = std::decay_t<T>;
-        static_assert(std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_pointer_v<D>
-                          || std::is_null_pointer_v<D>,
-                      "CString::Format takes numbers, characters, pointers, C strings and CString");
-        return (v);
-    }
-}
+decltype(auto) FormatArg(const T& v);
 } // namespace pellix::detail
 
 class CString {
@@ -219,6 +204,26 @@ private:
 
     std::string m_str;
 };
+
+namespace pellix::detail {
+template <typename T>
+decltype(auto) FormatArg(const T& v)
+{
+    if constexpr (std::is_base_of_v<CString, T>) // also CString's derived classes
+        return static_cast<const CString&>(v).GetString();
+    else if constexpr (std::is_same_v<T, std::string>)
+        return v.c_str();
+    else {
+        // Only what printf can take: numbers, characters, pointers. Anything else (a string
+        // view, a class) would pass garbage through the variable argument list.
+        using D = std::decay_t<T>;
+        static_assert(std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_pointer_v<D>
+                          || std::is_null_pointer_v<D>,
+                      "CString::Format takes numbers, characters, pointers, C strings and CString");
+        return (v);
+    }
+}
+} // namespace pellix::detail
 
 template <>
 struct std::hash<CString> {

@@ -28,6 +28,12 @@ bool ThrowsInvalidArg(const std::function<void()>& f)
 
 CString Bytes(const char* p, int n) { return CString(p, n); }
 
+// Classes built on CString are formatted as strings too.
+class DerivedText : public CString {
+public:
+    using CString::CString;
+};
+
 } // namespace
 
 TEST(CStringTest, ConstructionForms)
@@ -248,10 +254,10 @@ TEST(CStringTest, CollateSortsUmlautsWithTheirBaseLetter)
 TEST(CStringTest, FormatIsLocaleFree)
 {
     CString s;
-    s.Format("%d|%5.2f|%s|%c|%X|%s", -42, 1.5, "x", 'y', 255u, CString("cs"));
-    EXPECT_EQ(s, "-42| 1.50|x|y|FF|cs");
+    s.Format("%d|%5.2f|%s|%c|%X|%s|%s", -42, 1.5, "x", 'y', 255u, CString("cs"), DerivedText("dt"));
+    EXPECT_EQ(s, "-42| 1.50|x|y|FF|cs|dt");
     s.AppendFormat("+%03d", 7);
-    EXPECT_EQ(s, "-42| 1.50|x|y|FF|cs+007");
+    EXPECT_EQ(s, "-42| 1.50|x|y|FF|cs|dt+007");
     // Longer than any small buffer.
     s.Format("%s%s", std::string(300, 'a').c_str(), std::string(300, 'b').c_str());
     EXPECT_EQ(s.GetLength(), 600);
