@@ -4,8 +4,7 @@
 
 #include "platform/base/Archive.h"
 #include "platform/base/Codepage.h"
-
-#include <sys/random.h>
+#include "platform/base/Guid.h"
 
 #include <cstring>
 
@@ -42,19 +41,7 @@ int CGUID::operator!=(const GUID& other) const noexcept
 
 int CGUID::CoCreateGuid()
 {
-    BYTE bytes[16];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n <= 0)
-            return FALSE;
-        got += static_cast<size_t>(n);
-    }
-    // A random (version 4, RFC 4122 variant) GUID.
-    bytes[7] = static_cast<BYTE>((bytes[7] & 0x0F) | 0x40);
-    bytes[8] = static_cast<BYTE>((bytes[8] & 0x3F) | 0x80);
-    std::memcpy(static_cast<GUID*>(this), bytes, sizeof bytes);
-    return TRUE;
+    return SUCCEEDED(::CoCreateGuid(static_cast<GUID*>(this))) ? TRUE : FALSE;
 }
 
 CString CGUID::ConvertIDToString() const
