@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using namespace pellix;
 
@@ -99,4 +102,28 @@ TEST_F(ResourcesTest, TypedSlots)
     EXPECT_FALSE(FindTypedResource<std::string>(nullptr, ResourceKind::Dialog, 100));
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(100), RT_DIALOG), static_cast<HINSTANCE>(lib));
     EXPECT_EQ(FindResourceModuleFor(ResourceKind::Dialog, 100), static_cast<HINSTANCE>(lib));
+}
+
+TEST_F(ResourcesTest, LibrariesComeAndGoWhileOthersLookUp)
+{
+    ResourceModuleRegistration stable("res-test-stable");
+    AddStrings(stable, {{62300, "stable"}});
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int i = 0; i < 200; ++i) {
+                ResourceModuleRegistration lib("res-test-thread-" + std::to_string(t) + "-" + std::to_string(i));
+                AddStrings(lib, {{static_cast<UINT>(62400 + t), "mine"}});
+                CString s;
+                if (!s.LoadString(lib, static_cast<UINT>(62400 + t)) || s != "mine")
+                    ++failures;
+                if (!s.LoadString(62300) || s != "stable")
+                    ++failures;
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(failures.load(), 0);
 }
