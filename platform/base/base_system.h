@@ -6,3 +6,4 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Guid.h"
+#include "platform/base/Module.h"
