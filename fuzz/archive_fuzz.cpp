@@ -1,0 +1,117 @@
+// Arbitrary bytes read as an archive. Each step takes one byte that chooses what to read next
+// (string, count, object of a class, any object, class tag, date, raw bytes), until the archive
+// throws. Must never crash, leak or allocate beyond what the input could hold.
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace {
+
+// Every fuzz object, so that each run frees what it read whatever the back-references were.
+std::set<CObject*>& Live()
+{
+    static std::set<CObject*> live;
+    return live;
+}
+
+} // namespace
+
+class CFuzzItem : public CObject {
+    DECLARE_SERIAL(CFuzzItem)
+public:
+    CFuzzItem() { Live().insert(this); }
+    ~CFuzzItem() override { Live().erase(this); }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            return;
+        DWORD n = 0;
+        ar >> n >> m_name >> m_value;
+    }
+    CString m_name;
+    double m_value = 0;
+};
+IMPLEMENT_SERIAL(CFuzzItem, CObject, 1)
+
+// Holds (does not own) a counted list of objects, like a frame of the tree store.
+class CFuzzNode : public CObject {
+    DECLARE_SERIAL(CFuzzNode)
+public:
+    CFuzzNode() { Live().insert(this); }
+    ~CFuzzNode() override { Live().erase(this); }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            return;
+        const ULONGLONG n = ar.ReadCount();
+        for (ULONGLONG i = 0; i < n; ++i)
+            m_children.push_back(ar.ReadObject(RUNTIME_CLASS(CObject)));
+        ar >> m_name;
+    }
+    std::vector<CObject*> m_children;
+    CString m_name;
+};
+IMPLEMENT_SERIAL(CFuzzNode, CObject, 1)
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::vector<BYTE> copy(data, data + size);
+    // Objects of other registered classes (collections ...) that "any class" let in.
+    std::set<CObject*> foreign;
+    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
+    try {
+        CArchive ar(&file, CArchive::load);
+        for (;;) {
+            BYTE op = 0;
+            ar >> op;
+            switch (op % 8) {
+            case 0: {
+                CString s;
+                ar >> s;
+                break;
+            }
+            case 1: {
+                const ULONGLONG n = ar.ReadCount();
+                ar.CheckCount(n, 8);
+                break;
+            }
+            case 2: ar.ReadObject(RUNTIME_CLASS(CFuzzNode)); break;
+            case 3: ar.ReadObject(RUNTIME_CLASS(CFuzzItem)); break;
+            case 4: {
+                CObject* p = ar.ReadObject(nullptr);
+                if (p != nullptr && Live().count(p) == 0)
+                    foreign.insert(p);
+                break;
+            }
+            case 5: {
+                DWORD tag = 0;
+                ar.ReadClass(nullptr, nullptr, &tag);
+                break;
+            }
+            case 6: {
+                COleDateTime dt;
+                ar >> dt;
+                break;
+            }
+            default: {
+                BYTE raw[64];
+                ar.Read(raw, op % 64);
+                CString line;
+                ar.ReadString(line);
+                break;
+            }
+            }
+        }
+    } catch (CException* e) {
+        e->Delete();
+    }
+    for (CObject* p : foreign)
+        delete p;
+    while (!Live().empty())
+        delete *Live().begin();
+    return 0;
+}
