@@ -11,7 +11,16 @@ namespace boxtree {
 inline void AddSignedBytes(uint32_t& sum, const void* data, size_t len)
 {
     const auto* p = static_cast<const unsigned char*>(data);
-    for (size_t i = 0; i < len; ++i)
+    size_t i = 0;
+    // Sixteen independent lanes let the compiler vectorise the loop over large blocks (recordings
+    // in homework files are megabytes); wrapping lane sums add up to the same result mod 2^32.
+    uint32_t lanes[16] = {};
+    for (; i + 16 <= len; i += 16)
+        for (size_t k = 0; k < 16; ++k)
+            lanes[k] += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[i + k])));
+    for (uint32_t lane : lanes)
+        sum += lane;
+    for (; i < len; ++i)
         sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(p[i])));
 }
 

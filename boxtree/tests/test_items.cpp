@@ -74,6 +74,16 @@ TEST(BoxtreeItems, ChecksumOfEachClass)
              });
          },
          1u - 128u + 127u},
+        {"long raw block, every lane",
+         [] {
+             return Named<CBoxtreeRawBytes>("", [](CBoxtreeRawBytes& r) {
+                 BYTE b[41];
+                 std::memset(b, 0xFF, sizeof b);
+                 b[40] = 0x80;
+                 r.SetData(b, sizeof b);
+             });
+         },
+         0u - 40u - 128u},
         {"null class reference", [] { return Named<CBoxtreeRuntimeclass>("", [](CBoxtreeRuntimeclass&) {}); }, 0u},
     };
     for (const auto& c : cases)
