@@ -439,11 +439,130 @@ int CString::CollateNoCase(LPCSTR psz) const noexcept
     return pellix::Cp1252CollateNoCase(m_str, SafeView(psz));
 }
 
-void CString::FormatRaw(bool append, LPCSTR format, ...)
+namespace {
+
+using pellix::detail::FormatKind;
+
+// Widths and precisions written in a format beyond this are refused (a huge field would be
+// allocated in full).
+constexpr long kMaxField = 65535;
+
+// The format as the C library should see it ("%I64d" becomes "%lld"), or false when its
+// conversions do not fit the argument kinds.
+bool CheckFormat(LPCSTR fmt, const FormatKind* kinds, size_t count, std::string& out)
 {
+    size_t used = 0;
+    auto take = [&](std::initializer_list<FormatKind> accepted) {
+        if (used >= count)
+            return false;
+        const FormatKind k = kinds[used++];
+        for (FormatKind a : accepted)
+            if (a == k)
+                return true;
+        return false;
+    };
+    auto digits = [&](const char*& p) {
+        long v = 0;
+        while (*p >= '0' && *p <= '9') {
+            v = std::min(v * 10 + (*p - '0'), kMaxField + 1);
+            out += *p++;
+        }
+        return v <= kMaxField;
+    };
+    out.clear();
+    for (const char* p = fmt; *p;) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        out += *p++;
+        if (*p == '%') {
+            out += *p++;
+            continue;
+        }
+        while (*p && std::strchr("-+ #0", *p))
+            out += *p++;
+        if (*p == '*') {
+            if (!take({FormatKind::Integer}))
+                return false;
+            out += *p++;
+        } else if (!digits(p)) {
+            return false;
+        }
+        if (*p == '$')
+            return false; // positional arguments
+        if (*p == '.') {
+            out += *p++;
+            if (*p == '*') {
+                if (!take({FormatKind::Integer}))
+                    return false;
+                out += *p++;
+            } else if (!digits(p)) {
+                return false;
+            }
+        }
+        bool wide = false;
+        if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
+            out += "ll";
+            p += 3;
+        } else if (p[0] == 'I' && p[1] == '3' && p[2] == '2') {
+            p += 3;
+        } else if (p[0] == 'I') {
+            out += 'z';
+            ++p;
+        } else {
+            while (*p && std::strchr("hlLqjzt", *p)) {
+                wide = wide || *p == 'l';
+                out += *p++;
+            }
+        }
+        const char conv = *p;
+        if (!conv)
+            return false;
+        ++p;
+        bool ok;
+        switch (conv) {
+        case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
+            ok = take({FormatKind::Integer});
+            break;
+        case 'c':
+            ok = !wide && take({FormatKind::Integer});
+            break;
+        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
+            ok = take({FormatKind::Floating});
+            break;
+        case 's':
+            ok = !wide && take({FormatKind::String});
+            break;
+        case 'p':
+            ok = take({FormatKind::Pointer, FormatKind::String});
+            break;
+        default: // %n, wide %S/%C and anything unknown
+            ok = false;
+        }
+        if (!ok)
+            return false;
+        out += conv;
+    }
+    return true;
+}
+
+} // namespace
+
+void CString::FormatChecked(bool append, std::initializer_list<FormatKind> kinds, LPCSTR format, ...)
+{
+    std::string checked;
+    if (!format || !CheckFormat(format, kinds.begin(), kinds.size(), checked)) {
+        const std::string_view literal = SafeView(format);
+        if (append)
+            m_str += literal;
+        else
+            m_str.assign(literal);
+        return;
+    }
     va_list args;
     va_start(args, format);
-    FormatList(append, format, args);
+    FormatList(append, checked.c_str(), args);
     va_end(args);
 }
 

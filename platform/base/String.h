@@ -6,6 +6,7 @@
 #include <concepts>
 #include <compare>
 #include <cstdarg>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -16,6 +17,10 @@ namespace pellix::detail {
 // Format arguments: strings become their C pointer, everything else passes unchanged.
 template <typename T>
 decltype(auto) FormatArg(const T& v);
+// What a formatted argument is, so that the format's conversions can be checked against it.
+enum class FormatKind : unsigned char { Integer, Floating, String, Pointer };
+template <typename T>
+constexpr FormatKind FormatKindOf();
 } // namespace pellix::detail
 
 class CString {
@@ -125,10 +130,14 @@ public:
     int CollateNoCase(LPCSTR psz) const noexcept;
 
     // --- Formatting: printf forms, numbers always in the "C" locale whatever the process locale.
+    // The format's conversions are checked against the arguments given: a format that asks for
+    // more arguments or other kinds than given (a translated text with other placeholders), or
+    // uses %n, is taken as literal text rather than read past the arguments. "%I64d" and
+    // "%I64u" are understood.
     template <typename... Args>
     void Format(LPCSTR format, const Args&... args)
     {
-        FormatRaw(false, format, pellix::detail::FormatArg(args)...);
+        FormatChecked(false, {pellix::detail::FormatKindOf<Args>()...}, format, pellix::detail::FormatArg(args)...);
     }
     // The format is the string with that id in the resource chain.
     template <typename... Args>
@@ -136,13 +145,15 @@ public:
     {
         CString f;
         f.LoadString(formatId);
-        FormatRaw(false, f.GetString(), pellix::detail::FormatArg(args)...);
+        FormatChecked(false, {pellix::detail::FormatKindOf<Args>()...}, f.GetString(),
+                      pellix::detail::FormatArg(args)...);
     }
     template <typename... Args>
     void AppendFormat(LPCSTR format, const Args&... args)
     {
-        FormatRaw(true, format, pellix::detail::FormatArg(args)...);
+        FormatChecked(true, {pellix::detail::FormatKindOf<Args>()...}, format, pellix::detail::FormatArg(args)...);
     }
+    // Unchecked: the caller vouches that the arguments match.
     void FormatV(LPCSTR format, va_list args);
     void AppendFormatV(LPCSTR format, va_list args);
 
@@ -199,7 +210,7 @@ private:
         }
         return static_cast<int>(index);
     }
-    void FormatRaw(bool append, LPCSTR format, ...);
+    void FormatChecked(bool append, std::initializer_list<pellix::detail::FormatKind> kinds, LPCSTR format, ...);
     void FormatList(bool append, LPCSTR format, va_list args);
 
     std::string m_str;
@@ -222,6 +233,23 @@ decltype(auto) FormatArg(const T& v)
                       "CString::Format takes numbers, characters, pointers, C strings and CString");
         return (v);
     }
+}
+
+template <typename T>
+constexpr FormatKind FormatKindOf()
+{
+    using D = std::decay_t<decltype(FormatArg(std::declval<const T&>()))>;
+    if constexpr (std::is_floating_point_v<D>)
+        return FormatKind::Floating;
+    else if constexpr (std::is_pointer_v<D>
+                       && (std::is_same_v<std::remove_cv_t<std::remove_pointer_t<D>>, char>
+                           || std::is_same_v<std::remove_cv_t<std::remove_pointer_t<D>>, unsigned char>
+                           || std::is_same_v<std::remove_cv_t<std::remove_pointer_t<D>>, signed char>))
+        return FormatKind::String;
+    else if constexpr (std::is_pointer_v<D> || std::is_null_pointer_v<D>)
+        return FormatKind::Pointer;
+    else
+        return FormatKind::Integer;
 }
 } // namespace pellix::detail
 

@@ -278,6 +278,46 @@ TEST(CStringTest, FormatIsLocaleFree)
     EXPECT_EQ(s, "1.50");
 }
 
+TEST(CStringTest, FormatThatDoesNotFitItsArgumentsIsTakenLiterally)
+{
+    // Formats can come from translation files people edit: a wrong placeholder must not make
+    // the formatting read arguments that are not there.
+    struct Case {
+        const char* format;
+        const char* want;
+    } cases[] = {
+        {"%s und %d", "abc und 7"},
+        {"%d und %s", "%d und %s"},        // kinds swapped
+        {"%s %s %s", "%s %s %s"},          // more placeholders than arguments
+        {"%s", "abc"},                     // fewer is fine
+        {"%n", "%n"},
+        {"%ls", "%ls"},
+        {"%S", "%S"},
+        {"%1$s", "%1$s"},
+        {"%99999999d", "%99999999d"},      // field too wide to be meant
+        {"100%", "100%"},
+        {"%5.1f%%", "%5.1f%%"},            // a float for an int
+        {"%-5s|", "abc  |"},
+    };
+    for (const Case& c : cases) {
+        CString s;
+        s.Format(c.format, "abc", 7);
+        EXPECT_EQ(s, c.want) << c.format;
+    }
+    CString s;
+    s.Format("%I64d/%I64u/%lld", static_cast<__int64>(-5000000000), static_cast<ULONGLONG>(6000000000), 1LL);
+    EXPECT_EQ(s, "-5000000000/6000000000/1");
+    s.Format("%5.1f%%", 12.25);
+    EXPECT_EQ(s, " 12.2%");
+    s.Format("%*d|%.*s", 4, 7, 2, "abc");
+    EXPECT_EQ(s, "   7|ab");
+    s.Format("%p", static_cast<void*>(nullptr));
+    EXPECT_FALSE(s.IsEmpty());
+    s = "x";
+    s.AppendFormat("%s%d", "only one");
+    EXPECT_EQ(s, "x%s%d");
+}
+
 TEST(CStringTest, Buffers)
 {
     CString s("abc");
