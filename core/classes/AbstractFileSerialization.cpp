@@ -3,6 +3,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
 #include <atomic>
@@ -10,7 +11,10 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -107,7 +111,12 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
 {
     CString target(path ? path : "");
     MakeProofPath(target);
-    const std::string nativeTarget = pellix::NativePathOf(target);
+    std::string nativeTarget = pellix::NativePathOf(target);
+    // A link is written through, not replaced by a plain file.
+    if (char* resolved = ::realpath(nativeTarget.c_str(), nullptr)) {
+        nativeTarget = resolved;
+        std::free(resolved);
+    }
 
     auto fail = [&](CException* exception) {
         m_strLastError = MessageOf(exception, 400);
@@ -125,13 +134,18 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         return fail(&denied);
     }
 
-    const CString temp = TempPathFor(target);
+    const CString temp = TempPathFor(pellix::FromNativePath(nativeTarget));
     CFileException fileError(CFileException::none, -1);
     CFile file;
     if (!file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fileError)) {
         fileError.m_strFileName = target;
         return fail(&fileError);
     }
+
+    // The new file keeps the permissions of the one it replaces.
+    struct stat existing;
+    if (::stat(nativeTarget.c_str(), &existing) == 0)
+        ::fchmod(file.m_hFile, existing.st_mode & 07777);
 
     WaitCursor wait;
     CException* failure = nullptr;

@@ -4,6 +4,8 @@
 #include "platform/media/AudioSink.h"
 #include "platform/media/WaveOut.h"
 
+#include "core/tests/TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -265,7 +267,7 @@ class FolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_root = fs::path(::testing::TempDir()) / "corefolders";
+        m_root = UniqueTestDir("corefolders");
         fs::remove_all(m_root);
         fs::create_directories(m_root);
     }

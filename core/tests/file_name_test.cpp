@@ -1,5 +1,7 @@
 #include "core/classes/FileName.h"
 
+#include "core/tests/TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -114,7 +116,7 @@ class CFileNameDisk : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(::testing::TempDir()) / "filename";
+        m_dir = UniqueTestDir("filename");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "Texte");
         std::ofstream(m_dir / "Texte" / "Buch.BOOK") << "12345";

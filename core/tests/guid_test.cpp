@@ -7,6 +7,8 @@
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"
 
+#include "core/tests/TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -128,7 +130,7 @@ class PatientFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::path(::testing::TempDir()) / "patientguid";
+        m_dir = UniqueTestDir("patientguid");
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_path = (m_dir / "patientident.id").string();
@@ -270,7 +272,7 @@ public:
 
 TEST(FileSerialization, EmptyAndMissingFiles)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "fileser";
+    const fs::path dir = UniqueTestDir("fileser");
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "empty.txt").close();
@@ -287,7 +289,7 @@ TEST(FileSerialization, EmptyAndMissingFiles)
 
 TEST(FileSerialization, AFailingSaveKeepsTheOldFile)
 {
-    const fs::path dir = fs::path(::testing::TempDir()) / "fileser-save";
+    const fs::path dir = UniqueTestDir("fileser-save");
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::string path = (dir / "doc.bin").string();
@@ -309,6 +311,17 @@ TEST(FileSerialization, AFailingSaveKeepsTheOldFile)
     EXPECT_EQ(reread.text, "erste Fassung");
 
     EXPECT_FALSE(doc.OnSaveDocument((dir / "no" / "such" / "doc.bin").c_str(), FALSE));
+
+    // A save through a link writes the file it points to and keeps the link and the permissions.
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(path, dir / "link.bin");
+    doc.failStore = false;
+    doc.text = "dritte Fassung";
+    ASSERT_TRUE(doc.OnSaveDocument((dir / "link.bin").c_str(), FALSE));
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bin"));
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(reread.OnOpenDocument(path.c_str(), FALSE));
+    EXPECT_EQ(reread.text, "dritte Fassung");
     fs::remove_all(dir);
 }
 

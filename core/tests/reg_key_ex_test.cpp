@@ -1,5 +1,7 @@
 #include "core/classes/RegKeyEx.h"
 
+#include "core/tests/TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
@@ -14,7 +16,7 @@ class CRegKeyExTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::path(::testing::TempDir()) / "regkeyex";
+        m_dir = UniqueTestDir("regkeyex");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         HiveFiles files;

@@ -2,6 +2,8 @@
 
 #include "platform/base/Resources.h"
 
+#include "core/tests/TestDir.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -230,7 +232,7 @@ TEST(CStringExResources, IdConstructorsLoadCoreStrings)
 
 TEST(CStringExFiles, WholeFileRoundTrip)
 {
-    const auto dir = std::filesystem::path(::testing::TempDir()) / "stringex";
+    const auto dir = UniqueTestDir("stringex");
     std::filesystem::create_directories(dir);
     const CString path((dir / "a.txt").string().c_str());
 
