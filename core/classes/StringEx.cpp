@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <limits>
 #include <memory>
@@ -527,7 +528,14 @@ BOOL CStringEx::ReadFromFile(const CString& path, BOOL report)
 BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
 {
     // Written beside the target and renamed over it, so a failed write leaves the old file.
-    const std::string diskPath = pellix::core::DiskPath(path);
+    std::string diskPath = pellix::core::DiskPath(path);
+    // A link is written through; the new file keeps the permissions of the one it replaces.
+    if (char* resolved = ::realpath(diskPath.c_str(), nullptr)) {
+        diskPath = resolved;
+        std::free(resolved);
+    }
+    struct stat existing;
+    const bool replacing = ::stat(diskPath.c_str(), &existing) == 0;
     std::string temp;
     int fd = -1;
     static std::atomic<unsigned> counter{0};
@@ -554,6 +562,8 @@ BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
         }
         done += static_cast<size_t>(n);
     }
+    if (!error && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
     if (!error && ::rename(temp.c_str(), diskPath.c_str()) != 0)
