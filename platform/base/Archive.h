@@ -32,6 +32,7 @@
 
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -134,6 +135,10 @@ public:
         WriteObject(pOb);
         return *this;
     }
+    // Any other pointer would silently become a bool: refused at compile time.
+    template <typename T>
+        requires(!std::is_base_of_v<CObject, std::remove_cv_t<T>> && !std::is_same_v<std::remove_cv_t<T>, char>)
+    CArchive& operator<<(T*) = delete;
 
     CArchive& operator>>(BYTE& by) { return ReadScalar(by); }
     CArchive& operator>>(char& ch) { return ReadScalar(ch); }

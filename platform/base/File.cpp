@@ -504,7 +504,6 @@ void CStdioFile::Flush()
         return;
     if (std::fflush(m_pStream) != 0)
         ThrowErrno(errno);
-    CFile::Flush();
 }
 
 void CStdioFile::Close()

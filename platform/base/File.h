@@ -165,6 +165,7 @@ public:
     ULONGLONG Seek(LONGLONG lOff, UINT nFrom) override;
     ULONGLONG GetLength() const override;
     ULONGLONG GetPosition() const override;
+    // Hands the buffered text to the system (no disk sync: log files flush often).
     void Flush() override;
     void Close() override;
     void Abort() override;
