@@ -1,0 +1,365 @@
+#include "platform/base/Document.h"
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pellix::literals;
+
+IMPLEMENT_DYNAMIC(CDocument, PELLIX_DOCUMENT_BASE)
+
+namespace pellix {
+
+namespace {
+DocumentViewHooks g_hooks;
+}
+
+void SetDocumentViewHooks(const DocumentViewHooks& hooks) { g_hooks = hooks; }
+const DocumentViewHooks& GetDocumentViewHooks() { return g_hooks; }
+
+CString PlatformPrompt(UINT nID)
+{
+    CString text;
+    if (text.LoadString(nID) && !text.IsEmpty())
+        return text;
+    switch (nID) {
+    case AFX_IDP_INVALID_FILENAME: return "Ungültiger Dateiname."_cp1252;
+    case AFX_IDP_FAILED_TO_OPEN_DOC: return "Das Dokument %1 konnte nicht geöffnet werden."_cp1252;
+    case AFX_IDP_FAILED_TO_SAVE_DOC: return "Das Dokument %1 konnte nicht gespeichert werden."_cp1252;
+    case AFX_IDP_ASK_TO_SAVE: return "Sollen die Änderungen an %1 gespeichert werden?"_cp1252;
+    case AFX_IDP_FAILED_INVALID_FORMAT: return "%1 hat ein unerwartetes Dateiformat."_cp1252;
+    case AFX_IDP_FAILED_INVALID_PATH: return "%1 wurde nicht gefunden oder der Pfad ist ungültig."_cp1252;
+    case AFX_IDP_FAILED_DISK_FULL: return "%1 kann nicht gespeichert werden: der Datenträger ist voll."_cp1252;
+    case AFX_IDP_FAILED_ACCESS_READ:
+        return "%1 kann nicht geöffnet werden: der Zugriff wurde verweigert oder die Datei wird gerade verwendet."_cp1252;
+    case AFX_IDP_FAILED_ACCESS_WRITE:
+        return "%1 kann nicht gespeichert werden: die Datei ist schreibgeschützt, der Zugriff wurde verweigert oder sie wird gerade verwendet."_cp1252;
+    case AFX_IDP_FAILED_IO_ERROR_READ: return "Beim Lesen von %1 ist ein Fehler aufgetreten."_cp1252;
+    case AFX_IDP_FAILED_IO_ERROR_WRITE: return "Beim Schreiben von %1 ist ein Fehler aufgetreten."_cp1252;
+    default: return CString();
+    }
+}
+
+} // namespace pellix
+
+namespace {
+
+// POSITION of view i: i + 1, so that null ends the walk.
+POSITION PositionOf(size_t i) { return reinterpret_cast<POSITION>(static_cast<UINT_PTR>(i + 1)); }
+
+// A short name in the target's folder that no one else uses: "<folder>/.~<pid>-<n>.tmp".
+CString TempNameBeside(const CString& target)
+{
+    static std::atomic<unsigned> counter{0};
+    const int slash = std::max(target.ReverseFind('/'), target.ReverseFind('\\'));
+    const CString folder = slash >= 0 ? target.Left(slash + 1) : CString();
+    for (;;) {
+        CString name;
+        name.Format("%s.~%d-%u.tmp", folder.GetString(), static_cast<int>(::getpid()), counter++);
+        struct stat st {};
+        if (::lstat(pellix::ToNativePath(name).c_str(), &st) != 0 && errno == ENOENT)
+            return name;
+    }
+}
+
+// The rename itself reaches the disk only with its folder.
+void SyncFolderOf(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+CDocument::CDocument() = default;
+
+CDocument::~CDocument() = default;
+
+void CDocument::SetTitle(LPCTSTR lpszTitle)
+{
+    m_strTitle = lpszTitle ? lpszTitle : "";
+    if (pellix::GetDocumentViewHooks().pfnTitleChanged)
+        pellix::GetDocumentViewHooks().pfnTitleChanged(this);
+}
+
+void CDocument::SetPathName(LPCTSTR lpszPathName, BOOL)
+{
+    m_strPathName = lpszPathName ? lpszPathName : "";
+    const int slash = std::max(m_strPathName.ReverseFind('/'), m_strPathName.ReverseFind('\\'));
+    SetTitle(m_strPathName.Mid(slash + 1));
+}
+
+BOOL CDocument::OnNewDocument()
+{
+    DeleteContents();
+    m_strPathName.Empty();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::DeleteContents() {}
+
+CFile* CDocument::GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
+{
+    auto* pFile = new CFile;
+    if (!pFile->Open(lpszFileName, nOpenFlags, pError)) {
+        delete pFile;
+        return nullptr;
+    }
+    return pFile;
+}
+
+void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort)
+{
+    if (pFile == nullptr)
+        return;
+    if (bAbort) {
+        pFile->Abort();
+    } else {
+        try {
+            pFile->Close();
+        } catch (CException*) {
+            delete pFile;
+            throw;
+        }
+    }
+    delete pFile;
+}
+
+BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    CFileException fe;
+    CFile* pFile = GetFile(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fe);
+    if (pFile == nullptr) {
+        DeleteContents(); // a failed open always leaves the document empty
+        ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        return FALSE;
+    }
+    DeleteContents();
+    SetModifiedFlag(); // until the whole file is in
+
+    CArchive loadArchive(pFile, CArchive::load | CArchive::bNoFlushOnDelete);
+    loadArchive.m_pDocument = this;
+    AfxBeginWaitCursor();
+    try {
+        if (pFile->GetLength() != 0)
+            Serialize(loadArchive);
+        loadArchive.Close();
+        CFile* done = pFile;
+        pFile = nullptr;
+        ReleaseFile(done, FALSE);
+    } catch (CException* e) {
+        loadArchive.Abort();
+        ReleaseFile(pFile, TRUE);
+        DeleteContents();
+        AfxEndWaitCursor();
+        ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+        e->Delete();
+        return FALSE;
+    }
+    AfxEndWaitCursor();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    const CString target(lpszPathName ? lpszPathName : "");
+    const std::string nativeTarget = pellix::ToNativePath(target);
+
+    // A read-only file (no owner write bit: the read-only attribute) or one the user may not
+    // write stays untouched, as on Windows; renaming over it would otherwise replace it.
+    struct stat targetStat {};
+    const bool exists = ::stat(nativeTarget.c_str(), &targetStat) == 0;
+    if (exists
+        && (S_ISDIR(targetStat.st_mode) || !(targetStat.st_mode & S_IWUSR)
+            || ::access(nativeTarget.c_str(), W_OK) != 0)) {
+        CFileException fe(CFileException::accessDenied, ERROR_ACCESS_DENIED, target);
+        ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+
+    const CString temp = TempNameBeside(target);
+    CFileException fe;
+    CFile* pFile = GetFile(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
+    if (pFile == nullptr) {
+        fe.m_strFileName = target;
+        ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
+    if (exists)
+        ::fchmod(pFile->m_hFile, targetStat.st_mode & 07777);
+    pFile->SetFilePath(target); // failures name the document, not the temporary file
+
+    CArchive saveArchive(pFile, CArchive::store | CArchive::bNoFlushOnDelete);
+    saveArchive.m_pDocument = this;
+    saveArchive.m_strFileName = target;
+    AfxBeginWaitCursor();
+    try {
+        Serialize(saveArchive);
+        saveArchive.Close();
+        pFile->Flush(); // on the disk before it replaces the old file
+        CFile* done = pFile;
+        pFile = nullptr;
+        ReleaseFile(done, FALSE);
+        if (::rename(pellix::ToNativePath(temp).c_str(), nativeTarget.c_str()) != 0)
+            CFileException::ThrowErrno(errno, target);
+        SyncFolderOf(nativeTarget);
+    } catch (CException* e) {
+        saveArchive.Abort();
+        ReleaseFile(pFile, TRUE);
+        ::unlink(pellix::ToNativePath(temp).c_str());
+        AfxEndWaitCursor();
+        ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        e->Delete();
+        return FALSE;
+    }
+    AfxEndWaitCursor();
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    if (e != nullptr && e->IsKindOf(RUNTIME_CLASS(CUserException)))
+        return;
+
+    UINT nIDP = nIDPDefault;
+    CString ownMessage;
+    if (auto* ae = DYNAMIC_DOWNCAST(CArchiveException, e)) {
+        switch (ae->m_cause) {
+        case CArchiveException::badClass:
+        case CArchiveException::badSchema:
+        case CArchiveException::badIndex:
+        case CArchiveException::endOfFile: nIDP = AFX_IDP_FAILED_INVALID_FORMAT; break;
+        default: break;
+        }
+    } else if (auto* fe = DYNAMIC_DOWNCAST(CFileException, e)) {
+        switch (fe->m_cause) {
+        case CFileException::fileNotFound:
+        case CFileException::badPath: nIDP = AFX_IDP_FAILED_INVALID_PATH; break;
+        case CFileException::diskFull: nIDP = AFX_IDP_FAILED_DISK_FULL; break;
+        case CFileException::accessDenied:
+        case CFileException::sharingViolation:
+            nIDP = bSaving ? AFX_IDP_FAILED_ACCESS_WRITE : AFX_IDP_FAILED_ACCESS_READ;
+            break;
+        case CFileException::endOfFile: nIDP = AFX_IDP_FAILED_INVALID_FORMAT; break;
+        default: ownMessage = fe->GetErrorMessage(); break;
+        }
+    }
+
+    CString path(lpszPathName ? lpszPathName : "");
+    if (path.GetLength() > MAX_PATH - 1)
+        path.Truncate(MAX_PATH - 1);
+    CString text = ownMessage;
+    if (text.IsEmpty()) {
+        text = pellix::PlatformPrompt(nIDP);
+        text.Replace("%1", path.GetString());
+    }
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+}
+
+BOOL CDocument::SaveModified()
+{
+    if (!IsModified())
+        return TRUE;
+    CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
+    if (name.IsEmpty())
+        name = "Unbenannt";
+    CString prompt = pellix::PlatformPrompt(AFX_IDP_ASK_TO_SAVE);
+    prompt.Replace("%1", name.GetString());
+    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    case IDCANCEL: return FALSE;
+    case IDYES: return DoFileSave();
+    default: return TRUE;
+    }
+}
+
+BOOL CDocument::DoSave(LPCTSTR lpszPathName, BOOL bReplace)
+{
+    CString path(lpszPathName ? lpszPathName : "");
+    if (path.IsEmpty())
+        path = m_strPathName;
+    if (path.IsEmpty())
+        return FALSE;
+    if (!OnSaveDocument(path))
+        return FALSE;
+    if (bReplace)
+        SetPathName(path);
+    return TRUE;
+}
+
+BOOL CDocument::DoFileSave() { return DoSave(m_strPathName); }
+
+void CDocument::OnCloseDocument()
+{
+    if (pellix::GetDocumentViewHooks().pfnCloseViews)
+        pellix::GetDocumentViewHooks().pfnCloseViews(this);
+    const BOOL bAutoDelete = m_bAutoDelete;
+    m_bAutoDelete = FALSE; // views going away must not close it a second time
+    DeleteContents();
+    m_bAutoDelete = bAutoDelete;
+    if (m_bAutoDelete)
+        delete this;
+}
+
+void CDocument::AddView(CView* pView)
+{
+    if (pView == nullptr || std::find(m_viewList.begin(), m_viewList.end(), pView) != m_viewList.end())
+        return;
+    m_viewList.push_back(pView);
+    OnChangedViewList();
+}
+
+void CDocument::RemoveView(CView* pView)
+{
+    auto it = std::find(m_viewList.begin(), m_viewList.end(), pView);
+    if (it == m_viewList.end())
+        return;
+    m_viewList.erase(it);
+    OnChangedViewList();
+}
+
+void CDocument::OnChangedViewList()
+{
+    if (m_viewList.empty() && m_bAutoDelete)
+        OnCloseDocument();
+}
+
+POSITION CDocument::GetFirstViewPosition() const { return m_viewList.empty() ? nullptr : PositionOf(0); }
+
+CView* CDocument::GetNextView(POSITION& rPosition) const
+{
+    const auto raw = reinterpret_cast<UINT_PTR>(rPosition);
+    if (raw == 0 || raw > m_viewList.size())
+        AfxThrowInvalidArgException();
+    const size_t i = raw - 1;
+    rPosition = i + 1 < m_viewList.size() ? PositionOf(i + 1) : nullptr;
+    return m_viewList[i];
+}
+
+void CDocument::UpdateAllViews(CView* pSender, LPARAM lHint, CObject* pHint)
+{
+    const auto hook = pellix::GetDocumentViewHooks().pfnUpdateView;
+    if (hook == nullptr)
+        return;
+    // A copy: a view may detach itself while it updates.
+    const std::vector<CView*> views = m_viewList;
+    for (CView* v : views) {
+        if (v != pSender)
+            hook(v, pSender, lHint, pHint);
+    }
+}

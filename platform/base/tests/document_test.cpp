@@ -1,0 +1,260 @@
+#include "platform/base/Document.h"
+#include "platform/base/MessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class CTestDoc : public CDocument {
+public:
+    CString m_text;
+    int m_n = 0;
+    int m_nSerialized = 0;
+    int m_nDeleted = 0;
+    bool m_bFailWhileStoring = false;
+
+    void Serialize(CArchive& ar) override
+    {
+        ++m_nSerialized;
+        if (ar.IsStoring()) {
+            ar << m_n << m_text;
+            if (m_bFailWhileStoring) {
+                ar.Flush(); // part of the record is already in the file
+                AfxThrowFileException(CFileException::diskFull, ERROR_DISK_FULL);
+            }
+        } else {
+            ar >> m_n >> m_text;
+        }
+    }
+    void DeleteContents() override
+    {
+        ++m_nDeleted;
+        m_text.Empty();
+        m_n = 0;
+        CDocument::DeleteContents();
+    }
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteAll(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pellix-doc-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+    }
+    void TearDown() override
+    {
+        for (const std::string& name : Entries())
+            ::unlink((m_dir + "/" + name).c_str());
+        ::rmdir(m_dir.c_str());
+    }
+    std::vector<std::string> Entries() const
+    {
+        std::vector<std::string> names;
+        if (DIR* d = ::opendir(m_dir.c_str())) {
+            while (dirent* e = ::readdir(d)) {
+                if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+                    names.push_back(e->d_name);
+            }
+            ::closedir(d);
+        }
+        return names;
+    }
+    std::string Path(const char* name) const { return m_dir + "/" + name; }
+
+    std::string m_dir;
+    pellix::ScriptedSink m_sink;
+    pellix::ScopedMessageSink m_scope{&m_sink};
+};
+
+} // namespace
+
+TEST_F(DocumentTest, SavesAndOpensThroughSerialize)
+{
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.m_n = 7;
+    doc.m_text = "Haus";
+    doc.SetModifiedFlag();
+    ASSERT_TRUE(doc.DoSave(Path("a.doc").c_str()));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.GetPathName(), Path("a.doc").c_str());
+    EXPECT_EQ(doc.GetTitle(), "a.doc");
+    EXPECT_EQ(ReadAll(Path("a.doc")), std::string("\x07\x00\x00\x00\x04Haus", 9));
+    EXPECT_EQ(Entries(), std::vector<std::string>{"a.doc"}); // no temporary file left
+
+    CTestDoc back;
+    back.m_bAutoDelete = FALSE;
+    back.m_text = "old";
+    ASSERT_TRUE(back.OnOpenDocument(Path("a.doc").c_str()));
+    EXPECT_EQ(back.m_n, 7);
+    EXPECT_EQ(back.m_text, "Haus");
+    EXPECT_FALSE(back.IsModified());
+    EXPECT_TRUE(m_sink.shown().empty());
+    EXPECT_EQ(m_sink.WaitCursorDepth(), 0);
+}
+
+TEST_F(DocumentTest, AnEmptyFileIsNotRead)
+{
+    WriteAll(Path("empty.doc"), "");
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.m_text = "old";
+    EXPECT_TRUE(doc.OnOpenDocument(Path("empty.doc").c_str()));
+    EXPECT_EQ(doc.m_nSerialized, 0);
+    EXPECT_EQ(doc.m_nDeleted, 1);
+    EXPECT_TRUE(doc.m_text.IsEmpty());
+}
+
+TEST_F(DocumentTest, FailedOpenIsReportedAndLeavesTheDocumentEmpty)
+{
+    WriteAll(Path("short.doc"), std::string("\x07\x00\x00\x00\x09Ha", 7)); // string cut short
+    struct Case {
+        const char* file;
+        const char* inText;
+    };
+    const Case cases[] = {
+        {"missing.doc", "nicht gefunden"},
+        {"short.doc", "unerwartetes Dateiformat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_sink.Clear();
+        CTestDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.m_text = "old";
+        EXPECT_FALSE(doc.OnOpenDocument(Path(c.file).c_str()));
+        EXPECT_TRUE(doc.m_text.IsEmpty());
+        EXPECT_EQ(doc.m_n, 0);
+        ASSERT_EQ(m_sink.shown().size(), 1u);
+        const CString& text = m_sink.shown()[0].text;
+        EXPECT_GE(text.Find(Path(c.file).c_str()), 0) << text.GetString();
+        EXPECT_GE(text.Find(c.inText), 0) << text.GetString();
+        EXPECT_EQ(m_sink.WaitCursorDepth(), 0);
+    }
+}
+
+TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFile)
+{
+    WriteAll(Path("keep.doc"), "old content");
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.m_text = CString('x', 10000);
+    doc.m_bFailWhileStoring = true;
+    doc.SetModifiedFlag();
+    EXPECT_FALSE(doc.OnSaveDocument(Path("keep.doc").c_str()));
+    EXPECT_EQ(ReadAll(Path("keep.doc")), "old content");
+    EXPECT_EQ(Entries(), std::vector<std::string>{"keep.doc"});
+    EXPECT_TRUE(doc.IsModified());
+    ASSERT_EQ(m_sink.shown().size(), 1u);
+    EXPECT_GE(m_sink.shown()[0].text.Find("voll"), 0);
+}
+
+TEST_F(DocumentTest, ReadOnlyFileIsNotReplaced)
+{
+    WriteAll(Path("ro.doc"), "old");
+    ASSERT_EQ(::chmod(Path("ro.doc").c_str(), 0444), 0);
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    EXPECT_FALSE(doc.OnSaveDocument(Path("ro.doc").c_str()));
+    EXPECT_EQ(ReadAll(Path("ro.doc")), "old");
+    ASSERT_EQ(m_sink.shown().size(), 1u);
+    EXPECT_GE(m_sink.shown()[0].text.Find("schreibgesch"), 0);
+}
+
+TEST_F(DocumentTest, SaveModifiedAsksAndFollowsTheAnswer)
+{
+    struct Case {
+        int answer;
+        BOOL result;
+        bool saved;
+    };
+    const Case cases[] = {{IDYES, TRUE, true}, {IDNO, TRUE, false}, {IDCANCEL, FALSE, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        ::unlink(Path("ask.doc").c_str());
+        m_sink.Clear();
+        m_sink.QueueAnswer(c.answer);
+        CTestDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.SetPathName(Path("ask.doc").c_str());
+        doc.SetModifiedFlag();
+        EXPECT_EQ(doc.SaveModified(), c.result);
+        EXPECT_EQ(::access(Path("ask.doc").c_str(), F_OK) == 0, c.saved);
+        ASSERT_EQ(m_sink.shown().size(), 1u);
+        EXPECT_EQ(m_sink.shown()[0].type & MB_TYPEMASK, MB_YESNOCANCEL);
+    }
+    // Unmodified: no question.
+    m_sink.Clear();
+    CTestDoc clean;
+    clean.m_bAutoDelete = FALSE;
+    EXPECT_TRUE(clean.SaveModified());
+    EXPECT_TRUE(m_sink.shown().empty());
+}
+
+TEST_F(DocumentTest, UserExceptionIsNotReported)
+{
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    CUserException e(FALSE);
+    doc.ReportSaveLoadException("x", &e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
+    EXPECT_TRUE(m_sink.shown().empty());
+}
+
+namespace {
+std::vector<std::pair<CView*, LPARAM>> g_updates;
+void RecordUpdate(CView* pView, CView*, LPARAM lHint, CObject*) { g_updates.emplace_back(pView, lHint); }
+} // namespace
+
+TEST(DocumentViews, UpdateAllViewsSkipsTheSenderAndLastViewClosesTheDocument)
+{
+    pellix::DocumentViewHooks hooks;
+    hooks.pfnUpdateView = &RecordUpdate;
+    pellix::SetDocumentViewHooks(hooks);
+    g_updates.clear();
+
+    auto* doc = new CTestDoc; // auto-deleting: goes away with its last view
+    auto* v1 = reinterpret_cast<CView*>(0x1000);
+    auto* v2 = reinterpret_cast<CView*>(0x2000);
+    doc->AddView(v1);
+    doc->AddView(v2);
+    std::vector<CView*> walked;
+    for (POSITION pos = doc->GetFirstViewPosition(); pos != nullptr;)
+        walked.push_back(doc->GetNextView(pos));
+    EXPECT_EQ(walked, (std::vector<CView*>{v1, v2}));
+
+    doc->UpdateAllViews(v1, 42);
+    EXPECT_EQ(g_updates, (std::vector<std::pair<CView*, LPARAM>>{{v2, 42}}));
+
+    POSITION bogus = reinterpret_cast<POSITION>(static_cast<UINT_PTR>(99));
+    try {
+        doc->GetNextView(bogus);
+        ADD_FAILURE() << "no exception";
+    } catch (CInvalidArgException* e) {
+        e->Delete();
+    }
+
+    doc->RemoveView(v1);
+    doc->RemoveView(v2); // deletes doc; LeakSanitizer checks it went
+    pellix::SetDocumentViewHooks(pellix::DocumentViewHooks{});
+}
