@@ -241,13 +241,25 @@ POSITION CBoxtreeFrame::AddData(const COleDateTime& value, const CString& key)
     return AddData(static_cast<double>(value.m_dt), key);
 }
 
-// SetAt: the first element of that name goes, the new value is appended.
-#define BOXTREE_SETAT(ValueType) \
-    POSITION CBoxtreeFrame::SetAt(ValueType value, const CString& key) \
-    { \
-        RemoveAt(key); \
-        return AddData(value, key); \
+// SetAt: the first element of that name goes, the new value is appended. The new element is
+// made first: the value may live inside the element being replaced.
+POSITION CBoxtreeFrame::ReplaceFirst(const CString& key, POSITION added)
+{
+    m_posLast = nullptr;
+    for (POSITION pos = GetHeadPosition(); pos != nullptr && pos != added;) {
+        POSITION here = pos;
+        CObject* e = CObList::GetNext(pos);
+        if (TestObject(e, key)) {
+            CObList::RemoveAt(here);
+            delete e;
+            break;
+        }
     }
+    return added;
+}
+
+#define BOXTREE_SETAT(ValueType) \
+    POSITION CBoxtreeFrame::SetAt(ValueType value, const CString& key) { return ReplaceFirst(key, AddData(value, key)); }
 BOXTREE_SETAT(const CBoxtreeFrame&)
 BOXTREE_SETAT(const CBoxtreeListDouble&)
 BOXTREE_SETAT(const CString&)
@@ -267,8 +279,7 @@ BOXTREE_SETAT(const COleDateTime&)
 
 POSITION CBoxtreeFrame::SetAt(const void* data, DWORD len, const CString& key)
 {
-    RemoveAt(key);
-    return AddData(data, len, key);
+    return ReplaceFirst(key, AddData(data, len, key));
 }
 
 // ---------------------------------------------------------------------------------------------

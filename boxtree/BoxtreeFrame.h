@@ -140,6 +140,8 @@ protected:
 
 private:
     POSITION AppendOwned(CObject* element);
+    // Removes the first element named key ahead of the just-added one; returns added.
+    POSITION ReplaceFirst(const CString& key, POSITION added);
     template <typename Item>
     Item* NewItem(const CString& key);
     template <typename Item>

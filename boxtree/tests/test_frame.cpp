@@ -71,6 +71,18 @@ TEST(BoxtreeFrame, SetAtMovesTheElementToTheTail)
     EXPECT_EQ(v, 20);
     f.SetAt(CString("new"), "z"); // no element of that name: simply appended
     EXPECT_EQ(f.GetCount(), 4);
+
+    // The new value may come from the very element it replaces.
+    f.SetAt(static_cast<CBoxtreeText*>(f.GetAt(CString("z")))->m_strValue, "z");
+    CString s;
+    EXPECT_TRUE(f.GetData(s, "z"));
+    EXPECT_EQ(s, "new");
+    CBoxtreeFrame inner;
+    inner.AddData(1, "one");
+    f.AddData(inner, "inner");
+    f.SetAt(*static_cast<CBoxtreeFrame*>(f.GetAt(CString("inner"))), "inner");
+    EXPECT_EQ(Names(f), (std::vector<std::string>{"a", "c", "b", "z", "inner"}));
+    EXPECT_EQ(static_cast<CBoxtreeFrame*>(f.GetAt(CString("inner")))->GetCount(), 1);
 }
 
 TEST(BoxtreeFrame, WrongClassOrMissingKeyLeavesOutUnchanged)
