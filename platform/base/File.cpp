@@ -30,19 +30,40 @@ int LockFor(UINT nOpenFlags)
     }
 }
 
-void FillStatus(const struct stat& st, LPCTSTR name, CFileStatus& rStatus)
+// Creation time: the birth time where the file system keeps one, else the modification time.
+time_t BirthTime(int dirfd, const char* path, int flags, const struct stat& st)
+{
+    struct statx sx {};
+    if (::statx(dirfd, path, flags, STATX_BTIME, &sx) == 0 && (sx.stx_mask & STATX_BTIME))
+        return static_cast<time_t>(sx.stx_btime.tv_sec);
+    return st.st_mtime;
+}
+
+// The full name as Windows-1252 text: relative names are taken from the current folder.
+CString FullNameOf(LPCTSTR name)
+{
+    CString full(name ? name : "");
+    if (!full.IsEmpty() && full[0] != '/' && full[0] != '\\') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof(cwd)) != nullptr)
+            full = pellix::FromNativePath(cwd) + "/" + full;
+    }
+    return full;
+}
+
+void FillStatus(const struct stat& st, time_t birth, LPCTSTR name, CFileStatus& rStatus)
 {
     rStatus.m_mtime = CTime(st.st_mtime);
     rStatus.m_atime = CTime(st.st_atime);
-    rStatus.m_ctime = CTime(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime);
+    rStatus.m_ctime = CTime(birth);
     rStatus.m_size = static_cast<ULONGLONG>(st.st_size);
     BYTE attr = 0;
     if (S_ISDIR(st.st_mode))
         attr |= CFile::directory;
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
+    if (!(st.st_mode & S_IWUSR))
         attr |= CFile::readOnly;
     rStatus.m_attribute = attr;
-    pellix::CopyBounded(rStatus.m_szFullName, sizeof(rStatus.m_szFullName), name);
+    pellix::CopyBounded(rStatus.m_szFullName, sizeof(rStatus.m_szFullName), FullNameOf(name));
 }
 
 } // namespace
@@ -264,7 +285,7 @@ BOOL CFile::GetStatus(CFileStatus& rStatus) const
     struct stat st {};
     if (m_hFile == hFileNull || ::fstat(m_hFile, &st) != 0)
         return FALSE;
-    FillStatus(st, m_strFileName, rStatus);
+    FillStatus(st, BirthTime(m_hFile, "", AT_EMPTY_PATH, st), m_strFileName, rStatus);
     return TRUE;
 }
 
@@ -274,7 +295,7 @@ BOOL CFile::GetStatus(LPCTSTR lpszFileName, CFileStatus& rStatus)
     const std::string path = pellix::ToNativePath(lpszFileName);
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return FALSE;
-    FillStatus(st, lpszFileName, rStatus);
+    FillStatus(st, BirthTime(AT_FDCWD, path.c_str(), 0, st), lpszFileName, rStatus);
     return TRUE;
 }
 

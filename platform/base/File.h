@@ -18,14 +18,14 @@
 #include <cstdio>
 
 struct CFileStatus {
-    // Creation time is the birth time where the file system keeps one, else the earlier of the
-    // change and modification times.
+    // Creation time is the birth time where the file system keeps one, else the modification
+    // time.
     CTime m_ctime;
     CTime m_mtime;
     CTime m_atime;
     ULONGLONG m_size = 0;
-    BYTE m_attribute = 0; // CFile::Attribute bits
-    char m_szFullName[MAX_PATH] = {}; // Windows-1252, cut to MAX_PATH - 1
+    BYTE m_attribute = 0; // CFile::Attribute bits (readOnly: no owner write permission)
+    char m_szFullName[MAX_PATH] = {}; // Windows-1252, absolute, cut to MAX_PATH - 1
 };
 
 class CFile : public CObject {

@@ -128,6 +128,8 @@ TEST_F(FileTest, StoredNamesUseBackslashesAndWindows1252)
     EXPECT_EQ(st.m_size, 1u);
     EXPECT_EQ(st.m_attribute & CFile::directory, 0);
     EXPECT_GT(st.m_mtime.GetTime(), 0);
+    EXPECT_GT(st.m_ctime.GetTime(), 0);
+    EXPECT_STREQ(st.m_szFullName, stored.c_str());
     ASSERT_TRUE(CFile::GetStatus(Path("sub").c_str(), st));
     EXPECT_NE(st.m_attribute & CFile::directory, 0);
 }
