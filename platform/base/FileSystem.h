@@ -3,9 +3,11 @@
 // operations, temporary names, the last-error value and file search with Windows wildcards.
 #include "platform/base/WinTypes.h"
 #include "platform/base/String.h"
+#include "platform/base/Time.h"
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #ifndef ERROR_NOT_SAME_DEVICE
 #define ERROR_NOT_SAME_DEVICE 17L
@@ -13,6 +15,49 @@
 #ifndef ERROR_CANT_RESOLVE_FILENAME
 #define ERROR_CANT_RESOLVE_FILENAME 1921L
 #endif
+
+#ifndef ERROR_DIRECTORY
+#define ERROR_DIRECTORY 267L
+#endif
+
+#define INVALID_FILE_ATTRIBUTES (static_cast<DWORD>(0xFFFFFFFFu))
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+// A symbolic link: walkers that must stay inside a tree skip entries with this bit.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* PSECURITY_ATTRIBUTES;
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+typedef WIN32_FIND_DATAA WIN32_FIND_DATA;
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATA;
+typedef WIN32_FIND_DATAA* LPWIN32_FIND_DATAA;
 
 namespace pellix {
 
@@ -28,8 +73,121 @@ CString FromNativePath(std::string_view nativePath);
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;
 
+// Windows wildcard matching of one name: '*' any run of characters, '?' exactly one, compared
+// without case by the Windows-1252 tables. A pattern ending in ".*" also matches the name
+// without that dot ("*.*" matches everything, "readme.*" matches "readme").
+bool WildcardMatch(std::string_view pattern, std::string_view name) noexcept;
+
+// One entry of a folder listing.
+struct FoundFile {
+    std::string name;       // Windows-1252
+    std::string nativePath; // the entry's path, UTF-8
+    DWORD attributes = 0;
+    ULONGLONG size = 0;
+    FILETIME creationTime{}; // birth time where the file system keeps it, else the change time
+    FILETIME lastAccessTime{};
+    FILETIME lastWriteTime{};
+};
+
+// The entries of the folder part of `pattern` whose names match its last part, sorted by name
+// without case ("." and ".." first when the pattern matches them). Names that Windows-1252 cannot
+// spell are left out: no caller could open them by the name it would get. Symbolic links carry
+// FILE_ATTRIBUTE_REPARSE_POINT and are never followed into. On failure the error code
+// (ERROR_PATH_NOT_FOUND when the folder is missing) is returned and the list is empty.
+DWORD FindMatchingFiles(std::string_view cp1252Pattern, std::vector<FoundFile>& out);
+
 } // namespace pellix
 
 // Per thread, as on Windows.
 DWORD GetLastError() noexcept;
 void SetLastError(DWORD dwErrCode) noexcept;
+
+// All paths are Windows-1252 text, '\' or '/' separated; failures return FALSE / 0 /
+// INVALID_FILE_ATTRIBUTES and set the last error.
+
+// Directory, read-only (the owner may not write), hidden (a dot file), symbolic link; NORMAL for
+// a plain file with none of these.
+DWORD GetFileAttributes(LPCSTR lpFileName);
+DWORD GetFileAttributesA(LPCSTR lpFileName);
+// Only FILE_ATTRIBUTE_READONLY changes anything (the owner's write permission).
+BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes);
+// One level; ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND without a parent.
+BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
+// Empty folders only (ERROR_DIR_NOT_EMPTY).
+BOOL RemoveDirectory(LPCSTR lpPathName);
+BOOL RemoveDirectoryA(LPCSTR lpPathName);
+BOOL DeleteFile(LPCSTR lpFileName);
+BOOL DeleteFileA(LPCSTR lpFileName);
+// Copies into a temporary file beside the target and renames it into place, so the target is
+// never half-written; keeps the source's permissions and modification time. With
+// bFailIfExists an existing target is left alone (ERROR_FILE_EXISTS).
+BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
+// Files and folders; never replaces an existing target (ERROR_ALREADY_EXISTS). Files move
+// across file systems by copy and delete.
+BOOL MoveFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName);
+BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+// Absolute, '.' and '..' resolved by text, '/' separated. Returns the length, or the size
+// needed (with the terminator) when the buffer is too small. lpFilePart (when given) points at
+// the last component inside lpBuffer.
+DWORD GetFullPathName(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart);
+DWORD GetCurrentDirectory(DWORD nBufferLength, LPSTR lpBuffer);
+BOOL SetCurrentDirectory(LPCSTR lpPathName);
+// $TMPDIR or /tmp, with a trailing '/'.
+DWORD GetTempPath(DWORD nBufferLength, LPSTR lpBuffer);
+// "<path>/<first 3 characters of prefix><4 hex digits>.tmp" into a MAX_PATH buffer. With
+// uUnique 0 a number is picked whose file does not exist yet and the (empty) file is created;
+// otherwise the name is only formed. Returns the number used, 0 on failure.
+UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName);
+
+// A listing taken at FindFirstFile (see pellix::FindMatchingFiles).
+HANDLE FindFirstFile(LPCSTR lpFileName, LPWIN32_FIND_DATA lpFindFileData);
+BOOL FindNextFile(HANDLE hFindFile, LPWIN32_FIND_DATA lpFindFileData);
+BOOL FindClose(HANDLE hFindFile);
+
+// The file search object: FindFile takes the listing, each FindNextFile moves to the next entry
+// and returns FALSE when that entry is the last one.
+class CFileFind {
+public:
+    CFileFind() = default;
+    virtual ~CFileFind() = default;
+    CFileFind(const CFileFind&) = delete;
+    CFileFind& operator=(const CFileFind&) = delete;
+
+    // Null: "*.*" in the current folder.
+    virtual BOOL FindFile(LPCSTR pstrName = nullptr, DWORD dwUnused = 0);
+    virtual BOOL FindNextFile();
+    void Close();
+
+    ULONGLONG GetLength() const;
+    virtual CString GetFileName() const;
+    virtual CString GetFilePath() const; // root + '/' + name
+    virtual CString GetFileTitle() const; // the name without its extension
+    virtual CString GetRoot() const;      // the absolute folder searched, no trailing '/'
+
+    BOOL GetLastWriteTime(FILETIME* pTimeStamp) const;
+    BOOL GetLastAccessTime(FILETIME* pTimeStamp) const;
+    BOOL GetCreationTime(FILETIME* pTimeStamp) const;
+    BOOL GetLastWriteTime(CTime& refTime) const;
+    BOOL GetLastAccessTime(CTime& refTime) const;
+    BOOL GetCreationTime(CTime& refTime) const;
+
+    BOOL IsDots() const;
+    BOOL MatchesMask(DWORD dwMask) const;
+    BOOL IsReadOnly() const { return MatchesMask(FILE_ATTRIBUTE_READONLY); }
+    BOOL IsDirectory() const { return MatchesMask(FILE_ATTRIBUTE_DIRECTORY); }
+    BOOL IsCompressed() const { return FALSE; }
+    BOOL IsSystem() const { return MatchesMask(FILE_ATTRIBUTE_SYSTEM); }
+    BOOL IsHidden() const { return MatchesMask(FILE_ATTRIBUTE_HIDDEN); }
+    BOOL IsTemporary() const { return MatchesMask(FILE_ATTRIBUTE_TEMPORARY); }
+    BOOL IsNormal() const { return MatchesMask(FILE_ATTRIBUTE_NORMAL); }
+    BOOL IsArchived() const { return MatchesMask(FILE_ATTRIBUTE_ARCHIVE); }
+
+private:
+    const pellix::FoundFile* Current() const;
+
+    std::vector<pellix::FoundFile> m_found;
+    CString m_root;
+    size_t m_next = 0; // index of the entry the next FindNextFile moves to
+    bool m_open = false;
+};

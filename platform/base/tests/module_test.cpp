@@ -15,7 +15,7 @@ namespace {
 // Any small shared library of the system serves as a plug-in: zlib.
 const char kSystemLibrary[] = "/lib/x86_64-linux-gnu/libz.so.1";
 
-void CopyFile(const std::string& from, const std::string& to)
+void CopyBytes(const std::string& from, const std::string& to)
 {
     std::ifstream in(from, std::ios::binary);
     std::ofstream out(to, std::ios::binary);
@@ -54,7 +54,7 @@ TEST_F(ModuleTest, MissingLibraryAndEntryPoint)
 
 TEST_F(ModuleTest, WindowsNameLoadsFromTheGivenFolder)
 {
-    CopyFile(kSystemLibrary, m_dir + "/libzz.so");
+    CopyBytes(kSystemLibrary, m_dir + "/libzz.so");
     // A folder from a stored setting, with Windows separators.
     const std::string name = m_dir + "\\ZZ.dll";
     HMODULE h = LoadLibraryEx(name.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
@@ -82,7 +82,7 @@ TEST_F(ModuleTest, WindowsNameLoadsFromTheGivenFolder)
 TEST_F(ModuleTest, BareNamesComeFromTheProgramFolderNeverTheCurrentOne)
 {
     const std::string probe = "pellixprobe" + std::to_string(getpid());
-    CopyFile(kSystemLibrary, m_dir + "/lib" + probe + ".so");
+    CopyBytes(kSystemLibrary, m_dir + "/lib" + probe + ".so");
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     ASSERT_EQ(chdir(m_dir.c_str()), 0);
@@ -91,7 +91,7 @@ TEST_F(ModuleTest, BareNamesComeFromTheProgramFolderNeverTheCurrentOne)
     EXPECT_EQ(fromCwd, nullptr);
 
     const std::string besideProgram = pellix::paths::ProgramDir() + "/lib" + probe + ".so";
-    CopyFile(kSystemLibrary, besideProgram);
+    CopyBytes(kSystemLibrary, besideProgram);
     HMODULE h = LoadLibrary((probe + ".dll").c_str());
     unlink(besideProgram.c_str());
     ASSERT_NE(h, nullptr) << pellix::LastLoadError();
