@@ -513,13 +513,14 @@ CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* pClassRefRequested, UINT
         NextIndex();
         LoadEntry e;
         e.pClass = pClass;
+        e.nSchema = schema;
         m_loadArray.push_back(e);
     } else if (obTag & kBigClassTag) {
         const DWORD index = obTag & ~kBigClassTag;
         if (index == 0 || index >= m_loadArray.size() || m_loadArray[index].pClass == nullptr)
             Throw(CArchiveException::badIndex);
         pClass = m_loadArray[index].pClass;
-        schema = pClass->m_wSchema & 0xFFFF;
+        schema = m_loadArray[index].nSchema;
     } else {
         // An object tag where a class was expected.
         if (pObTag == nullptr)

@@ -202,6 +202,7 @@ private:
 
     struct LoadEntry {
         CRuntimeClass* pClass = nullptr; // set for a class
+        UINT nSchema = 0; // the class's schema as the file gave it
         CObject* pObject = nullptr; // set for an object
     };
 

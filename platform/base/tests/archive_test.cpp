@@ -63,6 +63,19 @@ class CArTestOther : public CObject {
 };
 IMPLEMENT_SERIAL(CArTestOther, CObject, 2)
 
+// Reads every schema and remembers which one it met.
+class CArTestVersioned : public CObject {
+    DECLARE_SERIAL(CArTestVersioned)
+public:
+    UINT m_nSchemaSeen = 0;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsLoading())
+            m_nSchemaSeen = ar.GetObjectSchema();
+    }
+};
+IMPLEMENT_SERIAL(CArTestVersioned, CObject, VERSIONABLE_SCHEMA | 2)
+
 class CArTestDynOnly : public CObject {
     DECLARE_DYNCREATE(CArTestDynOnly)
 };
@@ -358,6 +371,26 @@ TEST(Archive, BrokenStreamsEndInTheArchiveException)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ArchiveCause(c.bytes, c.read), c.cause);
     }
+}
+
+TEST(Archive, VersionableClassesReadEveryStoredSchema)
+{
+    // Schema 1 in the file, the class is at 2 now; the back-referenced second object sees 1 too.
+    const Bytes bytes = Cat({{0xFF, 0xFF, 0x01, 0x00, 0x10, 0x00}, Text("CArTestVersioned"), {0x01, 0x80}});
+    Load(bytes, [](CArchive& ar) {
+        CArTestVersioned* a = nullptr;
+        CArTestVersioned* b = nullptr;
+        ar >> a >> b;
+        std::unique_ptr<CArTestVersioned> ownA(a), ownB(b);
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a->m_nSchemaSeen, 1u);
+        EXPECT_EQ(b->m_nSchemaSeen, 1u);
+        EXPECT_EQ(ar.GetObjectSchema(), static_cast<UINT>(-1)); // taken once
+    });
+    // Written with its current schema.
+    CArTestVersioned v;
+    EXPECT_EQ(Store([&](CArchive& ar) { ar << &v; }),
+              Cat({{0xFF, 0xFF, 0x02, 0x00, 0x10, 0x00}, Text("CArTestVersioned")}));
 }
 
 TEST(Archive, DeepNestingIsRefusedNotOverflowed)
