@@ -39,7 +39,7 @@ BOOL CBoxtreeDoc::OnSaveDocument(LPCTSTR lpszPathName, BOOL bSetChecksum, BOOL b
         return CDocument::OnSaveDocument(lpszPathName);
 
     std::unique_ptr<boxtree::SaveProgress> progress = factory();
-    if (!progress)
+    if (!progress || progress->Control() == nullptr)
         return CDocument::OnSaveDocument(lpszPathName);
     const int nested = m_RootFrame.SetProgressCtrl(progress->Control());
     progress->SetRange32(0, nested + 1);
