@@ -26,13 +26,13 @@ constexpr int kMaxObjectDepth = 1000;
 
 CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFile(pFile), m_nMode(nMode)
 {
-    if (pFile == nullptr)
+    if (pFile == nullptr || (lpBuf != nullptr && nBufSize <= 0))
         AfxThrowInvalidArgException();
-    if (nBufSize < 128)
-        nBufSize = 128;
     if (lpBuf != nullptr) {
-        m_pBufStart = static_cast<BYTE*>(lpBuf);
+        m_pBufStart = static_cast<BYTE*>(lpBuf); // the caller's size, however small
     } else {
+        if (nBufSize < 128)
+            nBufSize = 128;
         m_ownBuffer.reset(new BYTE[static_cast<size_t>(nBufSize)]);
         m_pBufStart = m_ownBuffer.get();
     }

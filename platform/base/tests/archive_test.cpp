@@ -516,3 +516,26 @@ TEST(Archive, LargeRecordsCrossTheBuffer)
         EXPECT_EQ(ar.GetRemainingLength(), 0u);
     });
 }
+
+TEST(Archive, ACallersTinyBufferGivesTheSameBytes)
+{
+    auto write = [](CArchive& ar) { ar << CString("abcdef") << 0x01020304 << 2.5; };
+    const Bytes expected = Store(write);
+    BYTE tiny[3];
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store, sizeof(tiny), tiny);
+        write(ar);
+        ar.Close();
+    }
+    EXPECT_EQ(Bytes(file.GetData(), file.GetData() + file.GetLength()), expected);
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load, sizeof(tiny), tiny);
+    CString s;
+    int n = 0;
+    double d = 0;
+    ar >> s >> n >> d;
+    EXPECT_EQ(s, "abcdef");
+    EXPECT_EQ(n, 0x01020304);
+    EXPECT_EQ(d, 2.5);
+}
