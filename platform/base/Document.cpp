@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <new>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -155,12 +156,16 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
     loadArchive.m_pDocument = this;
     AfxBeginWaitCursor();
     try {
-        if (pFile->GetLength() != 0)
-            Serialize(loadArchive);
-        loadArchive.Close();
-        CFile* done = pFile;
-        pFile = nullptr;
-        ReleaseFile(done, FALSE);
+        try {
+            if (pFile->GetLength() != 0)
+                Serialize(loadArchive);
+            loadArchive.Close();
+            CFile* done = pFile;
+            pFile = nullptr;
+            ReleaseFile(done, FALSE);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException(); // reported like the platform's own memory failure
+        }
     } catch (CException* e) {
         loadArchive.Abort();
         ReleaseFile(pFile, TRUE);
@@ -209,15 +214,19 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     saveArchive.m_strFileName = target;
     AfxBeginWaitCursor();
     try {
-        Serialize(saveArchive);
-        saveArchive.Close();
-        pFile->Flush(); // on the disk before it replaces the old file
-        CFile* done = pFile;
-        pFile = nullptr;
-        ReleaseFile(done, FALSE);
-        if (::rename(pellix::ToNativePath(temp).c_str(), nativeTarget.c_str()) != 0)
-            CFileException::ThrowErrno(errno, target);
-        SyncFolderOf(nativeTarget);
+        try {
+            Serialize(saveArchive);
+            saveArchive.Close();
+            pFile->Flush(); // on the disk before it replaces the old file
+            CFile* done = pFile;
+            pFile = nullptr;
+            ReleaseFile(done, FALSE);
+            if (::rename(pellix::ToNativePath(temp).c_str(), nativeTarget.c_str()) != 0)
+                CFileException::ThrowErrno(errno, target);
+            SyncFolderOf(nativeTarget);
+        } catch (const std::bad_alloc&) {
+            AfxThrowMemoryException();
+        }
     } catch (CException* e) {
         saveArchive.Abort();
         ReleaseFile(pFile, TRUE);
