@@ -57,8 +57,22 @@ inline BOOL AFXAPI CompareElements(const TYPE* pElement1, const ARG_TYPE* pEleme
 
 namespace pellix::detail {
 template <class T>
-constexpr bool kIsObjectPointer =
-    std::is_pointer_v<T> && std::is_base_of_v<CObject, std::remove_cv_t<std::remove_pointer_t<T>>>;
+consteval bool IsObjectPointer()
+{
+    if constexpr (!std::is_pointer_v<T>) {
+        return false;
+    } else {
+        using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+        if constexpr (!std::is_class_v<P>)
+            return false;
+        else if constexpr (requires(const P* p) { PellixIsHandleTag(p); })
+            return false; // a handle (its tag type may be incomplete)
+        else
+            return std::is_base_of_v<CObject, P>;
+    }
+}
+template <class T>
+constexpr bool kIsObjectPointer = IsObjectPointer<T>();
 
 // The fewest bytes one element takes in an archive (used to check counts read from a file).
 template <class T>
@@ -76,6 +90,7 @@ constexpr ULONGLONG MinArchiveBytes()
 // Archive form of elements: numbers and plain structures as their bytes, strings in the string
 // form, CObject-derived pointers as object records. Other types (other pointers, classes) have
 // none unless specialised: serialising them raises the not-supported exception.
+// A collection of pointers to a class needs that class complete where the collection is used.
 template <class TYPE>
 void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 {

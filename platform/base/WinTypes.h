@@ -117,8 +117,11 @@ static_assert(sizeof(LARGE_INTEGER) == 8 && sizeof(ULARGE_INTEGER) == 8);
 // ---------------------------------------------------------------------------------------------
 // Handles: distinct opaque pointer types, so that passing the wrong kind does not compile.
 
+// The marker function lets templates tell a handle from a pointer to a class without needing
+// the tag structure complete (a layer may complete it as its own object behind the handle).
 #define DECLARE_HANDLE(name) \
     struct pellix_handle_##name; \
+    constexpr bool PellixIsHandleTag(const pellix_handle_##name*) { return true; } \
     typedef struct pellix_handle_##name* name
 
 typedef void* HANDLE;
@@ -157,6 +160,7 @@ DECLARE_HANDLE(HHOOK);
 
 // A list or map position: a node handle that callers compare and pass back, never dereference.
 struct pellix_position_tag;
+constexpr bool PellixIsHandleTag(const pellix_position_tag*) { return true; }
 typedef pellix_position_tag* POSITION;
 #define BEFORE_START_POSITION (reinterpret_cast<POSITION>(static_cast<LONG_PTR>(-1)))
 

@@ -264,6 +264,14 @@ TEST(CollMapTest, LookupSetRemove)
     void* got = nullptr;
     EXPECT_TRUE(ptrs.Lookup("p", got));
     EXPECT_EQ(got, &marker);
+    // Handles as keys.
+    CMap<HTREEITEM, HTREEITEM, int, int> byItem;
+    const auto item = reinterpret_cast<HTREEITEM>(uintptr_t{0x40});
+    byItem[item] = 4;
+    int n = 0;
+    EXPECT_TRUE(byItem.Lookup(item, n));
+    EXPECT_EQ(n, 4);
+
     CTypedPtrMap<CMapStringToPtr, CString, int*> typed;
     typed.SetAt("q", &marker);
     int* typedGot = nullptr;
