@@ -538,6 +538,15 @@ std::string DirOf(const std::string& path)
 
 } // namespace
 
+std::string NormalizeHiveText(std::string_view text, size_t* badLines)
+{
+    std::vector<size_t> bad;
+    const Key root = Parse(text, bad);
+    if (badLines)
+        *badLines = bad.size();
+    return Serialize(root);
+}
+
 // --- One hive file -----------------------------------------------------------------------------
 
 class HiveFile {

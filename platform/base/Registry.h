@@ -160,6 +160,10 @@ private:
     std::unique_ptr<HiveFile> m_user;
 };
 
+// A hive file's text as it is written back after reading: unreadable lines dropped (counted in
+// `badLines`), values in the canonical form. Reading the result again gives the same text.
+std::string NormalizeHiveText(std::string_view text, size_t* badLines = nullptr);
+
 // The store behind the Reg... calls, made from HiveFiles::FromEnvironment() on first use.
 RegistryStore& DefaultStore();
 // Installs a store for the Reg... calls (tests), or with null goes back to the environment's
