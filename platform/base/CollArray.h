@@ -97,7 +97,7 @@ public:
         m_data.erase(m_data.begin() + nIndex, m_data.begin() + nIndex + nCount);
     }
 
-    // Count, then the elements (SerializeElements).
+    // Count, then the elements (SerializeElements). Loading replaces the contents.
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring()) {
@@ -107,15 +107,22 @@ public:
             const ULONGLONG n = ar.ReadCount();
             ar.CheckCount(n, pellix::detail::MinArchiveBytes<TYPE>());
             // Room grows as elements arrive, so a count the file cannot back (a stream of
-            // unknown length) fails on reading, not on allocating.
-            std::vector<TYPE> loaded;
-            while (loaded.size() < n) {
-                const size_t first = loaded.size();
+            // unknown length) fails on reading, not on allocating. Elements read before a
+            // failure stay in the array for the owner to clean up.
+            m_data.clear();
+            pellix::detail::RepeatedObjectCheck<TYPE> repeats;
+            while (m_data.size() < n) {
+                const size_t first = m_data.size();
                 const size_t chunk = static_cast<size_t>(std::min<ULONGLONG>(n - first, 4096));
-                loaded.resize(first + chunk);
-                SerializeElements<TYPE>(ar, loaded.data() + first, static_cast<INT_PTR>(chunk));
+                m_data.resize(first + chunk);
+                SerializeElements<TYPE>(ar, m_data.data() + first, static_cast<INT_PTR>(chunk));
+                for (size_t i = first; i < m_data.size(); ++i) {
+                    if (!repeats.Accept(m_data[i])) {
+                        m_data[i] = TYPE{};
+                        repeats.Refuse(ar);
+                    }
+                }
             }
-            m_data.swap(loaded);
         }
     }
 

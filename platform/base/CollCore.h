@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 #include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -128,6 +129,31 @@ void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
 namespace pellix::detail {
 
 [[noreturn]] void ThrowBadPosition();
+
+// While one collection is read: an object record that refers back to an object already in the
+// same collection would let its owner delete that object twice. Such a file is refused
+// (CArchiveException badIndex). Null elements may repeat.
+template <class T>
+class RepeatedObjectCheck {
+public:
+    // True when `element` may be added.
+    bool Accept(const T& element)
+    {
+        if constexpr (kIsObjectPointer<T>) {
+            if (element && !m_seen.insert(static_cast<const void*>(element)).second)
+                return false;
+        }
+        (void)element;
+        return true;
+    }
+    [[noreturn]] static void Refuse(CArchive& ar)
+    {
+        AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    }
+
+private:
+    std::unordered_set<const void*> m_seen;
+};
 
 // A fresh tag for each list or map (and each emptying), so that a position from another
 // collection or from before RemoveAll is recognised as foreign.

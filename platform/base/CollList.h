@@ -126,7 +126,7 @@ public:
     // Whether `position` is an element of this list now (never throws).
     BOOL IsValidPosition(POSITION position) const noexcept { return m_nodes.IsValid(position); }
 
-    // Count, then the elements (SerializeElements).
+    // Count, then the elements (SerializeElements). Loading appends to the list.
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring()) {
@@ -136,9 +136,14 @@ public:
         } else {
             const ULONGLONG n = ar.ReadCount();
             ar.CheckCount(n, pellix::detail::MinArchiveBytes<TYPE>());
+            pellix::detail::RepeatedObjectCheck<TYPE> repeats;
+            for (POSITION p = m_nodes.Head(); p; p = m_nodes.Next(p))
+                repeats.Accept(m_nodes.At(p));
             for (ULONGLONG i = 0; i < n; ++i) {
                 TYPE v{};
                 SerializeElements<TYPE>(ar, &v, 1);
+                if (!repeats.Accept(v))
+                    repeats.Refuse(ar);
                 m_nodes.InsertBefore(nullptr, std::move(v));
             }
         }

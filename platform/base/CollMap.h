@@ -104,7 +104,8 @@ public:
     UINT GetHashTableSize() const noexcept { return static_cast<UINT>(m_index.bucket_count()); }
     void InitHashTable(UINT hashSize, BOOL /*bAllocNow*/ = TRUE) { m_index.reserve(hashSize); }
 
-    // Count, then key and value of each pair in iteration order (SerializeElements).
+    // Count, then key and value of each pair in iteration order (SerializeElements). Loading
+    // adds to the map; a key read twice keeps the later value.
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring()) {
@@ -118,11 +119,16 @@ public:
         } else {
             const ULONGLONG n = ar.ReadCount();
             ar.CheckCount(n, pellix::detail::MinArchiveBytes<KEY>() + pellix::detail::MinArchiveBytes<VALUE>());
+            pellix::detail::RepeatedObjectCheck<VALUE> repeats;
+            for (POSITION p = m_nodes.Head(); p; p = m_nodes.Next(p))
+                repeats.Accept(m_nodes.At(p).value);
             for (ULONGLONG i = 0; i < n; ++i) {
                 KEY k{};
                 VALUE v{};
                 SerializeElements<KEY>(ar, &k, 1);
                 SerializeElements<VALUE>(ar, &v, 1);
+                if (!repeats.Accept(v))
+                    repeats.Refuse(ar);
                 Insert(std::move(k), std::move(v));
             }
         }

@@ -423,6 +423,54 @@ TEST(CollArchiveTest, CountsBeyondTheFileAreRefusedBeforeAllocating)
         EXPECT_EQ(LoadCause(c.bytes, c.read), CArchiveException::endOfFile) << c.name;
 }
 
+TEST(CollArchiveTest, AnObjectTwiceInOneCollectionIsRefused)
+{
+    // The second record refers back to the first object: an owner deleting every element would
+    // delete it twice.
+    CCollTestItem item(5);
+    const Bytes twice = Store([&](CArchive& ar) {
+        ar.WriteCount(2);
+        ar.WriteObject(&item);
+        ar.WriteObject(&item);
+    });
+    const Bytes twiceInMap = Store([&](CArchive& ar) {
+        ar.WriteCount(2);
+        ar << CString("a");
+        ar.WriteObject(&item);
+        ar << CString("b");
+        ar.WriteObject(&item);
+    });
+
+    CObList list;
+    EXPECT_EQ(LoadCause(twice, [&](CArchive& ar) { list.Serialize(ar); }), CArchiveException::badIndex);
+    ASSERT_EQ(list.GetCount(), 1); // what was read stays for the owner to delete
+    delete list.RemoveHead();
+
+    CObArray array;
+    EXPECT_EQ(LoadCause(twice, [&](CArchive& ar) { array.Serialize(ar); }), CArchiveException::badIndex);
+    ASSERT_EQ(array.GetSize(), 2);
+    EXPECT_EQ(array[1], nullptr);
+    delete array[0];
+
+    CMapStringToOb map;
+    EXPECT_EQ(LoadCause(twiceInMap, [&](CArchive& ar) { map.Serialize(ar); }), CArchiveException::badIndex);
+    CObject* first = nullptr;
+    ASSERT_TRUE(map.Lookup("a", first));
+    EXPECT_FALSE(map.Lookup("b", first));
+    map.Lookup("a", first);
+    delete first;
+
+    // Null elements may repeat.
+    const Bytes nulls = Store([&](CArchive& ar) {
+        ar.WriteCount(2);
+        ar.WriteObject(nullptr);
+        ar.WriteObject(nullptr);
+    });
+    CObList nullList;
+    EXPECT_EQ(LoadCause(nulls, [&](CArchive& ar) { nullList.Serialize(ar); }), -1);
+    EXPECT_EQ(nullList.GetCount(), 2);
+}
+
 TEST(CollArchiveTest, ElementsWithoutArchiveFormAreNotSupported)
 {
     CPtrList ptrs;
