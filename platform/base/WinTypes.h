@@ -16,6 +16,8 @@ typedef int BOOL;
 #define FALSE 0
 #endif
 
+// LONG is int and DWORD is unsigned int here (Windows makes them `long` types of the same size),
+// so overloads on int and LONG, or on UINT and DWORD, are one and the same function.
 typedef uint8_t BYTE;
 typedef uint16_t WORD;
 typedef uint32_t DWORD;
