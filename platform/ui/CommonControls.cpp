@@ -1,0 +1,1345 @@
+// Tree view, list view, tab control and status bar.
+#include "platform/ui/Controls.h"
+
+#include "platform/base/Codepage.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QApplication>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+using namespace pellix::ui;
+
+namespace {
+const int kDataRole = Qt::UserRole + 1;
+const int kIdRole = Qt::UserRole + 2;
+const int kImageRole = Qt::UserRole + 3;
+const int kSelImageRole = Qt::UserRole + 4;
+const int kStateRole = Qt::UserRole + 5;
+
+template <class T>
+T* W(const CWnd* w)
+{
+    return qobject_cast<T*>(w->GetWidget());
+}
+
+struct Quiet {
+    explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}
+    ~Quiet()
+    {
+        if (obj)
+            obj->blockSignals(was);
+    }
+    QObject* obj;
+    bool was;
+};
+} // namespace
+
+// =============================================================================================
+// CTreeCtrl: item handles are numbers looked up in a table, so a stale handle finds nothing.
+
+struct CTreeCtrl::TreeState {
+    std::unordered_map<uintptr_t, QTreeWidgetItem*> items;
+    uintptr_t next = 0x100;
+    bool programmatic = false;
+    HTREEITEM dropTarget = nullptr;
+
+    QTreeWidgetItem* Find(HTREEITEM h) const
+    {
+        auto it = items.find(reinterpret_cast<uintptr_t>(h));
+        return it == items.end() ? nullptr : it->second;
+    }
+    static HTREEITEM Handle(const QTreeWidgetItem* item)
+    {
+        return item ? reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(item->data(0, kIdRole).toULongLong())) : nullptr;
+    }
+    void Forget(QTreeWidgetItem* item)
+    {
+        for (int i = 0; i < item->childCount(); ++i)
+            Forget(item->child(i));
+        items.erase(static_cast<uintptr_t>(item->data(0, kIdRole).toULongLong()));
+    }
+};
+
+CTreeCtrl::CTreeCtrl() = default;
+CTreeCtrl::~CTreeCtrl() = default;
+
+BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("SysTreeView32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CTreeCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    m_tree = std::make_unique<TreeState>();
+    auto* t = new Hooked<QTreeWidget>(parent);
+    t->setHeaderHidden(true);
+    t->setColumnCount(1);
+    t->setRootIsDecorated((dwStyle & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return t;
+}
+
+void CTreeCtrl::OnWidgetCreated()
+{
+    auto* t = W<QTreeWidget>(this);
+    QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+        NMTREEVIEW nm{};
+        nm.hdr.code = TVN_SELCHANGED;
+        nm.action = m_tree->programmatic ? TVC_UNKNOWN : TVC_BYMOUSE;
+        nm.itemOld.hItem = TreeState::Handle(prev);
+        nm.itemOld.lParam = prev ? static_cast<LPARAM>(prev->data(0, kDataRole).toULongLong()) : 0;
+        nm.itemNew.hItem = TreeState::Handle(cur);
+        nm.itemNew.lParam = cur ? static_cast<LPARAM>(cur->data(0, kDataRole).toULongLong()) : 0;
+        nm.itemNew.mask = nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
+        NotifyParentNm(&nm.hdr);
+    });
+    auto expanded = [this](QTreeWidgetItem* item, UINT action) {
+        NMTREEVIEW nm{};
+        nm.hdr.code = TVN_ITEMEXPANDED;
+        nm.action = action;
+        nm.itemNew.hItem = TreeState::Handle(item);
+        nm.itemNew.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        NotifyParentNm(&nm.hdr);
+    };
+    QObject::connect(t, &QTreeWidget::itemExpanded, t, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_EXPAND); });
+    QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_COLLAPSE); });
+    QObject::connect(t, &QTreeWidget::itemClicked, t, [this](QTreeWidgetItem*, int) {
+        NMHDR h{};
+        h.code = NM_CLICK;
+        NotifyParentNm(&h);
+    });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [this](QTreeWidgetItem*, int) {
+        NMHDR h{};
+        h.code = NM_DBLCLK;
+        NotifyParentNm(&h);
+    });
+    QObject::connect(t, &QTreeWidget::itemChanged, t, [this, t](QTreeWidgetItem* item, int) {
+        // A finished label edit: the parent may refuse the new text.
+        if (!item->data(0, kStateRole + 10).isValid())
+            return;
+        QString old = item->data(0, kStateRole + 10).toString();
+        item->setData(0, kStateRole + 10, QVariant());
+        CString text = FromQt(item->text(0));
+        NMTVDISPINFOA nm{};
+        nm.hdr.code = TVN_ENDLABELEDIT;
+        nm.item.hItem = TreeState::Handle(item);
+        nm.item.mask = TVIF_TEXT;
+        nm.item.pszText = const_cast<LPSTR>(text.GetString());
+        nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        if (!NotifyParentNm(&nm.hdr)) {
+            Quiet q(t);
+            item->setText(0, old);
+        }
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    });
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || !is)
+        return nullptr;
+    QTreeWidgetItem* parent = nullptr;
+    if (is->hParent && is->hParent != TVI_ROOT) {
+        parent = m_tree->Find(is->hParent);
+        if (!parent)
+            return nullptr;
+    }
+    int count = parent ? parent->childCount() : t->topLevelItemCount();
+    int at = count;
+    CString text = (is->item.mask & TVIF_TEXT) && is->item.pszText ? CString(is->item.pszText) : CString();
+    if (is->hInsertAfter == TVI_FIRST) {
+        at = 0;
+    } else if (is->hInsertAfter == TVI_SORT) {
+        at = 0;
+        while (at < count) {
+            QTreeWidgetItem* c = parent ? parent->child(at) : t->topLevelItem(at);
+            if (pellix::Cp1252CompareNoCase(FromQt(c->text(0)).View(), text.View()) > 0)
+                break;
+            ++at;
+        }
+    } else if (is->hInsertAfter && is->hInsertAfter != TVI_LAST) {
+        QTreeWidgetItem* after = m_tree->Find(is->hInsertAfter);
+        if (after && after->parent() == parent)
+            at = (parent ? parent->indexOfChild(after) : t->indexOfTopLevelItem(after)) + 1;
+    }
+    auto* item = new QTreeWidgetItem;
+    uintptr_t id = m_tree->next++;
+    item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
+    item->setText(0, ToQt(text));
+    item->setData(0, kDataRole, QVariant::fromValue<qulonglong>((is->item.mask & TVIF_PARAM) ? static_cast<qulonglong>(is->item.lParam) : 0));
+    item->setData(0, kImageRole, (is->item.mask & TVIF_IMAGE) ? is->item.iImage : 0);
+    item->setData(0, kSelImageRole, (is->item.mask & TVIF_SELECTEDIMAGE) ? is->item.iSelectedImage : 0);
+    if ((is->item.mask & TVIF_CHILDREN) && is->item.cChildren)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+    m_tree->items[id] = item;
+    Quiet q(t);
+    if (parent)
+        parent->insertChild(at, item);
+    else
+        t->insertTopLevelItem(at, item);
+    if ((is->item.mask & TVIF_STATE) && (is->item.stateMask & TVIS_BOLD)) {
+        QFont f = item->font(0);
+        f.setBold(is->item.state & TVIS_BOLD);
+        item->setFont(0, f);
+    }
+    return reinterpret_cast<HTREEITEM>(id);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, HTREEITEM hParent, HTREEITEM hInsertAfter)
+{
+    TVINSERTSTRUCT is{};
+    is.hParent = hParent;
+    is.hInsertAfter = hInsertAfter;
+    is.item.mask = TVIF_TEXT;
+    is.item.pszText = const_cast<LPSTR>(lpszItem);
+    return InsertItem(&is);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage, HTREEITEM hParent, HTREEITEM hInsertAfter)
+{
+    TVINSERTSTRUCT is{};
+    is.hParent = hParent;
+    is.hInsertAfter = hInsertAfter;
+    is.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    is.item.pszText = const_cast<LPSTR>(lpszItem);
+    is.item.iImage = nImage;
+    is.item.iSelectedImage = nSelectedImage;
+    return InsertItem(&is);
+}
+
+BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
+{
+    if (hItem == TVI_ROOT || !hItem)
+        return DeleteAllItems();
+    QTreeWidgetItem* item = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!item)
+        return FALSE;
+    m_tree->Forget(item);
+    if (m_tree->dropTarget == hItem)
+        m_tree->dropTarget = nullptr;
+    m_tree->programmatic = true;
+    delete item;
+    m_tree->programmatic = false;
+    return TRUE;
+}
+
+BOOL CTreeCtrl::DeleteAllItems()
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    m_tree->items.clear();
+    m_tree->dropTarget = nullptr;
+    m_tree->programmatic = true;
+    t->clear();
+    m_tree->programmatic = false;
+    return TRUE;
+}
+
+UINT CTreeCtrl::GetCount() const
+{
+    return m_tree ? static_cast<UINT>(m_tree->items.size()) : 0;
+}
+
+BOOL CTreeCtrl::IsValidItem(HTREEITEM hItem) const
+{
+    return m_tree && m_tree->Find(hItem) != nullptr;
+}
+
+CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    return i ? FromQt(i->text(0)) : CString();
+}
+
+BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCSTR lpszItem)
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    Quiet q(W<QTreeWidget>(this));
+    i->setText(0, ToQt(lpszItem));
+    return TRUE;
+}
+
+DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    return i ? static_cast<DWORD_PTR>(i->data(0, kDataRole).toULongLong()) : 0;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    Quiet q(W<QTreeWidget>(this));
+    i->setData(0, kDataRole, QVariant::fromValue<qulonglong>(dwData));
+    return TRUE;
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    nImage = i->data(0, kImageRole).toInt();
+    nSelectedImage = i->data(0, kSelImageRole).toInt();
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage)
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    Quiet q(W<QTreeWidget>(this));
+    i->setData(0, kImageRole, nImage);
+    i->setData(0, kSelImageRole, nSelectedImage);
+    return TRUE;
+}
+
+UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return 0;
+    UINT s = 0;
+    if (i->isSelected())
+        s |= TVIS_SELECTED;
+    if (i->font(0).bold())
+        s |= TVIS_BOLD;
+    if (i->isExpanded())
+        s |= TVIS_EXPANDED;
+    if (m_tree->dropTarget == hItem)
+        s |= TVIS_DROPHILITED;
+    return s & nStateMask;
+}
+
+BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    Quiet q(W<QTreeWidget>(this));
+    if (nStateMask & TVIS_BOLD) {
+        QFont f = i->font(0);
+        f.setBold(nState & TVIS_BOLD);
+        i->setFont(0, f);
+    }
+    if (nStateMask & TVIS_DROPHILITED)
+        SelectDropTarget((nState & TVIS_DROPHILITED) ? hItem : nullptr);
+    if (nStateMask & TVIS_SELECTED)
+        i->setSelected(nState & TVIS_SELECTED);
+    if (nStateMask & TVIS_EXPANDED)
+        i->setExpanded(nState & TVIS_EXPANDED);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::GetItem(TVITEM* p) const
+{
+    if (!p)
+        return FALSE;
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(p->hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    if (p->mask & TVIF_TEXT && p->pszText && p->cchTextMax > 0) {
+        CString t = FromQt(i->text(0));
+        int n = std::min(t.GetLength(), p->cchTextMax - 1);
+        std::memcpy(p->pszText, t.GetString(), static_cast<size_t>(n));
+        p->pszText[n] = '\0';
+    }
+    if (p->mask & TVIF_PARAM)
+        p->lParam = static_cast<LPARAM>(i->data(0, kDataRole).toULongLong());
+    if (p->mask & TVIF_IMAGE)
+        p->iImage = i->data(0, kImageRole).toInt();
+    if (p->mask & TVIF_SELECTEDIMAGE)
+        p->iSelectedImage = i->data(0, kSelImageRole).toInt();
+    if (p->mask & TVIF_STATE)
+        p->state = GetItemState(p->hItem, p->stateMask ? p->stateMask : 0xFFFFFFFFu);
+    if (p->mask & TVIF_CHILDREN)
+        p->cChildren = i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator ? 1 : 0;
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SetItem(TVITEM* p)
+{
+    if (!p)
+        return FALSE;
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(p->hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    Quiet q(W<QTreeWidget>(this));
+    if (p->mask & TVIF_TEXT)
+        i->setText(0, ToQt(p->pszText));
+    if (p->mask & TVIF_PARAM)
+        i->setData(0, kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(p->lParam)));
+    if (p->mask & TVIF_IMAGE)
+        i->setData(0, kImageRole, p->iImage);
+    if (p->mask & TVIF_SELECTEDIMAGE)
+        i->setData(0, kSelImageRole, p->iSelectedImage);
+    if (p->mask & TVIF_CHILDREN)
+        i->setChildIndicatorPolicy(p->cChildren ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    if (p->mask & TVIF_STATE)
+        SetItemState(p->hItem, p->state, p->stateMask);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    return i && (i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t && t->topLevelItemCount() ? TreeState::Handle(t->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    return i ? TreeState::Handle(i->parent()) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const
+{
+    if (hItem == TVI_ROOT || !hItem)
+        return GetRootItem();
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    return i && i->childCount() ? TreeState::Handle(i->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
+{
+    auto* t = W<QTreeWidget>(this);
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i || !t)
+        return nullptr;
+    QTreeWidgetItem* p = i->parent();
+    int idx = p ? p->indexOfChild(i) : t->indexOfTopLevelItem(i);
+    int n = p ? p->childCount() : t->topLevelItemCount();
+    if (idx + 1 >= n)
+        return nullptr;
+    return TreeState::Handle(p ? p->child(idx + 1) : t->topLevelItem(idx + 1));
+}
+
+HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const
+{
+    auto* t = W<QTreeWidget>(this);
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i || !t)
+        return nullptr;
+    QTreeWidgetItem* p = i->parent();
+    int idx = p ? p->indexOfChild(i) : t->indexOfTopLevelItem(i);
+    if (idx <= 0)
+        return nullptr;
+    return TreeState::Handle(p ? p->child(idx - 1) : t->topLevelItem(idx - 1));
+}
+
+HTREEITEM CTreeCtrl::GetNextItem(HTREEITEM hItem, UINT nCode) const
+{
+    switch (nCode) {
+    case TVGN_ROOT: return GetRootItem();
+    case TVGN_NEXT: return GetNextSiblingItem(hItem);
+    case TVGN_PREVIOUS: return GetPrevSiblingItem(hItem);
+    case TVGN_PARENT: return GetParentItem(hItem);
+    case TVGN_CHILD: return GetChildItem(hItem);
+    case TVGN_CARET: return GetSelectedItem();
+    case TVGN_DROPHILITE: return GetDropHilightItem();
+    default: return nullptr;
+    }
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t ? TreeState::Handle(t->currentItem()) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetDropHilightItem() const
+{
+    return m_tree ? m_tree->dropTarget : nullptr;
+}
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM hItem)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    QTreeWidgetItem* i = hItem ? m_tree->Find(hItem) : nullptr;
+    if (hItem && !i)
+        return FALSE;
+    m_tree->programmatic = true;
+    t->setCurrentItem(i);
+    m_tree->programmatic = false;
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem)
+{
+    if (!m_tree)
+        return FALSE;
+    if (QTreeWidgetItem* old = m_tree->Find(m_tree->dropTarget))
+        old->setBackground(0, QBrush());
+    m_tree->dropTarget = m_tree->Find(hItem) ? hItem : nullptr;
+    if (QTreeWidgetItem* i = m_tree->Find(m_tree->dropTarget))
+        i->setBackground(0, QApplication::palette().highlight());
+    return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
+{
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!i)
+        return FALSE;
+    switch (nCode & 0x3) {
+    case TVE_EXPAND: i->setExpanded(true); break;
+    case TVE_COLLAPSE: i->setExpanded(false); break;
+    case TVE_TOGGLE: i->setExpanded(!i->isExpanded()); break;
+    default: return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
+{
+    auto* t = W<QTreeWidget>(this);
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!t || !i)
+        return FALSE;
+    for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    t->scrollToItem(i);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT r, BOOL) const
+{
+    auto* t = W<QTreeWidget>(this);
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!t || !i || !r)
+        return FALSE;
+    QRect q = t->visualItemRect(i);
+    if (q.isEmpty())
+        return FALSE;
+    QPoint o = t->viewport()->mapTo(t, q.topLeft());
+    *r = RECT{o.x(), o.y(), o.x() + q.width(), o.y() + q.height()};
+    return TRUE;
+}
+
+HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return nullptr;
+    QTreeWidgetItem* i = t->itemAt(t->viewport()->mapFrom(t, QPoint(pt.x, pt.y)));
+    if (pFlags)
+        *pFlags = i ? 0x0004 /* TVHT_ONITEMLABEL */ : 0x0001 /* TVHT_NOWHERE */;
+    return TreeState::Handle(i);
+}
+
+BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    QTreeWidgetItem* p = (hItem && hItem != TVI_ROOT) ? m_tree->Find(hItem) : t->invisibleRootItem();
+    if (!p)
+        return FALSE;
+    QList<QTreeWidgetItem*> kids = p->takeChildren();
+    std::stable_sort(kids.begin(), kids.end(), [](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return pellix::Cp1252CompareNoCase(FromQt(a->text(0)).View(), FromQt(b->text(0)).View()) < 0;
+    });
+    p->addChildren(kids);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SortChildrenCB(HTREEITEM hParent, int (*pfn)(LPARAM, LPARAM, LPARAM), LPARAM lParamSort)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || !pfn)
+        return FALSE;
+    QTreeWidgetItem* p = (hParent && hParent != TVI_ROOT) ? m_tree->Find(hParent) : t->invisibleRootItem();
+    if (!p)
+        return FALSE;
+    QTreeWidgetItem* cur = t->currentItem();
+    QList<QTreeWidgetItem*> kids = p->takeChildren();
+    std::stable_sort(kids.begin(), kids.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return pfn(static_cast<LPARAM>(a->data(0, kDataRole).toULongLong()), static_cast<LPARAM>(b->data(0, kDataRole).toULongLong()),
+                   lParamSort) < 0;
+    });
+    p->addChildren(kids);
+    if (cur) {
+        Quiet q(t);
+        t->setCurrentItem(cur);
+    }
+    return TRUE;
+}
+
+BOOL CTreeCtrl::EditLabel(HTREEITEM hItem)
+{
+    auto* t = W<QTreeWidget>(this);
+    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    if (!t || !i)
+        return FALSE;
+    NMTVDISPINFOA nm{};
+    nm.hdr.code = TVN_BEGINLABELEDIT;
+    nm.item.hItem = hItem;
+    nm.item.lParam = static_cast<LPARAM>(i->data(0, kDataRole).toULongLong());
+    if (NotifyParentNm(&nm.hdr))
+        return FALSE; // the parent refused
+    {
+        Quiet q(t);
+        i->setFlags(i->flags() | Qt::ItemIsEditable);
+        i->setData(0, kStateRole + 10, i->text(0));
+    }
+    t->editItem(i, 0);
+    return TRUE;
+}
+
+// =============================================================================================
+// CListCtrl
+
+int CHeaderCtrl::GetItemCount() const
+{
+    return m_pList ? m_pList->GetColumnCount() : 0;
+}
+
+BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("SysListView32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CListCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* t = new Hooked<QTreeWidget>(parent);
+    t->setRootIsDecorated(false);
+    t->setColumnCount(0);
+    t->setHeaderHidden((dwStyle & LVS_TYPEMASK) != LVS_REPORT);
+    t->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
+    t->setAllColumnsShowFocus(true);
+    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_header.SetOwnerList(this);
+    return t;
+}
+
+void CListCtrl::OnWidgetCreated()
+{
+    auto* t = W<QTreeWidget>(this);
+    QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [this]() { ReportSelectionChanges(); });
+    auto rowNotify = [this](UINT code, QTreeWidgetItem* item, int col) {
+        auto* tw = W<QTreeWidget>(this);
+        NMLISTVIEW nm{};
+        nm.hdr.code = code;
+        nm.iItem = item ? tw->indexOfTopLevelItem(item) : -1;
+        nm.iSubItem = col;
+        NotifyParentNm(&nm.hdr);
+    };
+    QObject::connect(t, &QTreeWidget::itemClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_CLICK, i, c); });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_DBLCLK, i, c); });
+    QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this](int col) {
+        NMLISTVIEW nm{};
+        nm.hdr.code = LVN_COLUMNCLICK;
+        nm.iItem = -1;
+        nm.iSubItem = col;
+        NotifyParentNm(&nm.hdr);
+    });
+}
+
+void CListCtrl::ReportSelectionChanges()
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || m_bQuiet)
+        return;
+    const int n = t->topLevelItemCount();
+    m_lastSelection.resize(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i) {
+        bool now = t->topLevelItem(i)->isSelected();
+        if (now == m_lastSelection[static_cast<size_t>(i)])
+            continue;
+        m_lastSelection[static_cast<size_t>(i)] = now;
+        NMLISTVIEW nm{};
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = i;
+        nm.uChanged = LVIF_STATE;
+        nm.uNewState = now ? LVIS_SELECTED : 0;
+        nm.uOldState = now ? 0 : LVIS_SELECTED;
+        nm.lParam = static_cast<LPARAM>(t->topLevelItem(i)->data(0, kDataRole).toULongLong());
+        NotifyParentNm(&nm.hdr);
+        if (!W<QTreeWidget>(this))
+            return;
+    }
+}
+
+int CListCtrl::GetColumnCount() const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t && !t->isHeaderHidden() ? t->columnCount() : (t ? t->columnCount() : 0);
+}
+
+int CListCtrl::InsertColumn(int nCol, LPCSTR heading, int nFormat, int nWidth, int)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nCol < 0)
+        return -1;
+    int n = t->columnCount();
+    nCol = std::min(nCol, n);
+    QStringList labels;
+    for (int i = 0; i < n; ++i)
+        labels << t->headerItem()->text(i);
+    labels.insert(nCol, ToQt(heading));
+    // Existing rows move their texts one column to the right of the new one.
+    for (int r = 0; r < t->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* it = t->topLevelItem(r);
+        for (int c = n; c > nCol; --c)
+            it->setText(c, it->text(c - 1));
+        if (nCol < n)
+            it->setText(nCol, QString());
+    }
+    t->setColumnCount(n + 1);
+    t->setHeaderLabels(labels);
+    if (nWidth >= 0)
+        t->setColumnWidth(nCol, nWidth);
+    t->headerItem()->setTextAlignment(nCol, (nFormat & LVCFMT_RIGHT) ? Qt::AlignRight : (nFormat & LVCFMT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft);
+    return nCol;
+}
+
+BOOL CListCtrl::DeleteColumn(int nCol)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nCol < 0 || nCol >= t->columnCount())
+        return FALSE;
+    const int n = t->columnCount();
+    QStringList labels;
+    for (int i = 0; i < n; ++i)
+        if (i != nCol)
+            labels << t->headerItem()->text(i);
+    for (int r = 0; r < t->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* it = t->topLevelItem(r);
+        QVariant data = it->data(0, kDataRole);
+        for (int c = nCol; c + 1 < n; ++c)
+            it->setText(c, it->text(c + 1));
+        it->setData(0, kDataRole, data);
+    }
+    t->setColumnCount(n - 1);
+    t->setHeaderLabels(labels);
+    return TRUE;
+}
+
+int CListCtrl::GetColumnWidth(int nCol) const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t ? t->columnWidth(nCol) : 0;
+}
+
+BOOL CListCtrl::SetColumnWidth(int nCol, int cx)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    if (cx == -1 || cx == -2)
+        t->resizeColumnToContents(nCol);
+    else
+        t->setColumnWidth(nCol, cx);
+    return TRUE;
+}
+
+int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem)
+{
+    return InsertItem(nItem, lpszItem, 0);
+}
+
+int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return -1;
+    if (t->columnCount() == 0)
+        t->setColumnCount(1);
+    int n = t->topLevelItemCount();
+    if (nItem < 0 || nItem > n)
+        nItem = n;
+    auto* it = new QTreeWidgetItem;
+    it->setText(0, ToQt(lpszItem));
+    it->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
+    it->setData(0, kImageRole, nImage);
+    m_bQuiet = true;
+    t->insertTopLevelItem(nItem, it);
+    m_bQuiet = false;
+    m_lastSelection.insert(m_lastSelection.begin() + std::min<size_t>(static_cast<size_t>(nItem), m_lastSelection.size()), false);
+    return nItem;
+}
+
+BOOL CListCtrl::DeleteItem(int nItem)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    m_bQuiet = true;
+    delete t->takeTopLevelItem(nItem);
+    m_bQuiet = false;
+    if (static_cast<size_t>(nItem) < m_lastSelection.size())
+        m_lastSelection.erase(m_lastSelection.begin() + nItem);
+    NMLISTVIEW nm{};
+    nm.hdr.code = LVN_DELETEITEM;
+    nm.iItem = nItem;
+    NotifyParentNm(&nm.hdr);
+    return TRUE;
+}
+
+BOOL CListCtrl::DeleteAllItems()
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    m_bQuiet = true;
+    t->clear();
+    m_bQuiet = false;
+    m_lastSelection.clear();
+    m_nSelectionMark = -1;
+    return TRUE;
+}
+
+int CListCtrl::GetItemCount() const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t ? t->topLevelItemCount() : 0;
+}
+
+BOOL CListCtrl::SetItemText(int nItem, int nSubItem, LPCSTR lpszText)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount() || nSubItem < 0 || nSubItem >= std::max(1, t->columnCount()))
+        return FALSE;
+    t->topLevelItem(nItem)->setText(nSubItem, ToQt(lpszText));
+    return TRUE;
+}
+
+CString CListCtrl::GetItemText(int nItem, int nSubItem) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount() || nSubItem < 0)
+        return {};
+    return FromQt(t->topLevelItem(nItem)->text(nSubItem));
+}
+
+DWORD_PTR CListCtrl::GetItemData(int nItem) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return 0;
+    return static_cast<DWORD_PTR>(t->topLevelItem(nItem)->data(0, kDataRole).toULongLong());
+}
+
+BOOL CListCtrl::SetItemData(int nItem, DWORD_PTR dwData)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    t->topLevelItem(nItem)->setData(0, kDataRole, QVariant::fromValue<qulonglong>(dwData));
+    return TRUE;
+}
+
+UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return 0;
+    UINT s = 0;
+    if (t->topLevelItem(nItem)->isSelected())
+        s |= LVIS_SELECTED;
+    if (t->currentItem() == t->topLevelItem(nItem))
+        s |= LVIS_FOCUSED;
+    return s & nMask;
+}
+
+BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return FALSE;
+    auto apply = [&](int i) {
+        QTreeWidgetItem* it = t->topLevelItem(i);
+        if (nMask & LVIS_SELECTED)
+            it->setSelected((nState & LVIS_SELECTED) != 0);
+        if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {
+            QItemSelectionModel::SelectionFlags keep = QItemSelectionModel::NoUpdate;
+            t->setCurrentItem(it, 0, keep);
+        }
+    };
+    if (nItem == -1) {
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            apply(i);
+        return TRUE;
+    }
+    if (nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    apply(nItem);
+    return TRUE;
+}
+
+int CListCtrl::GetNextItem(int nItem, int nFlags) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return -1;
+    for (int i = nItem + 1; i < t->topLevelItemCount(); ++i) {
+        if ((nFlags & LVNI_SELECTED) && !t->topLevelItem(i)->isSelected())
+            continue;
+        if ((nFlags & LVNI_FOCUSED) && t->currentItem() != t->topLevelItem(i))
+            continue;
+        return i;
+    }
+    return -1;
+}
+
+POSITION CListCtrl::GetFirstSelectedItemPosition() const
+{
+    int i = GetNextItem(-1, LVNI_SELECTED);
+    return i < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(i + 1));
+}
+
+int CListCtrl::GetNextSelectedItem(POSITION& pos) const
+{
+    int i = static_cast<int>(reinterpret_cast<uintptr_t>(pos)) - 1;
+    int next = GetNextItem(i, LVNI_SELECTED);
+    pos = next < 0 ? nullptr : reinterpret_cast<POSITION>(static_cast<uintptr_t>(next + 1));
+    return i;
+}
+
+UINT CListCtrl::GetSelectedCount() const
+{
+    auto* t = W<QTreeWidget>(this);
+    return t ? static_cast<UINT>(t->selectedItems().size()) : 0;
+}
+
+int CListCtrl::GetSelectionMark() const
+{
+    return m_nSelectionMark;
+}
+
+int CListCtrl::SetSelectionMark(int iIndex)
+{
+    int old = m_nSelectionMark;
+    m_nSelectionMark = iIndex;
+    return old;
+}
+
+int CListCtrl::FindItem(LVFINDINFO* fi, int nStart) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || !fi)
+        return -1;
+    for (int i = nStart + 1; i < t->topLevelItemCount(); ++i) {
+        if (fi->flags & LVFI_PARAM) {
+            if (static_cast<LPARAM>(t->topLevelItem(i)->data(0, kDataRole).toULongLong()) == fi->lParam)
+                return i;
+        } else if (fi->flags & (LVFI_STRING | LVFI_PARTIAL)) {
+            CString text = FromQt(t->topLevelItem(i)->text(0));
+            std::string_view want = fi->psz ? std::string_view(fi->psz) : std::string_view();
+            if (fi->flags & LVFI_PARTIAL) {
+                if (text.GetLength() >= static_cast<int>(want.size()) &&
+                    pellix::Cp1252CompareNoCase(text.View().substr(0, want.size()), want) == 0)
+                    return i;
+            } else if (pellix::Cp1252CompareNoCase(text.View(), want) == 0) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE pfn, DWORD_PTR dwData)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || !pfn)
+        return FALSE;
+    QTreeWidgetItem* cur = t->currentItem();
+    QList<QTreeWidgetItem*> rows;
+    m_bQuiet = true;
+    while (t->topLevelItemCount())
+        rows << t->takeTopLevelItem(0);
+    std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
+        return pfn(static_cast<LPARAM>(a->data(0, kDataRole).toULongLong()), static_cast<LPARAM>(b->data(0, kDataRole).toULongLong()),
+                   static_cast<LPARAM>(dwData)) < 0;
+    });
+    std::vector<bool> sel;
+    for (QTreeWidgetItem* r : rows)
+        sel.push_back(r->isSelected());
+    t->addTopLevelItems(rows);
+    for (int i = 0; i < rows.size(); ++i)
+        rows[i]->setSelected(sel[static_cast<size_t>(i)]);
+    if (cur)
+        t->setCurrentItem(cur, 0, QItemSelectionModel::NoUpdate);
+    m_lastSelection = sel;
+    m_bQuiet = false;
+    return TRUE;
+}
+
+BOOL CListCtrl::EnsureVisible(int nItem, BOOL)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    t->scrollToItem(t->topLevelItem(nItem));
+    return TRUE;
+}
+
+int CListCtrl::GetTopIndex() const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return 0;
+    QTreeWidgetItem* it = t->itemAt(2, 2);
+    return it ? t->indexOfTopLevelItem(it) : 0;
+}
+
+BOOL CListCtrl::GetItemRect(int nItem, LPRECT r, UINT) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || !r || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    QRect q = t->visualItemRect(t->topLevelItem(nItem));
+    QPoint o = t->viewport()->mapTo(t, q.topLeft());
+    int w = 0;
+    for (int c = 0; c < t->columnCount(); ++c)
+        w += t->columnWidth(c);
+    *r = RECT{o.x(), o.y(), o.x() + std::max(w, q.width()), o.y() + q.height()};
+    return TRUE;
+}
+
+BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int, CRect& ref) const
+{
+    auto* t = W<QTreeWidget>(this);
+    RECT r;
+    if (!t || !GetItemRect(iItem, &r, 0) || iSubItem < 0 || iSubItem >= std::max(1, t->columnCount()))
+        return FALSE;
+    int x = r.left;
+    for (int c = 0; c < iSubItem; ++c)
+        x += t->columnWidth(c);
+    ref = CRect(x, r.top, x + t->columnWidth(iSubItem), r.bottom);
+    return TRUE;
+}
+
+DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
+{
+    DWORD old = m_dwExStyleLv;
+    m_dwExStyleLv = dwNewStyle;
+    if (auto* t = W<QTreeWidget>(this)) {
+        t->header()->setSectionsMovable((dwNewStyle & LVS_EX_HEADERDRAGDROP) != 0);
+        t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
+    }
+    return old;
+}
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl()
+{
+    return &m_header;
+}
+
+// =============================================================================================
+// CTabCtrl
+
+BOOL CTabCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("SysTabControl32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CTabCtrl::CreateWidget(LPCSTR, DWORD, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* b = new Hooked<QTabBar>(parent);
+    b->setExpanding(false);
+    b->setDrawBase(true);
+    return b;
+}
+
+void CTabCtrl::OnWidgetCreated()
+{
+    auto* b = W<QTabBar>(this);
+    QObject::connect(b, &QTabBar::currentChanged, b, [this](int) {
+        NMHDR h{};
+        h.code = TCN_SELCHANGE;
+        NotifyParentNm(&h);
+    });
+}
+
+LONG CTabCtrl::InsertItem(int nItem, LPCSTR lpszItem)
+{
+    TCITEM ti{};
+    ti.mask = TCIF_TEXT;
+    ti.pszText = const_cast<LPSTR>(lpszItem);
+    return InsertItem(nItem, &ti);
+}
+
+LONG CTabCtrl::InsertItem(int nItem, TCITEM* p)
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || !p || nItem < 0)
+        return -1;
+    Quiet q(b);
+    int at = b->insertTab(std::min(nItem, b->count()), (p->mask & TCIF_TEXT) ? ToQt(p->pszText) : QString());
+    b->setTabData(at, QVariant::fromValue<qlonglong>((p->mask & TCIF_PARAM) ? p->lParam : 0));
+    b->setTabToolTip(at, QString());
+    b->setProperty(("img" + std::to_string(at)).c_str(), (p->mask & TCIF_IMAGE) ? p->iImage : -1);
+    return at;
+}
+
+BOOL CTabCtrl::GetItem(int nItem, TCITEM* p) const
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || !p || nItem < 0 || nItem >= b->count())
+        return FALSE;
+    if ((p->mask & TCIF_TEXT) && p->pszText && p->cchTextMax > 0) {
+        CString t = FromQt(b->tabText(nItem));
+        int n = std::min(t.GetLength(), p->cchTextMax - 1);
+        std::memcpy(p->pszText, t.GetString(), static_cast<size_t>(n));
+        p->pszText[n] = '\0';
+    }
+    if (p->mask & TCIF_PARAM)
+        p->lParam = static_cast<LPARAM>(b->tabData(nItem).toLongLong());
+    if (p->mask & TCIF_IMAGE)
+        p->iImage = b->property(("img" + std::to_string(nItem)).c_str()).toInt();
+    return TRUE;
+}
+
+BOOL CTabCtrl::SetItem(int nItem, TCITEM* p)
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || !p || nItem < 0 || nItem >= b->count())
+        return FALSE;
+    if (p->mask & TCIF_TEXT)
+        b->setTabText(nItem, ToQt(p->pszText));
+    if (p->mask & TCIF_PARAM)
+        b->setTabData(nItem, QVariant::fromValue<qlonglong>(p->lParam));
+    if (p->mask & TCIF_IMAGE)
+        b->setProperty(("img" + std::to_string(nItem)).c_str(), p->iImage);
+    return TRUE;
+}
+
+BOOL CTabCtrl::DeleteItem(int nItem)
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || nItem < 0 || nItem >= b->count())
+        return FALSE;
+    Quiet q(b);
+    b->removeTab(nItem);
+    return TRUE;
+}
+
+BOOL CTabCtrl::DeleteAllItems()
+{
+    auto* b = W<QTabBar>(this);
+    if (!b)
+        return FALSE;
+    Quiet q(b);
+    while (b->count())
+        b->removeTab(0);
+    return TRUE;
+}
+
+int CTabCtrl::GetItemCount() const
+{
+    auto* b = W<QTabBar>(this);
+    return b ? b->count() : 0;
+}
+
+int CTabCtrl::GetCurSel() const
+{
+    auto* b = W<QTabBar>(this);
+    return b ? b->currentIndex() : -1;
+}
+
+int CTabCtrl::SetCurSel(int nItem)
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || nItem < 0 || nItem >= b->count())
+        return -1;
+    int old = b->currentIndex();
+    Quiet q(b);
+    b->setCurrentIndex(nItem);
+    return old;
+}
+
+BOOL CTabCtrl::GetItemRect(int nItem, LPRECT r) const
+{
+    auto* b = W<QTabBar>(this);
+    if (!b || !r || nItem < 0 || nItem >= b->count())
+        return FALSE;
+    QRect q = b->tabRect(nItem);
+    *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+    return TRUE;
+}
+
+void CTabCtrl::AdjustRect(BOOL bLarger, LPRECT r)
+{
+    auto* b = W<QTabBar>(this);
+    if (!r)
+        return;
+    const int tabH = b ? b->sizeHint().height() : 20;
+    const int border = 2;
+    if (bLarger) {
+        r->left -= border;
+        r->right += border;
+        r->bottom += border;
+        r->top -= tabH + border;
+    } else {
+        r->left += border;
+        r->right -= border;
+        r->bottom -= border;
+        r->top += tabH + border;
+    }
+}
+
+// =============================================================================================
+// Status bar
+
+BOOL CStatusBarCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("msctls_statusbar32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CStatusBarCtrl::CreateWidget(LPCSTR, DWORD, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* s = new Hooked<QStatusBar>(parent);
+    s->setSizeGripEnabled(false);
+    return s;
+}
+
+void CStatusBarCtrl::EnsurePanes(int n)
+{
+    auto* s = W<QStatusBar>(this);
+    if (!s)
+        return;
+    auto labels = s->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto i = labels.size(); i < n; ++i) {
+        auto* l = new QLabel(s);
+        l->setObjectName(QStringLiteral("pane%1").arg(i));
+        if (i == 0)
+            s->addWidget(l, 1);
+        else
+            s->addPermanentWidget(l);
+    }
+}
+
+BOOL CStatusBarCtrl::SetParts(int nParts, const int* pWidths)
+{
+    auto* s = W<QStatusBar>(this);
+    if (!s || nParts <= 0 || nParts > 256)
+        return FALSE;
+    EnsurePanes(nParts);
+    int left = 0;
+    for (int i = 0; i < nParts; ++i) {
+        auto* l = s->findChild<QLabel*>(QStringLiteral("pane%1").arg(i));
+        if (!l)
+            continue;
+        int right = pWidths ? pWidths[i] : -1;
+        if (right >= 0) {
+            l->setFixedWidth(std::max(0, right - left));
+            left = right;
+        }
+    }
+    return TRUE;
+}
+
+int CStatusBarCtrl::GetParts(int nParts, int* pParts) const
+{
+    auto* s = W<QStatusBar>(this);
+    if (!s)
+        return 0;
+    auto labels = s->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    int n = static_cast<int>(labels.size());
+    int right = 0;
+    for (int i = 0; i < std::min(n, nParts) && pParts; ++i) {
+        auto* l = s->findChild<QLabel*>(QStringLiteral("pane%1").arg(i));
+        right += l ? l->width() : 0;
+        pParts[i] = right;
+    }
+    return n;
+}
+
+BOOL CStatusBarCtrl::SetText(LPCSTR lpszText, int nPane, int)
+{
+    auto* s = W<QStatusBar>(this);
+    if (!s || nPane < 0 || nPane > 255)
+        return FALSE;
+    EnsurePanes(nPane + 1);
+    if (auto* l = s->findChild<QLabel*>(QStringLiteral("pane%1").arg(nPane)))
+        l->setText(ToQt(lpszText));
+    return TRUE;
+}
+
+CString CStatusBarCtrl::GetText(int nPane, int* pType) const
+{
+    auto* s = W<QStatusBar>(this);
+    if (pType)
+        *pType = 0;
+    if (!s)
+        return {};
+    auto* l = s->findChild<QLabel*>(QStringLiteral("pane%1").arg(nPane));
+    return l ? FromQt(l->text()) : CString();
+}
+
+BOOL CStatusBar::Create(CWnd* pParentWnd, DWORD dwStyle, UINT nID)
+{
+    CRect rc;
+    if (pParentWnd)
+        pParentWnd->GetClientRect(&rc);
+    const int h = 22;
+    return CStatusBarCtrl::Create(dwStyle | WS_CHILD, CRect(0, rc.bottom - h, rc.right, rc.bottom), pParentWnd, nID);
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
+{
+    if (nIDCount < 0 || (nIDCount > 0 && !lpIDArray))
+        return FALSE;
+    m_ids.assign(lpIDArray, lpIDArray + nIDCount);
+    std::vector<int> widths(static_cast<size_t>(nIDCount), -1);
+    SetParts(nIDCount, widths.data());
+    for (int i = 0; i < nIDCount; ++i) {
+        CString text;
+        if (lpIDArray[i] != ID_SEPARATOR)
+            pellix::FindString(nullptr, lpIDArray[i], text);
+        SetText(text, i, 0);
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL)
+{
+    return SetText(lpszNewText, nIndex, 0);
+}
+
+CString CStatusBar::GetPaneText(int nIndex) const
+{
+    return GetText(nIndex);
+}
+
+int CStatusBar::CommandToIndex(UINT nIDFind) const
+{
+    for (size_t i = 0; i < m_ids.size(); ++i)
+        if (m_ids[i] == nIDFind)
+            return static_cast<int>(i);
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int nIndex) const
+{
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < m_ids.size() ? m_ids[static_cast<size_t>(nIndex)] : 0;
+}

@@ -1,0 +1,1562 @@
+#include "platform/ui/Controls.h"
+
+#include "platform/base/Codepage.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabBar>
+#include <QTextBlock>
+#include <QTreeWidget>
+#include <QIntValidator>
+
+#include <algorithm>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CSliderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
+IMPLEMENT_DYNAMIC(CTreeCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CHeaderCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBarCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CStatusBar, CStatusBarCtrl)
+
+using namespace pellix::ui;
+
+namespace pellix::ui {
+
+std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
+{
+    QString c = QString::fromStdString(cls).toUpper();
+    if (c == "BUTTON") return std::make_unique<CButton>();
+    if (c == "STATIC") return std::make_unique<CStatic>();
+    if (c == "EDIT" || c.startsWith("RICHEDIT")) return std::make_unique<CEdit>();
+    if (c == "COMBOBOX") return std::make_unique<CComboBox>();
+    if (c == "LISTBOX") return std::make_unique<CListBox>();
+    if (c == "MSCTLS_PROGRESS32") return std::make_unique<CProgressCtrl>();
+    if (c == "MSCTLS_TRACKBAR32") return std::make_unique<CSliderCtrl>();
+    if (c == "SYSTREEVIEW32") return std::make_unique<CTreeCtrl>();
+    if (c == "SYSLISTVIEW32") return std::make_unique<CListCtrl>();
+    if (c == "SYSTABCONTROL32") return std::make_unique<CTabCtrl>();
+    if (c == "MSCTLS_STATUSBAR32") return std::make_unique<CStatusBarCtrl>();
+    return std::make_unique<CWnd>();
+}
+
+} // namespace pellix::ui
+
+namespace {
+
+template <class T>
+T* W(const CWnd* w)
+{
+    return qobject_cast<T*>(w->GetWidget());
+}
+
+// Guards notifications while code (not the user) changes a control.
+struct Quiet {
+    explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}
+    ~Quiet()
+    {
+        if (obj)
+            obj->blockSignals(was);
+    }
+    QObject* obj;
+    bool was;
+};
+
+const int kDataRole = Qt::UserRole + 1;
+
+// Position of `item` in a sorted list (case-insensitive, Windows-1252 order).
+int SortedIndex(const std::function<CString(int)>& textAt, int count, const CString& item)
+{
+    int i = 0;
+    while (i < count && pellix::Cp1252CompareNoCase(textAt(i).View(), item.View()) <= 0)
+        ++i;
+    return i;
+}
+
+int FindPrefix(const std::function<CString(int)>& textAt, int count, int startAfter, const CString& s, bool exact)
+{
+    if (count <= 0)
+        return -1;
+    int start = (startAfter < -1 || startAfter >= count) ? -1 : startAfter;
+    for (int k = 1; k <= count; ++k) {
+        int i = (start + k) % count;
+        CString t = textAt(i);
+        if (exact) {
+            if (pellix::Cp1252CompareNoCase(t.View(), s.View()) == 0)
+                return i;
+        } else if (t.GetLength() >= s.GetLength() &&
+                   pellix::Cp1252CompareNoCase(t.View().substr(0, static_cast<size_t>(s.GetLength())), s.View()) == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// =============================================================================================
+// CButton
+
+namespace {
+class OwnerDrawButton final : public Hooked<QPushButton> {
+public:
+    using Hooked<QPushButton>::Hooked;
+};
+} // namespace
+
+BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("BUTTON", lpszCaption, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CButton::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    switch (dwStyle & BS_TYPEMASK) {
+    case BS_CHECKBOX:
+    case BS_AUTOCHECKBOX:
+    case BS_3STATE:
+    case BS_AUTO3STATE: {
+        auto* b = new Hooked<QCheckBox>(parent);
+        b->setTristate((dwStyle & BS_TYPEMASK) == BS_3STATE || (dwStyle & BS_TYPEMASK) == BS_AUTO3STATE);
+        return b;
+    }
+    case BS_RADIOBUTTON:
+    case BS_AUTORADIOBUTTON: {
+        auto* b = new Hooked<QRadioButton>(parent);
+        b->setAutoExclusive(false); // groups are managed here, by WS_GROUP
+        return b;
+    }
+    case BS_GROUPBOX:
+        return new Hooked<QGroupBox>(parent);
+    default: {
+        auto* b = new OwnerDrawButton(parent);
+        b->setDefault((dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+        b->setAutoDefault(false);
+        b->setCheckable((dwStyle & BS_PUSHLIKE) != 0);
+        return b;
+    }
+    }
+}
+
+void CButton::OnWidgetCreated()
+{
+    Private()->plain = false;
+    if (auto* b = W<QAbstractButton>(this)) {
+        const UINT type = m_dwStyle & BS_TYPEMASK;
+        // Manual check boxes and radio buttons only report the click; the owner sets the state.
+        if (type == BS_CHECKBOX || type == BS_RADIOBUTTON || type == BS_3STATE) {
+            QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
+                Quiet q(b);
+                b->setChecked(!b->isChecked());
+            });
+        }
+        if (type == BS_AUTORADIOBUTTON) {
+            QObject::connect(b, &QAbstractButton::clicked, b, [this](bool) {
+                // Uncheck the other automatic radio buttons of the group.
+                CWnd* first = this;
+                while (!(first->GetStyle() & WS_GROUP)) {
+                    CWnd* prev = first->GetWindow(GW_HWNDPREV);
+                    if (!prev)
+                        break;
+                    first = prev;
+                }
+                for (CWnd* c = first; c; c = c->GetWindow(GW_HWNDNEXT)) {
+                    if (c != first && (c->GetStyle() & WS_GROUP))
+                        break;
+                    if (auto* rb = dynamic_cast<CButton*>(c); rb && rb != this && (rb->GetButtonStyle() == BS_AUTORADIOBUTTON))
+                        rb->SetCheck(BST_UNCHECKED);
+                }
+                SetCheck(BST_CHECKED);
+            });
+        }
+        QObject::connect(b, &QAbstractButton::clicked, b, [this](bool) { NotifyParent(BN_CLICKED); });
+    }
+}
+
+BOOL CButton::OnQtEvent(QEvent* e)
+{
+    if (e->type() != QEvent::Paint || (m_dwStyle & BS_TYPEMASK) != BS_OWNERDRAW)
+        return FALSE;
+    QWidget* w = GetWidget();
+    auto* b = qobject_cast<QAbstractButton*>(w);
+    QImage img(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(w->palette().color(QPalette::Button));
+    {
+        CDC dc;
+        dc.AttachImage(&img);
+        DRAWITEMSTRUCT dis{};
+        dis.CtlType = ODT_BUTTON;
+        dis.CtlID = m_nID;
+        dis.itemAction = ODA_DRAWENTIRE;
+        dis.itemState = (b && b->isDown() ? ODS_SELECTED : 0) | (w->isEnabled() ? 0 : ODS_DISABLED) |
+                        (w->hasFocus() ? ODS_FOCUS : 0) | (b && b->isChecked() ? ODS_CHECKED : 0);
+        dis.hwndItem = m_hWnd;
+        dis.hDC = dc.GetSafeHdc();
+        dis.rcItem = RECT{0, 0, w->width(), w->height()};
+        if (CWnd* p = GetParent())
+            p->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&dis));
+        else
+            DrawItem(&dis);
+    }
+    QPainter p(w);
+    p.drawImage(0, 0, img);
+    return TRUE;
+}
+
+void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
+{
+    if (message == WM_DRAWITEM) {
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        if (pResult)
+            *pResult = TRUE;
+        return TRUE;
+    }
+    return CWnd::OnChildNotify(message, wParam, lParam, pResult);
+}
+
+LRESULT CButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case BM_GETCHECK: return GetCheck();
+    case BM_SETCHECK: SetCheck(static_cast<int>(wParam)); return 0;
+    case BM_CLICK:
+        if (auto* b = W<QAbstractButton>(this))
+            b->click();
+        return 0;
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+int CButton::GetCheck() const
+{
+    if (auto* c = W<QCheckBox>(this))
+        return c->checkState() == Qt::Checked ? BST_CHECKED : c->checkState() == Qt::PartiallyChecked ? BST_INDETERMINATE : BST_UNCHECKED;
+    if (auto* b = W<QAbstractButton>(this))
+        return b->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    return BST_UNCHECKED;
+}
+
+void CButton::SetCheck(int nCheck)
+{
+    if (auto* c = W<QCheckBox>(this)) {
+        Quiet q(c);
+        c->setCheckState(nCheck == BST_CHECKED ? Qt::Checked : nCheck == BST_INDETERMINATE ? Qt::PartiallyChecked : Qt::Unchecked);
+    } else if (auto* b = W<QAbstractButton>(this)) {
+        Quiet q(b);
+        if (nCheck && !b->isCheckable())
+            b->setCheckable(true);
+        b->setChecked(nCheck == BST_CHECKED);
+    }
+}
+
+UINT CButton::GetState() const
+{
+    UINT s = static_cast<UINT>(GetCheck());
+    if (auto* b = W<QAbstractButton>(this); b && b->isDown())
+        s |= 0x0004; // BST_PUSHED
+    if (GetWidget() && GetWidget()->hasFocus())
+        s |= 0x0008; // BST_FOCUS
+    return s;
+}
+
+void CButton::SetState(BOOL bHighlight)
+{
+    if (auto* b = W<QAbstractButton>(this))
+        b->setDown(bHighlight != FALSE);
+}
+
+UINT CButton::GetButtonStyle() const
+{
+    return m_dwStyle & BS_TYPEMASK;
+}
+
+void CButton::SetButtonStyle(UINT nStyle, BOOL bRedraw)
+{
+    m_dwStyle = (m_dwStyle & ~BS_TYPEMASK) | (nStyle & BS_TYPEMASK);
+    if (auto* b = W<QPushButton>(this))
+        b->setDefault((nStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    if (bRedraw && GetWidget())
+        GetWidget()->update();
+}
+
+BOOL CButton::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags)
+{
+    BOOL r = CWnd::ModifyStyle(dwRemove, dwAdd, nFlags);
+    if (auto* b = W<QPushButton>(this))
+        b->setCheckable((m_dwStyle & BS_PUSHLIKE) != 0);
+    return r;
+}
+
+HBITMAP CButton::SetBitmap(HBITMAP hBitmap)
+{
+    HBITMAP old = m_hBitmap;
+    m_hBitmap = hBitmap;
+    if (auto* b = W<QAbstractButton>(this)) {
+        CBitmap* bmp = CBitmap::FromHandle(hBitmap);
+        if (bmp && bmp->Image()) {
+            b->setIcon(QIcon(QPixmap::fromImage(*bmp->Image())));
+            b->setIconSize(bmp->Image()->size());
+        } else {
+            b->setIcon(QIcon());
+        }
+    }
+    return old;
+}
+
+HICON CButton::SetIcon(HICON hIcon)
+{
+    HICON old = m_hIcon;
+    m_hIcon = hIcon;
+    return old;
+}
+
+// =============================================================================================
+// CStatic
+
+BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("STATIC", lpszText, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CStatic::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    auto* l = new Hooked<QLabel>(parent);
+    Qt::Alignment a = Qt::AlignTop;
+    switch (dwStyle & SS_TYPEMASK) {
+    case SS_CENTER: a |= Qt::AlignHCenter; break;
+    case SS_RIGHT: a |= Qt::AlignRight; break;
+    default: a |= Qt::AlignLeft; break;
+    }
+    if (dwStyle & SS_CENTERIMAGE)
+        a = (a & ~Qt::AlignTop) | Qt::AlignVCenter;
+    l->setAlignment(a);
+    l->setWordWrap((dwStyle & SS_TYPEMASK) <= SS_RIGHT);
+    l->setTextFormat(Qt::PlainText);
+    if (dwStyle & SS_SUNKEN)
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    Private()->plain = false;
+    return l;
+}
+
+void CStatic::SetWindowText(LPCSTR lpszString)
+{
+    CWnd::SetWindowText(lpszString);
+    if (auto* l = W<QLabel>(this)) {
+        // '&' marks a mnemonic unless SS_NOPREFIX; "&&" is a literal '&'.
+        QString t = ToQt(m_strText);
+        if (!(m_dwStyle & 0x80 /* SS_NOPREFIX */)) {
+            QString out;
+            for (qsizetype i = 0; i < t.size(); ++i) {
+                if (t[i] == u'&' && i + 1 < t.size())
+                    ++i;
+                out += t[i];
+            }
+            t = out;
+        }
+        l->setText(t);
+    }
+}
+
+HBITMAP CStatic::SetBitmap(HBITMAP hBitmap)
+{
+    HBITMAP old = m_hBitmap;
+    m_hBitmap = hBitmap;
+    if (auto* l = W<QLabel>(this)) {
+        CBitmap* bmp = CBitmap::FromHandle(hBitmap);
+        if (bmp && bmp->Image())
+            l->setPixmap(QPixmap::fromImage(*bmp->Image()));
+        else
+            l->setPixmap(QPixmap());
+    }
+    return old;
+}
+
+HICON CStatic::SetIcon(HICON hIcon)
+{
+    HICON old = m_hIcon;
+    m_hIcon = hIcon;
+    return old;
+}
+
+LRESULT CStatic::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == STM_SETIMAGE) {
+        if (wParam == IMAGE_BITMAP)
+            return reinterpret_cast<LRESULT>(SetBitmap(reinterpret_cast<HBITMAP>(lParam)));
+        return reinterpret_cast<LRESULT>(SetIcon(reinterpret_cast<HICON>(lParam)));
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CStatic::OnQtEvent(QEvent* e)
+{
+    if ((m_dwStyle & SS_NOTIFY) && e->type() == QEvent::MouseButtonRelease)
+        NotifyParent(STN_CLICKED);
+    if ((m_dwStyle & SS_NOTIFY) && e->type() == QEvent::MouseButtonDblClick)
+        NotifyParent(STN_DBLCLK);
+    return FALSE;
+}
+
+// =============================================================================================
+// CEdit
+
+namespace {
+bool IsMulti(const CWnd* w)
+{
+    return qobject_cast<QPlainTextEdit*>(w->GetWidget()) != nullptr;
+}
+
+CString ToCrLf(const CString& s)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(s.GetLength()));
+    for (char c : s.View()) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return CString(std::move(out));
+}
+
+CString FromCrLf(const CString& s)
+{
+    std::string out;
+    std::string_view v = s.View();
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == '\r' && i + 1 < v.size() && v[i + 1] == '\n')
+            continue;
+        out += v[i] == '\r' ? '\n' : v[i];
+    }
+    return CString(std::move(out));
+}
+} // namespace
+
+BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    if (dwStyle & ES_MULTILINE) {
+        auto* e = new Hooked<QPlainTextEdit>(parent);
+        e->setReadOnly(dwStyle & ES_READONLY);
+        e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+        if (dwStyle & ES_AUTOHSCROLL)
+            e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        else
+            e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        e->setHorizontalScrollBarPolicy((dwStyle & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+        if (!(dwStyle & WS_BORDER))
+            e->setFrameStyle(QFrame::NoFrame);
+        return e;
+    }
+    auto* e = new Hooked<QLineEdit>(parent);
+    e->setReadOnly(dwStyle & ES_READONLY);
+    e->setFrame((dwStyle & WS_BORDER) != 0);
+    if (dwStyle & ES_PASSWORD)
+        e->setEchoMode(QLineEdit::Password);
+    if (dwStyle & ES_NUMBER)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setAlignment((dwStyle & ES_CENTER) ? Qt::AlignHCenter : (dwStyle & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
+    return e;
+}
+
+void CEdit::OnWidgetCreated()
+{
+    Private()->notifySetFocus = EN_SETFOCUS;
+    Private()->notifyKillFocus = EN_KILLFOCUS;
+    if (auto* e = W<QLineEdit>(this)) {
+        QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString&) {
+            m_strText = FromQt(W<QLineEdit>(this)->text());
+            NotifyParent(EN_CHANGE);
+        });
+    } else if (auto* m = W<QPlainTextEdit>(this)) {
+        QObject::connect(m, &QPlainTextEdit::textChanged, m, [this]() {
+            m_strText = ToCrLf(FromQt(W<QPlainTextEdit>(this)->toPlainText()));
+            NotifyParent(EN_CHANGE);
+        });
+    }
+}
+
+void CEdit::SetWindowText(LPCSTR lpszString)
+{
+    m_strText = lpszString ? lpszString : "";
+    if (auto* e = W<QLineEdit>(this)) {
+        e->setText(ToQt(m_strText));
+        e->setModified(false);
+    } else if (auto* m = W<QPlainTextEdit>(this)) {
+        m->setPlainText(ToQt(FromCrLf(m_strText)));
+        m->document()->setModified(false);
+    }
+    if (auto* e = W<QLineEdit>(this))
+        m_strText = FromQt(e->text());
+    else if (IsMulti(this))
+        m_strText = ToCrLf(FromQt(W<QPlainTextEdit>(this)->toPlainText()));
+}
+
+void CEdit::GetWindowText(CString& rString) const
+{
+    if (auto* e = W<QLineEdit>(this))
+        rString = FromQt(e->text());
+    else if (auto* m = W<QPlainTextEdit>(this))
+        rString = ToCrLf(FromQt(m->toPlainText()));
+    else
+        rString = m_strText;
+}
+
+int CEdit::ToQtPos(int apiPos) const
+{
+    if (!IsMulti(this))
+        return apiPos;
+    CString t;
+    GetWindowText(t);
+    int q = 0;
+    for (int i = 0; i < apiPos && i < t.GetLength(); ++i) {
+        if (t.GetAt(i) == '\r' && i + 1 < t.GetLength() && t.GetAt(i + 1) == '\n')
+            continue;
+        ++q;
+    }
+    if (apiPos > t.GetLength())
+        q += apiPos - t.GetLength();
+    return q;
+}
+
+int CEdit::ToApiPos(int qtPos) const
+{
+    if (!IsMulti(this))
+        return qtPos;
+    CString t;
+    GetWindowText(t);
+    int q = 0, i = 0;
+    for (; i < t.GetLength() && q < qtPos; ++i) {
+        if (t.GetAt(i) == '\r' && i + 1 < t.GetLength() && t.GetAt(i + 1) == '\n')
+            continue;
+        ++q;
+    }
+    return i;
+}
+
+void CEdit::SetSel(int nStart, int nEnd, BOOL bNoScroll)
+{
+    CString t;
+    GetWindowText(t);
+    const int len = t.GetLength();
+    if (nStart == -1) {
+        // Deselect, keeping the caret where it is.
+        int s, e;
+        GetSel(s, e);
+        nStart = nEnd = e;
+    }
+    if (nEnd == -1 || nEnd > len)
+        nEnd = len;
+    nStart = std::clamp(nStart, 0, len);
+    nEnd = std::clamp(nEnd, 0, len);
+    int a = ToQtPos(nStart), b = ToQtPos(nEnd);
+    if (auto* e = W<QLineEdit>(this)) {
+        e->setSelection(a, b - a);
+    } else if (auto* m = W<QPlainTextEdit>(this)) {
+        QTextCursor c = m->textCursor();
+        c.setPosition(a);
+        c.setPosition(b, QTextCursor::KeepAnchor);
+        m->setTextCursor(c);
+        if (!bNoScroll)
+            m->ensureCursorVisible();
+    }
+}
+
+void CEdit::GetSel(int& nStart, int& nEnd) const
+{
+    nStart = nEnd = 0;
+    if (auto* e = W<QLineEdit>(this)) {
+        if (e->hasSelectedText()) {
+            nStart = e->selectionStart();
+            nEnd = e->selectionEnd();
+        } else {
+            nStart = nEnd = e->cursorPosition();
+        }
+    } else if (auto* m = W<QPlainTextEdit>(this)) {
+        QTextCursor c = m->textCursor();
+        nStart = ToApiPos(c.selectionStart());
+        nEnd = ToApiPos(c.selectionEnd());
+    }
+}
+
+DWORD CEdit::GetSel() const
+{
+    int s, e;
+    GetSel(s, e);
+    return static_cast<DWORD>(MAKELONG(s, e));
+}
+
+void CEdit::ReplaceSel(LPCSTR lpszNewText, BOOL)
+{
+    QString t = ToQt(FromCrLf(CString(lpszNewText ? lpszNewText : "")));
+    if (auto* e = W<QLineEdit>(this))
+        e->insert(t);
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->insertPlainText(t);
+}
+
+void CEdit::Copy()
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->copy();
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->copy();
+}
+
+void CEdit::Cut()
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->cut();
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->cut();
+}
+
+void CEdit::Paste()
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->paste();
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->paste();
+}
+
+void CEdit::Clear()
+{
+    ReplaceSel("");
+}
+
+BOOL CEdit::GetModify() const
+{
+    if (auto* e = W<QLineEdit>(this))
+        return e->isModified();
+    if (auto* m = W<QPlainTextEdit>(this))
+        return m->document()->isModified();
+    return FALSE;
+}
+
+void CEdit::SetModify(BOOL b)
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->setModified(b != FALSE);
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->document()->setModified(b != FALSE);
+}
+
+BOOL CEdit::SetReadOnly(BOOL b)
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->setReadOnly(b != FALSE);
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->setReadOnly(b != FALSE);
+    m_dwStyle = b ? (m_dwStyle | ES_READONLY) : (m_dwStyle & ~ES_READONLY);
+    return TRUE;
+}
+
+void CEdit::SetLimitText(UINT nMax)
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->setMaxLength(nMax == 0 || nMax > 32767 ? 32767 : static_cast<int>(nMax));
+}
+
+UINT CEdit::GetLimitText() const
+{
+    if (auto* e = W<QLineEdit>(this))
+        return static_cast<UINT>(e->maxLength());
+    return 0x7FFFFFFE;
+}
+
+void CEdit::SetMargins(UINT nLeft, UINT nRight)
+{
+    if (auto* e = W<QLineEdit>(this))
+        e->setTextMargins(static_cast<int>(nLeft), 0, static_cast<int>(nRight), 0);
+    else if (auto* m = W<QPlainTextEdit>(this))
+        m->document()->setDocumentMargin(std::max<UINT>(nLeft, nRight));
+}
+
+void CEdit::SetRect(LPCRECT r)
+{
+    if (!r)
+        return;
+    m_rcFormat = *r;
+    m_bHasRect = TRUE;
+    if (auto* m = W<QPlainTextEdit>(this))
+        m->document()->setDocumentMargin(std::max<LONG>(0, r->left));
+}
+
+void CEdit::GetRect(LPRECT r) const
+{
+    if (!r)
+        return;
+    if (m_bHasRect) {
+        *r = m_rcFormat;
+        return;
+    }
+    GetClientRect(r);
+}
+
+CPoint CEdit::PosFromChar(UINT nChar) const
+{
+    int q = ToQtPos(static_cast<int>(nChar));
+    if (auto* m = W<QPlainTextEdit>(this)) {
+        QTextCursor c(m->document());
+        c.setPosition(std::min(q, m->document()->characterCount() - 1));
+        QRect r = m->cursorRect(c);
+        QPoint p = m->viewport()->mapTo(m, r.topLeft());
+        return CPoint(static_cast<SHORT>(p.x()), static_cast<SHORT>(p.y()));
+    }
+    if (auto* e = W<QLineEdit>(this)) {
+        QFontMetrics fm(e->font());
+        QString t = e->text().left(q);
+        QMargins tm = e->textMargins();
+        int x = tm.left() + (e->hasFrame() ? 2 : 0) + fm.horizontalAdvance(t);
+        return CPoint(x, (e->height() - fm.height()) / 2);
+    }
+    return CPoint(0, 0);
+}
+
+int CEdit::GetLineCount() const
+{
+    if (auto* m = W<QPlainTextEdit>(this))
+        return std::max(1, m->document()->blockCount());
+    return 1;
+}
+
+int CEdit::GetFirstVisibleLine() const
+{
+    if (auto* m = W<QPlainTextEdit>(this))
+        return m->cursorForPosition(QPoint(0, 0)).blockNumber();
+    return 0;
+}
+
+int CEdit::LineIndex(int nLine) const
+{
+    auto* m = W<QPlainTextEdit>(this);
+    if (!m)
+        return 0;
+    if (nLine < 0)
+        nLine = m->textCursor().blockNumber();
+    QTextBlock b = m->document()->findBlockByNumber(nLine);
+    return b.isValid() ? ToApiPos(b.position()) : -1;
+}
+
+int CEdit::LineLength(int nLine) const
+{
+    auto* m = W<QPlainTextEdit>(this);
+    if (!m) {
+        CString t;
+        GetWindowText(t);
+        return t.GetLength();
+    }
+    QTextBlock b = nLine < 0 ? m->textCursor().block() : m->document()->findBlockByNumber(nLine);
+    return b.isValid() ? FromQt(b.text()).GetLength() : 0;
+}
+
+void CEdit::LineScroll(int nLines, int)
+{
+    if (auto* m = W<QPlainTextEdit>(this))
+        m->verticalScrollBar()->setValue(m->verticalScrollBar()->value() + nLines);
+}
+
+LRESULT CEdit::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case EM_SETSEL: SetSel(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case EM_GETSEL: {
+        int s, e;
+        GetSel(s, e);
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = static_cast<DWORD>(s);
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = static_cast<DWORD>(e);
+        return MAKELRESULT(s, e);
+    }
+    case EM_REPLACESEL: ReplaceSel(reinterpret_cast<LPCSTR>(lParam)); return 0;
+    case EM_SCROLLCARET:
+        if (auto* m = W<QPlainTextEdit>(this))
+            m->ensureCursorVisible();
+        return TRUE;
+    case EM_GETMODIFY: return GetModify();
+    case EM_SETMODIFY: SetModify(static_cast<BOOL>(wParam)); return 0;
+    case EM_GETLINECOUNT: return GetLineCount();
+    case EM_LINEINDEX: return LineIndex(static_cast<int>(wParam));
+    case EM_LINELENGTH: return LineLength(-1);
+    case EM_LIMITTEXT: SetLimitText(static_cast<UINT>(wParam)); return 0;
+    case EM_GETFIRSTVISIBLELINE: return GetFirstVisibleLine();
+    case EM_SETREADONLY: return SetReadOnly(static_cast<BOOL>(wParam));
+    case EM_SETMARGINS: {
+        int l = -1, r = -1;
+        if (wParam & EC_LEFTMARGIN) l = LOWORD(lParam);
+        if (wParam & EC_RIGHTMARGIN) r = HIWORD(lParam);
+        SetMargins(l < 0 ? 0 : static_cast<UINT>(l), r < 0 ? 0 : static_cast<UINT>(r));
+        return 0;
+    }
+    case EM_SETRECT: SetRect(reinterpret_cast<LPCRECT>(lParam)); return 0;
+    case EM_GETRECT: GetRect(reinterpret_cast<LPRECT>(lParam)); return 0;
+    case EM_POSFROMCHAR: {
+        CPoint p = PosFromChar(static_cast<UINT>(wParam));
+        return MAKELRESULT(static_cast<WORD>(static_cast<SHORT>(p.x)), static_cast<WORD>(static_cast<SHORT>(p.y)));
+    }
+    case WM_COPY: Copy(); return 0;
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// =============================================================================================
+// CComboBox
+
+BOOL CComboBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("COMBOBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CComboBox::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* c = new Hooked<QComboBox>(parent);
+    c->setEditable((dwStyle & 0x3) != CBS_DROPDOWNLIST);
+    c->setInsertPolicy(QComboBox::NoInsert);
+    return c;
+}
+
+void CComboBox::OnWidgetCreated()
+{
+    Private()->notifySetFocus = CBN_SETFOCUS;
+    Private()->notifyKillFocus = CBN_KILLFOCUS;
+    // The template's height includes the drop-down list; the box itself keeps its own height.
+    if (QWidget* w = GetWidget())
+        w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
+    auto* c = W<QComboBox>(this);
+    QObject::connect(c, &QComboBox::activated, c, [this](int) {
+        NotifyParent(CBN_SELCHANGE);
+        NotifyParent(CBN_SELENDOK);
+    });
+    if (c->lineEdit())
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString&) { NotifyParent(CBN_EDITCHANGE); });
+}
+
+int CComboBox::GetCount() const { return W<QComboBox>(this) ? W<QComboBox>(this)->count() : 0; }
+
+int CComboBox::GetCurSel() const
+{
+    auto* c = W<QComboBox>(this);
+    return c && c->currentIndex() >= 0 ? c->currentIndex() : CB_ERR;
+}
+
+int CComboBox::SetCurSel(int nSelect)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c)
+        return CB_ERR;
+    Quiet q(c);
+    if (nSelect < 0 || nSelect >= c->count()) {
+        c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->setEditText(QString());
+        return CB_ERR;
+    }
+    c->setCurrentIndex(nSelect);
+    return nSelect;
+}
+
+int CComboBox::AddString(LPCSTR s)
+{
+    CString item(s ? s : "");
+    int at = GetCount();
+    if (m_dwStyle & CBS_SORT) {
+        at = SortedIndex([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), item);
+    }
+    return InsertString(at, item);
+}
+
+int CComboBox::InsertString(int nIndex, LPCSTR s)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c)
+        return CB_ERR;
+    if (nIndex < 0 || nIndex > c->count())
+        nIndex = c->count();
+    Quiet q(c);
+    int cur = c->currentIndex();
+    c->insertItem(nIndex, ToQt(s));
+    c->setItemData(nIndex, QVariant::fromValue<qulonglong>(0), kDataRole);
+    // Inserting does not select anything in a box without a selection.
+    if (cur < 0)
+        c->setCurrentIndex(-1);
+    return nIndex;
+}
+
+int CComboBox::DeleteString(UINT nIndex)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c || static_cast<int>(nIndex) >= c->count())
+        return CB_ERR;
+    Quiet q(c);
+    c->removeItem(static_cast<int>(nIndex));
+    return c->count();
+}
+
+void CComboBox::ResetContent()
+{
+    if (auto* c = W<QComboBox>(this)) {
+        Quiet q(c);
+        c->clear();
+        if (c->isEditable())
+            c->setEditText(QString());
+    }
+}
+
+int CComboBox::GetLBText(int nIndex, LPSTR lpszText) const
+{
+    CString s;
+    GetLBText(nIndex, s);
+    if (nIndex < 0 || nIndex >= GetCount())
+        return CB_ERR;
+    if (lpszText)
+        std::memcpy(lpszText, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
+    return s.GetLength();
+}
+
+void CComboBox::GetLBText(int nIndex, CString& rString) const
+{
+    auto* c = W<QComboBox>(this);
+    rString = (c && nIndex >= 0 && nIndex < c->count()) ? FromQt(c->itemText(nIndex)) : CString();
+}
+
+int CComboBox::GetLBTextLen(int nIndex) const
+{
+    if (nIndex < 0 || nIndex >= GetCount())
+        return CB_ERR;
+    CString s;
+    GetLBText(nIndex, s);
+    return s.GetLength();
+}
+
+DWORD_PTR CComboBox::GetItemData(int nIndex) const
+{
+    auto* c = W<QComboBox>(this);
+    if (!c || nIndex < 0 || nIndex >= c->count())
+        return static_cast<DWORD_PTR>(CB_ERR);
+    return static_cast<DWORD_PTR>(c->itemData(nIndex, kDataRole).toULongLong());
+}
+
+int CComboBox::SetItemData(int nIndex, DWORD_PTR d)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c || nIndex < 0 || nIndex >= c->count())
+        return CB_ERR;
+    c->setItemData(nIndex, QVariant::fromValue<qulonglong>(d), kDataRole);
+    return 0;
+}
+
+int CComboBox::FindString(int nStartAfter, LPCSTR s) const
+{
+    return FindPrefix([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), nStartAfter, CString(s ? s : ""), false);
+}
+
+int CComboBox::FindStringExact(int nIndexStart, LPCSTR s) const
+{
+    return FindPrefix([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), nIndexStart, CString(s ? s : ""), true);
+}
+
+int CComboBox::SelectString(int nStartAfter, LPCSTR s)
+{
+    int i = FindString(nStartAfter, s);
+    if (i >= 0)
+        SetCurSel(i);
+    return i;
+}
+
+BOOL CComboBox::SetEditSel(int nStart, int nEnd)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c || !c->lineEdit())
+        return CB_ERR;
+    int len = static_cast<int>(c->lineEdit()->text().size());
+    if (nStart < 0) {
+        c->lineEdit()->deselect();
+        return TRUE;
+    }
+    if (nEnd < 0 || nEnd > len)
+        nEnd = len;
+    c->lineEdit()->setSelection(nStart, nEnd - nStart);
+    return TRUE;
+}
+
+BOOL CComboBox::LimitText(int nMaxChars)
+{
+    auto* c = W<QComboBox>(this);
+    if (!c || !c->lineEdit())
+        return FALSE;
+    c->lineEdit()->setMaxLength(nMaxChars <= 0 ? 32767 : nMaxChars);
+    return TRUE;
+}
+
+void CComboBox::ShowDropDown(BOOL bShowIt)
+{
+    if (auto* c = W<QComboBox>(this)) {
+        if (bShowIt)
+            c->showPopup();
+        else
+            c->hidePopup();
+    }
+}
+
+BOOL CComboBox::GetDroppedState() const
+{
+    auto* c = W<QComboBox>(this);
+    return c && c->view() && c->view()->isVisible();
+}
+
+void CComboBox::SetWindowText(LPCSTR s)
+{
+    m_strText = s ? s : "";
+    if (auto* c = W<QComboBox>(this); c && c->isEditable()) {
+        Quiet q(c);
+        c->setEditText(ToQt(m_strText));
+    }
+}
+
+void CComboBox::GetWindowText(CString& r) const
+{
+    auto* c = W<QComboBox>(this);
+    r = c ? FromQt(c->currentText()) : m_strText;
+}
+
+LRESULT CComboBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case CB_GETCURSEL: return GetCurSel();
+    case CB_SETCURSEL: return SetCurSel(static_cast<int>(wParam));
+    case CB_GETCOUNT: return GetCount();
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// =============================================================================================
+// CListBox
+
+BOOL CListBox::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("LISTBOX", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CListBox::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* l = new Hooked<QListWidget>(parent);
+    l->setSelectionMode((dwStyle & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                        : (dwStyle & LBS_MULTIPLESEL) ? QAbstractItemView::MultiSelection
+                                                      : QAbstractItemView::SingleSelection);
+    return l;
+}
+
+void CListBox::OnWidgetCreated()
+{
+    auto* l = W<QListWidget>(this);
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this]() {
+        if (m_dwStyle & LBS_NOTIFY)
+            NotifyParent(LBN_SELCHANGE);
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem*) {
+        if (m_dwStyle & LBS_NOTIFY)
+            NotifyParent(LBN_DBLCLK);
+    });
+}
+
+int CListBox::GetCount() const { return W<QListWidget>(this) ? W<QListWidget>(this)->count() : 0; }
+
+int CListBox::GetCurSel() const
+{
+    auto* l = W<QListWidget>(this);
+    if (!l)
+        return LB_ERR;
+    if (l->selectionMode() == QAbstractItemView::SingleSelection) {
+        auto sel = l->selectedItems();
+        return sel.isEmpty() ? LB_ERR : l->row(sel.front());
+    }
+    return l->currentRow() >= 0 ? l->currentRow() : LB_ERR;
+}
+
+int CListBox::SetCurSel(int n)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l)
+        return LB_ERR;
+    Quiet q(l);
+    l->clearSelection();
+    if (n < 0 || n >= l->count()) {
+        l->setCurrentRow(-1);
+        return n == -1 ? 0 : LB_ERR;
+    }
+    l->setCurrentRow(n);
+    l->item(n)->setSelected(true);
+    return n;
+}
+
+int CListBox::GetSel(int n) const
+{
+    auto* l = W<QListWidget>(this);
+    return l && n >= 0 && n < l->count() ? (l->item(n)->isSelected() ? 1 : 0) : LB_ERR;
+}
+
+int CListBox::SetSel(int n, BOOL b)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l)
+        return LB_ERR;
+    Quiet q(l);
+    if (n == -1) {
+        for (int i = 0; i < l->count(); ++i)
+            l->item(i)->setSelected(b != FALSE);
+        return 0;
+    }
+    if (n < 0 || n >= l->count())
+        return LB_ERR;
+    l->item(n)->setSelected(b != FALSE);
+    return 0;
+}
+
+int CListBox::GetSelCount() const
+{
+    auto* l = W<QListWidget>(this);
+    return l ? static_cast<int>(l->selectedItems().size()) : LB_ERR;
+}
+
+int CListBox::GetSelItems(int nMax, LPINT rg) const
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || !rg)
+        return LB_ERR;
+    int n = 0;
+    for (int i = 0; i < l->count() && n < nMax; ++i)
+        if (l->item(i)->isSelected())
+            rg[n++] = i;
+    return n;
+}
+
+int CListBox::AddString(LPCSTR s)
+{
+    CString item(s ? s : "");
+    int at = GetCount();
+    if (m_dwStyle & LBS_SORT)
+        at = SortedIndex([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), item);
+    return InsertString(at, item);
+}
+
+int CListBox::InsertString(int n, LPCSTR s)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l)
+        return LB_ERR;
+    if (n < 0 || n > l->count())
+        n = l->count();
+    Quiet q(l);
+    auto* it = new QListWidgetItem(ToQt(s));
+    it->setData(kDataRole, QVariant::fromValue<qulonglong>(0));
+    l->insertItem(n, it);
+    return n;
+}
+
+int CListBox::DeleteString(UINT n)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || static_cast<int>(n) >= l->count())
+        return LB_ERR;
+    Quiet q(l);
+    delete l->takeItem(static_cast<int>(n));
+    return l->count();
+}
+
+void CListBox::ResetContent()
+{
+    if (auto* l = W<QListWidget>(this)) {
+        Quiet q(l);
+        l->clear();
+    }
+}
+
+int CListBox::GetText(int n, LPSTR buf) const
+{
+    if (n < 0 || n >= GetCount())
+        return LB_ERR;
+    CString s;
+    GetText(n, s);
+    if (buf)
+        std::memcpy(buf, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
+    return s.GetLength();
+}
+
+void CListBox::GetText(int n, CString& r) const
+{
+    auto* l = W<QListWidget>(this);
+    r = (l && n >= 0 && n < l->count()) ? FromQt(l->item(n)->text()) : CString();
+}
+
+int CListBox::GetTextLen(int n) const
+{
+    if (n < 0 || n >= GetCount())
+        return LB_ERR;
+    CString s;
+    GetText(n, s);
+    return s.GetLength();
+}
+
+DWORD_PTR CListBox::GetItemData(int n) const
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || n < 0 || n >= l->count())
+        return static_cast<DWORD_PTR>(LB_ERR);
+    return static_cast<DWORD_PTR>(l->item(n)->data(kDataRole).toULongLong());
+}
+
+int CListBox::SetItemData(int n, DWORD_PTR d)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || n < 0 || n >= l->count())
+        return LB_ERR;
+    l->item(n)->setData(kDataRole, QVariant::fromValue<qulonglong>(d));
+    return 0;
+}
+
+int CListBox::FindString(int nStartAfter, LPCSTR s) const
+{
+    return FindPrefix([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), nStartAfter, CString(s ? s : ""), false);
+}
+
+int CListBox::FindStringExact(int nStart, LPCSTR s) const
+{
+    return FindPrefix([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), nStart, CString(s ? s : ""), true);
+}
+
+int CListBox::SelectString(int nStartAfter, LPCSTR s)
+{
+    int i = FindString(nStartAfter, s);
+    if (i >= 0)
+        SetCurSel(i);
+    return i;
+}
+
+int CListBox::GetTopIndex() const
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || l->count() == 0)
+        return 0;
+    QListWidgetItem* it = l->itemAt(2, 2);
+    return it ? l->row(it) : 0;
+}
+
+int CListBox::SetTopIndex(int n)
+{
+    auto* l = W<QListWidget>(this);
+    if (!l || n < 0 || n >= l->count())
+        return LB_ERR;
+    l->scrollToItem(l->item(n), QAbstractItemView::PositionAtTop);
+    return 0;
+}
+
+LRESULT CListBox::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case LB_GETCURSEL: return GetCurSel();
+    case LB_SETCURSEL: return SetCurSel(static_cast<int>(wParam));
+    case LB_GETCOUNT: return GetCount();
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// =============================================================================================
+// CProgressCtrl
+
+BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("msctls_progress32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CProgressCtrl::CreateWidget(LPCSTR, DWORD, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* p = new Hooked<QProgressBar>(parent);
+    p->setRange(0, 100);
+    p->setValue(0);
+    p->setTextVisible(false);
+    return p;
+}
+
+void CProgressCtrl::SetRange32(int lo, int hi)
+{
+    if (auto* p = W<QProgressBar>(this)) {
+        int v = p->value();
+        p->setRange(lo, hi);
+        p->setValue(std::clamp(v, std::min(lo, hi), std::max(lo, hi)));
+    }
+}
+
+void CProgressCtrl::GetRange(int& lo, int& hi) const
+{
+    auto* p = W<QProgressBar>(this);
+    lo = p ? p->minimum() : 0;
+    hi = p ? p->maximum() : 0;
+}
+
+int CProgressCtrl::GetPos() const
+{
+    auto* p = W<QProgressBar>(this);
+    return p ? std::max(p->value(), p->minimum()) : 0;
+}
+
+int CProgressCtrl::SetPos(int n)
+{
+    auto* p = W<QProgressBar>(this);
+    if (!p)
+        return 0;
+    int old = GetPos();
+    p->setValue(std::clamp(n, p->minimum(), p->maximum()));
+    return old;
+}
+
+int CProgressCtrl::OffsetPos(int n)
+{
+    return SetPos(GetPos() + n);
+}
+
+int CProgressCtrl::SetStep(int n)
+{
+    int old = m_nStep;
+    m_nStep = n;
+    return old;
+}
+
+int CProgressCtrl::StepIt()
+{
+    auto* p = W<QProgressBar>(this);
+    if (!p)
+        return 0;
+    int old = GetPos();
+    long long next = static_cast<long long>(old) + m_nStep;
+    if (next > p->maximum())
+        next = p->minimum() + (next - p->maximum());
+    if (next < p->minimum())
+        next = p->maximum() - (p->minimum() - next);
+    p->setValue(static_cast<int>(std::clamp<long long>(next, p->minimum(), p->maximum())));
+    return old;
+}
+
+COLORREF CProgressCtrl::SetBarColor(COLORREF clr)
+{
+    COLORREF old = m_clrBar;
+    m_clrBar = clr;
+    if (auto* p = W<QProgressBar>(this)) {
+        QPalette pal = p->palette();
+        if (clr == CLR_DEFAULT)
+            pal = QApplication::palette(p);
+        else
+            pal.setColor(QPalette::Highlight, QColor(GetRValue(clr), GetGValue(clr), GetBValue(clr)));
+        p->setPalette(pal);
+    }
+    return old;
+}
+
+LRESULT CProgressCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case PBM_SETRANGE: {
+        int lo, hi;
+        GetRange(lo, hi);
+        SetRange32(LOWORD(lParam), HIWORD(lParam));
+        return MAKELRESULT(lo, hi);
+    }
+    case PBM_SETRANGE32: SetRange32(static_cast<int>(wParam), static_cast<int>(lParam)); return 0;
+    case PBM_SETPOS: return SetPos(static_cast<int>(wParam));
+    case PBM_DELTAPOS: return OffsetPos(static_cast<int>(wParam));
+    case PBM_SETSTEP: return SetStep(static_cast<int>(wParam));
+    case PBM_STEPIT: return StepIt();
+    case PBM_GETPOS: return GetPos();
+    case PBM_SETBARCOLOR: return static_cast<LRESULT>(SetBarColor(static_cast<COLORREF>(lParam)));
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}
+
+// =============================================================================================
+// CSliderCtrl
+
+BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+{
+    return CWnd::Create("msctls_trackbar32", nullptr, dwStyle, rect, pParentWnd, nID);
+}
+
+QWidget* CSliderCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    Private()->plain = false;
+    auto* s = new Hooked<QSlider>((dwStyle & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+    s->setRange(0, 100);
+    s->setTickPosition((dwStyle & TBS_NOTICKS) ? QSlider::NoTicks : QSlider::TicksBelow);
+    s->setPageStep(20);
+    // Vertical trackbars have their minimum at the top, as Windows draws them.
+    s->setInvertedAppearance((dwStyle & TBS_VERT) != 0);
+    s->setInvertedControls((dwStyle & TBS_VERT) != 0);
+    return s;
+}
+
+void CSliderCtrl::OnWidgetCreated()
+{
+    auto* s = W<QSlider>(this);
+    auto send = [this](UINT code) {
+        auto* sl = W<QSlider>(this);
+        if (!sl)
+            return;
+        CWnd* p = GetParent();
+        if (!p)
+            return;
+        UINT msg = sl->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
+        p->SendMessage(msg, MAKEWPARAM(code, static_cast<WORD>(sl->sliderPosition())), reinterpret_cast<LPARAM>(m_hWnd));
+    };
+    QObject::connect(s, &QSlider::actionTriggered, s, [send](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd: send(TB_LINEDOWN); break;
+        case QAbstractSlider::SliderSingleStepSub: send(TB_LINEUP); break;
+        case QAbstractSlider::SliderPageStepAdd: send(TB_PAGEDOWN); break;
+        case QAbstractSlider::SliderPageStepSub: send(TB_PAGEUP); break;
+        case QAbstractSlider::SliderToMinimum: send(TB_TOP); break;
+        case QAbstractSlider::SliderToMaximum: send(TB_BOTTOM); break;
+        case QAbstractSlider::SliderMove: send(TB_THUMBTRACK); break;
+        default: break;
+        }
+    });
+    QObject::connect(s, &QSlider::sliderReleased, s, [this, send]() {
+        send(TB_THUMBPOSITION);
+        send(TB_ENDTRACK);
+        NMHDR h{};
+        h.code = NM_RELEASEDCAPTURE;
+        NotifyParentNm(&h);
+    });
+}
+
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL)
+{
+    if (auto* s = W<QSlider>(this)) {
+        Quiet q(s);
+        s->setRange(nMin, nMax);
+    }
+}
+
+void CSliderCtrl::SetRangeMin(int nMin, BOOL b) { SetRange(nMin, GetRangeMax(), b); }
+void CSliderCtrl::SetRangeMax(int nMax, BOOL b) { SetRange(GetRangeMin(), nMax, b); }
+
+void CSliderCtrl::GetRange(int& nMin, int& nMax) const
+{
+    nMin = GetRangeMin();
+    nMax = GetRangeMax();
+}
+
+int CSliderCtrl::GetRangeMin() const { return W<QSlider>(this) ? W<QSlider>(this)->minimum() : 0; }
+int CSliderCtrl::GetRangeMax() const { return W<QSlider>(this) ? W<QSlider>(this)->maximum() : 0; }
+int CSliderCtrl::GetPos() const { return W<QSlider>(this) ? W<QSlider>(this)->value() : 0; }
+
+void CSliderCtrl::SetPos(int n)
+{
+    if (auto* s = W<QSlider>(this)) {
+        Quiet q(s);
+        s->setValue(n);
+    }
+}
+
+int CSliderCtrl::SetPageSize(int n)
+{
+    auto* s = W<QSlider>(this);
+    int old = s ? s->pageStep() : 0;
+    if (s)
+        s->setPageStep(n);
+    return old;
+}
+
+int CSliderCtrl::GetPageSize() const { return W<QSlider>(this) ? W<QSlider>(this)->pageStep() : 0; }
+
+int CSliderCtrl::SetLineSize(int n)
+{
+    auto* s = W<QSlider>(this);
+    int old = s ? s->singleStep() : 0;
+    if (s)
+        s->setSingleStep(n);
+    return old;
+}
+
+void CSliderCtrl::SetTicFreq(int n)
+{
+    if (auto* s = W<QSlider>(this))
+        s->setTickInterval(n);
+}
+
+void CSliderCtrl::GetThumbRect(LPRECT r) const
+{
+    auto* s = W<QSlider>(this);
+    if (!s || !r)
+        return;
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal && s->layoutDirection() == Qt::RightToLeft);
+    opt.subControls = QStyle::SC_SliderHandle;
+    QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
+    *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+}
+
+void CSliderCtrl::GetChannelRect(LPRECT r) const
+{
+    auto* s = W<QSlider>(this);
+    if (!s || !r)
+        return;
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
+    *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+}
+
+LRESULT CSliderCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TBM_GETPOS: return GetPos();
+    case TBM_SETPOS: SetPos(static_cast<int>(lParam)); return 0;
+    default: return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,713 @@
+#include "platform/ui/Dialog.h"
+
+#include "platform/base/Codepage.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QPushButton>
+
+#include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+    ON_MESSAGE(WM_INITDIALOG, HandleInitDialog)
+    ON_COMMAND(IDOK, OnOK)
+    ON_COMMAND(IDCANCEL, OnCancel)
+END_MESSAGE_MAP()
+
+namespace {
+std::atomic<int> g_modalDepth{0};
+} // namespace
+
+BOOL AfxIsModalRunning()
+{
+    return g_modalDepth.load() > 0;
+}
+
+namespace pellix::ui {
+
+CString Text(const char* utf8)
+{
+    return CString(pellix::Utf8ToCp1252(utf8 ? utf8 : ""));
+}
+
+void RegisterDialogTemplate(HINSTANCE module, UINT id, DialogTemplate tmpl)
+{
+    pellix::AddTypedResource<DialogTemplate>(module, pellix::ResourceKind::Dialog, id,
+                                             std::make_shared<const DialogTemplate>(std::move(tmpl)));
+}
+
+std::shared_ptr<const DialogTemplate> FindDialogTemplate(UINT id)
+{
+    return pellix::FindTypedResource<DialogTemplate>(nullptr, pellix::ResourceKind::Dialog, id);
+}
+
+namespace {
+QFont TemplateFont(const std::string& face, int pointSize)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(pointSize, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return QtFontFromLogFont(lf);
+}
+} // namespace
+
+CSize DialogBaseUnits(const std::string& face, int pointSize)
+{
+    QFontMetrics fm(TemplateFont(face, pointSize));
+    int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return CSize((width / 26 + 1) / 2, fm.height());
+}
+
+CRect DialogUnitsToPixels(const RECT& dlu, CSize bu)
+{
+    return CRect(MulDiv(dlu.left, bu.cx, 4), MulDiv(dlu.top, bu.cy, 8), MulDiv(dlu.right, bu.cx, 4),
+                 MulDiv(dlu.bottom, bu.cy, 8));
+}
+
+void EnableToolTipsFor(CWnd* pWnd, BOOL bEnable)
+{
+    if (pWnd && pWnd->Private())
+        pWnd->Private()->toolTips = bEnable != FALSE;
+}
+
+CString ToolTipTextFor(CWnd* pControl)
+{
+    if (!pControl)
+        return {};
+    // The nearest window above the control that asked for tooltips answers for it.
+    CWnd* owner = pControl->GetParent();
+    while (owner && !owner->Private()->toolTips)
+        owner = owner->GetParent();
+    if (!owner)
+        return {};
+    TOOLTIPTEXTA ttt{};
+    ttt.hdr.hwndFrom = nullptr;
+    ttt.hdr.idFrom = reinterpret_cast<UINT_PTR>(pControl->m_hWnd);
+    ttt.hdr.code = TTN_NEEDTEXTA;
+    ttt.uFlags = TTF_IDISHWND;
+    owner->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&ttt));
+    uintptr_t p = reinterpret_cast<uintptr_t>(ttt.lpszText);
+    if (p != 0 && p <= 0xFFFF) {
+        CString s;
+        pellix::FindString(nullptr, static_cast<UINT>(p), s);
+        return s;
+    }
+    if (ttt.lpszText)
+        return CString(ttt.lpszText);
+    ttt.szText[sizeof ttt.szText - 1] = '\0';
+    return CString(ttt.szText);
+}
+
+} // namespace pellix::ui
+
+using namespace pellix::ui;
+
+// ---------------------------------------------------------------------------------------------
+// Data exchange
+
+namespace {
+
+template <class... A>
+CString Fmt(const char* f, const A&... a)
+{
+    CString s;
+    s.Format(f, a...);
+    return s;
+}
+
+CString Msg(const char* utf8)
+{
+    return Text(utf8);
+}
+
+void Complain(CDataExchange* pDX, const CString& text)
+{
+    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    pDX->Fail();
+}
+
+CString Trimmed(const CString& s)
+{
+    std::string_view v = s.View();
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t'))
+        v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t'))
+        v.remove_suffix(1);
+    return CString(v);
+}
+
+bool ParseLongLong(const CString& text, long long& out)
+{
+    CString t = Trimmed(text);
+    std::string_view v = t.View();
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    return !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size();
+}
+
+bool ParseDouble(const CString& text, double& out)
+{
+    CString t = Trimmed(text);
+    std::string_view v = t.View();
+    if (!v.empty() && v.front() == '+')
+        v.remove_prefix(1);
+    auto r = std::from_chars(v.data(), v.data() + v.size(), out);
+    return !v.empty() && r.ec == std::errc() && r.ptr == v.data() + v.size() && std::isfinite(out);
+}
+
+CString FormatDouble(double v, int digits)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+    return CString(buf);
+}
+
+template <class T>
+void ExchangeInteger(CDataExchange* pDX, int nIDC, T& value, long long lo, long long hi)
+{
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    CWnd* w = CWnd::FromHandle(h);
+    if (pDX->m_bSaveAndValidate) {
+        CString s;
+        w->GetWindowText(s);
+        long long v = 0;
+        if (!ParseLongLong(s, v) || v < lo || v > hi)
+            Complain(pDX, Msg("Bitte geben Sie eine ganze Zahl ein."));
+        value = static_cast<T>(v);
+    } else {
+        w->SetWindowText(Fmt("%lld", static_cast<long long>(value)));
+    }
+}
+
+template <class T>
+void ExchangeFloat(CDataExchange* pDX, int nIDC, T& value, int digits)
+{
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    CWnd* w = CWnd::FromHandle(h);
+    if (pDX->m_bSaveAndValidate) {
+        CString s;
+        w->GetWindowText(s);
+        double v = 0;
+        if (!ParseDouble(s, v))
+            Complain(pDX, Msg("Bitte geben Sie eine Zahl ein."));
+        value = static_cast<T>(v);
+    } else {
+        w->SetWindowText(FormatDouble(static_cast<double>(value), digits));
+    }
+}
+
+} // namespace
+
+CDataExchange::CDataExchange(CWnd* pDlgWnd, BOOL bSaveAndValidate)
+    : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
+{
+}
+
+HWND CDataExchange::PrepareCtrl(int nIDC)
+{
+    CWnd* w = m_pDlgWnd ? m_pDlgWnd->GetDlgItem(nIDC) : nullptr;
+    if (!w) {
+        pellix::LogHandlerException("data exchange", "no control with that id");
+        throw DataExchangeFailure{};
+    }
+    m_idLastControl = nIDC;
+    m_bEditLastControl = FALSE;
+    return w->m_hWnd;
+}
+
+HWND CDataExchange::PrepareEditCtrl(int nIDC)
+{
+    HWND h = PrepareCtrl(nIDC);
+    m_bEditLastControl = TRUE;
+    return h;
+}
+
+void CDataExchange::Fail()
+{
+    if (m_pDlgWnd && m_idLastControl) {
+        if (CWnd* w = m_pDlgWnd->GetDlgItem(m_idLastControl)) {
+            w->SetFocus();
+            if (m_bEditLastControl)
+                if (auto* e = dynamic_cast<CEdit*>(w))
+                    e->SetSel(0, -1);
+        }
+    }
+    throw DataExchangeFailure{};
+}
+
+void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl)
+{
+    if (rControl.m_hWnd)
+        return;
+    HWND h = pDX->PrepareCtrl(nIDC);
+    if (!rControl.SubclassWindow(h))
+        throw DataExchangeFailure{};
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, CString& value)
+{
+    HWND h = pDX->PrepareEditCtrl(nIDC);
+    CWnd* w = CWnd::FromHandle(h);
+    if (pDX->m_bSaveAndValidate)
+        w->GetWindowText(value);
+    else
+        w->SetWindowText(value);
+}
+
+void DDX_Text(CDataExchange* pDX, int nIDC, int& value) { ExchangeInteger(pDX, nIDC, value, INT32_MIN, INT32_MAX); }
+void DDX_Text(CDataExchange* pDX, int nIDC, UINT& value) { ExchangeInteger(pDX, nIDC, value, 0, UINT32_MAX); }
+void DDX_Text(CDataExchange* pDX, int nIDC, double& value) { ExchangeFloat(pDX, nIDC, value, 15); }
+void DDX_Text(CDataExchange* pDX, int nIDC, float& value) { ExchangeFloat(pDX, nIDC, value, 6); }
+
+void DDX_Check(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* b = dynamic_cast<CButton*>(CWnd::FromHandle(h));
+    if (!b)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = b->GetCheck();
+    else
+        b->SetCheck(value);
+}
+
+void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    CWnd* w = CWnd::FromHandle(h);
+    if (pDX->m_bSaveAndValidate)
+        value = -1;
+    // The group runs from the first button to the next control with WS_GROUP.
+    int index = 0;
+    for (CWnd* c = w; c; c = c->GetWindow(GW_HWNDNEXT), ++index) {
+        if (c != w && (c->GetStyle() & WS_GROUP))
+            break;
+        auto* b = dynamic_cast<CButton*>(c);
+        if (!b)
+            continue;
+        if (pDX->m_bSaveAndValidate) {
+            if (b->GetCheck() == BST_CHECKED)
+                value = index;
+        } else {
+            b->SetCheck(index == value ? BST_CHECKED : BST_UNCHECKED);
+        }
+    }
+}
+
+void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* cb = dynamic_cast<CComboBox*>(CWnd::FromHandle(h));
+    if (!cb)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        cb->GetWindowText(value);
+    } else if (cb->SelectString(-1, value) == CB_ERR) {
+        cb->SetWindowText(value);
+    }
+}
+
+void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* cb = dynamic_cast<CComboBox*>(CWnd::FromHandle(h));
+    if (!cb)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        cb->GetWindowText(value);
+    } else {
+        int i = cb->FindStringExact(-1, value);
+        if (i != CB_ERR)
+            cb->SetCurSel(i);
+        else
+            cb->SetWindowText(value);
+    }
+}
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* cb = dynamic_cast<CComboBox*>(CWnd::FromHandle(h));
+    if (!cb)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = cb->GetCurSel();
+    else
+        cb->SetCurSel(index);
+}
+
+void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* lb = dynamic_cast<CListBox*>(CWnd::FromHandle(h));
+    if (!lb)
+        return;
+    if (pDX->m_bSaveAndValidate) {
+        int i = lb->GetCurSel();
+        value.Empty();
+        if (i != LB_ERR)
+            lb->GetText(i, value);
+    } else {
+        lb->SelectString(-1, value);
+    }
+}
+
+void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* lb = dynamic_cast<CListBox*>(CWnd::FromHandle(h));
+    if (!lb)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        index = lb->GetCurSel();
+    else
+        lb->SetCurSel(index);
+}
+
+void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
+{
+    HWND h = pDX->PrepareCtrl(nIDC);
+    auto* sl = dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(h));
+    if (!sl)
+        return;
+    if (pDX->m_bSaveAndValidate)
+        value = sl->GetPos();
+    else
+        sl->SetPos(value);
+}
+
+void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
+{
+    if (pDX->m_bSaveAndValidate) {
+        if (value.GetLength() > nChars)
+            Complain(pDX, Fmt(Msg("Bitte geben Sie höchstens %d Zeichen ein.").GetString(), nChars));
+    } else if (pDX->m_idLastControl) {
+        if (auto* e = dynamic_cast<CEdit*>(pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl)))
+            e->SetLimitText(static_cast<UINT>(nChars));
+    }
+}
+
+namespace {
+void RangeFail(CDataExchange* pDX, long long lo, long long hi)
+{
+    Complain(pDX, Fmt(Msg("Bitte geben Sie eine ganze Zahl zwischen %lld und %lld ein.").GetString(), lo, hi));
+}
+} // namespace
+
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+{
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        RangeFail(pDX, minVal, maxVal);
+}
+
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
+{
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        RangeFail(pDX, minVal, maxVal);
+}
+
+void DDV_MinMaxLong(CDataExchange* pDX, LONG value, LONG minVal, LONG maxVal)
+{
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        RangeFail(pDX, minVal, maxVal);
+}
+
+void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal)
+{
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        RangeFail(pDX, minVal, maxVal);
+}
+
+void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
+{
+    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
+        Complain(pDX, Fmt(Msg("Bitte geben Sie eine Zahl zwischen %s und %s ein.").GetString(),
+                                            FormatDouble(minVal, 15).GetString(), FormatDouble(maxVal, 15).GetString()));
+}
+
+void DDV_MinMaxFloat(CDataExchange* pDX, const float& value, float minVal, float maxVal)
+{
+    double v = value;
+    DDV_MinMaxDouble(pDX, v, minVal, maxVal);
+}
+
+// ---------------------------------------------------------------------------------------------
+// CDialog
+
+namespace {
+class DialogWidget final : public Hooked<QDialog> {
+public:
+    using Hooked<QDialog>::Hooked;
+};
+} // namespace
+
+CDialog::CDialog() = default;
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd)
+{
+    m_nIDHelp = nIDTemplate;
+}
+
+CDialog::CDialog(LPCSTR lpszTemplateName, CWnd* pParentWnd) : m_lpszTemplateName(lpszTemplateName), m_pParentWnd(pParentWnd)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(lpszTemplateName);
+    if (v <= 0xFFFF)
+        m_nIDTemplate = static_cast<UINT>(v);
+}
+
+CDialog::~CDialog()
+{
+    if (m_hWnd)
+        DestroyWindow();
+}
+
+QWidget* CDialog::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
+{
+    if (dwStyle & WS_CHILD)
+        return new Hooked<QWidget>(parent);
+    return new DialogWidget(parent);
+}
+
+std::shared_ptr<const DialogTemplate> CDialog::ResolveTemplate() const
+{
+    if (m_pTemplate)
+        return m_pTemplate;
+    return m_nIDTemplate ? FindDialogTemplate(m_nIDTemplate) : nullptr;
+}
+
+BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool modal)
+{
+    m_baseUnits = DialogBaseUnits(t.fontFace, t.pointSize);
+    CRect rc = DialogUnitsToPixels(CRect(t.x, t.y, t.x + t.cx, t.y + t.cy), m_baseUnits);
+    m_bModal = modal;
+    m_bEnded = FALSE;
+    m_nModalResult = -1;
+    if (!pParentWnd)
+        pParentWnd = m_pParentWnd;
+    if (!pParentWnd && !(t.style & WS_CHILD))
+        if (CWnd* main = AfxGetMainWnd(); main && main != this && main->m_hWnd)
+            pParentWnd = main;
+    if (!CreateEx(t.exStyle, "#32770", t.caption, t.style & ~WS_VISIBLE, rc, pParentWnd, 0))
+        return FALSE;
+    QWidget* w = GetWidget();
+    LOGFONTA lf{};
+    lf.lfHeight = -MulDiv(t.pointSize, 96, 72);
+    lf.lfWeight = FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    std::strncpy(lf.lfFaceName, t.fontFace.c_str(), LF_FACESIZE - 1);
+    m_pDialogFont = std::make_unique<CFont>();
+    m_pDialogFont->CreateFontIndirect(&lf);
+    w->setFont(QtFontOf(m_pDialogFont.get()));
+    m_pFont = m_pDialogFont.get();
+    if (!(t.style & WS_CHILD))
+        w->setFixedSize(rc.Width(), rc.Height());
+    Private()->plain = true;
+
+    for (const DialogItem& item : t.items) {
+        std::unique_ptr<CWnd> ctl = NewControlObject(item.windowClass);
+        CRect r = DialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), m_baseUnits);
+        ctl->Private()->ownedByParent = true;
+        CWnd* raw = ctl.get();
+        Private()->ownedChildren.push_back(std::move(ctl));
+        if (!raw->CreateEx(item.exStyle, item.windowClass.c_str(), item.text, item.style | WS_CHILD, r, this,
+                           static_cast<UINT>(item.id))) {
+            continue;
+        }
+        if (raw->GetWidget())
+            raw->GetWidget()->setFont(w->font());
+        if (!item.initData.empty()) {
+            if (auto* cb = dynamic_cast<CComboBox*>(raw))
+                for (const CString& s : item.initData)
+                    cb->AddString(s);
+            else if (auto* lb = dynamic_cast<CListBox*>(raw))
+                for (const CString& s : item.initData)
+                    lb->AddString(s);
+        }
+        if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && dynamic_cast<CButton*>(raw))
+            m_nDefID = static_cast<UINT>(item.id);
+    }
+    if (t.style & DS_CENTER)
+        CenterWindow();
+    auto alive = std::weak_ptr<pellix::ui::Port>(Private()->port);
+    DeliverMessage(this, WM_INITDIALOG, 0, 0);
+    if (alive.expired() || !m_hWnd)
+        return FALSE;
+    return TRUE;
+}
+
+BOOL CDialog::Create(UINT nIDTemplate, CWnd* pParentWnd)
+{
+    m_nIDTemplate = nIDTemplate;
+    auto t = ResolveTemplate();
+    if (!t)
+        return FALSE;
+    if (!CreateFromTemplate(*t, pParentWnd, false))
+        return FALSE;
+    if ((t->style & WS_VISIBLE) && !m_bEnded)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+BOOL CDialog::Create(LPCSTR lpszTemplateName, CWnd* pParentWnd)
+{
+    uintptr_t v = reinterpret_cast<uintptr_t>(lpszTemplateName);
+    return v <= 0xFFFF ? Create(static_cast<UINT>(v), pParentWnd) : FALSE;
+}
+
+BOOL CDialog::CreateIndirect(const DialogTemplate& tmpl, CWnd* pParentWnd)
+{
+    if (!CreateFromTemplate(tmpl, pParentWnd, false))
+        return FALSE;
+    if ((tmpl.style & WS_VISIBLE) && !m_bEnded)
+        ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+INT_PTR CDialog::DoModal()
+{
+    auto t = ResolveTemplate();
+    if (!t || m_hWnd)
+        return -1;
+    ++g_modalDepth;
+    struct Depth {
+        ~Depth() { --g_modalDepth; }
+    } depth;
+    if (!CreateFromTemplate(*t, m_pParentWnd, true))
+        return m_nModalResult;
+    if (!m_bEnded) {
+        auto* dlg = qobject_cast<QDialog*>(GetWidget());
+        if (dlg) {
+            dlg->setWindowModality(Qt::ApplicationModal);
+            QPointer<QDialog> guard(dlg);
+            dlg->exec();
+        }
+    }
+    int result = m_nModalResult;
+    if (m_hWnd)
+        DestroyWindow();
+    return result;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    m_nModalResult = nResult;
+    m_bEnded = TRUE;
+    auto* dlg = qobject_cast<QDialog*>(GetWidget());
+    if (!dlg)
+        return;
+    if (m_bModal)
+        dlg->done(nResult);
+    else
+        dlg->hide();
+}
+
+LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
+{
+    BOOL focusDefault = OnInitDialog();
+    if (focusDefault && m_hWnd) {
+        // The first tab stop gets the focus.
+        for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+            if ((c->GetStyle() & WS_TABSTOP) && c->IsWindowEnabled()) {
+                c->SetFocus();
+                break;
+            }
+    }
+    return focusDefault;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message != WM_KEYDOWN)
+        return FALSE;
+    if (pMsg->wParam == VK_ESCAPE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    }
+    if (pMsg->wParam == VK_RETURN) {
+        // A multi-line edit that wants Return keeps it.
+        if (CWnd* f = CWnd::FromHandle(pMsg->hwnd); f && dynamic_cast<CEdit*>(f) && (f->GetStyle() & ES_WANTRETURN))
+            return FALSE;
+        CWnd* def = GetDlgItem(static_cast<int>(m_nDefID));
+        if (def && !def->IsWindowEnabled())
+            return TRUE;
+        SendMessage(WM_COMMAND, MAKEWPARAM(m_nDefID, BN_CLICKED), def ? reinterpret_cast<LPARAM>(def->m_hWnd) : 0);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE) {
+        SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return 0;
+    }
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+void CDialog::NextDlgCtrl() const
+{
+    if (QWidget* f = QApplication::focusWidget())
+        f->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+}
+
+void CDialog::PrevDlgCtrl() const
+{
+    if (QWidget* f = QApplication::focusWidget())
+        f->previousInFocusChain()->setFocus(Qt::BacktabFocusReason);
+}
+
+void CDialog::GotoDlgCtrl(CWnd* pWndCtrl)
+{
+    if (pWndCtrl)
+        pWndCtrl->SetFocus();
+}
+
+void CDialog::SetDefID(UINT nID)
+{
+    m_nDefID = nID;
+}
+
+DWORD CDialog::GetDefID() const
+{
+    return MAKELONG(m_nDefID, 0x534B /* DC_HASDEFID */);
+}
+
+void CDialog::MapDialogRect(LPRECT r) const
+{
+    *r = DialogUnitsToPixels(*r, m_baseUnits);
+}

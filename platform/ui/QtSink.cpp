@@ -1,0 +1,327 @@
+#include "platform/ui/QtSink.h"
+
+#include "platform/base/Codepage.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cstring>
+
+namespace pellix::ui {
+
+namespace {
+
+QWidget* OwnerWidget(HWND h)
+{
+    CWnd* w = CWnd::FromHandle(h);
+    if (!w)
+        w = AfxGetMainWnd();
+    return w ? w->GetWidget() : nullptr;
+}
+
+int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
+{
+    QMessageBox box(OwnerWidget(hOwner));
+    box.setText(ToQt(text));
+    CString cap = caption.IsEmpty() ? CString(AfxGetAppName()) : caption;
+    box.setWindowTitle(ToQt(cap));
+    switch (nType & MB_ICONMASK) {
+    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    default: break;
+    }
+    if (nType & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // The German button texts of the program.
+    auto label = [](int id) -> QString {
+        switch (id) {
+        case IDOK: return QStringLiteral("OK");
+        case IDCANCEL: return QStringLiteral("Abbrechen");
+        case IDYES: return QStringLiteral("Ja");
+        case IDNO: return QStringLiteral("Nein");
+        case IDRETRY: return QStringLiteral("Wiederholen");
+        case IDABORT: return QStringLiteral("Abbrechen");
+        case IDIGNORE: return QStringLiteral("Ignorieren");
+        case IDTRYAGAIN: return QStringLiteral("Wiederholen");
+        case IDCONTINUE: return QStringLiteral("Weiter");
+        default: return QStringLiteral("OK");
+        }
+    };
+    std::vector<int> ids = pellix::MessageBoxButtons(nType);
+    const int def = pellix::DefaultButton(nType);
+    std::vector<std::pair<QAbstractButton*, int>> buttons;
+    for (int id : ids) {
+        QMessageBox::ButtonRole role = (id == IDCANCEL || id == IDNO || id == IDABORT) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        QPushButton* b = box.addButton(label(id), role);
+        buttons.emplace_back(b, id);
+        if (id == def)
+            box.setDefaultButton(b);
+        if (id == IDCANCEL || (ids.size() == 1))
+            box.setEscapeButton(b);
+    }
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (auto& [b, id] : buttons)
+        if (b == clicked)
+            return id;
+    // Closed without a button: Cancel when there is one, else the default.
+    for (int id : ids)
+        if (id == IDCANCEL)
+            return IDCANCEL;
+    return def;
+}
+
+} // namespace
+
+int QtMessageSink::MessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
+{
+    if (!QGuiApplication::instance())
+        return pellix::DefaultButton(nType);
+    if (!IsUiThread()) {
+        if ((nType & MB_TYPEMASK) == MB_OK) {
+            RunOnUiThread([hOwner, text, caption, nType] { ShowBox(hOwner, text, caption, nType); }, false);
+            return IDOK;
+        }
+        int r = IDCANCEL;
+        RunOnUiThreadBlocking([&] { r = ShowBox(hOwner, text, caption, nType); });
+        return r;
+    }
+    return ShowBox(hOwner, text, caption, nType);
+}
+
+void QtMessageSink::BeginWaitCursor()
+{
+    if (!IsUiThread()) {
+        RunOnUiThread([this] { BeginWaitCursor(); }, false);
+        return;
+    }
+    if (m_nWaitDepth++ == 0 && QGuiApplication::instance())
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void QtMessageSink::EndWaitCursor()
+{
+    if (!IsUiThread()) {
+        RunOnUiThread([this] { EndWaitCursor(); }, false);
+        return;
+    }
+    if (m_nWaitDepth <= 0)
+        return;
+    if (--m_nWaitDepth == 0 && QGuiApplication::instance())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)".
+QString QtFilter(const CString& filter)
+{
+    QStringList parts = ToQt(filter).split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString pats = parts[i + 1];
+        pats.replace(u';', u' ');
+        out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
+    }
+    return out.join(QStringLiteral(";;"));
+}
+
+QString DiskPath(const CString& s)
+{
+    return QString::fromStdString(pellix::Cp1252ToUtf8(s.View()));
+}
+
+CString FromDiskPath(const QString& s)
+{
+    return CString(pellix::Utf8ToCp1252(s.toStdString()));
+}
+
+DialogSink* g_dialogSink = nullptr;
+
+} // namespace
+
+std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogRequest& r)
+{
+    QFileDialog dlg(OwnerWidget(hOwner), ToQt(r.title), DiskPath(r.initialPath), QtFilter(r.filter));
+    dlg.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setFileMode(r.open ? ((r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile)
+                           : QFileDialog::AnyFile);
+    if (!r.defaultExt.IsEmpty())
+        dlg.setDefaultSuffix(ToQt(r.defaultExt));
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return std::nullopt;
+    return FromDiskPath(dlg.selectedFiles().front());
+}
+
+std::optional<COLORREF> QtDialogSink::ColorDialog(HWND hOwner, COLORREF initial, const CString& title)
+{
+    QColor c = QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
+                                      OwnerWidget(hOwner), ToQt(title));
+    if (!c.isValid())
+        return std::nullopt;
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+bool QtDialogSink::FontDialog(HWND hOwner, LOGFONTA* lf)
+{
+    if (!lf)
+        return false;
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, QtFontFromLogFont(*lf), OwnerWidget(hOwner));
+    if (!ok)
+        return false;
+    lf->lfHeight = -std::max(1, f.pixelSize() > 0 ? f.pixelSize() : MulDiv(static_cast<int>(f.pointSizeF()), 96, 72));
+    lf->lfWeight = f.weight();
+    lf->lfItalic = f.italic();
+    lf->lfUnderline = f.underline();
+    lf->lfStrikeOut = f.strikeOut();
+    CString face = FromQt(f.family());
+    std::memset(lf->lfFaceName, 0, LF_FACESIZE);
+    std::strncpy(lf->lfFaceName, face.GetString(), LF_FACESIZE - 1);
+    return true;
+}
+
+std::optional<CString> QtDialogSink::FolderDialog(HWND hOwner, const CString& title, const CString& initial)
+{
+    QString d = QFileDialog::getExistingDirectory(OwnerWidget(hOwner), ToQt(title), DiskPath(initial));
+    if (d.isEmpty())
+        return std::nullopt;
+    return FromDiskPath(d);
+}
+
+std::optional<CString> ScriptedDialogSink::FileDialog(HWND, const FileDialogRequest& r)
+{
+    fileRequests.push_back(r);
+    if (fileAnswers.empty())
+        return std::nullopt;
+    auto a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
+std::optional<COLORREF> ScriptedDialogSink::ColorDialog(HWND, COLORREF, const CString&)
+{
+    ++colorRequests;
+    if (colorAnswers.empty())
+        return std::nullopt;
+    auto a = colorAnswers.front();
+    colorAnswers.pop_front();
+    return a;
+}
+
+bool ScriptedDialogSink::FontDialog(HWND, LOGFONTA* lf)
+{
+    ++fontRequests;
+    if (fontAnswers.empty() || !lf)
+        return false;
+    auto a = fontAnswers.front();
+    fontAnswers.pop_front();
+    if (!a)
+        return false;
+    *lf = *a;
+    return true;
+}
+
+std::optional<CString> ScriptedDialogSink::FolderDialog(HWND, const CString&, const CString&)
+{
+    if (folderAnswers.empty())
+        return std::nullopt;
+    auto a = folderAnswers.front();
+    folderAnswers.pop_front();
+    return a;
+}
+
+DialogSink& GetDialogSink()
+{
+    static QtDialogSink qtSink;
+    return g_dialogSink ? *g_dialogSink : qtSink;
+}
+
+void SetDialogSink(DialogSink* sink)
+{
+    g_dialogSink = sink;
+}
+
+} // namespace pellix::ui
+
+using namespace pellix::ui;
+
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
+                         LPCSTR lpszFilter, CWnd* pParentWnd)
+    : m_bOpen(bOpenFileDialog), m_strDefExt(lpszDefExt ? lpszDefExt : ""), m_strFileName(lpszFileName ? lpszFileName : ""),
+      m_strFilter(lpszFilter ? lpszFilter : ""), m_pParent(pParentWnd)
+{
+    m_ofn.Flags = dwFlags | OFN_EXPLORER | OFN_ENABLESIZING;
+}
+
+INT_PTR CFileDialog::DoModal()
+{
+    FileDialogRequest r;
+    r.open = m_bOpen != FALSE;
+    r.title = m_ofn.strTitle;
+    r.initialPath = m_strFileName.IsEmpty() ? m_ofn.strInitialDir
+                    : m_ofn.strInitialDir.IsEmpty() ? m_strFileName
+                                                    : m_ofn.strInitialDir + "/" + m_strFileName;
+    r.defaultExt = m_strDefExt;
+    r.filter = m_strFilter;
+    r.flags = m_ofn.Flags;
+    auto answer = GetDialogSink().FileDialog(m_pParent ? m_pParent->m_hWnd : nullptr, r);
+    if (!answer)
+        return IDCANCEL;
+    m_strPath = *answer;
+    return IDOK;
+}
+
+CString CFileDialog::GetFileName() const
+{
+    int slash = std::max(m_strPath.ReverseFind('/'), m_strPath.ReverseFind('\\'));
+    return m_strPath.Mid(slash + 1);
+}
+
+CString CFileDialog::GetFileTitle() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot > 0 ? name.Left(dot) : name;
+}
+
+CString CFileDialog::GetFileExt() const
+{
+    CString name = GetFileName();
+    int dot = name.ReverseFind('.');
+    return dot >= 0 ? name.Mid(dot + 1) : CString();
+}
+
+CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : m_pParent(pParentWnd)
+{
+    m_cc.lStructSize = sizeof(CHOOSECOLOR);
+    m_cc.rgbResult = clrInit;
+    m_cc.Flags = dwFlags | (clrInit ? CC_RGBINIT : 0);
+    m_cc.lpCustColors = m_custom;
+    for (auto& c : m_custom)
+        c = RGB(255, 255, 255);
+}
+
+INT_PTR CColorDialog::DoModal()
+{
+    COLORREF init = (m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : 0;
+    auto answer = GetDialogSink().ColorDialog(m_pParent ? m_pParent->m_hWnd : nullptr, init, m_strTitle);
+    if (!answer)
+        return IDCANCEL;
+    m_cc.rgbResult = *answer & 0x00FFFFFFu;
+    return IDOK;
+}

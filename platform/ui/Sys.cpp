@@ -1,0 +1,136 @@
+#include "platform/ui/Monitor.h"
+
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Wnd.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+
+DWORD GetSysColor(int nIndex)
+{
+    switch (nIndex) {
+    case COLOR_SCROLLBAR: return RGB(200, 200, 200);
+    case COLOR_BACKGROUND: return RGB(0, 0, 0);
+    case COLOR_WINDOW: return RGB(255, 255, 255);
+    case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
+    case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
+    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
+    case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
+    case COLOR_BTNFACE: return RGB(240, 240, 240);
+    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
+    case COLOR_GRAYTEXT: return RGB(109, 109, 109);
+    case COLOR_BTNTEXT: return RGB(0, 0, 0);
+    case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
+    case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
+    case COLOR_3DLIGHT: return RGB(227, 227, 227);
+    default: return RGB(0, 0, 0);
+    }
+}
+
+HBRUSH GetSysColorBrush(int nIndex)
+{
+    // One brush per colour index for the whole run, as the system keeps them.
+    static CBrush brushes[32];
+    if (nIndex < 0 || nIndex >= 32)
+        return nullptr;
+    if (!brushes[nIndex].m_hObject)
+        brushes[nIndex].CreateSolidBrush(GetSysColor(nIndex));
+    return static_cast<HBRUSH>(brushes[nIndex].m_hObject);
+}
+
+int GetSystemMetrics(int nIndex)
+{
+    QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    switch (nIndex) {
+    case SM_CXSCREEN: return s ? s->geometry().width() : 1024;
+    case SM_CYSCREEN: return s ? s->geometry().height() : 768;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 17;
+    case SM_CYCAPTION: return 23;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXICON:
+    case SM_CYICON: return 32;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    default: return 0;
+    }
+}
+
+namespace {
+QScreen* ScreenOf(HMONITOR h)
+{
+    if (!QGuiApplication::instance())
+        return nullptr;
+    auto screens = QGuiApplication::screens();
+    auto i = reinterpret_cast<uintptr_t>(h);
+    if (i == 0 || i > static_cast<uintptr_t>(screens.size()))
+        return nullptr;
+    return screens[static_cast<qsizetype>(i - 1)];
+}
+
+HMONITOR HandleOf(QScreen* s)
+{
+    if (!s)
+        return nullptr;
+    auto screens = QGuiApplication::screens();
+    qsizetype i = screens.indexOf(s);
+    return i < 0 ? nullptr : reinterpret_cast<HMONITOR>(static_cast<uintptr_t>(i + 1));
+}
+} // namespace
+
+HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags)
+{
+    if (!QGuiApplication::instance())
+        return nullptr;
+    if (QScreen* s = QGuiApplication::screenAt(QPoint(pt.x, pt.y)))
+        return HandleOf(s);
+    return dwFlags == MONITOR_DEFAULTTONULL ? nullptr : HandleOf(QGuiApplication::primaryScreen());
+}
+
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags)
+{
+    if (!QGuiApplication::instance())
+        return nullptr;
+    CWnd* w = CWnd::FromHandle(hwnd);
+    if (w && w->GetWidget() && w->GetWidget()->screen())
+        return HandleOf(w->GetWidget()->screen());
+    return dwFlags == MONITOR_DEFAULTTONULL ? nullptr : HandleOf(QGuiApplication::primaryScreen());
+}
+
+BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi)
+{
+    QScreen* s = ScreenOf(hMonitor);
+    if (!s || !lpmi)
+        return FALSE;
+    QRect g = s->geometry(), a = s->availableGeometry();
+    lpmi->rcMonitor = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    lpmi->rcWork = RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+    lpmi->dwFlags = s == QGuiApplication::primaryScreen() ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+namespace pellix::ui {
+MonitorMetrics GetMonitorMetrics(HMONITOR hMonitor)
+{
+    MonitorMetrics m;
+    QScreen* s = ScreenOf(hMonitor);
+    if (!s)
+        return m;
+    MONITORINFO mi{};
+    GetMonitorInfo(hMonitor, &mi);
+    m.screen = mi.rcMonitor;
+    m.work = mi.rcWork;
+    m.physicalMm = CSize(static_cast<int>(std::lround(s->physicalSize().width())),
+                         static_cast<int>(std::lround(s->physicalSize().height())));
+    m.scalePercent = static_cast<int>(std::lround(s->devicePixelRatio() * 100.0));
+    m.bitsPerPixel = s->depth();
+    m.refreshHz = static_cast<int>(std::lround(s->refreshRate()));
+    return m;
+}
+} // namespace pellix::ui

@@ -1,0 +1,121 @@
+#pragma once
+// Internals of the window layer shared by its sources: the handle registry, the per-window
+// message port, the bridge from Qt events to messages and the widget wrapper that feeds it.
+#include "platform/ui/Wnd.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QRegion>
+#include <QString>
+#include <QWidget>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace pellix::ui {
+
+// Windows-1252 <-> Qt text.
+QString ToQt(const char* cp1252);
+QString ToQt(const CString& s);
+CString FromQt(const QString& s);
+
+struct QueuedMessage {
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::unique_ptr<Payload> payload;
+    DWORD time = 0;
+};
+
+// The part of a window other threads may touch: its queue and whether it still exists.
+struct Port {
+    std::mutex mutex;
+    std::deque<QueuedMessage> queue;
+    bool alive = true;
+    HWND hwnd = nullptr;
+};
+
+// Handle registry. Ports are looked up from any thread; window objects only on the UI thread.
+HWND RegisterWindow(CWnd* wnd, std::shared_ptr<Port>& portOut);
+void UnregisterWindow(HWND hwnd);
+std::shared_ptr<Port> FindPort(HWND hwnd);
+CWnd* FindWindowObject(HWND hwnd);
+std::vector<CWnd*> AllWindows();
+// Replaces the object behind a handle (subclassing).
+void RebindWindow(HWND hwnd, CWnd* wnd);
+
+// Calls the window's procedure, catching whatever escapes.
+LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
+bool IsUiThread();
+// Runs fn on the UI thread and waits for it.
+void RunOnUiThreadBlocking(const std::function<void()>& fn);
+// Runs fn on the UI thread later (or now when already there and `nowIfUi`).
+void RunOnUiThread(std::function<void()> fn, bool nowIfUi);
+
+// Qt event bridge: called by every wrapped widget. `base` runs the widget's own handling.
+bool DispatchQtEvent(QWidget* widget, QEvent* event, const std::function<bool(QEvent*)>& base);
+// Called by a wrapped widget's destructor.
+void WidgetDestroyed(QWidget* widget);
+
+// A widget class whose events go through the window layer first.
+template <class W>
+class Hooked : public W {
+public:
+    template <class... A>
+    explicit Hooked(A&&... a) : W(std::forward<A>(a)...)
+    {
+    }
+    ~Hooked() override { WidgetDestroyed(this); }
+    bool event(QEvent* e) override
+    {
+        return DispatchQtEvent(this, e, [this](QEvent* ev) { return W::event(ev); });
+    }
+};
+
+class WndPrivate {
+public:
+    explicit WndPrivate(CWnd* owner) : q(owner) {}
+
+    CWnd* q;
+    QPointer<QWidget> widget;
+    std::shared_ptr<Port> port;
+    QString className; // upper-case registered class
+    bool plain = true; // painted through WM_PAINT (no Qt control behind)
+    bool ownedByParent = false; // a wrapper the parent deletes (template controls)
+    std::vector<std::unique_ptr<CWnd>> ownedChildren;
+
+    // Default processing of the Qt event being translated.
+    struct QtCall {
+        QEvent* event;
+        const std::function<bool(QEvent*)>* base;
+        UINT message;
+        bool baseRan;
+        bool baseResult;
+    };
+    QtCall* current = nullptr;
+
+    // Painting: windows paint into a backing image that the widget shows.
+    QImage backing;
+    QRegion blitOnly; // areas changed by a client DC, shown without a WM_PAINT
+    QRect paintRect; // while WM_PAINT runs
+    bool inPaint = false;
+    bool eraseRequested = true;
+    bool redrawLocked = false;
+    QSize lastSize{-1, -1};
+    QPoint lastPos{INT32_MIN, INT32_MIN};
+    int scrollPos[2] = {0, 0};
+    bool toolTips = false;
+    // Notifications a control sends its parent when it gains / loses the focus (0: none).
+    UINT notifySetFocus = 0;
+    UINT notifyKillFocus = 0;
+
+    void EnsureBacking();
+    bool HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& base);
+    void PaintPlain(const QRegion& region);
+    void SendSizeIfChanged();
+    void DetachFromWidget();
+};
+
+} // namespace pellix::ui
