@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -366,6 +367,36 @@ TEST_F(RegistryTest, TwoStoresOnTheSameFilesSeeEachOthersWrites)
     EXPECT_EQ(second.QueryValue(Hive::CurrentUser, kApp, "A", &v), ERROR_SUCCESS);
     ASSERT_EQ(first.DeleteValue(Hive::CurrentUser, kApp, "HaToOpen"), ERROR_SUCCESS);
     EXPECT_EQ(second.QueryValue(Hive::CurrentUser, kApp, "HaToOpen", &v), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersInTwoProcessesLoseNothing)
+{
+    using pellix::registry::Hive;
+    RegistryStore(Files(1)).CreateKey(Hive::CurrentUser, kApp, nullptr);
+    constexpr int kEach = 40;
+    auto writeMany = [&](const char* prefix) {
+        RegistryStore store(Files(1));
+        for (DWORD i = 0; i < kEach; ++i) {
+            const std::string name = prefix + std::to_string(i);
+            if (store.SetValue(Hive::CurrentUser, kApp, name, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4)
+                != ERROR_SUCCESS)
+                return false;
+        }
+        return true;
+    };
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(writeMany("child") ? 0 : 1);
+    const bool parentOk = writeMany("parent");
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(parentOk);
+    pellix::registry::KeyInfo info;
+    ASSERT_EQ(RegistryStore(Files(1)).QueryInfo(Hive::CurrentUser, kApp, &info), ERROR_SUCCESS);
+    EXPECT_EQ(info.values, 2u * kEach);
 }
 
 TEST_F(RegistryTest, BrokenLinesAreSkippedAndKept)
