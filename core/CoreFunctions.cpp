@@ -33,29 +33,27 @@ namespace {
 
 constexpr UINT kMonitorDiagonal = 17;
 
-bool DefaultDesktop(pellix::core::MonitorInfo& info)
-{
-    // No window layer: a desktop of the reference size.
-    info.rect = RECT{0, 0, 1024, 768};
-    info.physicalMm = SIZE{345, 259};
-    info.scale = 1.0;
-    return true;
-}
-
 std::atomic<pellix::core::MonitorQuery> g_monitorQuery{nullptr};
-std::atomic<pellix::core::MonitorQuery> g_desktopQuery{&DefaultDesktop};
+std::atomic<pellix::core::MonitorQuery> g_desktopQuery{nullptr};
 
-// The main window's monitor, else the desktop; false only when neither answers.
+// The main window's monitor, else the desktop; false only when neither answers. Without an
+// installed query the platform's own answers count.
 bool CurrentMonitor(pellix::core::MonitorInfo& info, bool* fromMainWindow = nullptr)
 {
     if (fromMainWindow)
         *fromMainWindow = false;
-    if (auto query = g_monitorQuery.load(); query && query(info)) {
+    const pellix::core::PlatformScreens platform = pellix::core::GetPlatformScreens();
+    auto query = g_monitorQuery.load();
+    if (!query)
+        query = platform.monitor;
+    if (query && query(info)) {
         if (fromMainWindow)
             *fromMainWindow = true;
         return true;
     }
     auto desktop = g_desktopQuery.load();
+    if (!desktop)
+        desktop = platform.desktop;
     return desktop && desktop(info);
 }
 
@@ -77,7 +75,15 @@ void SetMonitorQuery(MonitorQuery query)
 
 void SetDesktopQuery(MonitorQuery query)
 {
-    g_desktopQuery = query ? query : &DefaultDesktop;
+    g_desktopQuery = query;
+}
+
+bool ReferenceDesktop(MonitorInfo& info)
+{
+    info.rect = RECT{0, 0, 1024, 768};
+    info.physicalMm = SIZE{345, 259};
+    info.scale = 1.0;
+    return true;
 }
 
 } // namespace pellix::core
@@ -445,9 +451,15 @@ BOOL RemoveDirectoryRecurse(LPCSTR path, BOOL deleteFiles, CProgressCtrl* progre
     return RemoveTree(pellix::core::DiskPath(CString(path)), deleteFiles, progress) ? TRUE : FALSE;
 }
 
-#ifndef PELLIX_HAVE_PLATFORM_UI
-// Without the window layer there is no progress control to step and no folder browser.
+// No progress control is offered by the window layer yet: nothing to step.
 void pellix::core::StepProgress(CProgressCtrl*) {}
+
+#ifndef PELLIX_HAVE_PLATFORM_UI
+// Without the window layer there is no screen to ask and no folder browser.
+pellix::core::PlatformScreens pellix::core::GetPlatformScreens()
+{
+    return PlatformScreens{nullptr, &ReferenceDesktop};
+}
 
 int SelectDirectory(CWnd*, const CString&, const CString&, CString&)
 {

@@ -66,11 +66,23 @@ struct MonitorInfo {
     double scale = 1.0;
 };
 // Answers for the main window's monitor; false when there is no main window (the desktop's
-// values are then used). The window layer installs one; tests install a fixed monitor.
+// values are then used).
 using MonitorQuery = bool (*)(MonitorInfo& info);
+// Replaces the platform's answer (the application object with its main window, tests with a
+// fixed monitor); null goes back to the platform's answer.
 void SetMonitorQuery(MonitorQuery query);
 // The desktop used without a main window; replaceable like the monitor.
 void SetDesktopQuery(MonitorQuery query);
+// The platform's answers: with the window layer, the screen of the application's active (else
+// first visible) top-level window and the primary screen; without it, no main window and a
+// desktop of the reference size.
+struct PlatformScreens {
+    MonitorQuery monitor;
+    MonitorQuery desktop;
+};
+PlatformScreens GetPlatformScreens();
+// A 1024 x 768 desktop, the reference size.
+bool ReferenceDesktop(MonitorInfo& info);
 // Steps a progress control once (the window layer's part of RemoveDirectoryRecurse).
 void StepProgress(CProgressCtrl* progress);
 

@@ -4,6 +4,7 @@
 #include "platform/base/String.h"
 
 class CGUID;
+class CWort;
 
 class CStringEx : public CString {
 public:
@@ -23,6 +24,8 @@ public:
     CStringEx& operator=(CStringEx&& other) noexcept = default;
     CStringEx& operator=(const CString& text);
     CStringEx& operator=(LPCSTR text);
+    // The word's plain text (all its phonemes).
+    CStringEx& operator=(const CWort& word);
 
     // While set, the id constructors keep the string table's own language.
     static void LockTranslate(BOOL lock);

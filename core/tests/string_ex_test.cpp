@@ -253,3 +253,16 @@ TEST(CStringExFiles, WholeFileRoundTrip)
 }
 
 } // namespace
+
+#include "core/classes/Wort.h"
+
+namespace {
+
+TEST(CStringExWords, AssigningAWordTakesItsPlainText)
+{
+    CStringEx text("alt");
+    text = CWort(CString("Son|ne"));
+    EXPECT_EQ(text, "Sonne");
+}
+
+} // namespace
