@@ -34,6 +34,45 @@ CString FromNativePath(std::string_view nativePath)
     return CString(std::string_view(Utf8ToCp1252(nativePath)));
 }
 
+std::string FindPathNoCase(std::string_view cp1252Path)
+{
+    const std::string native = ToNativePath(cp1252Path);
+    struct stat st {};
+    if (native.empty() || lstat(native.c_str(), &st) == 0)
+        return native;
+    std::string resolved = native[0] == '/' ? "/" : "";
+    size_t start = native[0] == '/' ? 1 : 0;
+    while (start <= native.size()) {
+        size_t end = native.find('/', start);
+        if (end == std::string::npos)
+            end = native.size();
+        const std::string part = native.substr(start, end - start);
+        start = end + 1;
+        if (part.empty())
+            continue;
+        const std::string dir = resolved.empty() ? "." : resolved;
+        std::string candidate = resolved + (resolved.empty() || resolved.back() == '/' ? "" : "/") + part;
+        if (lstat(candidate.c_str(), &st) != 0) {
+            DIR* d = opendir(dir.c_str());
+            if (!d)
+                return native;
+            std::unique_ptr<DIR, int (*)(DIR*)> guard(d, closedir);
+            const std::string wanted = Utf8ToCp1252(part);
+            std::string best;
+            while (struct dirent* e = readdir(d)) {
+                const std::string name = e->d_name;
+                if (Cp1252CompareNoCase(Utf8ToCp1252(name), wanted) == 0 && (best.empty() || name < best))
+                    best = name;
+            }
+            if (best.empty())
+                return native;
+            candidate = resolved + (resolved.empty() || resolved.back() == '/' ? "" : "/") + best;
+        }
+        resolved = candidate;
+    }
+    return resolved;
+}
+
 DWORD Win32ErrorFromErrno(int err) noexcept
 {
     switch (err) {

@@ -70,6 +70,11 @@ inline std::string ToNativePath(const CString& cp1252Path) { return ToNativePath
 // hold become '?'.
 CString FromNativePath(std::string_view nativePath);
 
+// For names that come from data (stored files, tables) and were written for a file system that
+// ignores case: the native path of an existing entry whose components match `cp1252Path` without
+// case (an exact spelling wins), or the plain native path when there is none.
+std::string FindPathNoCase(std::string_view cp1252Path);
+
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;
 

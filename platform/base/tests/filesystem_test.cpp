@@ -113,6 +113,25 @@ TEST_F(FolderTest, AttributesAndFolders)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(FolderTest, DataNamesAreFoundWithoutCase)
+{
+    ASSERT_TRUE(CreateDirectory(At("Anweisungen").c_str(), nullptr));
+    Write("Anweisungen/de_DE.CSV", "x");
+    ::mkdir(At("Anweisungen/\xC3\x9C" "bung").c_str(), 0755); // Übung, UTF-8 on disk
+    Write("Anweisungen/\xC3\x9C" "bung/Text.txt", "x");
+    struct {
+        std::string stored; // Windows-1252
+        std::string expected;
+    } cases[] = {
+        {m_dir + "\\ANWEISUNGEN\\de_de.csv", At("Anweisungen/de_DE.CSV")},
+        {m_dir + "/anweisungen/\xFC" "BUNG/TEXT.TXT", At("Anweisungen/\xC3\x9C" "bung/Text.txt")},
+        {m_dir + "/Anweisungen/de_DE.CSV", At("Anweisungen/de_DE.CSV")},
+        {m_dir + "/anweisungen/missing.csv", At("anweisungen/missing.csv")},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellix::FindPathNoCase(c.stored), c.expected) << c.stored;
+}
+
 TEST_F(FolderTest, CopyAndMove)
 {
     Write("a.txt", "first");
