@@ -27,6 +27,13 @@ class CFont;
 namespace pellix::ui {
 
 struct DialogItem {
+    DialogItem() = default;
+    DialogItem(std::string cls, CString txt, int id_, int x_, int y_, int cx_, int cy_, DWORD style_, DWORD exStyle_ = 0,
+               std::vector<CString> init = {})
+        : windowClass(std::move(cls)), text(std::move(txt)), id(id_), x(x_), y(y_), cx(cx_), cy(cy_), style(style_),
+          exStyle(exStyle_), initData(std::move(init))
+    {
+    }
     std::string windowClass; // "BUTTON", "EDIT", "STATIC", "COMBOBOX", "LISTBOX", "msctls_progress32", ...
     CString text; // Windows-1252
     int id = 0;

@@ -578,7 +578,7 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
     case QEvent::Show:
     case QEvent::Hide: {
         bool r = base(e);
-        if (!static_cast<QShowEvent*>(e)->spontaneous())
+        if (!e->spontaneous())
             DeliverMessage(q, WM_SHOWWINDOW, e->type() == QEvent::Show ? TRUE : FALSE, 0);
         return r;
     }
