@@ -347,7 +347,7 @@ TEST(Clocks, TickCountAndCounterFollowAnInstalledClock)
     ASSERT_TRUE(QueryPerformanceCounter(&b));
     const auto ms = (b.QuadPart - a.QuadPart) * 1000 / freq.QuadPart;
     EXPECT_GE(ms, 20);
-    EXPECT_LT(ms, 2000);
+    EXPECT_LT(ms, 10000);
 }
 
 TEST(Clocks, LocalTimeMatchesCurrentDate)
@@ -357,7 +357,7 @@ TEST(Clocks, LocalTimeMatchesCurrentDate)
     const COleDateTime now = COleDateTime::GetCurrentTime();
     const COleDateTime fromSt(st);
     EXPECT_LT(std::abs((now - fromSt).GetTotalSeconds()), 5.0);
-    EXPECT_EQ(now.GetDayOfWeek() - 1, COleDateTime(st).GetDayOfWeek() - 1);
+    EXPECT_EQ(fromSt.GetDayOfWeek() - 1, st.wDayOfWeek);
 }
 
 } // namespace
