@@ -29,7 +29,7 @@
 #include <QTabBar>
 #include <QTextBlock>
 #include <QTreeWidget>
-#include <QIntValidator>
+#include <QValidator>
 
 #include <algorithm>
 #include <cstring>
@@ -433,6 +433,27 @@ BOOL CStatic::OnQtEvent(QEvent* e)
 // CEdit
 
 namespace {
+// What the user may type: a length limit and, for ES_NUMBER, digits only. Text set by code is
+// not checked, as the Windows edit control does not limit WM_SETTEXT.
+class EditValidator final : public QValidator {
+public:
+    EditValidator(QObject* parent, bool digits) : QValidator(parent), m_digits(digits) {}
+    int limit = 0;
+    State validate(QString& input, int&) const override
+    {
+        if (limit > 0 && input.size() > limit)
+            return Invalid;
+        if (m_digits)
+            for (QChar c : input)
+                if (!c.isDigit())
+                    return Invalid;
+        return Acceptable;
+    }
+
+private:
+    bool m_digits;
+};
+
 bool IsMulti(const CWnd* w)
 {
     return qobject_cast<QPlainTextEdit*>(w->GetWidget()) != nullptr;
@@ -490,8 +511,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     e->setFrame((dwStyle & WS_BORDER) != 0);
     if (dwStyle & ES_PASSWORD)
         e->setEchoMode(QLineEdit::Password);
-    if (dwStyle & ES_NUMBER)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    e->setValidator(new EditValidator(e, (dwStyle & ES_NUMBER) != 0));
     e->setAlignment((dwStyle & ES_CENTER) ? Qt::AlignHCenter : (dwStyle & ES_RIGHT) ? Qt::AlignRight : Qt::AlignLeft);
     return e;
 }
@@ -691,13 +711,15 @@ BOOL CEdit::SetReadOnly(BOOL b)
 void CEdit::SetLimitText(UINT nMax)
 {
     if (auto* e = W<QLineEdit>(this))
-        e->setMaxLength(nMax == 0 || nMax > 32767 ? 32767 : static_cast<int>(nMax));
+        if (auto* v = const_cast<EditValidator*>(dynamic_cast<const EditValidator*>(e->validator())))
+            v->limit = nMax > 0x7FFFFFFE ? 0 : static_cast<int>(nMax);
 }
 
 UINT CEdit::GetLimitText() const
 {
     if (auto* e = W<QLineEdit>(this))
-        return static_cast<UINT>(e->maxLength());
+        if (auto* v = dynamic_cast<const EditValidator*>(e->validator()); v && v->limit > 0)
+            return static_cast<UINT>(v->limit);
     return 0x7FFFFFFE;
 }
 

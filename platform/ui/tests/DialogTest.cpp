@@ -1,0 +1,257 @@
+// Dialogs from templates: control placement, data exchange, validation, keys, tooltips.
+#include "platform/base/MessageSink.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
+
+enum : int { IDC_COUNT = 1001, IDC_NAME = 1002, IDC_CHECK = 1003, IDC_COMBO = 1004, IDC_SLIDER = 1005, IDC_FACTOR = 1006 };
+
+std::shared_ptr<DialogTemplate> SettingsTemplate()
+{
+    auto t = std::make_shared<DialogTemplate>();
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t->cx = 200;
+    t->cy = 120;
+    t->caption = pellix::ui::Text("Einstellungen für Übungen");
+    t->items = {
+        DialogItem("EDIT", "", IDC_COUNT, 7, 7, 50, 14, WS_VISIBLE | WS_BORDER | WS_TABSTOP),
+        DialogItem("EDIT", "", IDC_NAME, 7, 25, 100, 14, WS_VISIBLE | WS_BORDER | WS_TABSTOP),
+        DialogItem("BUTTON", "Aktiv", IDC_CHECK, 7, 43, 80, 10, WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP),
+        DialogItem("COMBOBOX", "", IDC_COMBO, 7, 58, 80, 60, WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT | WS_TABSTOP, 0,
+                   {"Mittel", "Langsam", "Schnell"}),
+        DialogItem("msctls_trackbar32", "", IDC_SLIDER, 100, 43, 90, 15, WS_VISIBLE | WS_TABSTOP),
+        DialogItem("EDIT", "", IDC_FACTOR, 100, 7, 50, 14, WS_VISIBLE | WS_BORDER | WS_TABSTOP),
+        DialogItem("BUTTON", "OK", IDOK, 89, 99, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
+        DialogItem("BUTTON", "Abbrechen", IDCANCEL, 143, 99, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    };
+    return t;
+}
+
+class SettingsDlg : public CDialog {
+public:
+    int m_nCount = 12;
+    CString m_strName = "Anna";
+    int m_bActive = 1;
+    int m_nSpeed = 2; // index in the sorted list
+    int m_nSlider = 30;
+    double m_dFactor = 1.5;
+    CSliderCtrl m_slider;
+    std::function<void(SettingsDlg*)> onInit;
+
+    void DoDataExchange(CDataExchange* pDX) override
+    {
+        DDX_Control(pDX, IDC_SLIDER, m_slider);
+        DDX_Text(pDX, IDC_COUNT, m_nCount);
+        DDV_MinMaxInt(pDX, m_nCount, 0, 100);
+        DDX_Text(pDX, IDC_NAME, m_strName);
+        DDV_MaxChars(pDX, m_strName, 10);
+        DDX_Check(pDX, IDC_CHECK, m_bActive);
+        DDX_CBIndex(pDX, IDC_COMBO, m_nSpeed);
+        DDX_Slider(pDX, IDC_SLIDER, m_nSlider);
+        DDX_Text(pDX, IDC_FACTOR, m_dFactor);
+        DDV_MinMaxDouble(pDX, m_dFactor, 0.5, 4.0);
+    }
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (onInit)
+            onInit(this);
+        return TRUE;
+    }
+};
+
+struct DialogFixture : ::testing::Test {
+    pellix::ScriptedSink sink;
+    pellix::ScopedMessageSink scoped{&sink};
+};
+
+TEST(DialogUnits, ConvertThroughTheBaseUnits)
+{
+    struct Case {
+        RECT dlu;
+        CSize base;
+        RECT px;
+    } cases[] = {
+        {{7, 7, 57, 21}, {6, 13}, {11, 11, 86, 34}},
+        {{0, 0, 4, 8}, {6, 13}, {0, 0, 6, 13}},
+        {{137, 240, 187, 254}, {6, 13}, {206, 390, 281, 413}},
+        {{10, 10, 20, 20}, {7, 15}, {18, 19, 35, 38}},
+    };
+    for (const Case& c : cases) {
+        CRect got = pellix::ui::DialogUnitsToPixels(c.dlu, c.base);
+        EXPECT_EQ(got, CRect(c.px)) << c.dlu.left << "," << c.dlu.top;
+    }
+    CSize bu = pellix::ui::DialogBaseUnits("MS Sans Serif", 8);
+    EXPECT_GE(bu.cx, 5);
+    EXPECT_LE(bu.cx, 7);
+    EXPECT_GE(bu.cy, 12);
+    EXPECT_LE(bu.cy, 15);
+}
+
+TEST_F(DialogFixture, ControlsSitWhereTheirDialogUnitsSay)
+{
+    SettingsDlg dlg;
+    auto t = SettingsTemplate();
+    ASSERT_TRUE(dlg.CreateIndirect(*t));
+    CSize bu = dlg.GetBaseUnits();
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client, pellix::ui::DialogUnitsToPixels(CRect(0, 0, 200, 120), bu));
+    for (const DialogItem& item : t->items) {
+        CWnd* c = dlg.GetDlgItem(item.id);
+        ASSERT_NE(c, nullptr) << item.id;
+        if (item.windowClass == "COMBOBOX")
+            continue; // the box shows its own height; the template's includes the list
+        CRect r;
+        c->GetWindowRect(&r);
+        dlg.ScreenToClient(&r);
+        EXPECT_EQ(r, pellix::ui::DialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), bu)) << item.id;
+    }
+    CString caption;
+    dlg.GetWindowText(caption);
+    EXPECT_EQ(caption, pellix::ui::Text("Einstellungen für Übungen"));
+    EXPECT_EQ(dlg.GetWidget()->windowTitle(), QString::fromUtf8("Einstellungen für Übungen"));
+    EXPECT_TRUE(dynamic_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO)) != nullptr);
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogFixture, DataExchangeRoundTrip)
+{
+    SettingsDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(*SettingsTemplate()));
+    // Loaded into the controls by OnInitDialog.
+    CString s;
+    dlg.GetDlgItemText(IDC_COUNT, s);
+    EXPECT_EQ(s, "12");
+    dlg.GetDlgItemText(IDC_FACTOR, s);
+    EXPECT_EQ(s, "1.5");
+    auto* combo = static_cast<CComboBox*>(dlg.GetDlgItem(IDC_COMBO));
+    CString sel;
+    combo->GetLBText(combo->GetCurSel(), sel);
+    EXPECT_EQ(sel, "Schnell"); // sorted: Langsam, Mittel, Schnell
+    EXPECT_EQ(dlg.m_slider.GetPos(), 30);
+    EXPECT_EQ(dlg.m_slider.m_hWnd, dlg.GetDlgItem(IDC_SLIDER)->m_hWnd);
+
+    dlg.SetDlgItemText(IDC_COUNT, " 42 ");
+    dlg.SetDlgItemText(IDC_NAME, "Ben");
+    dlg.CheckDlgButton(IDC_CHECK, BST_UNCHECKED);
+    combo->SetCurSel(0);
+    dlg.m_slider.SetPos(75);
+    dlg.SetDlgItemText(IDC_FACTOR, "2.25");
+    ASSERT_TRUE(dlg.UpdateData(TRUE));
+    EXPECT_EQ(dlg.m_nCount, 42);
+    EXPECT_EQ(dlg.m_strName, "Ben");
+    EXPECT_EQ(dlg.m_bActive, 0);
+    EXPECT_EQ(dlg.m_nSpeed, 0);
+    EXPECT_EQ(dlg.m_nSlider, 75);
+    EXPECT_DOUBLE_EQ(dlg.m_dFactor, 2.25);
+    EXPECT_TRUE(sink.shown().empty());
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogFixture, ValidationRefusesAndTheDialogStaysOpen)
+{
+    struct Case {
+        int id;
+        const char* text;
+    } cases[] = {{IDC_COUNT, "150"}, {IDC_COUNT, "12abc"}, {IDC_NAME, "Maximilian Mustermann"}, {IDC_FACTOR, "1,5"}, {IDC_FACTOR, "9"}};
+    for (const Case& c : cases) {
+        sink.Clear();
+        SettingsDlg dlg;
+        ASSERT_TRUE(dlg.CreateIndirect(*SettingsTemplate()));
+        dlg.SetDlgItemText(c.id, c.text);
+        EXPECT_FALSE(dlg.UpdateData(TRUE)) << c.text;
+        ASSERT_EQ(sink.shown().size(), 1u) << c.text;
+        EXPECT_EQ(sink.shown()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        // OK refuses to end the dialog.
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        EXPECT_NE(dlg.m_hWnd, nullptr);
+        EXPECT_TRUE(dlg.IsWindowVisible() || !dlg.IsModal());
+        dlg.DestroyWindow();
+    }
+}
+
+TEST_F(DialogFixture, ModalRunEndsWithOkAfterValidationAndWithEscapeAsCancel)
+{
+    SettingsDlg ok;
+    ok.SetTemplate(SettingsTemplate());
+    ok.onInit = [](SettingsDlg* d) {
+        d->SetDlgItemText(IDC_COUNT, "7");
+        QTimer::singleShot(0, [d] { d->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    };
+    EXPECT_EQ(ok.DoModal(), IDOK);
+    EXPECT_EQ(ok.m_nCount, 7);
+    EXPECT_EQ(ok.m_hWnd, nullptr);
+
+    SettingsDlg esc;
+    esc.SetTemplate(SettingsTemplate());
+    esc.onInit = [](SettingsDlg* d) {
+        QTimer::singleShot(0, [d] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(d->GetDlgItem(IDC_NAME)->GetWidget(), &press);
+        });
+    };
+    EXPECT_EQ(esc.DoModal(), IDCANCEL);
+    EXPECT_EQ(esc.m_nCount, 12); // unchanged by a cancelled run
+}
+
+TEST_F(DialogFixture, ReturnPressesTheDefaultButton)
+{
+    SettingsDlg dlg;
+    dlg.SetTemplate(SettingsTemplate());
+    dlg.onInit = [](SettingsDlg* d) {
+        d->SetDlgItemText(IDC_COUNT, "99");
+        QTimer::singleShot(0, [d] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(d->GetDlgItem(IDC_COUNT)->GetWidget(), &press);
+        });
+    };
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nCount, 99);
+}
+
+// Tooltips: the control id names the string resource.
+class TipDlg : public CDialog {
+public:
+    afx_msg BOOL OnToolTipText(UINT, NMHDR* pNMHDR, LRESULT* pResult)
+    {
+        auto* ttt = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
+        UINT_PTR id = pNMHDR->idFrom;
+        if (ttt->uFlags & TTF_IDISHWND)
+            id = static_cast<UINT_PTR>(CWnd::FromHandle(reinterpret_cast<HWND>(id))->GetDlgCtrlID());
+        ttt->lpszText = reinterpret_cast<LPSTR>(id);
+        *pResult = 0;
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(TipDlg, CDialog)
+    ON_NOTIFY_EX(TTN_NEEDTEXTA, 0, OnToolTipText)
+END_MESSAGE_MAP()
+
+TEST_F(DialogFixture, TooltipsAskTheDialogAndLoadTheString)
+{
+    HINSTANCE mod = pellix::RegisterResourceModule("ui-test-tooltips");
+    pellix::AddStrings(mod, {{IDC_NAME, "Name des Kindes"}});
+    TipDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(*SettingsTemplate()));
+    EXPECT_TRUE(pellix::ui::ToolTipTextFor(dlg.GetDlgItem(IDC_NAME)).IsEmpty()); // not enabled yet
+    dlg.EnableToolTips(TRUE);
+    EXPECT_EQ(pellix::ui::ToolTipTextFor(dlg.GetDlgItem(IDC_NAME)), "Name des Kindes");
+    dlg.DestroyWindow();
+    pellix::UnregisterResourceModule(mod);
+}
+
+} // namespace
