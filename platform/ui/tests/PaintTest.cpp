@@ -1,0 +1,264 @@
+// Painting by pixels (shapes, fills, blits) and text by consistent extents.
+#include "platform/ui/DC.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Wnd.h"
+
+#include <QImage>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+
+// A memory DC on a white bitmap.
+struct Canvas {
+    CDC dc;
+    CBitmap bmp;
+    CBitmap* old = nullptr;
+    Canvas(int w, int h)
+    {
+        dc.CreateCompatibleDC(nullptr);
+        bmp.CreateCompatibleBitmap(&dc, w, h);
+        old = dc.SelectObject(&bmp);
+        dc.FillSolidRect(0, 0, w, h, kWhite);
+    }
+    COLORREF At(int x, int y) const { return dc.GetPixel(x, y); }
+};
+
+TEST(Paint, RectanglesExcludeTheirRightAndBottomEdges)
+{
+    Canvas c(20, 20);
+    CPen pen(PS_SOLID, 1, kBlack);
+    CBrush brush(kRed);
+    CPen* oldPen = c.dc.SelectObject(&pen);
+    CBrush* oldBrush = c.dc.SelectObject(&brush);
+    c.dc.Rectangle(2, 2, 10, 8);
+    struct {
+        int x, y;
+        COLORREF want;
+    } cases[] = {{2, 2, kBlack}, {9, 2, kBlack}, {9, 7, kBlack}, {2, 7, kBlack}, {5, 5, kRed},
+                 {10, 5, kWhite}, {5, 8, kWhite}, {1, 1, kWhite}};
+    for (auto& k : cases)
+        EXPECT_EQ(c.At(k.x, k.y), k.want) << k.x << "," << k.y;
+    // Selecting back returns what was selected.
+    EXPECT_EQ(c.dc.SelectObject(oldPen), &pen);
+    EXPECT_EQ(c.dc.SelectObject(oldBrush), &brush);
+
+    c.dc.FillSolidRect(CRect(12, 12, 15, 14), kBlue);
+    EXPECT_EQ(c.At(12, 12), kBlue);
+    EXPECT_EQ(c.At(14, 13), kBlue);
+    EXPECT_EQ(c.At(15, 13), kWhite);
+    EXPECT_EQ(c.At(14, 14), kWhite);
+}
+
+TEST(Paint, LinesLeaveOutTheirEndPoint)
+{
+    Canvas c(20, 20);
+    c.dc.MoveTo(2, 5);
+    c.dc.LineTo(12, 5);
+    EXPECT_EQ(c.At(2, 5), kBlack);
+    EXPECT_EQ(c.At(11, 5), kBlack);
+    EXPECT_EQ(c.At(12, 5), kWhite);
+    EXPECT_EQ(c.dc.GetCurrentPosition(), CPoint(12, 5));
+    c.dc.LineTo(12, 15);
+    EXPECT_EQ(c.At(12, 5), kBlack);
+    EXPECT_EQ(c.At(12, 14), kBlack);
+    EXPECT_EQ(c.At(12, 15), kWhite);
+}
+
+TEST(Paint, ArcsRunCounterClockwiseFromStartToEnd)
+{
+    // Start on the left, end on the right: counter-clockwise is the lower half.
+    Canvas lower(41, 41);
+    lower.dc.Arc(0, 0, 41, 41, 0, 20, 40, 20);
+    EXPECT_EQ(lower.At(20, 40), kBlack); // the bounding box is 0..40 inclusive
+    EXPECT_EQ(lower.At(20, 0), kWhite);
+    EXPECT_EQ(lower.At(20, 20), kWhite);
+
+    Canvas upper(41, 41);
+    upper.dc.SetArcDirection(AD_CLOCKWISE);
+    upper.dc.Arc(0, 0, 41, 41, 0, 20, 40, 20);
+    EXPECT_EQ(upper.At(20, 0), kBlack);
+    EXPECT_EQ(upper.At(20, 40), kWhite);
+}
+
+TEST(Paint, EllipsesPolygonsAndHatchesFillInside)
+{
+    Canvas c(40, 40);
+    CBrush red(kRed);
+    c.dc.SelectObject(&red);
+    c.dc.Ellipse(0, 0, 20, 20);
+    EXPECT_EQ(c.At(10, 10), kRed);
+    EXPECT_EQ(c.At(0, 0), kWhite);
+    EXPECT_EQ(c.At(20, 10), kWhite);
+
+    POINT tri[] = {{20, 20}, {39, 20}, {20, 39}};
+    CBrush blue(kBlue);
+    c.dc.SelectObject(&blue);
+    c.dc.Polygon(tri, 3);
+    EXPECT_EQ(c.At(24, 24), kBlue);
+    EXPECT_EQ(c.At(38, 38), kWhite);
+
+    Canvas h(16, 16);
+    CBrush hatch(HS_BDIAGONAL, kBlack);
+    h.dc.FillRect(CRect(0, 0, 16, 16), &hatch);
+    int black = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            black += h.At(x, y) == kBlack;
+    EXPECT_GT(black, 0);
+    EXPECT_LT(black, 16 * 16);
+}
+
+TEST(Paint, FramesEdgesAndPixelsKeepColorOrder)
+{
+    Canvas c(20, 20);
+    CBrush frame(kBlue);
+    c.dc.FrameRect(CRect(1, 1, 6, 6), &frame);
+    EXPECT_EQ(c.At(1, 1), kBlue);
+    EXPECT_EQ(c.At(5, 5), kBlue);
+    EXPECT_EQ(c.At(3, 3), kWhite);
+    EXPECT_EQ(c.At(6, 6), kWhite);
+
+    c.dc.Draw3dRect(CRect(8, 8, 14, 14), kRed, kBlue);
+    EXPECT_EQ(c.At(8, 8), kRed);
+    EXPECT_EQ(c.At(13, 13), kBlue);
+    EXPECT_EQ(c.At(13, 8), kBlue);
+
+    CRect edge(0, 14, 6, 20);
+    c.dc.DrawEdge(&edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    EXPECT_EQ(edge, CRect(2, 16, 4, 18));
+
+    EXPECT_EQ(c.dc.SetPixel(19, 0, RGB(10, 20, 30)), RGB(10, 20, 30));
+    EXPECT_EQ(c.At(19, 0), RGB(10, 20, 30));
+    QRgb px = c.bmp.Image()->pixel(19, 0);
+    EXPECT_EQ(qRed(px), 10);
+    EXPECT_EQ(qBlue(px), 30);
+    EXPECT_EQ(c.At(25, 0), CLR_INVALID);
+}
+
+TEST(Paint, BlitsCopyAndStretch)
+{
+    Canvas src(4, 4);
+    src.dc.FillSolidRect(0, 0, 2, 2, kRed);
+    Canvas dst(10, 10);
+    dst.dc.BitBlt(1, 1, 4, 4, &src.dc, 0, 0, SRCCOPY);
+    EXPECT_EQ(dst.At(1, 1), kRed);
+    EXPECT_EQ(dst.At(2, 2), kRed);
+    EXPECT_EQ(dst.At(3, 3), kWhite);
+    EXPECT_EQ(dst.At(0, 0), kWhite);
+    dst.dc.StretchBlt(0, 0, 8, 8, &src.dc, 0, 0, 4, 4, SRCCOPY);
+    EXPECT_EQ(dst.At(3, 3), kRed);
+    EXPECT_EQ(dst.At(4, 4), kWhite);
+    // Viewport origin moves what is drawn.
+    dst.dc.SetViewportOrg(5, 5);
+    dst.dc.FillSolidRect(0, 0, 1, 1, kBlue);
+    dst.dc.SetViewportOrg(0, 0);
+    EXPECT_EQ(dst.At(5, 5), kBlue);
+}
+
+TEST(Paint, TextExtentsAgreeWithDrawTextMeasuring)
+{
+    Canvas c(300, 200);
+    CFont font;
+    ASSERT_TRUE(font.CreatePointFont(120, "Arial"));
+    LOGFONTA lf{};
+    font.GetLogFont(&lf);
+    EXPECT_EQ(lf.lfHeight, -16); // 12 pt at 96 dpi
+    c.dc.SelectObject(&font);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(c.dc.GetTextMetrics(&tm));
+    EXPECT_EQ(tm.tmHeight, tm.tmAscent + tm.tmDescent);
+    EXPECT_GE(tm.tmHeight, 16);
+
+    CSize ab = c.dc.GetTextExtent("ab", 2);
+    EXPECT_EQ(ab.cx, c.dc.GetTextExtent("a", 1).cx + c.dc.GetTextExtent("b", 1).cx);
+    EXPECT_EQ(ab.cy, tm.tmHeight);
+    EXPECT_GT(c.dc.GetTextExtent(CString("WWW")).cx, c.dc.GetTextExtent(CString("iii")).cx);
+
+    struct Case {
+        const char* text;
+        UINT flags;
+        int lines;
+    } cases[] = {
+        {"Lesen", DT_SINGLELINE, 1},
+        {"Zeile1\r\nZeile2", 0, 2},
+        {"Zeile1\r\nZeile2", DT_SINGLELINE, 1},
+        {"ein zwei drei vier fuenf sechs", DT_WORDBREAK, 0},
+    };
+    for (const Case& k : cases) {
+        CRect r(0, 0, 80, 0);
+        int h = c.dc.DrawText(k.text, -1, &r, k.flags | DT_CALCRECT);
+        EXPECT_EQ(h % tm.tmHeight, 0) << k.text;
+        EXPECT_EQ(r.Height(), h) << k.text;
+        if (k.lines) {
+            EXPECT_EQ(h, k.lines * tm.tmHeight) << k.text;
+        } else {
+            EXPECT_GE(h, 2 * tm.tmHeight) << k.text; // wrapped at 80 pixels
+            EXPECT_LE(r.Width(), 80) << k.text;
+        }
+    }
+    CRect one(0, 0, 10, 0);
+    c.dc.DrawText("Lesen", -1, &one, DT_SINGLELINE | DT_CALCRECT);
+    EXPECT_EQ(one.Width(), c.dc.GetTextExtent(CString("Lesen")).cx);
+    // Drawing in the given colour stays inside the rectangle.
+    c.dc.SetTextColor(kBlue);
+    c.dc.SetBkMode(TRANSPARENT);
+    CRect box(10, 10, 200, 60);
+    c.dc.DrawText("Lesen", -1, &box, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+    int blue = 0, outside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            COLORREF p = c.At(x, y);
+            if (p != kWhite) {
+                (CRect(10, 10, 200, 60).PtInRect(CPoint(x, y)) ? blue : outside)++;
+            }
+        }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(outside, 0);
+}
+
+// A plain window painted through WM_ERASEBKGND and WM_PAINT into its backing image.
+class PaintedWnd : public CWnd {
+public:
+    int paints = 0;
+    afx_msg void OnPaint()
+    {
+        CPaintDC dc(this);
+        ++paints;
+        dc.FillSolidRect(5, 5, 10, 10, kRed);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(PaintedWnd, CWnd)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST(Paint, WindowsPaintThroughWmPaint)
+{
+    PaintedWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "painted", WS_POPUP, CRect(0, 0, 40, 30), nullptr, 0));
+    w.Invalidate();
+    w.UpdateWindow();
+    EXPECT_EQ(w.paints, 1);
+    const QImage* img = pellix::ui::WindowImage(&w);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->size(), QSize(40, 30));
+    EXPECT_EQ(QColor(img->pixel(6, 6)), QColor(255, 0, 0));
+    EXPECT_NE(QColor(img->pixel(20, 20)), QColor(255, 0, 0)); // erased background
+    {
+        CClientDC dc(&w);
+        dc.FillSolidRect(30, 20, 2, 2, kBlue);
+    }
+    EXPECT_EQ(QColor(img->pixel(30, 20)), QColor(0, 0, 255));
+    QImage shown = w.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(6, 6)), QColor(255, 0, 0));
+    EXPECT_EQ(QColor(shown.pixel(30, 20)), QColor(0, 0, 255)); // the client DC's drawing stays
+}
+
+} // namespace
