@@ -3,6 +3,8 @@
 #include "boxtree/BoxtreeProgress_p.h"
 #include "platform/base/Resources.h"
 
+#include <QApplication>
+
 IMPLEMENT_DYNAMIC(CBoxtreeProgressDlg, CDialog)
 
 // Horizontal scrolling goes to the default handling, which is what an empty map gives.
@@ -29,7 +31,12 @@ pellix::ui::DialogTemplate ProgressTemplate()
 // The dialog for the length of one save.
 class DialogProgress : public boxtree::SaveProgress {
 public:
-    DialogProgress() { m_created = m_dlg.CreateModeless(nullptr); }
+    DialogProgress()
+    {
+        // Without a widget application (a tool run headless) there is nothing to show.
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr)
+            m_created = m_dlg.CreateModeless(nullptr);
+    }
     ~DialogProgress() override
     {
         if (m_created)
