@@ -21,7 +21,12 @@ set(PELLIX_TEST_ENVIRONMENT
   "LC_NUMERIC=C"
   "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+  # Tests never touch the real user's settings or files.
+  "PELLIX_REGISTRY_DIR=${CMAKE_BINARY_DIR}/test-home/registry"
+  "XDG_CONFIG_HOME=${CMAKE_BINARY_DIR}/test-home/config"
+  "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
+  "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache")
 
 # pellix_add_test(<name> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable per library; every test case becomes a CTest test.
