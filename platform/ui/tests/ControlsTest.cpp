@@ -1,0 +1,230 @@
+// Controls: contents, positions, notifications to the parent.
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Parent : public CWnd {
+public:
+    std::vector<std::pair<int, int>> commands; // (id, code)
+    std::vector<std::pair<int, UINT>> notifies;
+    std::vector<int> changedRows;
+
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        commands.emplace_back(LOWORD(wParam), HIWORD(wParam));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        auto* h = reinterpret_cast<NMHDR*>(lParam);
+        notifies.emplace_back(static_cast<int>(h->idFrom), h->code);
+        if (h->code == LVN_ITEMCHANGED)
+            changedRows.push_back(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
+        return CWnd::OnNotify(wParam, lParam, pResult);
+    }
+};
+
+struct ControlsFixture : ::testing::Test {
+    Parent parent;
+    void SetUp() override
+    {
+        ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    }
+};
+
+TEST_F(ControlsFixture, ButtonsReportClicksAndKeepTheirCheck)
+{
+    CButton push, check;
+    ASSERT_TRUE(push.Create("Los", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 0, 60, 20), &parent, 10));
+    ASSERT_TRUE(check.Create("Aktiv", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(0, 30, 60, 50), &parent, 11));
+    qobject_cast<QAbstractButton*>(push.GetWidget())->click();
+    qobject_cast<QAbstractButton*>(check.GetWidget())->click();
+    std::vector<std::pair<int, int>> want = {{10, BN_CLICKED}, {11, BN_CLICKED}};
+    EXPECT_EQ(parent.commands, want);
+    EXPECT_EQ(check.GetCheck(), BST_CHECKED);
+    check.SetCheck(BST_UNCHECKED); // from code: no notification
+    EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(parent.commands.size(), 2u);
+    EXPECT_EQ(parent.GetDlgItem(11), &check);
+}
+
+TEST_F(ControlsFixture, EditCountsCrLfAsTwoPositions)
+{
+    CEdit multi;
+    ASSERT_TRUE(multi.Create(WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | WS_BORDER, CRect(0, 0, 200, 100), &parent, 20));
+    multi.SetWindowText("ab\r\ncd");
+    CString text;
+    multi.GetWindowText(text);
+    EXPECT_EQ(text, "ab\r\ncd");
+    EXPECT_EQ(multi.GetWindowTextLength(), 6);
+    EXPECT_EQ(multi.GetLineCount(), 2);
+    multi.SetSel(4, 6);
+    int s = 0, e = 0;
+    multi.GetSel(s, e);
+    EXPECT_EQ(s, 4);
+    EXPECT_EQ(e, 6);
+    multi.ReplaceSel("XY\r\nZ");
+    multi.GetWindowText(text);
+    EXPECT_EQ(text, "ab\r\nXY\r\nZ");
+    EXPECT_EQ(multi.LineIndex(1), 4);
+    CPoint line0 = multi.PosFromChar(0), line1 = multi.PosFromChar(4);
+    EXPECT_EQ(line0.x, line1.x);
+    EXPECT_GT(line1.y, line0.y);
+    // Every change of the text is reported.
+    auto changes = std::count(parent.commands.begin(), parent.commands.end(), std::make_pair(20, static_cast<int>(EN_CHANGE)));
+    EXPECT_GE(changes, 2);
+
+    CEdit single;
+    ASSERT_TRUE(single.Create(WS_VISIBLE | WS_BORDER, CRect(0, 110, 200, 130), &parent, 21));
+    single.SetWindowText(pellix::ui::Text("Grüße"));
+    single.GetWindowText(text);
+    EXPECT_EQ(text, pellix::ui::Text("Grüße"));
+    EXPECT_EQ(qobject_cast<QLineEdit*>(single.GetWidget())->text(), QString::fromUtf8("Grüße"));
+    single.SetSel(0, -1);
+    single.GetSel(s, e);
+    EXPECT_EQ(e, 5);
+}
+
+TEST_F(ControlsFixture, SortedListsFindByPrefixAndKeepItemData)
+{
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST | CBS_SORT, CRect(0, 0, 100, 100), &parent, 30));
+    for (const char* s : {"Mittel", "langsam", "Schnell"}) {
+        int i = combo.AddString(s);
+        combo.SetItemData(i, static_cast<DWORD_PTR>(s[0]));
+    }
+    CString t;
+    combo.GetLBText(0, t);
+    EXPECT_EQ(t, "langsam");
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
+    EXPECT_EQ(combo.FindString(-1, "MIT"), 1);
+    EXPECT_EQ(combo.FindStringExact(-1, "Mit"), CB_ERR);
+    EXPECT_EQ(combo.FindString(1, "m"), 1); // wraps around to the only match
+    EXPECT_EQ(combo.SelectString(-1, "sch"), 2);
+    EXPECT_EQ(combo.GetItemData(2), static_cast<DWORD_PTR>('S'));
+    EXPECT_EQ(combo.DeleteString(0), 2);
+    EXPECT_EQ(combo.GetItemData(0), static_cast<DWORD_PTR>('M'));
+
+    CListBox list;
+    ASSERT_TRUE(list.Create(WS_VISIBLE | LBS_STANDARD, CRect(0, 110, 100, 200), &parent, 31));
+    list.AddString("b");
+    list.AddString("A");
+    list.InsertString(0, "z"); // insert keeps the given place
+    list.GetText(1, t);
+    EXPECT_EQ(t, "A");
+    EXPECT_EQ(list.SetCurSel(2), 2);
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list.SetCurSel(7), LB_ERR);
+}
+
+TEST_F(ControlsFixture, ProgressStepsAndWraps)
+{
+    CProgressCtrl p;
+    ASSERT_TRUE(p.Create(WS_VISIBLE, CRect(0, 0, 100, 10), &parent, 40));
+    p.SetRange32(-50, 50);
+    p.SetStep(40);
+    p.SetPos(-50);
+    struct {
+        int oldPos, newPos;
+    } steps[] = {{-50, -10}, {-10, 30}, {30, -30}};
+    for (auto& s : steps) {
+        EXPECT_EQ(p.StepIt(), s.oldPos);
+        EXPECT_EQ(p.GetPos(), s.newPos);
+    }
+    EXPECT_EQ(p.SendMessage(PBM_SETPOS, 20), -30);
+    EXPECT_EQ(p.GetPos(), 20);
+}
+
+int CALLBACK_ByData(LPARAM a, LPARAM b, LPARAM descending)
+{
+    return descending ? static_cast<int>(b - a) : static_cast<int>(a - b);
+}
+
+TEST_F(ControlsFixture, ListViewRowsSortByCallbackAndReportSelection)
+{
+    CListCtrl lv;
+    ASSERT_TRUE(lv.Create(WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &parent, 50));
+    lv.InsertColumn(0, "Name", LVCFMT_LEFT, 100);
+    lv.InsertColumn(1, "Punkte", LVCFMT_RIGHT, 60);
+    const char* names[] = {"Cem", "Anna", "Ben"};
+    for (int i = 0; i < 3; ++i) {
+        lv.InsertItem(i, names[i]);
+        lv.SetItemText(i, 1, std::to_string(10 * (i + 1)).c_str());
+        lv.SetItemData(i, static_cast<DWORD_PTR>(i + 1));
+    }
+    EXPECT_EQ(lv.GetHeaderCtrl()->GetItemCount(), 2);
+    lv.SortItems(CALLBACK_ByData, 1);
+    EXPECT_EQ(lv.GetItemText(0, 0), "Ben");
+    EXPECT_EQ(lv.GetItemText(0, 1), "30");
+    LVFINDINFO fi{};
+    fi.flags = LVFI_PARAM;
+    fi.lParam = 1;
+    EXPECT_EQ(lv.FindItem(&fi), 2);
+    lv.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(parent.changedRows, std::vector<int>{1});
+    POSITION pos = lv.GetFirstSelectedItemPosition();
+    EXPECT_EQ(lv.GetNextSelectedItem(pos), 1);
+    EXPECT_EQ(pos, nullptr);
+    EXPECT_TRUE(lv.DeleteItem(0));
+    EXPECT_EQ(lv.GetItemCount(), 2);
+}
+
+TEST_F(ControlsFixture, TreeHandlesStayValidOnlyWhileTheirItemLives)
+{
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, CRect(0, 0, 200, 200), &parent, 60));
+    HTREEITEM root = tree.InsertItem("Buch");
+    HTREEITEM ch1 = tree.InsertItem("Kapitel 2", root);
+    HTREEITEM ch0 = tree.InsertItem("Kapitel 1", root, TVI_FIRST);
+    HTREEITEM leaf = tree.InsertItem("Seite", ch1);
+    tree.SetItemData(ch1, 99);
+    EXPECT_EQ(tree.GetChildItem(root), ch0);
+    EXPECT_EQ(tree.GetNextSiblingItem(ch0), ch1);
+    EXPECT_EQ(tree.GetParentItem(leaf), ch1);
+    EXPECT_EQ(tree.GetItemData(ch1), 99u);
+    EXPECT_EQ(tree.GetCount(), 4u);
+    parent.notifies.clear();
+    EXPECT_TRUE(tree.SelectItem(leaf));
+    EXPECT_EQ(tree.GetSelectedItem(), leaf);
+    ASSERT_FALSE(parent.notifies.empty());
+    EXPECT_EQ(parent.notifies.back(), std::make_pair(60, static_cast<UINT>(TVN_SELCHANGED)));
+    EXPECT_TRUE(tree.DeleteItem(ch1));
+    EXPECT_FALSE(tree.IsValidItem(leaf));
+    EXPECT_FALSE(tree.SetItemText(leaf, "x")); // a stale handle finds nothing
+    EXPECT_EQ(tree.GetItemText(leaf), "");
+    EXPECT_EQ(tree.GetCount(), 2u);
+}
+
+TEST_F(ControlsFixture, TabsAndStatusPanes)
+{
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_VISIBLE, CRect(0, 0, 300, 200), &parent, 70));
+    tabs.InsertItem(0, "Text");
+    tabs.InsertItem(1, "Bilder");
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.SetCurSel(1), 0);
+    EXPECT_EQ(tabs.GetCurSel(), 1);
+    CRect r(0, 0, 300, 200);
+    tabs.AdjustRect(FALSE, &r);
+    CRect back = r;
+    tabs.AdjustRect(TRUE, &back);
+    EXPECT_EQ(back, CRect(0, 0, 300, 200));
+    EXPECT_GT(r.top, 0);
+
+    CStatusBar bar;
+    ASSERT_TRUE(bar.Create(&parent));
+    UINT ids[] = {ID_SEPARATOR, 59137};
+    bar.SetIndicators(ids, 2);
+    bar.SetPaneText(0, "Bereit");
+    EXPECT_EQ(bar.GetPaneText(0), "Bereit");
+    EXPECT_EQ(bar.CommandToIndex(59137), 1);
+}
+
+} // namespace
