@@ -15,7 +15,7 @@
 
 using namespace pellix::literals;
 
-IMPLEMENT_DYNAMIC(CDocument, PELLIX_DOCUMENT_BASE)
+IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)
 
 namespace pellix {
 

@@ -8,13 +8,7 @@
 // returned. Save: Serialize into a temporary file beside the target, flush it to disk, then
 // rename it over the target; a failure leaves the old file as it was and is reported.
 #include "platform/base/Archive.h"
-#if __has_include("platform/base/CmdTarget.h")
 #include "platform/base/CmdTarget.h"
-#define PELLIX_DOCUMENT_BASE CCmdTarget
-#else
-// Until the command-target base is in the tree.
-#define PELLIX_DOCUMENT_BASE CObject
-#endif
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/String.h"
@@ -60,7 +54,7 @@ CString PlatformPrompt(UINT nID);
 
 } // namespace pellix
 
-class CDocument : public PELLIX_DOCUMENT_BASE {
+class CDocument : public CCmdTarget {
     DECLARE_DYNAMIC(CDocument)
 public:
     CDocument();
