@@ -138,10 +138,11 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
         return fail(err);
     }
     if (const int lock = LockFor(nOpenFlags)) {
-        if (::flock(fd, lock | LOCK_NB) != 0) {
-            const int err = errno;
+        // Only a lock held by someone else refuses the open; a file system without locks
+        // (some network shares) is used unlocked.
+        if (::flock(fd, lock | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             ::close(fd);
-            return err == EWOULDBLOCK ? failOs(ERROR_SHARING_VIOLATION) : fail(err);
+            return failOs(ERROR_SHARING_VIOLATION);
         }
     }
     if (truncate && ::ftruncate(fd, 0) != 0) {
