@@ -199,8 +199,10 @@ void CBook::SetFrage(INT_PTR index, CTextFragenMap& map)
 void CBook::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << CString(CStringEx(27076)) << m_nText << m_Beschreibung << m_Titel;
-        for (int i = 0; m_pTexte && i < m_nText; ++i)
+        // The count written is the number of chapter records that follow.
+        const int count = m_pTexte ? m_nText : 0;
+        ar << CString(CStringEx(27076)) << count << m_Beschreibung << m_Titel;
+        for (int i = 0; i < count; ++i)
             m_pTexte[i].Serialize(ar);
         ar << m_CdDir << m_CdTitle;
         WriteGuid(ar, m_ID);

@@ -69,8 +69,9 @@ int CTextContents::GetNWords()
 void CTextContents::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar << m_Beschreibung << m_Titel << m_Titel << m_Dateiname << m_nSegmentierungen;
-        for (int i = 0; i < m_nSegmentierungen && listSeg; ++i)
+        const int count = listSeg ? m_nSegmentierungen : 0;
+        ar << m_Beschreibung << m_Titel << m_Titel << m_Dateiname << count;
+        for (int i = 0; i < count; ++i)
             listSeg[i].Serialize(ar);
         WriteGuid(ar, m_IDText);
         ar << m_Text << m_nDiffrentWords;
