@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Timers_p.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QAbstractButton>
@@ -804,6 +805,11 @@ BOOL CWnd::DestroyWindow()
     owned.swap(d->ownedChildren);
     owned.clear();
     DeliverMessage(this, WM_NCDESTROY, 0, 0);
+    // The application ends when its main window goes.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pMainWnd == this) {
+        app->m_pMainWnd = nullptr;
+        PostQuitMessage(0);
+    }
     PostNcDestroy();
     return TRUE;
 }
