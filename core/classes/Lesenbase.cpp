@@ -434,8 +434,12 @@ int CLesenbase::LoadFromMemory(const BYTE* data, size_t size, BOOL swissMode, BO
             } else if (vowelRule) {
                 hotIndex = CPhonem::kHotFirstVowel;
             }
-            phonemes.emplace_back(letters.GetString(), hotIndex, ph.nHotMode, ph.nTimeOut, DBQueryStatusNone,
-                                  static_cast<tagRecogLevelType>(ph.nRecogLevel), CString(), ph.bPresegment);
+            // Plain copies: the packed record's fields must not be bound to references.
+            const int hotMode = ph.nHotMode;
+            const UINT duration = ph.nTimeOut;
+            const int presegment = ph.bPresegment;
+            phonemes.emplace_back(letters.GetString(), hotIndex, hotMode, duration, DBQueryStatusNone,
+                                  static_cast<tagRecogLevelType>(ph.nRecogLevel), CString(), presegment);
             // Letters may hold NUL bytes; the constructor took them up to the first one.
             if (phonemes.back().GetLength() != letters.GetLength()) {
                 CPhonem& p = phonemes.back();
