@@ -1,0 +1,75 @@
+#pragma once
+// Frames and views, and command routing between them.
+//
+// Commands (menus, toolbar buttons, WM_COMMAND without a control) go frame -> active view ->
+// the view's document -> the frame itself -> the application: each target's OnCmdMsg looks in
+// its own message map and passes the command on when nobody there handles it. A view shows
+// one document (platform/base/Document.h); UpdateAllViews reaches the views' OnUpdate.
+#include "platform/base/Document.h"
+#include "platform/ui/Wnd.h"
+
+class CFrameWnd;
+class CView;
+
+struct CCreateContext {
+    CRuntimeClass* m_pNewViewClass = nullptr;
+    CDocument* m_pCurrentDoc = nullptr;
+    CView* m_pLastView = nullptr;
+    CFrameWnd* m_pCurrentFrame = nullptr;
+};
+
+class CView : public CWnd {
+    DECLARE_DYNAMIC(CView)
+public:
+    CView();
+    ~CView() override;
+
+    CDocument* GetDocument() const { return m_pDocument; }
+    CFrameWnd* GetParentFrame() const;
+    virtual void OnInitialUpdate();
+    virtual void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint);
+    virtual void OnDraw(CDC* pDC);
+    virtual void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void PostNcDestroy() override;
+
+protected:
+    CDocument* m_pDocument = nullptr;
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
+class CFrameWnd : public CWnd {
+    DECLARE_DYNAMIC(CFrameWnd)
+public:
+    CFrameWnd();
+    ~CFrameWnd() override;
+
+    // A top-level frame window; the view of pContext (if any) fills its client area.
+    BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
+                const RECT& rect = CRect(0, 0, 800, 600), CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
+                DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);
+    CView* GetActiveView() const { return m_pViewActive; }
+    void SetActiveView(CView* pViewNew, BOOL bNotify = TRUE);
+    CDocument* GetActiveDocument() const;
+    // A view of the context's class, as a child with the given id.
+    CWnd* CreateView(CCreateContext* pContext, UINT nID = 0xE900 /* AFX_IDW_PANE_FIRST */);
+    virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
+    virtual void RecalcLayout(BOOL bNotify = TRUE);
+    void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    void PostNcDestroy() override;
+    // The frame's title follows its document.
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+
+protected:
+    CView* m_pViewActive = nullptr;
+    CCreateContext* m_pCreatingContext = nullptr;
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
+
+    friend class CView;
+};
