@@ -1,0 +1,112 @@
+#pragma once
+// The application class the tests run against: it overrides the virtual slots of CWinAppEx the
+// way the main program's application class does. Each fixture builds one with the registry in a
+// scratch folder and the installation folder set to `base`.
+#include "core/classes/WinAppEx.h"
+#include "core/tests/TestDir.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+class CTestPellixApp : public CWinAppEx {
+public:
+    CFileName m_strProfile;
+
+    CFileName GetBaseDir() override { return CWinAppEx::GetBaseDir(); }
+    LANGUAGES_TYPE GetKontentDefaultLanguageID() override { return LANGUAGE_GERMAN; }
+    BOOL GetLanguageInstalled(LANGUAGES_TYPE lang) override
+    {
+        switch (lang) {
+        case LANGUAGE_GERMAN:
+        case LANGUAGE_ENGLISH:
+        case LANGUAGE_SPANISH:
+        case LANGUAGE_PORTUGUESE:
+        case LANGUAGE_SWISS_GERMAN: return TRUE;
+        default: return FALSE;
+        }
+    }
+    // The main program would also set the runtime locale from "Codepage"; the numeric locale stays
+    // "C" for the whole run, so there is nothing to apply here.
+    BOOL SetLanguageInterface(LANGUAGES_TYPE lang) override { return CWinAppEx::SetLanguageInterface(lang); }
+    void LoadBasePaths() override
+    {
+        CFileName root;
+        CRegKey key;
+        char buffer[260] = {};
+        ULONG chars = sizeof buffer;
+        if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) == ERROR_SUCCESS &&
+            key.QueryStringValue("DocumentPath", buffer, &chars) == ERROR_SUCCESS)
+            root = CString(buffer);
+        else
+            root = CString(pellix::paths::DocumentsDir());
+        m_PathTexte = root ^ "Texte";
+        m_PathVorlagen = root ^ "Vorlagen";
+        m_PathWortlisten = root ^ "Wortlisten";
+    }
+    CFileName GetPathTexte(LANGUAGES_TYPE lang) override
+    {
+        return CWinAppEx::GetPathTexte(lang) ^ GetLanguageKontentDIC(lang, FALSE);
+    }
+    CFileName GetPathVorlagen(LANGUAGES_TYPE lang) override
+    {
+        return CWinAppEx::GetPathVorlagen(lang) ^ GetLanguageKontentDIC(lang, FALSE);
+    }
+    CFileName GetProfileName() override { return m_strProfile; }
+    CString GetAppGroupName() override { return "Lesen"; }
+
+    using CWinAppEx::CheckAndTransferOptions;
+    using CWinAppEx::LoadBasePaths;
+    using CWinAppEx::QueryIntFromReg;
+    using CWinAppEx::QueryStringFromReg;
+};
+
+// The fixture tables of the translation tests.
+inline std::filesystem::path LanguageFixtureDir()
+{
+    return std::filesystem::path(__FILE__).parent_path() / "data" / "lang";
+}
+
+// A scratch registry, a scripted message sink and a test application named "PellixTest".
+class WinAppExFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("winappex");
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        pellix::registry::HiveFiles files;
+        files.machine = (m_dir / "machine.reg").string();
+        files.overlay = (m_dir / "overlay.reg").string();
+        files.user = (m_dir / "user.reg").string();
+        files.machineWritable = 1;
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+        m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
+        ASSERT_EQ(m_appKey.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\PellixTest"), ERROR_SUCCESS);
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_appKey.Close();
+        m_sink.reset();
+        pellix::registry::SetDefaultStore(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+    // The application with its installation folder (registry "Path") at base.
+    CTestPellixApp& MakeApp(const std::filesystem::path& base)
+    {
+        m_appKey.SetStringValue("Path", base.string().c_str());
+        m_app = std::make_unique<CTestPellixApp>();
+        m_app->m_pszAppName = "PellixTest";
+        return *m_app;
+    }
+
+    std::filesystem::path m_dir;
+    CRegKey m_appKey;
+    pellix::ScriptedSink m_messages;
+    std::unique_ptr<pellix::ScopedMessageSink> m_sink;
+    std::unique_ptr<CTestPellixApp> m_app;
+};
