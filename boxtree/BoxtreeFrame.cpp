@@ -312,85 +312,63 @@ BOOL CBoxtreeFrame::GetData(CBoxtreeListDouble& out, const CString& key)
     return TRUE;
 }
 
+template <typename Item, typename Out, typename Convert>
+BOOL CBoxtreeFrame::GetValue(Out& out, const CString& key, Convert convert)
+{
+    Item* item = FindItem<Item>(key);
+    if (item == nullptr)
+        return FALSE;
+    out = convert(*item);
+    return TRUE;
+}
+
 BOOL CBoxtreeFrame::GetData(CString& out, const CString& key)
 {
-    CBoxtreeText* t = FindItem<CBoxtreeText>(key);
-    if (t == nullptr)
-        return FALSE;
-    out = t->m_strValue;
-    return TRUE;
+    return GetValue<CBoxtreeText>(out, key, [](const CBoxtreeText& t) { return t.m_strValue; });
 }
 
 BOOL CBoxtreeFrame::GetData(char& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = static_cast<char>(static_cast<unsigned char>(n->m_nValue & 0xFF));
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) {
+        return static_cast<char>(static_cast<unsigned char>(n.m_nValue & 0xFF));
+    });
 }
 
 BOOL CBoxtreeFrame::GetData(unsigned char& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = static_cast<unsigned char>(n->m_nValue & 0xFF);
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) { return static_cast<unsigned char>(n.m_nValue & 0xFF); });
 }
 
 BOOL CBoxtreeFrame::GetData(int& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = n->m_nValue;
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) { return n.m_nValue; });
 }
 
 BOOL CBoxtreeFrame::GetData(unsigned int& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = static_cast<unsigned int>(n->m_nValue);
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) { return static_cast<unsigned int>(n.m_nValue); });
 }
 
 BOOL CBoxtreeFrame::GetData(long& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = n->m_nValue;
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) { return static_cast<long>(n.m_nValue); });
 }
 
 BOOL CBoxtreeFrame::GetData(unsigned long& out, const CString& key)
 {
-    CBoxtreeInt* n = FindItem<CBoxtreeInt>(key);
-    if (n == nullptr)
-        return FALSE;
-    out = static_cast<unsigned int>(n->m_nValue);
-    return TRUE;
+    return GetValue<CBoxtreeInt>(out, key, [](const CBoxtreeInt& n) {
+        return static_cast<unsigned long>(static_cast<unsigned int>(n.m_nValue));
+    });
 }
 
 BOOL CBoxtreeFrame::GetData(double& out, const CString& key)
 {
-    CBoxtreeDouble* d = FindItem<CBoxtreeDouble>(key);
-    if (d == nullptr)
-        return FALSE;
-    out = d->m_dValue;
-    return TRUE;
+    return GetValue<CBoxtreeDouble>(out, key, [](const CBoxtreeDouble& d) { return d.m_dValue; });
 }
 
 BOOL CBoxtreeFrame::GetData(CRuntimeClass*& out, const CString& key)
 {
-    CBoxtreeRuntimeclass* r = FindItem<CBoxtreeRuntimeclass>(key);
-    if (r == nullptr)
-        return FALSE;
-    out = r->m_pClass;
-    return TRUE;
+    return GetValue<CBoxtreeRuntimeclass>(out, key, [](const CBoxtreeRuntimeclass& r) { return r.m_pClass; });
 }
 
 BOOL CBoxtreeFrame::GetData(void* data, DWORD& len, const CString& key)

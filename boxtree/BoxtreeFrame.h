@@ -146,5 +146,7 @@ private:
     Item* NewItem(const CString& key);
     template <typename Item>
     Item* FindItem(const CString& key);
+    template <typename Item, typename Out, typename Convert>
+    BOOL GetValue(Out& out, const CString& key, Convert convert);
     void ReadElement(CArchive& ar);
 };
