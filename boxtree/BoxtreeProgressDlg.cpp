@@ -56,7 +56,11 @@ private:
 
 const bool g_installed = [] {
     pellix::ui::RegisterDialogTemplate(g_module, CBoxtreeProgressDlg::IDD, ProgressTemplate());
-    boxtree::SetProgressStepper([](CProgressCtrl* p) { p->StepIt(); });
+    // The save runs on the user-interface thread without a message loop: paint each step now.
+    boxtree::SetProgressStepper([](CProgressCtrl* p) {
+        p->StepIt();
+        p->UpdateWindow();
+    });
     boxtree::SetSaveProgressFactory([]() -> std::unique_ptr<boxtree::SaveProgress> {
         return std::make_unique<DialogProgress>();
     });
@@ -73,6 +77,7 @@ BOOL CBoxtreeProgressDlg::CreateModeless(CWnd* pParentWnd)
     if (!tmpl || !CreateIndirect(*tmpl, pParentWnd))
         return FALSE;
     ShowWindow(SW_SHOW);
+    UpdateWindow();
     return TRUE;
 }
 
