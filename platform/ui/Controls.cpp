@@ -171,6 +171,8 @@ QWidget* CButton::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 void CButton::OnWidgetCreated()
 {
     Private()->plain = false;
+    const UINT kind = m_dwStyle & BS_TYPEMASK;
+    Private()->ctlColorMessage = (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     if (auto* b = W<QAbstractButton>(this)) {
         const UINT type = m_dwStyle & BS_TYPEMASK;
         // Manual check boxes and radio buttons only report the click; the owner sets the state.
@@ -367,6 +369,7 @@ QWidget* CStatic::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     if (dwStyle & SS_SUNKEN)
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     Private()->plain = false;
+    Private()->ctlColorMessage = WM_CTLCOLORSTATIC;
     return l;
 }
 
@@ -518,6 +521,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 
 void CEdit::OnWidgetCreated()
 {
+    Private()->ctlColorMessage = (m_dwStyle & ES_READONLY) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT;
     Private()->notifySetFocus = EN_SETFOCUS;
     Private()->notifyKillFocus = EN_KILLFOCUS;
     if (auto* e = W<QLineEdit>(this)) {
@@ -1108,6 +1112,7 @@ QWidget* CListBox::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 
 void CListBox::OnWidgetCreated()
 {
+    Private()->ctlColorMessage = WM_CTLCOLORLISTBOX;
     auto* l = W<QListWidget>(this);
     QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this]() {
         if (m_dwStyle & LBS_NOTIFY)
@@ -1455,6 +1460,7 @@ QWidget* CSliderCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 
 void CSliderCtrl::OnWidgetCreated()
 {
+    Private()->ctlColorMessage = WM_CTLCOLORSTATIC;
     auto* s = W<QSlider>(this);
     auto send = [this](UINT code) {
         auto* sl = W<QSlider>(this);

@@ -5,6 +5,8 @@
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Gdi_p.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -675,6 +677,24 @@ LRESULT CDialog::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CLOSE) {
         SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         return 0;
+    }
+    if (message == WM_ERASEBKGND) {
+        // The dialog's own colour handler may give its background brush.
+        if (CDC* pDC = pellix::ui::DCFromHandle(reinterpret_cast<HDC>(wParam))) {
+            LRESULT r = SendMessage(WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(m_hWnd));
+            if (CBrush* b = CBrush::FromHandle(reinterpret_cast<HBRUSH>(r))) {
+                CRect rc;
+                GetClientRect(&rc);
+                pDC->FillRect(&rc, b);
+                return TRUE;
+            }
+            if (auto data = r ? pellix::ui::FindGdiData(reinterpret_cast<HGDIOBJ>(r)) : nullptr) {
+                CRect rc;
+                GetClientRect(&rc);
+                pDC->FillSolidRect(&rc, data->brushColor);
+                return TRUE;
+            }
+        }
     }
     return CWnd::DefWindowProc(message, wParam, lParam);
 }

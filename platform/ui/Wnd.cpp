@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Gdi_p.h"
 #include "platform/ui/Timers_p.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -419,6 +420,44 @@ void WndPrivate::PaintPlain(const QRegion& region)
     eraseRequested = false;
 }
 
+void WndPrivate::ApplyCtlColor()
+{
+    CWnd* parent = q->GetParent();
+    if (!ctlColorMessage || !parent || !widget)
+        return;
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    CDC dc;
+    dc.AttachImage(&scratch);
+    dc.SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
+    dc.SetBkColor(GetSysColor(COLOR_WINDOW));
+    LRESULT r = parent->SendMessage(ctlColorMessage, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), reinterpret_cast<LPARAM>(q->m_hWnd));
+    auto brush = r ? FindGdiData(reinterpret_cast<HGDIOBJ>(r)) : nullptr;
+    if (!brush || brush->kind != GdiKind::Brush) {
+        if (colored) {
+            colored = false;
+            widget->setPalette(QPalette());
+            widget->setAutoFillBackground(false);
+        }
+        return;
+    }
+    const bool fill = brush->brushStyle != BS_NULL && dc.GetBkMode() != TRANSPARENT;
+    const COLORREF text = dc.GetTextColor(), back = brush->brushColor;
+    if (colored && text == appliedText && back == appliedBack && fill == appliedFill)
+        return;
+    colored = true;
+    appliedText = text;
+    appliedBack = back;
+    appliedFill = fill;
+    QPalette pal = widget->palette();
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        pal.setColor(role, QtColor(text));
+    if (fill)
+        for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            pal.setColor(role, QtColor(back));
+    widget->setPalette(pal);
+    widget->setAutoFillBackground(fill);
+}
+
 void WndPrivate::SendSizeIfChanged()
 {
     if (!widget || !q->m_hWnd)
@@ -471,6 +510,7 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
             p.drawImage(0, 0, backing);
             return true;
         }
+        ApplyCtlColor();
         return base(e);
     case QEvent::Resize: {
         bool r = base(e);

@@ -110,6 +110,13 @@ public:
     // Notifications a control sends its parent when it gains / loses the focus (0: none).
     UINT notifySetFocus = 0;
     UINT notifyKillFocus = 0;
+    // The WM_CTLCOLOR* message a control asks its parent for its colours with (0: none), and
+    // the colours last applied from the answer.
+    UINT ctlColorMessage = 0;
+    bool colored = false;
+    COLORREF appliedText = 0, appliedBack = 0;
+    bool appliedFill = false;
+    void ApplyCtlColor();
 
     void EnsureBacking();
     bool HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& base);

@@ -2,12 +2,17 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/DC.h"
+#include "platform/ui/Gdi.h"
 #include "platform/ui/Dialog.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
+#include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,6 +257,46 @@ TEST_F(DialogFixture, TooltipsAskTheDialogAndLoadTheString)
     EXPECT_EQ(pellix::ui::ToolTipTextFor(dlg.GetDlgItem(IDC_NAME)), "Name des Kindes");
     dlg.DestroyWindow();
     pellix::UnregisterResourceModule(mod);
+}
+
+} // namespace
+
+namespace {
+
+// Colours: the dialog's background and its statics' text come from OnCtlColor.
+class ColorDlg : public CDialog {
+public:
+    CBrush m_back{RGB(200, 0, 0)};
+    std::vector<UINT> asked;
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd*, UINT nCtlColor)
+    {
+        asked.push_back(nCtlColor);
+        if (nCtlColor == CTLCOLOR_STATIC)
+            pDC->SetTextColor(RGB(0, 0, 255));
+        return static_cast<HBRUSH>(m_back);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ColorDlg, CDialog)
+    ON_WM_CTLCOLOR()
+END_MESSAGE_MAP()
+
+TEST_F(DialogFixture, CtlColorPaintsTheDialogAndColoursItsStatics)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 50;
+    t.items = {DialogItem("STATIC", "Hallo", 1500, 5, 5, 60, 10, WS_VISIBLE)};
+    ColorDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    QImage shot = dlg.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(shot.width() - 2, shot.height() - 2)), QColor(200, 0, 0));
+    EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_DLG)), dlg.asked.end());
+    EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_STATIC)), dlg.asked.end());
+    EXPECT_EQ(dlg.GetDlgItem(1500)->GetWidget()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    dlg.DestroyWindow();
 }
 
 } // namespace
