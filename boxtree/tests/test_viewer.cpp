@@ -1,5 +1,6 @@
 // The viewer shows a real tree, and the progress dialog of a save steps once per frame.
 #include "boxtree/BoxtreeProgressDlg.h"
+#include "boxtree/BoxtreeProgress_p.h"
 #include "boxtree/BoxtreeViewTree.h"
 #include "boxtree/tests/TreeTestUtil.h"
 
@@ -169,7 +170,20 @@ TEST_F(BoxtreeViewer, ProgressDialogStepsByOne)
     doc.m_RootFrame.AddData(nested, "outer");
     const CString with((dir / "with.hal").string().c_str());
     const CString without((dir / "without.hal").string().c_str());
+    static boxtree::ProgressStepFn realStep = nullptr;
+    static std::vector<int> positions;
+    realStep = boxtree::GetProgressStepper();
+    positions.clear();
+    boxtree::SetProgressStepper([](CProgressCtrl* p) {
+        realStep(p);
+        int lower = 0, upper = 0;
+        p->GetRange(lower, upper);
+        positions.push_back(upper * 100 + p->GetPos());
+    });
     ASSERT_TRUE(doc.OnSaveDocument(with, TRUE, TRUE));
+    boxtree::SetProgressStepper(realStep);
+    // Two nested frames and the root: range 0 .. 3, stepped by one after each frame's record.
+    EXPECT_EQ(positions, (std::vector<int>{301, 302, 303}));
     ASSERT_TRUE(doc.OnSaveDocument(without, TRUE, FALSE));
     std::ifstream a(dir / "with.hal", std::ios::binary), b(dir / "without.hal", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
