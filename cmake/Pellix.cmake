@@ -37,11 +37,14 @@ function(pellix_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # Test discovery passes properties one word each, which would cut a list-valued ENVIRONMENT
+  # down to its first entry; running every test (and the discovery) through env keeps it whole.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "env;${PELLIX_TEST_ENVIRONMENT}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${PELLIX_TEST_ENVIRONMENT}" TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # pellix_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>) inside fuzz/*.cmake
