@@ -208,7 +208,7 @@ int CTextProp::operator==(const CTextProp& other) const
     if (std::memcmp(&GetStruct(), &other.GetStruct(), kRecordSize) != 0)
         return 0;
     return m_Name == other.m_Name && m_Abstract == other.m_Abstract && m_Discription == other.m_Discription
-        && m_HausaufgabeID == other.m_HausaufgabeID && m_Filename == other.m_Filename
+        && IsEqualGUID(m_HausaufgabeID, other.m_HausaufgabeID) && m_Filename == other.m_Filename
         && m_LoadSwissMode == other.m_LoadSwissMode && m_nTTSMode == other.m_nTTSMode
         && m_nTTSSylabMode == other.m_nTTSSylabMode && m_nSpeed == other.m_nSpeed
         && m_strVoice == other.m_strVoice && m_nVolume == other.m_nVolume
