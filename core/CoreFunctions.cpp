@@ -451,10 +451,10 @@ BOOL RemoveDirectoryRecurse(LPCSTR path, BOOL deleteFiles, CProgressCtrl* progre
     return RemoveTree(pellix::core::DiskPath(CString(path)), deleteFiles, progress) ? TRUE : FALSE;
 }
 
-// No progress control is offered by the window layer yet: nothing to step.
+#ifndef PELLIX_HAVE_PLATFORM_UI
+// Without the window layer there is no progress control to step.
 void pellix::core::StepProgress(CProgressCtrl*) {}
 
-#ifndef PELLIX_HAVE_PLATFORM_UI
 // Without the window layer there is no screen to ask and no folder browser.
 pellix::core::PlatformScreens pellix::core::GetPlatformScreens()
 {

@@ -73,8 +73,8 @@ using MonitorQuery = bool (*)(MonitorInfo& info);
 void SetMonitorQuery(MonitorQuery query);
 // The desktop used without a main window; replaceable like the monitor.
 void SetDesktopQuery(MonitorQuery query);
-// The platform's answers: with the window layer, the screen of the application's active (else
-// first visible) top-level window and the primary screen; without it, no main window and a
+// The platform's answers: with the window layer, the screen of the application's main window
+// (else its active or first visible top-level window) and the primary screen; without it, no main window and a
 // desktop of the reference size.
 struct PlatformScreens {
     MonitorQuery monitor;

@@ -5,6 +5,8 @@
 #include "core/CoreFunctions.h"
 
 #include "platform/base/FileSystem.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -38,6 +40,9 @@ QWidget* MainWindow()
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return nullptr;
+    if (CWnd* main = AfxGetMainWnd())
+        if (QWidget* widget = main->GetWidget())
+            return widget;
     if (QWidget* active = QApplication::activeWindow())
         return active;
     for (QWidget* top : QApplication::topLevelWidgets())
@@ -70,6 +75,12 @@ bool PrimaryScreen(pellix::core::MonitorInfo& info)
 pellix::core::PlatformScreens pellix::core::GetPlatformScreens()
 {
     return PlatformScreens{&MainWindowMonitor, &PrimaryScreen};
+}
+
+void pellix::core::StepProgress(CProgressCtrl* progress)
+{
+    if (progress && progress->GetSafeHwnd())
+        progress->StepIt();
 }
 
 int SelectDirectory(CWnd* parent, const CString& caption, const CString& prompt, CString& folder)
