@@ -4,6 +4,9 @@
 #include "core/classes/CoreException.h"
 #include "platform/base/Archive.h"
 #include "platform/base/MessageSink.h"
+#if defined(PELLIX_HAVE_PLATFORM_UI)
+#include "platform/ui/QtSink.h"
+#endif
 
 #include <charconv>
 #include <cstring>
@@ -267,10 +270,24 @@ void CTextProp::Serialize(CArchive& ar)
 
 namespace {
 
-// The window layer's file dialog; until it exists a request to ask is answered with Cancel.
-bool AskForFile(bool /*open*/, CFileName& /*path*/)
+constexpr UINT kIdFilter = 27013;
+constexpr DWORD kOpenFlags = 0x00A81006; // overwrite prompt, no read-only box, file must exist, ...
+constexpr DWORD kSaveFlags = 0x00A80806; // ... path must exist instead of file must exist
+
+// The file dialog of the window layer; without that layer a request to ask is a cancel.
+bool AskForFile(bool open, CFileName& path)
 {
+#if defined(PELLIX_HAVE_PLATFORM_UI)
+    CFileDialog dialog(open, "prp", path, open ? kOpenFlags : kSaveFlags, CStringEx(kIdFilter));
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPathName();
+    return true;
+#else
+    (void)open;
+    (void)path;
     return false;
+#endif
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "core/tests/TestDir.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#if defined(PELLIX_HAVE_PLATFORM_UI)
+#include "platform/ui/QtSink.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -210,6 +213,73 @@ TEST(CTextPropFile, OpenAndSaveThroughFiles)
     EXPECT_FALSE(back.OnOpenDocument(back.m_Filename, FALSE));
     EXPECT_EQ(back.GetLastErrorText(), pellix::FromUtf8("Ungültiges Dateiformat"));
     std::filesystem::remove_all(dir);
+}
+
+#if defined(PELLIX_HAVE_PLATFORM_UI)
+TEST(CTextPropFile, FileDialogsChooseTheFile)
+{
+    const auto dir = UniqueTestDir("textprop-dialog");
+    std::filesystem::create_directories(dir);
+    const CString path((dir / "Lesen leicht.prp").string());
+    pellix::ui::ScriptedDialogSink dialogs;
+    pellix::ui::SetDialogSink(&dialogs);
+    pellix::ScriptedSink boxes;
+    pellix::ScopedMessageSink scope(&boxes);
+
+    CTextProp prop;
+    prop.nFontPoints = 280;
+    dialogs.fileAnswers.push_back(std::nullopt);
+    EXPECT_EQ(prop.SelectAndSave(1), 0) << "cancelled";
+    dialogs.fileAnswers.push_back(path);
+    EXPECT_EQ(prop.SelectAndSave(1), 1);
+    EXPECT_EQ(prop.m_Filename, path);
+    EXPECT_EQ(prop.m_Name, "Lesen leicht");
+    ASSERT_EQ(dialogs.fileRequests.size(), 2u);
+    EXPECT_FALSE(dialogs.fileRequests[1].open);
+    EXPECT_EQ(dialogs.fileRequests[1].flags, 0x00A80806u);
+    EXPECT_EQ(dialogs.fileRequests[1].defaultExt, "prp");
+    EXPECT_EQ(dialogs.fileRequests[1].filter, "Quenby Texteigenschaften (*.prp)|*.prp||");
+
+    CTextProp back;
+    dialogs.fileAnswers.push_back(path);
+    EXPECT_EQ(back.SelectAndLoad(1), 1);
+    EXPECT_EQ(back.nFontPoints, 280);
+    EXPECT_TRUE(dialogs.fileRequests.back().open);
+    EXPECT_EQ(dialogs.fileRequests.back().flags, 0x00A81006u);
+
+    // A failed load is shown as an error box without caption.
+    back.m_Filename = CString((dir / "missing.prp").string());
+    EXPECT_EQ(back.SelectAndLoad(0), 0);
+    ASSERT_EQ(boxes.shown().size(), 1u);
+    EXPECT_TRUE(boxes.shown()[0].caption.IsEmpty());
+    EXPECT_EQ(boxes.shown()[0].type & MB_ICONMASK, MB_ICONERROR);
+    pellix::ui::SetDialogSink(nullptr);
+    std::filesystem::remove_all(dir);
+}
+#endif
+
+TEST(CTextPropFile, ListsOfSettingsAsArchiveObjects)
+{
+    CTextProp a, b;
+    a.m_Name = "erste";
+    b.m_Name = "zweite";
+    b.nJumpMode = 1;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ar << static_cast<CObject*>(&a) << static_cast<CObject*>(&b);
+        ar.Close();
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CTextProp* first = nullptr;
+    CTextProp* second = nullptr;
+    ar >> first >> second;
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->m_Name, "erste");
+    EXPECT_EQ(second->nJumpMode, 1);
+    delete first;
+    delete second;
 }
 
 TEST(CTextPropFrame, KeysDifficultySplitAndMissingKeys)
