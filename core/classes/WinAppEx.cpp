@@ -69,6 +69,18 @@ CFileName FolderFromRegistry(const CString& text)
     return CFileName(path);
 }
 
+// The installation folder is read-only for a normal user: what the program writes there on
+// Windows (profiles, deleted items, temporary files) goes to the user's own places.
+CFileName UserDataFolder(LPCSTR name)
+{
+    return CFileName(pellix::FromUtf8(pellix::paths::AppDataDir())) ^ name;
+}
+
+CFileName UserTempFolder()
+{
+    return CFileName(pellix::FromUtf8(pellix::paths::AppCacheDir())) ^ "Temp";
+}
+
 bool OnNetworkFileSystem(const CString& folder)
 {
     struct statfs info {};
@@ -160,7 +172,7 @@ CFileName CWinAppEx::GetProfilePath()
     // While connected the network server names the profile folder (network mode, later step).
     if (m_bNetworkConnected)
         return CFileName();
-    return GetBaseDir() ^ "Profiles";
+    return UserDataFolder("Profiles");
 }
 
 CFileName CWinAppEx::GetProfileName()
@@ -212,12 +224,12 @@ CFileName CWinAppEx::GetPathTexte(LANGUAGES_TYPE)
 
 CFileName CWinAppEx::GetPathTemp()
 {
-    return m_PathTemp.IsEmpty() ? GetBaseDir() ^ "Temp" : m_PathTemp;
+    return m_PathTemp.IsEmpty() ? UserTempFolder() : m_PathTemp;
 }
 
 CFileName CWinAppEx::GetPathTrash()
 {
-    return m_PathTrash.IsEmpty() ? GetBaseDir() ^ "Deleted" : m_PathTrash;
+    return m_PathTrash.IsEmpty() ? UserDataFolder("Deleted") : m_PathTrash;
 }
 
 GUID CWinAppEx::GetClsID()
@@ -266,7 +278,7 @@ CFileName CWinAppEx::GetTempPathA()
     const DWORD length = ::GetTempPath(260, buffer);
     if (length > 0 && length < 260)
         return CFileName(CString(buffer));
-    CFileName temp = GetBaseDir() ^ "Temp";
+    CFileName temp = UserTempFolder();
     if (!temp.Exist())
         CreateDirectoryRecurse(temp, nullptr, TRUE);
     return temp.Exist() ? temp : CFileName();

@@ -96,6 +96,7 @@ public:
     virtual BOOL IsWinHelpOpen();
 
     // --- Folders and identity (virtual slots)
+    // Learner profiles: <data home>/pellix/Profiles (the network server's folder while connected).
     virtual CFileName GetProfilePath();
     virtual CFileName GetProfileName();
     virtual CString GetAppGroupName();
@@ -106,6 +107,8 @@ public:
     virtual CFileName GetPathVorlagen(LANGUAGES_TYPE lang);
     virtual CFileName GetPathWortlisten(LANGUAGES_TYPE lang);
     virtual CFileName GetPathTexte(LANGUAGES_TYPE lang);
+    // Without a folder set by the application: <cache home>/pellix/Temp and
+    // <data home>/pellix/Deleted (the installation folder is not writable).
     virtual CFileName GetPathTemp();
     virtual CFileName GetPathTrash();
     virtual GUID GetClsID();
@@ -115,7 +118,8 @@ public:
 
     // --- Folders
     CFileName GetPathConfigFiles();
-    // The system's temporary folder; else <base>/Temp, created when missing; empty when neither.
+    // The system's temporary folder; else the application's own temporary folder (GetPathTemp's
+    // fallback), created when missing; empty when neither.
     CFileName GetTempPathA();
     // <base>/Anweisungen/<code>; 255 means the interface language.
     CFileName GetAnweisungenDir(LANGUAGES_TYPE lang);

@@ -1,8 +1,8 @@
 #include "core/classes/StringEx.h"
 #include "core/classes/Translation.h"
-#include "core/classes/WinAppExMenu.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
 
 #include <gtest/gtest.h>
 
@@ -65,70 +65,6 @@ TEST(TranslationTable, EscapesAndLineEnds)
     pairs.clear();
     pellix::core::ParseTranslationTable("\r\n\n", [&](const CString& g, const CString& t) { pairs.emplace_back(g, t); });
     EXPECT_TRUE(pairs.empty());
-}
-
-// A menu of the platform's shape, for the walk alone.
-struct FakeMenu {
-    struct Item {
-        CString text;
-        UINT id = 0;
-        std::unique_ptr<FakeMenu> sub;
-    };
-    std::vector<Item> items;
-    void* m_hMenu = this;
-
-    UINT GetMenuItemCount() const { return static_cast<UINT>(items.size()); }
-    int GetMenuString(UINT pos, CString& text, UINT) const
-    {
-        text = items[pos].text;
-        return text.GetLength();
-    }
-    UINT GetMenuItemID(int pos) const { return items[static_cast<size_t>(pos)].sub ? 0xFFFFFFFFu : items[static_cast<size_t>(pos)].id; }
-    FakeMenu* GetSubMenu(int pos) const { return items[static_cast<size_t>(pos)].sub.get(); }
-    BOOL ModifyMenu(UINT pos, UINT flags, UINT_PTR idOrPopup, LPCSTR text)
-    {
-        Item& item = items[pos];
-        if (flags & MF_POPUP) {
-            EXPECT_EQ(reinterpret_cast<FakeMenu*>(idOrPopup), item.sub.get());
-        } else {
-            EXPECT_FALSE(item.sub);
-            item.id = static_cast<UINT>(idOrPopup);
-        }
-        item.text = text;
-        return TRUE;
-    }
-};
-
-TEST(TranslationTable, MenuWalkKeepsIdsAndSubmenus)
-{
-    FakeMenu bar;
-    auto file = std::make_unique<FakeMenu>();
-    file->items.push_back({"Datei", 100, nullptr});
-    file->items.push_back({"", 0, nullptr}); // separator
-    auto recent = std::make_unique<FakeMenu>();
-    recent->items.push_back({"Leer", 110, nullptr});
-    file->items.push_back({"Zuletzt", 0, std::move(recent)});
-    FakeMenu* fileMenu = file.get();
-    bar.items.push_back({"Datei", 0, std::move(file)});
-    bar.items.push_back({"Fremd", 200, nullptr});
-
-    std::vector<CString> seen;
-    EXPECT_TRUE(pellix::core::TranslateMenuTree(&bar, [&](CString& text) {
-        seen.push_back(text);
-        if (text == "Fremd")
-            return FALSE;
-        text = "[" + text + "]";
-        return TRUE;
-    }));
-    EXPECT_EQ(seen, (std::vector<CString>{"Datei", "Datei", "Zuletzt", "Leer", "Fremd"}));
-    EXPECT_EQ(bar.items[0].text, "[Datei]");
-    EXPECT_EQ(bar.items[0].sub.get(), fileMenu);
-    EXPECT_EQ(fileMenu->items[0].id, 100u);
-    EXPECT_EQ(fileMenu->items[0].text, "[Datei]");
-    EXPECT_EQ(fileMenu->items[1].text, "");
-    EXPECT_EQ(fileMenu->items[2].sub->items[0].text, "[Leer]");
-    EXPECT_EQ(bar.items[1].text, "Fremd");
-    EXPECT_FALSE(pellix::core::TranslateMenuTree(static_cast<FakeMenu*>(nullptr), [](CString&) { return TRUE; }));
 }
 
 class TranslateTest : public WinAppExFixture {};
@@ -253,6 +189,52 @@ TEST_F(TranslateTest, StringTableTextsPassThroughTheApplication)
     EXPECT_EQ(app.GetLanguageName(LANGUAGE_ALL), "<all>");
     m_app.reset();
     EXPECT_EQ(CStringEx(27103u), "<alles>");
+}
+
+TEST_F(TranslateTest, MenuBarWithPopups)
+{
+    CTestPellixApp& app = MakeApp(LanguageFixtureDir());
+    ASSERT_TRUE(app.SetLanguageInterface(LANGUAGE_SPANISH));
+
+    CMenu bar, file, recent;
+    ASSERT_TRUE(bar.CreateMenu());
+    ASSERT_TRUE(file.CreatePopupMenu());
+    ASSERT_TRUE(recent.CreatePopupMenu());
+    recent.AppendMenu(MF_STRING, 110, "Leer");
+    file.AppendMenu(MF_STRING | MF_CHECKED, 100, FromUtf8("Öffnen"));
+    file.AppendMenu(MF_SEPARATOR);
+    file.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(recent.m_hMenu), "Neu");
+    file.AppendMenu(MF_STRING | MF_GRAYED, 101, "Unbekannt");
+    bar.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(file.m_hMenu), "Datei");
+    bar.AppendMenu(MF_STRING, 200, "Haus");
+
+    EXPECT_TRUE(app.Translate(&bar));
+
+    auto text = [](CMenu* menu, UINT pos) {
+        CString t;
+        menu->GetMenuString(pos, t, MF_BYPOSITION);
+        return t;
+    };
+    EXPECT_EQ(text(&bar, 0), "Archivo");
+    EXPECT_EQ(text(&bar, 1), "Casa \"grande\"");
+    EXPECT_EQ(bar.GetMenuItemID(1), 200u);
+    CMenu* fileMenu = bar.GetSubMenu(0);
+    ASSERT_NE(fileMenu, nullptr);
+    EXPECT_EQ(fileMenu->m_hMenu, file.m_hMenu);
+    ASSERT_EQ(fileMenu->GetMenuItemCount(), 4u);
+    EXPECT_EQ(text(fileMenu, 0), "Abrir");
+    EXPECT_EQ(fileMenu->GetMenuItemID(0), 100u);
+    EXPECT_TRUE(fileMenu->GetMenuState(0, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_TRUE(fileMenu->GetMenuState(1, MF_BYPOSITION) & MF_SEPARATOR);
+    EXPECT_EQ(text(fileMenu, 2), "Nuevo");
+    ASSERT_NE(fileMenu->GetSubMenu(2), nullptr);
+    EXPECT_EQ(fileMenu->GetSubMenu(2)->m_hMenu, recent.m_hMenu);
+    EXPECT_EQ(text(fileMenu->GetSubMenu(2), 0), "Leer");
+    EXPECT_EQ(fileMenu->GetSubMenu(2)->GetMenuItemID(0), 110u);
+    EXPECT_EQ(text(fileMenu, 3), "Unbekannt");
+    EXPECT_EQ(fileMenu->GetMenuItemID(3), 101u);
+
+    EXPECT_FALSE(app.Translate(static_cast<CMenu*>(nullptr)));
 }
 
 QApplication& EnsureQtApp()

@@ -85,10 +85,13 @@ TEST_F(WinAppExTest, FoldersBelowTheInstallation)
 {
     CTestPellixApp& app = MakeApp(m_dir);
     const CFileName base = Dir(m_dir);
-    EXPECT_EQ(app.GetPathTemp(), base ^ "Temp");
-    EXPECT_FALSE(std::filesystem::exists(m_dir / "Temp"));
-    EXPECT_EQ(app.GetPathTrash(), base ^ "Deleted");
-    EXPECT_EQ(app.GetProfilePath(), base ^ "Profiles");
+    // Written folders go to the user's places, never below the installation; nothing is created.
+    const CFileName temp = CFileName(FromUtf8(pellix::paths::AppCacheDir())) ^ "Temp";
+    const bool tempExisted = temp.Exist();
+    EXPECT_EQ(app.GetPathTemp(), temp);
+    EXPECT_EQ(temp.Exist(), tempExisted);
+    EXPECT_EQ(app.GetPathTrash(), CFileName(FromUtf8(pellix::paths::AppDataDir())) ^ "Deleted");
+    EXPECT_EQ(app.GetProfilePath(), CFileName(FromUtf8(pellix::paths::AppDataDir())) ^ "Profiles");
     EXPECT_EQ(app.GetPathDocuments(), "");
     app.m_PathTemp = "/var/tmp/pellix";
     app.m_PathTrash = "/var/tmp/trash";
