@@ -202,9 +202,10 @@ CTextFileType CLesenbase::MakeMainHeader() const
     h.nOrigin = m_nHeaderMark;
     h.dwKept = m_dwKept;
     h.nLeaderLength = static_cast<DWORD>(m_LeaderSatzzeichen.GetLength());
-    h.textID = m_TextID;
-    h.bookID = m_BookID;
-    h.textProp = m_TextProp.GetStruct();
+    // Copied bytewise: the packed record's members may sit at any address.
+    std::memcpy(&h.textID, static_cast<const GUID*>(&m_TextID), sizeof(GUID));
+    std::memcpy(&h.bookID, static_cast<const GUID*>(&m_BookID), sizeof(GUID));
+    std::memcpy(&h.textProp, &m_TextProp.GetStruct(), sizeof(tagTextPropStruct));
     return h;
 }
 
@@ -381,15 +382,16 @@ int CLesenbase::LoadFromMemory(const BYTE* data, size_t size, BOOL swissMode, BO
     // first 256 bytes.
     CTextFileType main;
     std::memset(&main, 0, sizeof main);
-    main.textProp = CTextProp::DefaultStruct();
+    const tagTextPropStruct defaults = CTextProp::DefaultStruct();
+    std::memcpy(&main.textProp, &defaults, sizeof defaults);
     const DWORD mainSize = pre.nMainHeaderSize;
     if (!in.Take(&main, std::min(mainSize, kMainHeaderSize)) || !in.Skip(mainSize - std::min(mainSize, kMainHeaderSize)))
         return -2;
     m_nHeaderMark = main.nOrigin;
     m_dwKept = main.dwKept;
-    m_TextID = main.textID;
-    m_BookID = main.bookID;
-    m_TextProp.GetStruct() = main.textProp;
+    std::memcpy(static_cast<GUID*>(&m_TextID), &main.textID, sizeof(GUID));
+    std::memcpy(static_cast<GUID*>(&m_BookID), &main.bookID, sizeof(GUID));
+    std::memcpy(&m_TextProp.GetStruct(), &main.textProp, sizeof(tagTextPropStruct));
     if (!in.Text(m_LeaderSatzzeichen, main.nLeaderLength))
         return -2;
 
