@@ -166,6 +166,28 @@ TEST_F(LesenbaseFiles, SaveWritesTheGoldenBytesAndLoadReadsThemBack)
     EXPECT_EQ(back.m_pWort[1].m_nQuoteCountBefore, 0);
 }
 
+std::string Fixture(const char* name)
+{
+    return (std::filesystem::path(__FILE__).parent_path() / "data" / "words" / name).string();
+}
+
+Bytes ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(LesenbaseFiles, FixtureFileLoadsAndSavesUnchanged)
+{
+    const Bytes fixture = ReadAll(Fixture("two_words.qby"));
+    EXPECT_EQ(fixture, GoldenFile());
+    CLesenbase text;
+    ASSERT_EQ(text.Load(Fixture("two_words.qby").c_str(), FALSE, FALSE), 0);
+    EXPECT_EQ(text.m_pWort[0].GetWortText(1), "H>au|_s");
+    ASSERT_EQ(text.Save(Path("copy.qby").c_str()), 0);
+    EXPECT_EQ(ReadAll(Path("copy.qby")), fixture);
+}
+
 TEST_F(LesenbaseFiles, EveryFieldSurvivesARoundTrip)
 {
     CLesenbase text;

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,23 @@ TEST(CTextPropFile, RecordLengthsAndBrokenFiles)
     EXPECT_NE(Load(target, huge), "");
     for (size_t cut : {size_t(0), size_t(10), size_t(100), good.size() - 1})
         EXPECT_NE(Load(target, good.substr(0, cut)), "") << cut;
+}
+
+TEST(CTextPropFile, FixtureFileLoadsAndSavesUnchanged)
+{
+    const auto fixture = std::filesystem::path(__FILE__).parent_path() / "data" / "words" / "klasse2.prp";
+    CTextProp prop;
+    ASSERT_TRUE(prop.OnOpenDocument(CString(fixture.string()), FALSE));
+    EXPECT_EQ(prop.m_Name, "Klasse 2");
+    EXPECT_EQ(prop.m_Abstract, "kurz");
+    EXPECT_TRUE(prop.GetStruct().nFontPoints == 200 && prop.bType == 255);
+
+    const auto dir = UniqueTestDir("textprop-fixture");
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(prop.OnSaveDocument(CString((dir / "copy.prp").string()), FALSE));
+    std::ifstream a(fixture, std::ios::binary), b(dir / "copy.prp", std::ios::binary);
+    EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(a), {}), Bytes(std::istreambuf_iterator<char>(b), {}));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CTextPropFile, OpenAndSaveThroughFiles)
