@@ -143,8 +143,10 @@ std::optional<uint64_t> TimerService::NextDue()
 bool TimerService::FireNext(uint64_t now)
 {
     Entry fired;
+    bool virt;
     {
         std::lock_guard lock(g_mutex);
+        virt = g_virtual;
         auto best = g_entries.end();
         for (auto it = g_entries.begin(); it != g_entries.end(); ++it) {
             if (it->due > now)
@@ -159,7 +161,7 @@ bool TimerService::FireNext(uint64_t now)
         best->due = next > now ? next : now + best->period;
     }
     // Armed again before the handler runs, so that a modal loop it opens still gets timers.
-    if (!g_virtual)
+    if (!virt)
         RescheduleOnUi();
     if (fired.proc) {
         try {

@@ -551,6 +551,15 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
         bool r = translate(msg, vk, l);
         if (alive.expired())
             return true;
+        if (down && vk == VK_F1 && msg == WM_KEYDOWN) {
+            // F1 asks for help on the window with the focus; unanswered, it travels up.
+            HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, q->GetDlgCtrlID(), q->m_hWnd, q->GetWindowContextHelpId(), {0, 0}};
+            QPoint gp = QCursor::pos();
+            hi.MousePos = {gp.x(), gp.y()};
+            DeliverMessage(q, WM_HELP, 0, reinterpret_cast<LPARAM>(&hi));
+            if (alive.expired())
+                return true;
+        }
         if (down && !ke->text().isEmpty()) {
             CString text = FromQt(ke->text());
             for (int i = 0; i < text.GetLength() && !alive.expired(); ++i) {
