@@ -1,9 +1,12 @@
 // Controls: contents, positions, notifications to the parent.
 #include "platform/ui/Controls.h"
+#include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Monitor.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -225,6 +228,28 @@ TEST_F(ControlsFixture, TabsAndStatusPanes)
     bar.SetPaneText(0, "Bereit");
     EXPECT_EQ(bar.GetPaneText(0), "Bereit");
     EXPECT_EQ(bar.CommandToIndex(59137), 1);
+}
+
+// An owner-drawn button paints itself through DrawItem.
+class GreenButton : public CButton {
+public:
+    UINT lastState = 0;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        lastState = dis->itemState;
+        CDC* dc = CDC::FromHandle(dis->hDC);
+        dc->FillSolidRect(&dis->rcItem, RGB(0, 160, 0));
+    }
+};
+
+TEST_F(ControlsFixture, OwnerDrawnButtonsPaintThroughDrawItem)
+{
+    GreenButton b;
+    ASSERT_TRUE(b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 40, 20), &parent, 80));
+    b.EnableWindow(FALSE);
+    QImage img = b.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(img.pixel(20, 10)), QColor(0, 160, 0));
+    EXPECT_TRUE(b.lastState & ODS_DISABLED);
 }
 
 } // namespace

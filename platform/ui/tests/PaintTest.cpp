@@ -1,6 +1,7 @@
 // Painting by pixels (shapes, fills, blits) and text by consistent extents.
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Monitor.h"
 #include "platform/ui/Wnd.h"
 
 #include <QImage>
@@ -259,6 +260,23 @@ TEST(Paint, WindowsPaintThroughWmPaint)
     QImage shown = w.GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(6, 6)), QColor(255, 0, 0));
     EXPECT_EQ(QColor(shown.pixel(30, 20)), QColor(0, 0, 255)); // the client DC's drawing stays
+}
+
+TEST(Paint, DevicesReport96DpiAndTheMonitorTheirSize)
+{
+    Canvas c(4, 4);
+    EXPECT_EQ(c.dc.GetDeviceCaps(LOGPIXELSX), 96);
+    EXPECT_EQ(c.dc.GetDeviceCaps(LOGPIXELSY), 96);
+    HMONITOR mon = MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY);
+    ASSERT_NE(mon, nullptr);
+    MONITORINFO mi{sizeof(MONITORINFO), {}, {}, 0};
+    ASSERT_TRUE(GetMonitorInfo(mon, &mi));
+    EXPECT_EQ(c.dc.GetDeviceCaps(HORZRES), mi.rcMonitor.right - mi.rcMonitor.left);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), mi.rcMonitor.bottom - mi.rcMonitor.top);
+    EXPECT_TRUE(mi.dwFlags & MONITORINFOF_PRIMARY);
+    CRect work(mi.rcWork), screen(mi.rcMonitor);
+    EXPECT_EQ(work & screen, work);
+    EXPECT_GE(pellix::ui::GetMonitorMetrics(mon).scalePercent, 100);
 }
 
 } // namespace
