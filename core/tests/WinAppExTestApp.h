@@ -57,6 +57,8 @@ public:
     }
     CFileName GetProfileName() override { return m_strProfile; }
     CString GetAppGroupName() override { return "Lesen"; }
+    // The main program also broadcasts a reported activity once network mode exists.
+    BOOL SetUserActivity(CString activity) override { return CWinAppEx::SetUserActivity(activity); }
 
     using CWinAppEx::CheckAndTransferOptions;
     using CWinAppEx::LoadBasePaths;
