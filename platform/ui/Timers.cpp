@@ -197,8 +197,10 @@ VirtualClock::VirtualClock(uint64_t startMs) : m_now(startMs), m_previous(&GetCl
 
 VirtualClock::~VirtualClock()
 {
-    TimerService::Instance().SetVirtual(false);
-    SetClock(nullptr);
+    // Back to the clock that was in force (a virtual one keeps driving the timers).
+    const bool previousIsVirtual = dynamic_cast<VirtualClock*>(m_previous) != nullptr;
+    SetClock(previousIsVirtual ? m_previous : nullptr);
+    TimerService::Instance().SetVirtual(previousIsVirtual);
 }
 
 void VirtualClock::Advance(uint64_t ms)
