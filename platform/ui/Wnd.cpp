@@ -1,6 +1,7 @@
 #include "platform/ui/Wnd.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
@@ -589,6 +590,12 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
             }
         }
         LPARAM l = PackPoint(pt.x(), pt.y());
+        if (msg == WM_MOUSEMOVE) {
+            // The window chooses its cursor first.
+            DeliverMessage(q, WM_SETCURSOR, reinterpret_cast<WPARAM>(q->m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+            if (alive.expired())
+                return true;
+        }
         if (pretranslate(msg, flags, l))
             return true;
         return translate(msg, flags, l);
@@ -772,6 +779,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     }
     d->widget = w;
     g_widgetOwners[w] = this;
+    if (d->plain)
+        w->setMouseTracking(true); // plain windows hear every mouse move, as Windows sends them
     m_hWnd = RegisterWindow(this, d->port);
     w->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
     w->setEnabled(!(m_dwStyle & WS_DISABLED));
@@ -1062,6 +1071,11 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         pDC->FillSolidRect(&rc, RGB(c.red(), c.green(), c.blue()));
         return 1;
     }
+    case WM_SETCURSOR:
+        // The parent may decide for its children.
+        if (CWnd* p = GetParent(); p && !(GetWidget() && GetWidget()->isWindow()))
+            return p->SendMessage(message, wParam, lParam);
+        return FALSE;
     case WM_HELP:
     case WM_MOUSEWHEEL:
         // Unhandled help and wheel requests travel up to the parent.

@@ -1,0 +1,132 @@
+// Qt input events become window messages: keys with virtual-key codes, characters, mouse
+// buttons with positions and flags, the cursor question, and default processing.
+#include "platform/base/Resources.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Wnd.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class InputWnd : public CWnd {
+public:
+    std::vector<std::string> log;
+    afx_msg void OnKeyDown(UINT c, UINT rep, UINT flags)
+    {
+        log.push_back("down " + std::to_string(c) + " " + std::to_string(rep) + ((flags & 0x4000) ? " repeat" : ""));
+    }
+    afx_msg void OnChar(UINT c, UINT, UINT) { log.push_back("char " + std::to_string(c)); }
+    afx_msg void OnLButtonDown(UINT flags, CPoint p)
+    {
+        log.push_back("ldown " + std::to_string(p.x) + "," + std::to_string(p.y) + ((flags & MK_CONTROL) ? " ctrl" : ""));
+    }
+    afx_msg void OnMouseMove(UINT, CPoint p) { log.push_back("move " + std::to_string(p.x) + "," + std::to_string(p.y)); }
+    afx_msg BOOL OnSetCursor(CWnd*, UINT hit, UINT msg)
+    {
+        log.push_back("cursor " + std::to_string(hit) + " " + std::to_string(msg));
+        SetCursor(LoadCursor(nullptr, IDC_HAND));
+        return TRUE;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(InputWnd, CWnd)
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_SETCURSOR()
+END_MESSAGE_MAP()
+
+TEST(Input, KeysAndMouseArriveAsMessages)
+{
+    InputWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "input", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    QWidget* q = w.GetWidget();
+    struct Key {
+        int qtKey;
+        Qt::KeyboardModifiers mods;
+        QString text;
+        bool repeat;
+    } keys[] = {{Qt::Key_Space, Qt::NoModifier, " ", false},
+                {Qt::Key_Right, Qt::NoModifier, "", true},
+                {Qt::Key_4, Qt::KeypadModifier, "4", false},
+                {Qt::Key_A, Qt::ShiftModifier, "A", false},
+                {Qt::Key_Pause, Qt::NoModifier, "", false}};
+    for (const Key& k : keys) {
+        QKeyEvent e(QEvent::KeyPress, k.qtKey, k.mods, k.text, k.repeat);
+        QApplication::sendEvent(q, &e);
+    }
+    QMouseEvent move(QEvent::MouseMove, QPointF(7, 9), q->mapToGlobal(QPointF(7, 9)), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(q, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), q->mapToGlobal(QPointF(30, 40)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ControlModifier);
+    QApplication::sendEvent(q, &press);
+    std::vector<std::string> want = {
+        "down 32 1", "char 32", "down 39 1 repeat", "down 100 1", "char 52", "down 65 1", "char 65", "down 19 1",
+        "cursor 1 512", "move 7,9", "ldown 30,40 ctrl",
+    };
+    EXPECT_EQ(w.log, want);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+    EXPECT_EQ(pellix::ui::QtCursorOf(GetCursor()).shape(), Qt::PointingHandCursor);
+}
+
+// A subclassed edit that swallows digits: handlers that do not call the base class stop
+// Qt's default processing; calling it lets the key through.
+class NoDigitsEdit : public CEdit {
+public:
+    afx_msg void OnKeyDown(UINT c, UINT rep, UINT flags)
+    {
+        if (c >= '0' && c <= '9')
+            return;
+        CEdit::OnKeyDown(c, rep, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(NoDigitsEdit, CEdit)
+    ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+TEST(Input, DefaultProcessingRunsOnlyWhenTheHandlerAsksForIt)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "p", WS_POPUP, CRect(0, 0, 200, 50), nullptr, 0));
+    NoDigitsEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_BORDER, CRect(0, 0, 150, 20), &parent, 5));
+    for (auto [key, text] : {std::pair{Qt::Key_1, "1"}, std::pair{Qt::Key_B, "b"}, std::pair{Qt::Key_2, "2"}, std::pair{Qt::Key_C, "c"}}) {
+        QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(edit.GetWidget(), &e);
+    }
+    CString s;
+    edit.GetWindowText(s);
+    EXPECT_EQ(s, "bc");
+}
+
+TEST(Input, CursorsComeFromStandardShapesOrResources)
+{
+    EXPECT_EQ(pellix::ui::QtCursorOf(LoadCursor(nullptr, IDC_WAIT)).shape(), Qt::WaitCursor);
+    EXPECT_EQ(LoadCursor(nullptr, IDC_ARROW), LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(LoadCursor(nullptr, reinterpret_cast<LPCSTR>(31404)), nullptr);
+    HINSTANCE mod = pellix::RegisterResourceModule("ui-test-cursors");
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::red);
+    pellix::AddTypedResource<QImage>(mod, pellix::ResourceKind::Cursor, 31404, std::make_shared<const QImage>(img));
+    HCURSOR c = LoadCursor(mod, reinterpret_cast<LPCSTR>(31404));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(pellix::ui::QtCursorOf(c).shape(), Qt::BitmapCursor);
+    pellix::UnregisterResourceModule(mod);
+}
+
+} // namespace
