@@ -3,12 +3,15 @@
 
 #include "platform/base/Codepage.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
 
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -52,6 +55,23 @@ struct CTreeCtrl::TreeState {
     uintptr_t next = 0x100;
     bool programmatic = false;
     HTREEITEM dropTarget = nullptr;
+    CImageList* images = nullptr;
+
+    void ShowImage(QTreeWidgetItem* item) const
+    {
+        if (!images) {
+            item->setIcon(0, QIcon());
+            return;
+        }
+        QImage img = images->Image(item->data(0, kImageRole).toInt());
+        item->setIcon(0, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    }
+    void ShowAll(QTreeWidgetItem* item) const
+    {
+        ShowImage(item);
+        for (int i = 0; i < item->childCount(); ++i)
+            ShowAll(item->child(i));
+    }
 
     QTreeWidgetItem* Find(HTREEITEM h) const
     {
@@ -184,6 +204,7 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
     if ((is->item.mask & TVIF_CHILDREN) && is->item.cChildren)
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     m_tree->items[id] = item;
+    m_tree->ShowImage(item);
     Quiet q(t);
     if (parent)
         parent->insertChild(at, item);
@@ -308,7 +329,28 @@ BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage)
     Quiet q(W<QTreeWidget>(this));
     i->setData(0, kImageRole, nImage);
     i->setData(0, kSelImageRole, nSelectedImage);
+    m_tree->ShowImage(i);
     return TRUE;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nImageListType != 0 /* TVSIL_NORMAL */)
+        return nullptr;
+    CImageList* old = m_tree->images;
+    m_tree->images = pImageList;
+    if (pImageList)
+        t->setIconSize(QSize(pImageList->GetIconSize().cx, pImageList->GetIconSize().cy));
+    Quiet q(t);
+    for (int i = 0; i < t->topLevelItemCount(); ++i)
+        m_tree->ShowAll(t->topLevelItem(i));
+    return old;
+}
+
+CImageList* CTreeCtrl::GetImageList(UINT nImageList) const
+{
+    return nImageList == 0 && m_tree ? m_tree->images : nullptr;
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
@@ -386,8 +428,10 @@ BOOL CTreeCtrl::SetItem(TVITEM* p)
         i->setText(0, ToQt(p->pszText));
     if (p->mask & TVIF_PARAM)
         i->setData(0, kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(p->lParam)));
-    if (p->mask & TVIF_IMAGE)
+    if (p->mask & TVIF_IMAGE) {
         i->setData(0, kImageRole, p->iImage);
+        m_tree->ShowImage(i);
+    }
     if (p->mask & TVIF_SELECTEDIMAGE)
         i->setData(0, kSelImageRole, p->iSelectedImage);
     if (p->mask & TVIF_CHILDREN)
@@ -778,6 +822,11 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
     it->setText(0, ToQt(lpszItem));
     it->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     it->setData(0, kImageRole, nImage);
+    if (CImageList* il = m_pImages[LVSIL_SMALL] ? m_pImages[LVSIL_SMALL] : m_pImages[LVSIL_NORMAL]) {
+        QImage img = il->Image(nImage);
+        if (!img.isNull())
+            it->setIcon(0, QIcon(QPixmap::fromImage(img)));
+    }
     m_bQuiet = true;
     t->insertTopLevelItem(nItem, it);
     m_bQuiet = false;
@@ -1045,6 +1094,54 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
         t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
     }
     return old;
+}
+
+void CListCtrl::ShowImages()
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t)
+        return;
+    CImageList* il = m_pImages[LVSIL_SMALL] ? m_pImages[LVSIL_SMALL] : m_pImages[LVSIL_NORMAL];
+    if (il)
+        t->setIconSize(QSize(il->GetIconSize().cx, il->GetIconSize().cy));
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = t->topLevelItem(i);
+        QImage img = il ? il->Image(it->data(0, kImageRole).toInt()) : QImage();
+        it->setIcon(0, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    }
+}
+
+CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
+{
+    if (nImageListType < 0 || nImageListType > 2)
+        return nullptr;
+    CImageList* old = m_pImages[nImageListType];
+    m_pImages[nImageListType] = pImageList;
+    ShowImages();
+    return old;
+}
+
+CImageList* CListCtrl::GetImageList(int nImageListType) const
+{
+    return nImageListType >= 0 && nImageListType <= 2 ? m_pImages[nImageListType] : nullptr;
+}
+
+BOOL CListCtrl::SetItemImage(int nItem, int nImage)
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    t->topLevelItem(nItem)->setData(0, kImageRole, nImage);
+    ShowImages();
+    return TRUE;
+}
+
+int CListCtrl::GetItemImage(int nItem) const
+{
+    auto* t = W<QTreeWidget>(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return -1;
+    return t->topLevelItem(nItem)->data(0, kImageRole).toInt();
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()

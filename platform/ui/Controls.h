@@ -375,6 +375,9 @@ public:
     BOOL EditLabel(HTREEITEM hItem);
     // Whether a handle names a live item of this tree.
     BOOL IsValidItem(HTREEITEM hItem) const;
+    // Items show the image of their image index (borrowed list; null removes the images).
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(UINT nImageList) const;
 
     CTreeCtrl();
     ~CTreeCtrl() override;
@@ -477,6 +480,10 @@ public:
     DWORD GetExtendedStyle() const { return m_dwExStyleLv; }
     CHeaderCtrl* GetHeaderCtrl();
     int GetColumnCount() const;
+    CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+    CImageList* GetImageList(int nImageListType) const;
+    BOOL SetItemImage(int nItem, int nImage);
+    int GetItemImage(int nItem) const;
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
@@ -488,6 +495,8 @@ private:
     int m_nSelectionMark = -1;
     std::vector<bool> m_lastSelection;
     bool m_bQuiet = false;
+    CImageList* m_pImages[3] = {nullptr, nullptr, nullptr};
+    void ShowImages();
     void ReportSelectionChanges();
 };
 

@@ -280,3 +280,38 @@ TEST(Paint, DevicesReport96DpiAndTheMonitorTheirSize)
 }
 
 } // namespace
+
+#include "platform/ui/ImageList.h"
+
+namespace {
+
+TEST(Paint, ImageListsCutBitmapsAndDrawWithTheMaskTransparent)
+{
+    // Two 4x4 images side by side: red with a magenta (mask) corner, then blue.
+    CBitmap strip;
+    ASSERT_TRUE(strip.CreateBitmap(8, 4, 1, 32, nullptr));
+    {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CBitmap* old = dc.SelectObject(&strip);
+        dc.FillSolidRect(0, 0, 4, 4, kRed);
+        dc.SetPixel(0, 0, RGB(255, 0, 255));
+        dc.FillSolidRect(4, 0, 4, 4, kBlue);
+        dc.SelectObject(old);
+    }
+    CImageList il;
+    ASSERT_TRUE(il.Create(4, 4, ILC_COLOR32 | ILC_MASK, 2, 2));
+    EXPECT_EQ(il.Add(&strip, RGB(255, 0, 255)), 0);
+    EXPECT_EQ(il.GetImageCount(), 2);
+    Canvas c(10, 10);
+    il.Draw(&c.dc, 0, CPoint(2, 2), ILD_TRANSPARENT);
+    il.Draw(&c.dc, 1, CPoint(6, 6), ILD_NORMAL);
+    EXPECT_EQ(c.At(2, 2), kWhite); // masked
+    EXPECT_EQ(c.At(3, 3), kRed);
+    EXPECT_EQ(c.At(6, 6), kBlue);
+    EXPECT_TRUE(il.Remove(0));
+    EXPECT_EQ(il.GetImageCount(), 1);
+    EXPECT_FALSE(il.Remove(5));
+}
+
+} // namespace
