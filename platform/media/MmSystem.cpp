@@ -2,6 +2,7 @@
 
 #include "platform/media/WaveOut.h"
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -168,5 +169,33 @@ MMRESULT waveOutClose(HWAVEOUT hwo)
     if (result != WaveResult::Ok)
         return ToMm(result);
     delete hwo;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveOutPause(HWAVEOUT hwo)
+{
+    if (!hwo)
+        return MMSYSERR_INVALHANDLE;
+    return ToMm(hwo->device->Pause());
+}
+
+MMRESULT waveOutRestart(HWAVEOUT hwo)
+{
+    if (!hwo)
+        return MMSYSERR_INVALHANDLE;
+    return ToMm(hwo->device->Restart());
+}
+
+MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc)
+{
+    if (uDeviceID != WAVE_MAPPER && uDeviceID != static_cast<UINT_PTR>(-1) && uDeviceID != 0)
+        return MMSYSERR_BADDEVICEID;
+    if (!pwoc || cbwoc < sizeof(WAVEOUTCAPSA))
+        return MMSYSERR_INVALPARAM;
+    std::memset(pwoc, 0, sizeof(WAVEOUTCAPSA));
+    pwoc->vDriverVersion = 0x0100;
+    std::strncpy(pwoc->szPname, "Default output", sizeof(pwoc->szPname) - 1);
+    pwoc->dwFormats = 0x00000FFFu; // 11, 22 and 44 kHz; mono and stereo; 8 and 16 bits
+    pwoc->wChannels = 2;
     return MMSYSERR_NOERROR;
 }

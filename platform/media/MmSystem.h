@@ -64,6 +64,22 @@ struct WAVEHDR {
 };
 typedef WAVEHDR* LPWAVEHDR;
 
+// What an output device offers; WAVE_MAPPER reports the default output.
+struct WAVEOUTCAPSA {
+    WORD wMid;
+    WORD wPid;
+    UINT vDriverVersion;
+    CHAR szPname[32];
+    DWORD dwFormats;
+    WORD wChannels;
+    WORD wReserved1;
+    DWORD dwSupport;
+};
+typedef WAVEOUTCAPSA WAVEOUTCAPS;
+typedef WAVEOUTCAPSA* LPWAVEOUTCAPSA;
+#define WAVECAPS_VOLUME 0x0004u
+#define WAVECAPS_LRVOLUME 0x0008u
+
 typedef void (*LPWAVECALLBACK)(HWAVEOUT hwo, UINT uMsg, DWORD_PTR dwInstance, DWORD_PTR dwParam1,
                                DWORD_PTR dwParam2);
 
@@ -75,3 +91,8 @@ MMRESULT waveOutUnprepareHeader(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh);
 MMRESULT waveOutWrite(HWAVEOUT hwo, LPWAVEHDR pwh, UINT cbwh);
 MMRESULT waveOutReset(HWAVEOUT hwo);
 MMRESULT waveOutClose(HWAVEOUT hwo);
+// Pausing holds the stream at the next block boundary; restarting goes on from there.
+MMRESULT waveOutPause(HWAVEOUT hwo);
+MMRESULT waveOutRestart(HWAVEOUT hwo);
+MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc);
+#define waveOutGetDevCaps waveOutGetDevCapsA

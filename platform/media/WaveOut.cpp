@@ -101,6 +101,7 @@ WaveResult WaveOutDevice::Reset()
         // The playing block is finished (and reported) by the device thread.
         m_idle.wait(lock, [this] { return m_playing == nullptr; });
         m_cancel = false;
+        m_paused = false;
         for (WaveBlock* block : dropped)
             block->flags = (block->flags & ~WaveBlock::InQueue) | WaveBlock::Done;
     }
@@ -126,6 +127,33 @@ WaveResult WaveOutDevice::Close()
     return WaveResult::Ok;
 }
 
+WaveResult WaveOutDevice::Pause()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_closed)
+        return WaveResult::InvalidHandle;
+    m_paused = true;
+    return WaveResult::Ok;
+}
+
+WaveResult WaveOutDevice::Restart()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_closed)
+            return WaveResult::InvalidHandle;
+        m_paused = false;
+    }
+    m_wake.notify_all();
+    return WaveResult::Ok;
+}
+
+bool WaveOutDevice::IsPaused() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_paused;
+}
+
 size_t WaveOutDevice::Pending() const
 {
     std::lock_guard lock(m_mutex);
@@ -138,8 +166,8 @@ void WaveOutDevice::Run()
         WaveBlock* block = nullptr;
         {
             std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-            if (m_queue.empty())
+            m_wake.wait(lock, [this] { return m_stop || (!m_queue.empty() && !m_paused); });
+            if (m_stop)
                 return;
             block = m_queue.front();
             m_queue.pop_front();

@@ -63,6 +63,11 @@ public:
     WaveResult Reset();
     // StillPlaying while blocks are queued; else stops the stream and reports Closed.
     WaveResult Close();
+    // Holds the stream before the next block (a block already playing finishes); Restart lets
+    // it go on. A reset also ends a pause, so a fresh start after it plays at once.
+    WaveResult Pause();
+    WaveResult Restart();
+    bool IsPaused() const;
 
     const PcmFormat& Format() const { return m_format; }
     const char* SinkKind() const { return m_sink->Kind(); }
@@ -85,6 +90,7 @@ private:
     WaveBlock* m_playing = nullptr;
     bool m_stop = false;
     bool m_closed = false;
+    bool m_paused = false;
     std::atomic<bool> m_cancel{false};
     std::thread m_thread;
 };
