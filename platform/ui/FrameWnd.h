@@ -10,6 +10,9 @@
 
 class CFrameWnd;
 class CView;
+class CDC;
+class QPrinter;
+struct CPrintInfo;
 
 struct CCreateContext {
     CRuntimeClass* m_pNewViewClass = nullptr;
@@ -33,6 +36,19 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PostNcDestroy() override;
+
+    // --- Printing (see Print.h)
+    virtual BOOL OnPreparePrinting(CPrintInfo* pInfo);
+    // Asks for the printer unless pInfo->m_bDirect; FALSE when cancelled.
+    BOOL DoPreparePrinting(CPrintInfo* pInfo);
+    virtual void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo = nullptr);
+    virtual void OnPrint(CDC* pDC, CPrintInfo* pInfo);
+    virtual void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo);
+    // Prints the document through the protocol above (57607 / 57608).
+    afx_msg void OnFilePrint();
+    // Prints onto a given printer without a dialog (tests print to PDF); returns pages printed.
+    int PrintTo(QPrinter* printer, CPrintInfo* pInfo);
 
 protected:
     CDocument* m_pDocument = nullptr;

@@ -6,6 +6,8 @@
 #include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
+class QPrinter;
+
 #include <deque>
 #include <optional>
 #include <vector>
@@ -44,6 +46,8 @@ public:
     // Changes *lf on success.
     virtual bool FontDialog(HWND hOwner, LOGFONTA* lf) = 0;
     virtual std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) = 0;
+    // Chooses and sets up the printer; false when cancelled.
+    virtual bool PrintDialog(HWND hOwner, QPrinter* printer) = 0;
 };
 
 class QtDialogSink : public DialogSink {
@@ -52,6 +56,7 @@ public:
     std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title) override;
     bool FontDialog(HWND hOwner, LOGFONTA* lf) override;
     std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) override;
+    bool PrintDialog(HWND hOwner, QPrinter* printer) override;
 };
 
 // For tests: answers from queues (nothing queued = cancelled) and records the requests.
@@ -61,6 +66,9 @@ public:
     std::deque<std::optional<COLORREF>> colorAnswers;
     std::deque<std::optional<LOGFONTA>> fontAnswers;
     std::deque<std::optional<CString>> folderAnswers;
+    // A print answer is the PDF file to print into (nothing: cancelled).
+    std::deque<std::optional<CString>> printAnswers;
+    int printRequests = 0;
     std::vector<FileDialogRequest> fileRequests;
     int colorRequests = 0;
     int fontRequests = 0;
@@ -69,6 +77,7 @@ public:
     std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title) override;
     bool FontDialog(HWND hOwner, LOGFONTA* lf) override;
     std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) override;
+    bool PrintDialog(HWND hOwner, QPrinter* printer) override;
 };
 
 // The dialog sink in force (the Qt one by default) and its replacement (borrowed; null restores).

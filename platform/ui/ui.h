@@ -12,5 +12,6 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/Print.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"

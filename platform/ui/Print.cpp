@@ -1,0 +1,131 @@
+#include "platform/ui/Print.h"
+
+#include "platform/ui/DC.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/QtSink.h"
+#include "platform/base/Codepage.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+
+CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
+    : m_dwFlags(dwFlags), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_pParent(pParentWnd),
+      m_bSetupOnly(bPrintSetupOnly)
+{
+}
+
+CPrintDialog::~CPrintDialog() = default;
+
+INT_PTR CPrintDialog::DoModal()
+{
+    if (!pellix::ui::GetDialogSink().PrintDialog(m_pParent ? m_pParent->m_hWnd : nullptr, m_printer.get()))
+        return IDCANCEL;
+    m_devMode.dmOrientation = m_printer->pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    m_devMode.dmCopies = static_cast<short>(m_printer->copyCount());
+    return IDOK;
+}
+
+CPrintInfo::CPrintInfo() : m_pPD(new CPrintDialog(FALSE)) {}
+
+CPrintInfo::~CPrintInfo()
+{
+    delete m_pPD;
+}
+
+BOOL CView::OnPreparePrinting(CPrintInfo* pInfo)
+{
+    return DoPreparePrinting(pInfo);
+}
+
+BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
+{
+    if (!pInfo)
+        return FALSE;
+    if (pInfo->m_bDirect || pInfo->m_bPreview)
+        return TRUE;
+    pInfo->m_pPD->m_pParent = this;
+    return pInfo->m_pPD->DoModal() == IDOK;
+}
+
+void CView::OnBeginPrinting(CDC*, CPrintInfo*) {}
+
+void CView::OnPrepareDC(CDC*, CPrintInfo* pInfo)
+{
+    // Without a known page count one page is printed unless the view says otherwise.
+    if (pInfo && pInfo->GetMaxPage() == 0xFFFF)
+        pInfo->m_bContinuePrinting = pInfo->m_nCurPage == 1;
+}
+
+void CView::OnPrint(CDC* pDC, CPrintInfo*)
+{
+    OnDraw(pDC);
+}
+
+void CView::OnEndPrinting(CDC*, CPrintInfo*) {}
+
+int CView::PrintTo(QPrinter* printer, CPrintInfo* pInfo)
+{
+    if (!printer || !pInfo)
+        return 0;
+    const int dpiX = printer->resolution(), dpiY = printer->resolution();
+    CDC dc;
+    if (!dc.AttachDevice(printer, dpiX, dpiY, TRUE))
+        return 0;
+    QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    pInfo->m_rectDraw = CRect(0, 0, page.width(), page.height());
+    pInfo->m_pPD->m_devMode.dmOrientation =
+        printer->pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+    OnBeginPrinting(&dc, pInfo);
+    int printed = 0;
+    for (pInfo->m_nCurPage = pInfo->GetMinPage(); pInfo->m_nCurPage <= pInfo->GetMaxPage(); ++pInfo->m_nCurPage) {
+        pInfo->m_bContinuePrinting = TRUE;
+        pInfo->m_rectDraw = CRect(0, 0, page.width(), page.height());
+        OnPrepareDC(&dc, pInfo);
+        if (!pInfo->m_bContinuePrinting)
+            break;
+        if (printed > 0)
+            printer->newPage();
+        dc.SaveDC();
+        OnPrint(&dc, pInfo);
+        dc.RestoreDC(-1);
+        ++printed;
+    }
+    OnEndPrinting(&dc, pInfo);
+    dc.ReleaseTarget();
+    return printed;
+}
+
+void CView::OnFilePrint()
+{
+    CPrintInfo info;
+    if (!OnPreparePrinting(&info))
+        return;
+    PrintTo(info.m_pPD->Printer(), &info);
+}
+
+namespace pellix::ui {
+
+bool QtDialogSink::PrintDialog(HWND hOwner, QPrinter* printer)
+{
+    CWnd* w = CWnd::FromHandle(hOwner);
+    QPrintDialog dlg(printer, w ? w->GetWidget() : nullptr);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool ScriptedDialogSink::PrintDialog(HWND, QPrinter* printer)
+{
+    ++printRequests;
+    if (printAnswers.empty())
+        return false;
+    auto a = printAnswers.front();
+    printAnswers.pop_front();
+    if (!a)
+        return false;
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(pellix::Cp1252ToUtf8(a->View())));
+    return true;
+}
+
+} // namespace pellix::ui

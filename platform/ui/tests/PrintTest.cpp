@@ -1,0 +1,105 @@
+// Printing a view page by page onto PDF.
+#include "platform/ui/DC.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/Print.h"
+#include "platform/ui/QtSink.h"
+
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+int PdfPages(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray data = f.readAll();
+    return static_cast<int>(QString::fromLatin1(data).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
+}
+
+class PagesView : public CView {
+public:
+    UINT pages = 3;
+    std::vector<UINT> printed;
+    CRect drawRect;
+    bool began = false, ended = false;
+    void OnBeginPrinting(CDC*, CPrintInfo* pInfo) override
+    {
+        began = true;
+        pInfo->SetMaxPage(pages);
+    }
+    void OnPrint(CDC* pDC, CPrintInfo* pInfo) override
+    {
+        printed.push_back(pInfo->m_nCurPage);
+        drawRect = pInfo->m_rectDraw;
+        pDC->Rectangle(&pInfo->m_rectDraw);
+    }
+    void OnEndPrinting(CDC*, CPrintInfo*) override { ended = true; }
+};
+
+// A view that finds its page count while printing: it stops through OnPrepareDC.
+class GrowingView : public PagesView {
+public:
+    void OnBeginPrinting(CDC*, CPrintInfo*) override {}
+    void OnPrepareDC(CDC*, CPrintInfo* pInfo) override
+    {
+        if (pInfo)
+            pInfo->m_bContinuePrinting = pInfo->m_nCurPage <= 2;
+    }
+};
+
+TEST(Print, ViewsPrintTheirPagesOntoPdf)
+{
+    QTemporaryDir dir;
+    struct Case {
+        bool growing;
+        int pages;
+    } cases[] = {{false, 3}, {true, 2}};
+    for (const Case& c : cases) {
+        PagesView fixed;
+        GrowingView growing;
+        PagesView& v = c.growing ? static_cast<PagesView&>(growing) : fixed;
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setResolution(600);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        QString file = dir.filePath(c.growing ? "growing.pdf" : "fixed.pdf");
+        printer.setOutputFileName(file);
+        CPrintInfo info;
+        info.m_bDirect = TRUE;
+        EXPECT_EQ(v.PrintTo(&printer, &info), c.pages);
+        EXPECT_TRUE(v.ended);
+        EXPECT_EQ(v.printed.size(), static_cast<size_t>(c.pages));
+        EXPECT_EQ(v.printed.front(), 1u);
+        // A4 at 600 dpi is about 4960 x 7016 pixels; the printable part is a bit smaller.
+        EXPECT_GT(v.drawRect.Width(), 4000);
+        EXPECT_GT(v.drawRect.Height(), v.drawRect.Width());
+        EXPECT_EQ(info.m_pPD->GetDevMode()->dmOrientation, DMORIENT_PORTRAIT);
+        EXPECT_EQ(PdfPages(file), c.pages);
+    }
+}
+
+TEST(Print, FilePrintAsksTheDialogSink)
+{
+    QTemporaryDir dir;
+    pellix::ui::ScriptedDialogSink sink;
+    pellix::ui::SetDialogSink(&sink);
+    PagesView cancelled;
+    cancelled.OnFilePrint(); // nothing queued: the user cancelled
+    EXPECT_FALSE(cancelled.began);
+    EXPECT_EQ(sink.printRequests, 1);
+
+    QString file = dir.filePath("job.pdf");
+    sink.printAnswers.push_back(CString(file.toStdString()));
+    PagesView v;
+    v.pages = 2;
+    v.OnFilePrint();
+    EXPECT_EQ(v.printed.size(), 2u);
+    EXPECT_EQ(PdfPages(file), 2);
+    pellix::ui::SetDialogSink(nullptr);
+}
+
+} // namespace
