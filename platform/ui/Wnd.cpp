@@ -668,6 +668,8 @@ CWnd::CWnd() : d(std::make_unique<WndPrivate>(this)) {}
 
 CWnd::~CWnd()
 {
+    // Already being deleted: PostNcDestroy must not delete it again.
+    m_bAutoDeleteWnd = FALSE;
     if (m_hWnd)
         DestroyWindow();
     else if (d->widget) {

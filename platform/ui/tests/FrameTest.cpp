@@ -103,3 +103,16 @@ TEST(Frames, CommandsRouteFrameViewDocumentApplication)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Frames, DeletingASelfDeletingWindowDirectlyDestroysItOnce)
+{
+    auto* frame = new CFrameWnd;
+    ASSERT_TRUE(frame->Create(nullptr, "weg", WS_OVERLAPPEDWINDOW, CRect(0, 0, 100, 100)));
+    HWND h = frame->m_hWnd;
+    delete frame; // the window goes with the object, without a second delete
+    EXPECT_FALSE(IsWindow(h));
+}
+
+} // namespace
