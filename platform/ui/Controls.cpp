@@ -880,6 +880,7 @@ QWidget* CComboBox::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 
 void CComboBox::OnWidgetCreated()
 {
+    Private()->ctlColorMessage = WM_CTLCOLOREDIT;
     Private()->notifySetFocus = CBN_SETFOCUS;
     Private()->notifyKillFocus = CBN_KILLFOCUS;
     // The template's height includes the drop-down list; the box itself keeps its own height.

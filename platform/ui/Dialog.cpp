@@ -527,8 +527,9 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
         ctl->Private()->ownedByParent = true;
         CWnd* raw = ctl.get();
         Private()->ownedChildren.push_back(std::move(ctl));
+        // Template ids are 16-bit: IDC_STATIC (-1) reads back as 0xFFFF, as Windows gives it.
         if (!raw->CreateEx(item.exStyle, item.windowClass.c_str(), item.text, item.style | WS_CHILD, r, this,
-                           static_cast<UINT>(item.id))) {
+                           static_cast<UINT>(item.id) & 0xFFFFu)) {
             continue;
         }
         if (raw->GetWidget())
