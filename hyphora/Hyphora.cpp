@@ -33,6 +33,9 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QObject>
+
+#include <memory>
 #endif
 
 namespace {
@@ -120,6 +123,11 @@ void SendStatus(HWND wnd, long stringId)
 }
 #endif
 
+#if PELLIX_HAVE_PLATFORM_UI
+// Lives on the user-interface thread (made there before the first loader starts).
+std::unique_ptr<QObject> g_reportTarget;
+#endif
+
 // Where the loader posts its status; cleared by UnInitialize2 so that no notice follows it.
 std::atomic<HWND> g_loaderWnd{nullptr};
 
@@ -141,9 +149,10 @@ void QueueReport(const CString& text)
     }
 #if PELLIX_HAVE_PLATFORM_UI
     // Shown by the user-interface thread's event loop; without one, at the next call into the
-    // library from that thread.
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [] { ShowPendingReports(); }, Qt::QueuedConnection);
+    // library from that thread. The call goes through an object of this library, so that it is
+    // dropped rather than run should the library be unloaded first.
+    if (QObject* target = g_reportTarget.get(); target && QCoreApplication::instance())
+        QMetaObject::invokeMethod(target, [] { ShowPendingReports(); }, Qt::QueuedConnection);
 #endif
 }
 
@@ -321,6 +330,8 @@ HYPHORA_EXPORT int InitializeHyphoraAsynchron(LPCSTR language)
     UnInitialize2();
     g_bLoading.store(1);
 #if PELLIX_HAVE_PLATFORM_UI
+    if (!g_reportTarget)
+        g_reportTarget = std::make_unique<QObject>();
     g_loaderWnd.store(MainWindow());
     auto* thread = static_cast<CAsyncLoaderThread*>(
         AfxBeginThread(RUNTIME_CLASS(CAsyncLoaderThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
@@ -360,7 +371,9 @@ HYPHORA_EXPORT int IsInitialized()
 
 HYPHORA_EXPORT int GetWortSegmentierung2(CString& out, LPCSTR word, int type)
 {
-    const CString w(word ? word : "");
+    // Reused per thread: this runs for every word of every text.
+    thread_local CString w;
+    w = word ? word : "";
     if (g_bLoading.load()) {
         hyphora::SegmentationSource none;
         return hyphora::Segment(out, w, type, none);

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <string>
-#include <vector>
+#include <string_view>
+#include <utility>
 
 namespace hyphora {
 
@@ -14,22 +15,40 @@ namespace {
 
 const char kAcuteAccent = '\xB4';
 
-int AskWord(const CString& word, DictionaryFn dictionary, CString& marked, CString& levels)
+int AskWord(const CString& word, DictionaryFn dictionary, CString& marked, CString* levels)
 {
     const size_t n = static_cast<size_t>(word.GetLength());
     if (!dictionary) {
         marked = word;
-        levels = CString('0', static_cast<int>(n > 0 ? n - 1 : 0));
+        if (levels)
+            *levels = CString('0', static_cast<int>(n > 0 ? n - 1 : 0));
         return 0;
     }
-    // Room beyond what the entry point promises to fill, and always terminated.
-    std::string out(2 * n + 2, '\0');
-    std::string lev(n + 2, '\0');
-    const int result = dictionary(word.GetString(), lev.data(), out.data());
-    out.resize(std::min(out.find('\0'), 2 * n + 1));
-    lev.resize(std::min(lev.find('\0'), n + 1));
-    marked = CString(std::move(out));
-    levels = CString(std::move(lev));
+    // Room beyond what the entry point promises to fill, and always terminated. Words of
+    // ordinary length use the stack: this runs once per word of every text.
+    constexpr size_t kStackWord = 120;
+    char stackOut[2 * kStackWord + 2];
+    char stackLevels[kStackWord + 2];
+    std::string heapOut, heapLevels;
+    char* out = stackOut;
+    char* lev = stackLevels;
+    if (n > kStackWord) {
+        heapOut.assign(2 * n + 2, '\0');
+        heapLevels.assign(n + 2, '\0');
+        out = heapOut.data();
+        lev = heapLevels.data();
+    } else {
+        out[0] = '\0';
+        lev[0] = '\0';
+    }
+    out[2 * n + 1] = '\0';
+    lev[n + 1] = '\0';
+    const int result = dictionary(word.GetString(), lev, out);
+    out[2 * n + 1] = '\0';
+    lev[n + 1] = '\0';
+    marked = out;
+    if (levels)
+        *levels = lev;
     return result;
 }
 
@@ -59,7 +78,10 @@ void TrimTrailingBars(CString& s)
 
 } // namespace
 
-int AskDictionary(const CString& word, const SegmentationSource& source, CString& marked, CString& levels, int& lyMark)
+namespace {
+
+// As AskDictionary; the levels only when asked for (the syllable forms need none).
+int Ask(const CString& word, const SegmentationSource& source, CString& marked, CString* levels, int& lyMark)
 {
     lyMark = -1;
     const int n = word.GetLength();
@@ -77,18 +99,27 @@ int AskDictionary(const CString& word, const SegmentationSource& source, CString
         return result;
     const int suffixLength = suffix == Suffix::Ly ? 2 : 1;
     CString stemMarked, stemLevels;
-    result = AskWord(word.Left(n - suffixLength), source.dictionary, stemMarked, stemLevels);
+    result = AskWord(word.Left(n - suffixLength), source.dictionary, stemMarked, levels ? &stemLevels : nullptr);
     if (CountTokens(stemMarked) < CountTokens(marked))
         return result;
     if (suffix == Suffix::S) {
         marked = stemMarked + word.Right(1);
-        levels = stemLevels + "0";
+        if (levels)
+            *levels = stemLevels + "0";
     } else {
         lyMark = stemMarked.GetLength();
         marked = stemMarked + "-" + word.Right(2);
-        levels = stemLevels + "9" + "00";
+        if (levels)
+            *levels = stemLevels + "9" + "00";
     }
     return result;
+}
+
+} // namespace
+
+int AskDictionary(const CString& word, const SegmentationSource& source, CString& marked, CString& levels, int& lyMark)
+{
+    return Ask(word, source, marked, &levels, lyMark);
 }
 
 int Segment(CString& out, const CString& word, int type, const SegmentationSource& source)
@@ -98,12 +129,12 @@ int Segment(CString& out, const CString& word, int type, const SegmentationSourc
     int lyMark = -1;
     int result = 0;
     CString stored;
-    if (source.corrections && source.corrections->Lookup(word, stored)) {
+    if (source.corrections && !source.corrections->IsEmpty() && source.corrections->Lookup(word, stored)) {
         out = stored;
         corrected = true;
         result = 1;
     } else if (type != -3) {
-        result = AskDictionary(word, source, out, levels, lyMark);
+        result = Ask(word, source, out, type > 0 ? &levels : nullptr, lyMark);
     }
 
     if (type == 0)
@@ -151,26 +182,35 @@ int Segment(CString& out, const CString& word, int type, const SegmentationSourc
     // The '-' of the English "ly" rule is a break between stem and ending, not a letter.
     if (lyMark >= 0 && lyMark < out.GetLength() && out[lyMark] == '-')
         out.SetAt(lyMark, '=');
-    std::vector<CString> syllables;
-    int begin = 0;
-    for (;;) {
-        const int end = out.Find('=', begin);
-        syllables.push_back(out.Mid(begin, (end < 0 ? out.GetLength() : end) - begin));
-        if (end < 0)
-            break;
-        begin = end + 1;
-    }
-    CString joined;
+    // Joined in place: every '=' becomes '|' or goes, so the text only shrinks. A one-letter
+    // syllable (not the first) loses the '|' before it unless the form is the strict one.
+    const int length = out.GetLength();
+    char* text = out.GetBuffer();
+    int write = 0;
+    int segmentStart = 0;    // where the current syllable starts in the result
+    int pendingBar = -1;     // index of the '|' before the current syllable
     int shortest = -1;
-    for (size_t i = 0; i < syllables.size(); ++i) {
-        const CString& s = syllables[i];
-        if (shortest < 0 || s.GetLength() < shortest)
-            shortest = s.GetLength();
-        if (i > 0 && !(type != -1 && s.GetLength() == 1))
-            joined += '|';
-        joined += s;
+    auto endSyllable = [&] {
+        const int size = write - segmentStart;
+        if (shortest < 0 || size < shortest)
+            shortest = size;
+        if (pendingBar >= 0 && type != -1 && size == 1) {
+            text[pendingBar] = text[pendingBar + 1];
+            --write;
+        }
+    };
+    for (int read = 0; read < length; ++read) {
+        if (text[read] != '=') {
+            text[write++] = text[read];
+            continue;
+        }
+        endSyllable();
+        pendingBar = write;
+        text[write++] = '|';
+        segmentStart = write;
     }
-    out = joined;
+    endSyllable();
+    out.ReleaseBuffer(write);
     TrimTrailingBars(out);
     return type == -1 && shortest == 1 ? 0 : 1;
 }
