@@ -2,12 +2,14 @@
 # Installs what building, running and testing need on Debian 12. Installs only what is missing.
 set -euo pipefail
 
+# locales-all gives the tests a German locale, under which number formatting must stay locale-free.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev zlib1g-dev libpulse-dev
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
   fonts-dejavu-core fonts-liberation2 xvfb xauth
+  locales-all
 )
 
 missing=()
