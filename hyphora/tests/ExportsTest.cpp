@@ -301,12 +301,15 @@ TEST_F(Plugin, GermanDictionaryOnTheLoaderThread)
 {
     if (!fs::exists(Native(hyphora::DictionaryPath("de_DE"))))
         GTEST_SKIP() << "hyphen-de is not installed";
+    const fs::path germanFile = Native(hyphora::CorrectionFilePath("de_DE"));
+    WriteBytes(germanFile, MapBytes({{"Silben", "Si-lben"}, {"Haus", "Ha-us"}}));
     ASSERT_EQ(InitializeHyphoraAsynchron("de_DE"), 1);
     EXPECT_EQ(InitializeHyphoraAsynchron("de_DE"), 0); // a load runs
     EXPECT_EQ(IsInitialized2(), 0);
     CString out;
     EXPECT_EQ(GetWortSegmentierung2(out, "Silben", -2), 1); // meanwhile: the word unsplit
     EXPECT_EQ(out, CString("Silben"));
+    SetSilbenTrennung("Sil=ben", '='); // made during the load: wins over the stored one
 
     EXPECT_EQ(InitializeHyphora2("de_DE"), 1); // waits for the loader, then finds it loaded
     EXPECT_EQ(IsInitialized2(), 1);
@@ -319,6 +322,10 @@ TEST_F(Plugin, GermanDictionaryOnTheLoaderThread)
     };
     for (const auto& [word, syllables] : words)
         EXPECT_EQ(Segment(word, -2), CString(syllables)) << word;
+    EXPECT_EQ(Segment("Haus", -2), CString("Ha|us"));
+    UnInitialize2();
+    EXPECT_EQ(ReadBytes(germanFile), MapBytes({{"Silben", "Sil-ben"}, {"Haus", "Ha-us"}}));
+    fs::remove(germanFile);
 }
 
 TEST_F(Plugin, UnloadingDuringALoadWaitsAndSilencesTheLoader)
