@@ -1,6 +1,9 @@
-// One QApplication for the whole test run (offscreen platform, set by CTest).
+// One QApplication for a whole GoogleTest run, on the offscreen platform unless the caller
+// chose another (Xvfb runs). Linking the platform_ui_testing target into a test executable
+// is all it takes: the environment registers itself.
 #include <QApplication>
 #include <QCoreApplication>
+#include <cerrno>
 #include <clocale>
 #include <gtest/gtest.h>
 
@@ -10,11 +13,12 @@ public:
     void SetUp() override
     {
         static int argc = 1;
-        static char name[] = "platform_ui_tests";
-        static char* argv[] = {name, nullptr};
+        // The executable's own name, so each test program keeps its application name.
+        static char* argv[] = {program_invocation_short_name, nullptr};
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         m_app = new QApplication(argc, argv);
+        // QCoreApplication switches LC_ALL to the user's locale; numbers stay in "C".
         std::setlocale(LC_NUMERIC, "C");
     }
     void TearDown() override
