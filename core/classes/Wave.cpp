@@ -128,8 +128,9 @@ void CWave::FreeSamples()
     m_dwNumberOfSamples = 0;
 }
 
-BOOL CWave::Initialise(const WAVEFORMATEX& format, DWORD samples)
+BOOL CWave::Initialise(const WAVEFORMATEX& given, DWORD samples)
 {
+    const WAVEFORMATEX format = given; // may be this object's own format
     FreeSamples();
     std::memcpy(&m_WaveFormat, &format, 16);
     m_WaveFormat.cbSize = 18;
