@@ -1,12 +1,13 @@
 #include "core/classes/AbstractFileSerialization.h"
 
+#include "core/classes/DiskPath.h"
+
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
-#include <atomic>
 #include <cerrno>
 #include <exception>
 #include <new>
@@ -14,7 +15,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 namespace {
 
@@ -33,15 +33,6 @@ CString MessageOf(const CException* exception, UINT maxLength)
     exception->GetErrorMessage(buffer.data(), maxLength + 1);
     buffer.resize(buffer.find('\0'));
     return CString(std::move(buffer));
-}
-
-CString TempPathFor(const CString& path)
-{
-    static std::atomic<unsigned> counter{0};
-    CString temp(path);
-    temp += ".~";
-    temp += CString(std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    return temp;
 }
 
 } // namespace
@@ -111,12 +102,8 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
 {
     CString target(path ? path : "");
     MakeProofPath(target);
-    std::string nativeTarget = pellix::NativePathOf(target);
     // A link is written through, not replaced by a plain file.
-    if (char* resolved = ::realpath(nativeTarget.c_str(), nullptr)) {
-        nativeTarget = resolved;
-        std::free(resolved);
-    }
+    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target));
 
     auto fail = [&](CException* exception) {
         m_strLastError = MessageOf(exception, 400);
@@ -134,7 +121,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         return fail(&denied);
     }
 
-    const CString temp = TempPathFor(pellix::FromNativePath(nativeTarget));
+    const CString temp = pellix::FromNativePath(pellix::core::TemporaryBeside(nativeTarget));
     CFileException fileError(CFileException::none, -1);
     CFile file;
     if (!file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fileError)) {

@@ -1,6 +1,6 @@
 #pragma once
 // Internal to core: a CString path (Windows-1252, '\' or '/' separators) as the file system's
-// UTF-8 path with '/' separators.
+// UTF-8 path with '/' separators, and the pieces every save through a temporary file shares.
 #include "platform/base/String.h"
 
 #include <string>
@@ -9,4 +9,9 @@ namespace pellix::core {
 std::string DiskPath(const CString& path);
 // errno as the Windows error number callers compare against (2 not found, 5 access ...).
 LONG OsErrorFromErrno(int error);
+// Where a save to a native path really writes: a symbolic link is written through to the file
+// it names, so the link stays a link.
+std::string SaveTarget(std::string nativePath);
+// A fresh name beside a native path for a save's temporary file; different on every call.
+std::string TemporaryBeside(const std::string& nativePath);
 } // namespace pellix::core

@@ -276,7 +276,8 @@ BOOL CFileName::GetCanOpenForWrite() const
 {
     if (IsEmpty())
         return FALSE;
-    const int fd = ::open(pellix::core::DiskPath(*this).c_str(), O_WRONLY | O_CLOEXEC);
+    // Non-blocking: a named pipe without a reader must not hang the caller.
+    const int fd = ::open(pellix::core::DiskPath(*this).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return FALSE;
     ::close(fd);

@@ -528,19 +528,14 @@ BOOL CStringEx::ReadFromFile(const CString& path, BOOL report)
 BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
 {
     // Written beside the target and renamed over it, so a failed write leaves the old file.
-    std::string diskPath = pellix::core::DiskPath(path);
     // A link is written through; the new file keeps the permissions of the one it replaces.
-    if (char* resolved = ::realpath(diskPath.c_str(), nullptr)) {
-        diskPath = resolved;
-        std::free(resolved);
-    }
+    const std::string diskPath = pellix::core::SaveTarget(pellix::core::DiskPath(path));
     struct stat existing;
     const bool replacing = ::stat(diskPath.c_str(), &existing) == 0;
     std::string temp;
     int fd = -1;
-    static std::atomic<unsigned> counter{0};
     for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = diskPath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp = pellix::core::TemporaryBeside(diskPath);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
