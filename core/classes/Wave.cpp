@@ -324,8 +324,9 @@ void CWave::LoadArchive(CArchive& ar)
     const DWORD rate = GetLe32(header + 24);
     const WORD blockAlign = GetLe16(header + 32);
     const WORD bits = GetLe16(header + 34);
-    // The sample count divides by these: a header without them describes no samples.
-    if (channels == 0 || blockAlign == 0 || bits == 0)
+    // The sample count divides by these, and a sample narrower than a byte per channel could
+    // not be stored again: such a header describes no recording of ours.
+    if (channels == 0 || blockAlign == 0 || bits / (channels * 8) == 0)
         AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
 
     const ULONGLONG remaining = ar.GetRemainingLength();
