@@ -222,3 +222,18 @@ TEST_F(WavePlaybackTest, DestroyingWhilePlayingIsSafe)
     wave.reset();
     SUCCEED();
 }
+
+TEST_F(WavePlaybackTest, PlaysThroughATemporaryFile)
+{
+    Prepare(3000);
+    ASSERT_TRUE(m_wave.EnableCompression(0));
+    ASSERT_EQ(m_wave.Play(1, 0), 1);
+    EXPECT_EQ(Statuses(), (std::vector<int>{WAVE_STATUS_PLAY, WAVE_STATUS_STOP}));
+    ASSERT_TRUE(RunUntil([&] { return HeardBytes() >= 3000; }));
+    {
+        std::lock_guard lock(m_heard.mutex);
+        EXPECT_EQ(std::memcmp(m_heard.bytes.data(), m_wave.GetBuffer(), 3000), 0);
+    }
+    m_wave.Stop();
+    m_wave.DeleteTmpFile();
+}

@@ -40,7 +40,8 @@ public:
     enum class Event { Opened, Done, Closed };
     // Opened and Closed arrive on the caller's thread inside Open and Close; Done arrives on the
     // device's own thread for played blocks and on the caller's thread for blocks a reset drops.
-    // The callback must not call back into the device.
+    // The callback may prepare and write further blocks (a player refills from there); it
+    // must not reset or close the device.
     using Callback = std::function<void(Event, WaveBlock*)>;
 
     // Opens the default output (or the given sink) for the format. Null with the reason in
