@@ -4,6 +4,7 @@
 #include "platform/base/Codepage.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
@@ -22,29 +23,13 @@
 
 using namespace pellix::ui;
 
+using namespace pellix::ui::controls_detail;
+
 namespace {
-const int kDataRole = Qt::UserRole + 1;
 const int kIdRole = Qt::UserRole + 2;
 const int kImageRole = Qt::UserRole + 3;
 const int kSelImageRole = Qt::UserRole + 4;
 const int kStateRole = Qt::UserRole + 5;
-
-template <class T>
-T* W(const CWnd* w)
-{
-    return qobject_cast<T*>(w->GetWidget());
-}
-
-struct Quiet {
-    explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}
-    ~Quiet()
-    {
-        if (obj)
-            obj->blockSignals(was);
-    }
-    QObject* obj;
-    bool was;
-};
 } // namespace
 
 // =============================================================================================

@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -72,27 +73,9 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
 
 } // namespace pellix::ui
 
+using namespace pellix::ui::controls_detail;
+
 namespace {
-
-template <class T>
-T* W(const CWnd* w)
-{
-    return qobject_cast<T*>(w->GetWidget());
-}
-
-// Guards notifications while code (not the user) changes a control.
-struct Quiet {
-    explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}
-    ~Quiet()
-    {
-        if (obj)
-            obj->blockSignals(was);
-    }
-    QObject* obj;
-    bool was;
-};
-
-const int kDataRole = Qt::UserRole + 1;
 
 // Position of `item` in a sorted list (case-insensitive, Windows-1252 order).
 int SortedIndex(const std::function<CString(int)>& textAt, int count, const CString& item)

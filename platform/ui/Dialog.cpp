@@ -81,6 +81,12 @@ CRect DialogUnitsToPixels(const RECT& dlu, CSize bu)
                  MulDiv(dlu.bottom, bu.cy, 8));
 }
 
+CRect DialogItemToPixels(int x, int y, int cx, int cy, CSize bu)
+{
+    const int left = MulDiv(x, bu.cx, 4), top = MulDiv(y, bu.cy, 8);
+    return CRect(left, top, left + MulDiv(cx, bu.cx, 4), top + MulDiv(cy, bu.cy, 8));
+}
+
 void EnableToolTipsFor(CWnd* pWnd, BOOL bEnable)
 {
     if (pWnd && pWnd->Private())
@@ -342,16 +348,25 @@ void DDX_CBStringExact(CDataExchange* pDX, int nIDC, CString& value)
     }
 }
 
-void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+namespace {
+// An integer a control of class Ctl holds (selection index, slider position), read or written.
+template <class Ctl, class Get, class Set>
+void ExchangeControlInt(CDataExchange* pDX, int nIDC, int& value, Get get, Set set)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    auto* cb = dynamic_cast<CComboBox*>(CWnd::FromHandle(h));
-    if (!cb)
+    auto* c = dynamic_cast<Ctl*>(CWnd::FromHandle(pDX->PrepareCtrl(nIDC)));
+    if (!c)
         return;
     if (pDX->m_bSaveAndValidate)
-        index = cb->GetCurSel();
+        value = get(*c);
     else
-        cb->SetCurSel(index);
+        set(*c, value);
+}
+} // namespace
+
+void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index)
+{
+    ExchangeControlInt<CComboBox>(pDX, nIDC, index, [](CComboBox& c) { return c.GetCurSel(); },
+                                  [](CComboBox& c, int v) { c.SetCurSel(v); });
 }
 
 void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
@@ -372,26 +387,14 @@ void DDX_LBString(CDataExchange* pDX, int nIDC, CString& value)
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    auto* lb = dynamic_cast<CListBox*>(CWnd::FromHandle(h));
-    if (!lb)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        index = lb->GetCurSel();
-    else
-        lb->SetCurSel(index);
+    ExchangeControlInt<CListBox>(pDX, nIDC, index, [](CListBox& c) { return c.GetCurSel(); },
+                                 [](CListBox& c, int v) { c.SetCurSel(v); });
 }
 
 void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
 {
-    HWND h = pDX->PrepareCtrl(nIDC);
-    auto* sl = dynamic_cast<CSliderCtrl*>(CWnd::FromHandle(h));
-    if (!sl)
-        return;
-    if (pDX->m_bSaveAndValidate)
-        value = sl->GetPos();
-    else
-        sl->SetPos(value);
+    ExchangeControlInt<CSliderCtrl>(pDX, nIDC, value, [](CSliderCtrl& c) { return c.GetPos(); },
+                                    [](CSliderCtrl& c, int v) { c.SetPos(v); });
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
@@ -496,7 +499,7 @@ std::shared_ptr<const DialogTemplate> CDialog::ResolveTemplate() const
 BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool modal)
 {
     m_baseUnits = DialogBaseUnits(t.fontFace, t.pointSize);
-    CRect rc = DialogUnitsToPixels(CRect(t.x, t.y, t.x + t.cx, t.y + t.cy), m_baseUnits);
+    CRect rc = DialogItemToPixels(t.x, t.y, t.cx, t.cy, m_baseUnits);
     m_bModal = modal;
     m_bEnded = FALSE;
     m_nModalResult = -1;
@@ -523,7 +526,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
 
     for (const DialogItem& item : t.items) {
         std::unique_ptr<CWnd> ctl = NewControlObject(item.windowClass);
-        CRect r = DialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), m_baseUnits);
+        CRect r = DialogItemToPixels(item.x, item.y, item.cx, item.cy, m_baseUnits);
         ctl->Private()->ownedByParent = true;
         CWnd* raw = ctl.get();
         Private()->ownedChildren.push_back(std::move(ctl));

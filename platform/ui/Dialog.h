@@ -62,8 +62,11 @@ std::shared_ptr<const DialogTemplate> FindDialogTemplate(UINT id);
 
 // Base units of a template font at 96 dpi: average character width and character height.
 CSize DialogBaseUnits(const std::string& face, int pointSize);
-// Dialog units to pixels with the given base units.
+// Dialog units to pixels with the given base units, each edge on its own (MapDialogRect).
 CRect DialogUnitsToPixels(const RECT& dlu, CSize baseUnits);
+// Where a template places a window: position and size converted each on its own, so a control
+// is as wide as its width in dialog units gives, wherever it stands.
+CRect DialogItemToPixels(int x, int y, int cx, int cy, CSize baseUnits);
 
 // Thrown by CDataExchange::Fail; UpdateData catches it and returns FALSE.
 struct DataExchangeFailure {};

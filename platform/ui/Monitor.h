@@ -19,14 +19,45 @@ HMONITOR MonitorFromWindow(HWND hwnd, DWORD dwFlags);
 HMONITOR MonitorFromPoint(POINT pt, DWORD dwFlags);
 BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi);
 
+// The monitor's scale as the nearest of the steps Windows offers (100, 120, 125, 140, 150 ...).
+enum DEVICE_SCALE_FACTOR {
+    DEVICE_SCALE_FACTOR_INVALID = 0,
+    SCALE_100_PERCENT = 100,
+    SCALE_120_PERCENT = 120,
+    SCALE_125_PERCENT = 125,
+    SCALE_140_PERCENT = 140,
+    SCALE_150_PERCENT = 150,
+    SCALE_160_PERCENT = 160,
+    SCALE_175_PERCENT = 175,
+    SCALE_180_PERCENT = 180,
+    SCALE_200_PERCENT = 200,
+    SCALE_225_PERCENT = 225,
+    SCALE_250_PERCENT = 250,
+    SCALE_300_PERCENT = 300,
+    SCALE_350_PERCENT = 350,
+    SCALE_400_PERCENT = 400,
+    SCALE_450_PERCENT = 450,
+    SCALE_500_PERCENT = 500,
+};
+HRESULT GetScaleFactorForMonitor(HMONITOR hMon, DEVICE_SCALE_FACTOR* pScale);
+
+// The current mode of a display: size, bits per pixel, refresh rate. `lpszDeviceName` null =
+// the primary display; only ENUM_CURRENT_SETTINGS (and ENUM_REGISTRY_SETTINGS, the same here)
+// is known.
+#define ENUM_CURRENT_SETTINGS (static_cast<DWORD>(-1))
+#define ENUM_REGISTRY_SETTINGS (static_cast<DWORD>(-2))
+BOOL EnumDisplaySettings(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* lpDevMode);
+
 namespace pellix::ui {
 struct MonitorMetrics {
     CRect screen; // device-independent pixels
     CRect work;
     CSize physicalMm; // 0 x 0 when the monitor does not say
-    int scalePercent = 100; // 100, 125, 150 ...
+    int scalePercent = 100; // device pixel ratio times logical dpi / 96, in percent
     int bitsPerPixel = 32;
     int refreshHz = 60;
 };
 MonitorMetrics GetMonitorMetrics(HMONITOR hMonitor);
+// The nearest DEVICE_SCALE_FACTOR step for a scale in percent (ties go to the smaller step).
+DEVICE_SCALE_FACTOR NearestScaleFactor(int percent);
 } // namespace pellix::ui

@@ -8,17 +8,6 @@
 
 class QPrinter;
 
-#define DMORIENT_PORTRAIT 1
-#define DMORIENT_LANDSCAPE 2
-
-struct DEVMODEA {
-    short dmOrientation = DMORIENT_PORTRAIT;
-    short dmPaperSize = 9; // DMPAPER_A4
-    short dmCopies = 1;
-    DWORD dmFields = 0;
-};
-typedef DEVMODEA DEVMODE;
-
 #define PD_RETURNDC 0x00000100u
 #define PD_NOSELECTION 0x00000004u
 #define PD_NOPAGENUMS 0x00000008u

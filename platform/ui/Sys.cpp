@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdlib>
 
 DWORD GetSysColor(int nIndex)
 {
@@ -115,7 +116,30 @@ BOOL GetMonitorInfo(HMONITOR hMonitor, LPMONITORINFO lpmi)
     return TRUE;
 }
 
+namespace {
+// Qt splits a screen's scale into the device pixel ratio and the logical dpi (Xft.dpi 120 is
+// 125 %); Windows gives one factor.
+int ScalePercent(QScreen* s)
+{
+    return static_cast<int>(std::lround(s->devicePixelRatio() * s->logicalDotsPerInch() / 96.0 * 100.0));
+}
+} // namespace
+
 namespace pellix::ui {
+DEVICE_SCALE_FACTOR NearestScaleFactor(int percent)
+{
+    static constexpr DEVICE_SCALE_FACTOR steps[] = {
+        SCALE_100_PERCENT, SCALE_120_PERCENT, SCALE_125_PERCENT, SCALE_140_PERCENT, SCALE_150_PERCENT,
+        SCALE_160_PERCENT, SCALE_175_PERCENT, SCALE_180_PERCENT, SCALE_200_PERCENT, SCALE_225_PERCENT,
+        SCALE_250_PERCENT, SCALE_300_PERCENT, SCALE_350_PERCENT, SCALE_400_PERCENT, SCALE_450_PERCENT,
+        SCALE_500_PERCENT};
+    DEVICE_SCALE_FACTOR best = steps[0];
+    for (DEVICE_SCALE_FACTOR f : steps)
+        if (std::abs(f - percent) < std::abs(best - percent))
+            best = f;
+    return best;
+}
+
 MonitorMetrics GetMonitorMetrics(HMONITOR hMonitor)
 {
     MonitorMetrics m;
@@ -128,9 +152,48 @@ MonitorMetrics GetMonitorMetrics(HMONITOR hMonitor)
     m.work = mi.rcWork;
     m.physicalMm = CSize(static_cast<int>(std::lround(s->physicalSize().width())),
                          static_cast<int>(std::lround(s->physicalSize().height())));
-    m.scalePercent = static_cast<int>(std::lround(s->devicePixelRatio() * 100.0));
+    m.scalePercent = ScalePercent(s);
     m.bitsPerPixel = s->depth();
     m.refreshHz = static_cast<int>(std::lround(s->refreshRate()));
     return m;
 }
 } // namespace pellix::ui
+
+HRESULT GetScaleFactorForMonitor(HMONITOR hMon, DEVICE_SCALE_FACTOR* pScale)
+{
+    if (!pScale)
+        return E_POINTER;
+    QScreen* s = ScreenOf(hMon);
+    if (!s) {
+        *pScale = DEVICE_SCALE_FACTOR_INVALID;
+        return E_INVALIDARG;
+    }
+    *pScale = pellix::ui::NearestScaleFactor(ScalePercent(s));
+    return S_OK;
+}
+
+BOOL EnumDisplaySettings(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* lpDevMode)
+{
+    if (!lpDevMode || (iModeNum != ENUM_CURRENT_SETTINGS && iModeNum != ENUM_REGISTRY_SETTINGS))
+        return FALSE;
+    if (!QGuiApplication::instance())
+        return FALSE;
+    // Displays are named after Qt's screens; null is the primary one.
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (lpszDeviceName && *lpszDeviceName) {
+        s = nullptr;
+        for (QScreen* c : QGuiApplication::screens())
+            if (c->name() == QString::fromLatin1(lpszDeviceName))
+                s = c;
+    }
+    if (!s)
+        return FALSE;
+    // The mode in device pixels, as the display runs it.
+    const QSize px = s->geometry().size() * s->devicePixelRatio();
+    lpDevMode->dmBitsPerPel = static_cast<DWORD>(s->depth());
+    lpDevMode->dmPelsWidth = static_cast<DWORD>(px.width());
+    lpDevMode->dmPelsHeight = static_cast<DWORD>(px.height());
+    lpDevMode->dmDisplayFrequency = static_cast<DWORD>(std::lround(s->refreshRate()));
+    lpDevMode->dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
+    return TRUE;
+}

@@ -197,9 +197,10 @@ VirtualClock::VirtualClock(uint64_t startMs) : m_now(startMs), m_previous(&GetCl
 
 VirtualClock::~VirtualClock()
 {
-    // Back to the clock that was in force (a virtual one keeps driving the timers).
+    // Back to the clock that was in force, whatever it was (a virtual one keeps driving the
+    // timers; any other leaves them to the Qt timer).
     const bool previousIsVirtual = dynamic_cast<VirtualClock*>(m_previous) != nullptr;
-    SetClock(previousIsVirtual ? m_previous : nullptr);
+    SetClock(m_previous);
     TimerService::Instance().SetVirtual(previousIsVirtual);
 }
 

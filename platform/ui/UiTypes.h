@@ -795,3 +795,25 @@ struct BITMAP {
 #define USER_TIMER_MINIMUM 0x0000000Au
 
 typedef void (*TIMERPROC)(HWND hwnd, UINT uMsg, UINT_PTR idEvent, DWORD dwTime);
+
+// Device modes: a printer's page settings, a display's current mode. Only what callers read.
+#define DMORIENT_PORTRAIT 1
+#define DMORIENT_LANDSCAPE 2
+#define DM_ORIENTATION 0x00000001u
+#define DM_BITSPERPEL 0x00040000u
+#define DM_PELSWIDTH 0x00080000u
+#define DM_PELSHEIGHT 0x00100000u
+#define DM_DISPLAYFREQUENCY 0x00400000u
+
+struct DEVMODEA {
+    WORD dmSize = sizeof(DEVMODEA);
+    short dmOrientation = DMORIENT_PORTRAIT;
+    short dmPaperSize = 9; // DMPAPER_A4
+    short dmCopies = 1;
+    DWORD dmFields = 0;
+    DWORD dmBitsPerPel = 0;
+    DWORD dmPelsWidth = 0;
+    DWORD dmPelsHeight = 0;
+    DWORD dmDisplayFrequency = 0;
+};
+typedef DEVMODEA DEVMODE;

@@ -97,6 +97,10 @@ TEST(DialogUnits, ConvertThroughTheBaseUnits)
         CRect got = pellix::ui::DialogUnitsToPixels(c.dlu, c.base);
         EXPECT_EQ(got, CRect(c.px)) << c.dlu.left << "," << c.dlu.top;
     }
+    // Template items convert their size on its own: 10 units at 7 px per 4 are 18 px wide
+    // wherever the item starts, where converting the right edge would give 17.
+    EXPECT_EQ(pellix::ui::DialogItemToPixels(10, 10, 10, 10, CSize(7, 15)), CRect(18, 19, 36, 38));
+    EXPECT_EQ(pellix::ui::DialogItemToPixels(7, 7, 50, 14, CSize(6, 13)), CRect(11, 11, 86, 34));
     CSize bu = pellix::ui::DialogBaseUnits("MS Sans Serif", 8);
     EXPECT_GE(bu.cx, 5);
     EXPECT_LE(bu.cx, 7);
@@ -112,7 +116,7 @@ TEST_F(DialogFixture, ControlsSitWhereTheirDialogUnitsSay)
     CSize bu = dlg.GetBaseUnits();
     CRect client;
     dlg.GetClientRect(&client);
-    EXPECT_EQ(client, pellix::ui::DialogUnitsToPixels(CRect(0, 0, 200, 120), bu));
+    EXPECT_EQ(client, pellix::ui::DialogItemToPixels(0, 0, 200, 120, bu));
     for (const DialogItem& item : t->items) {
         CWnd* c = dlg.GetDlgItem(item.id);
         ASSERT_NE(c, nullptr) << item.id;
@@ -121,7 +125,7 @@ TEST_F(DialogFixture, ControlsSitWhereTheirDialogUnitsSay)
         CRect r;
         c->GetWindowRect(&r);
         dlg.ScreenToClient(&r);
-        EXPECT_EQ(r, pellix::ui::DialogUnitsToPixels(CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), bu)) << item.id;
+        EXPECT_EQ(r, pellix::ui::DialogItemToPixels(item.x, item.y, item.cx, item.cy, bu)) << item.id;
     }
     CString caption;
     dlg.GetWindowText(caption);

@@ -276,7 +276,32 @@ TEST(Paint, DevicesReport96DpiAndTheMonitorTheirSize)
     EXPECT_TRUE(mi.dwFlags & MONITORINFOF_PRIMARY);
     CRect work(mi.rcWork), screen(mi.rcMonitor);
     EXPECT_EQ(work & screen, work);
-    EXPECT_GE(pellix::ui::GetMonitorMetrics(mon).scalePercent, 100);
+    const auto metrics = pellix::ui::GetMonitorMetrics(mon);
+    EXPECT_GE(metrics.scalePercent, 100);
+    EXPECT_GT(metrics.physicalMm.cx, 0);
+    EXPECT_GT(metrics.physicalMm.cy, 0);
+
+    DEVICE_SCALE_FACTOR scale = DEVICE_SCALE_FACTOR_INVALID;
+    EXPECT_EQ(GetScaleFactorForMonitor(mon, &scale), S_OK);
+    EXPECT_EQ(scale, pellix::ui::NearestScaleFactor(metrics.scalePercent));
+    EXPECT_EQ(GetScaleFactorForMonitor(nullptr, &scale), E_INVALIDARG);
+
+    DEVMODE mode{};
+    ASSERT_TRUE(EnumDisplaySettings(nullptr, ENUM_CURRENT_SETTINGS, &mode));
+    EXPECT_GE(mode.dmPelsWidth, static_cast<DWORD>(screen.Width()));
+    EXPECT_GE(mode.dmPelsHeight, static_cast<DWORD>(screen.Height()));
+    EXPECT_EQ(mode.dmBitsPerPel, static_cast<DWORD>(metrics.bitsPerPixel));
+    EXPECT_FALSE(EnumDisplaySettings(nullptr, 0, &mode)); // only the current mode is known
+    EXPECT_FALSE(EnumDisplaySettings("no such display", ENUM_CURRENT_SETTINGS, &mode));
+}
+
+TEST(Paint, ScaleFactorsSnapToTheNearestStep)
+{
+    const std::pair<int, DEVICE_SCALE_FACTOR> cases[] = {
+        {50, SCALE_100_PERCENT}, {100, SCALE_100_PERCENT}, {110, SCALE_100_PERCENT}, {124, SCALE_125_PERCENT},
+        {133, SCALE_140_PERCENT}, {150, SCALE_150_PERCENT}, {195, SCALE_200_PERCENT}, {999, SCALE_500_PERCENT}};
+    for (const auto& [percent, factor] : cases)
+        EXPECT_EQ(pellix::ui::NearestScaleFactor(percent), factor) << percent;
 }
 
 } // namespace

@@ -63,6 +63,24 @@ TEST(Timers, DueTimersFireInOrderAtTheirOwnTimes)
     EXPECT_EQ(GetTickCount(), 10'500u);
 }
 
+TEST(Timers, AVirtualClockHandsBackTheClockThatWasInForce)
+{
+    struct FixedClock final : pellix::Clock {
+        uint64_t NowMs() const override { return 42; }
+    } fixed;
+    pellix::SetClock(&fixed);
+    {
+        VirtualClock outer(1'000);
+        {
+            VirtualClock inner(5'000);
+            EXPECT_EQ(GetTickCount(), 5'000u);
+        }
+        EXPECT_EQ(GetTickCount(), 1'000u);
+    }
+    EXPECT_EQ(GetTickCount(), 42u);
+    pellix::SetClock(nullptr);
+}
+
 TEST(Timers, ReArmingReplacesAndKillingStops)
 {
     VirtualClock clock(0);

@@ -1,0 +1,35 @@
+#pragma once
+// Helpers the control sources share: the Qt widget behind a control, item-data roles and a
+// guard that keeps programmatic changes from sending notifications.
+#include "platform/ui/Wnd.h"
+
+#include <QObject>
+#include <QWidget>
+
+namespace pellix::ui::controls_detail {
+
+// Item data (SetItemData / GetItemData) lives under this role in every Qt item model.
+inline constexpr int kDataRole = Qt::UserRole + 1;
+
+// The control's widget as its Qt class, or null.
+template <class T>
+T* W(const CWnd* w)
+{
+    return qobject_cast<T*>(w->GetWidget());
+}
+
+// Guards notifications while code (not the user) changes a control.
+struct Quiet {
+    explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}
+    ~Quiet()
+    {
+        if (obj)
+            obj->blockSignals(was);
+    }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+    QObject* obj;
+    bool was;
+};
+
+} // namespace pellix::ui::controls_detail
