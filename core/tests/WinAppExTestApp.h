@@ -80,12 +80,7 @@ protected:
         m_dir = UniqueTestDir("winappex");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = 1;
-        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+        UseRegistry(1);
         m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
         ASSERT_EQ(m_appKey.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\PellixTest"), ERROR_SUCCESS);
     }
@@ -96,6 +91,17 @@ protected:
         m_sink.reset();
         pellix::registry::SetDefaultStore(nullptr);
         std::filesystem::remove_all(m_dir);
+    }
+    // The scratch registry's hives; without machine write access a normal user's writes go to
+    // the overlay.
+    void UseRegistry(int machineWritable)
+    {
+        pellix::registry::HiveFiles files;
+        files.machine = (m_dir / "machine.reg").string();
+        files.overlay = (m_dir / "overlay.reg").string();
+        files.user = (m_dir / "user.reg").string();
+        files.machineWritable = machineWritable;
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
     // The application with its installation folder (registry "Path") at base.
     CTestPellixApp& MakeApp(const std::filesystem::path& base)

@@ -215,12 +215,7 @@ TEST_F(AppLanguagesTest, ContentLanguageReadFromAMachineKeyTheUserMayNotWrite)
     m_appKey.SetDWORDValue("SpracheKontent", 23);
     m_appKey.SetDWORDValue("SpracheInterface", 23);
     m_appKey.Close();
-    pellix::registry::HiveFiles files;
-    files.machine = (m_dir / "machine.reg").string();
-    files.overlay = (m_dir / "overlay.reg").string();
-    files.user = (m_dir / "user.reg").string();
-    files.machineWritable = 0;
-    pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+    UseRegistry(0);
 
     m_app = std::make_unique<CTestPellixApp>();
     m_app->m_pszAppName = "PellixTest";

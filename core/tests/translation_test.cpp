@@ -15,13 +15,6 @@
 #include <string>
 #include <vector>
 
-// Font caches that Qt's font database keeps for the whole process. The test environment names the
-// same suppressions; kept here too so that a run outside CTest stays clean.
-extern "C" __attribute__((weak)) const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\nleak:libglib\nleak:libdbus\n";
-}
-
 namespace {
 
 using pellix::FromUtf8;
