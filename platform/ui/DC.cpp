@@ -1,11 +1,13 @@
 #include "platform/ui/DC.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Gdi_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
@@ -1167,6 +1169,31 @@ CClientDC::~CClientDC()
         d->blitOnly += QRegion(d->backing.rect());
         m_pWndTarget->GetWidget()->update();
     }
+}
+
+DWORD GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    return dc ? dc->GetGlyphIndices(lpstr, c, pgi, fl) : static_cast<DWORD>(-1);
+}
+
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH hbrFlickerFreeDraw,
+                UINT diFlags)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    QIcon icon = pellix::ui::QtIconOf(hIcon);
+    if (!dc || icon.isNull() || cxWidth < 0 || cyWidth < 0)
+        return FALSE;
+    QSize own = icon.availableSizes().isEmpty() ? QSize(32, 32) : icon.availableSizes().first();
+    if (diFlags & DI_DEFAULTSIZE)
+        own = QSize(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    const QSize size(cxWidth ? cxWidth : own.width(), cyWidth ? cyWidth : own.height());
+    const RECT dest{xLeft, yTop, xLeft + size.width(), yTop + size.height()};
+    // A flicker-free brush fills the icon's square before the icon is drawn over it.
+    if (auto* brush = static_cast<CBrush*>(CGdiObject::FromHandle(hbrFlickerFreeDraw)))
+        dc->FillRect(&dest, brush);
+    dc->DrawImage(dest, icon.pixmap(size).toImage().scaled(size), TRUE);
+    return TRUE;
 }
 
 COLORREF GetPixel(HDC hdc, int x, int y)

@@ -212,6 +212,20 @@ namespace pellix::ui {
 const QImage* WindowImage(CWnd* pWnd);
 } // namespace pellix::ui
 
+#define GGI_MARK_NONEXISTING_GLYPHS 0x0001u
+DWORD GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl);
+
+// Draws an icon scaled to cx x cy (0: DI_DEFAULTSIZE gives the system icon size, else the
+// icon's own size). Only the image is drawn: DI_NORMAL, DI_IMAGE and DI_MASK all draw it with
+// its transparency.
+#define DI_MASK 0x0001u
+#define DI_IMAGE 0x0002u
+#define DI_NORMAL 0x0003u
+#define DI_COMPAT 0x0004u
+#define DI_DEFAULTSIZE 0x0008u
+BOOL DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                HBRUSH hbrFlickerFreeDraw, UINT diFlags);
+
 COLORREF GetPixel(HDC hdc, int x, int y);
 COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 int GetDeviceCaps(HDC hdc, int index);

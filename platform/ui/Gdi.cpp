@@ -632,6 +632,14 @@ HGDIOBJ GetStockObject(int fnObject)
     return d ? d.get() : nullptr;
 }
 
+HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle)
+{
+    CPen pen;
+    if (!pen.CreatePen(static_cast<int>(iPenStyle), static_cast<int>(cWidth), plbrush, static_cast<int>(cStyle), pstyle))
+        return nullptr;
+    return static_cast<HPEN>(pen.Detach());
+}
+
 BOOL DeleteObject(HGDIOBJ hObject)
 {
     if (CGdiObject* o = CGdiObject::FromHandle(hObject))

@@ -124,6 +124,8 @@ public:
 
 HGDIOBJ GetStockObject(int fnObject);
 BOOL DeleteObject(HGDIOBJ hObject);
+// An extended (geometric or cosmetic) pen by handle; it lives until DeleteObject.
+HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle);
 
 namespace pellix::ui {
 // The Qt font a LOGFONT stands for, and of a CFont (default GUI font when empty).

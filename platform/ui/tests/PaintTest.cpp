@@ -1,4 +1,6 @@
 // Painting by pixels (shapes, fills, blits) and text by consistent extents.
+#include "platform/base/Resources.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Monitor.h"
@@ -6,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <memory>
 #include <gtest/gtest.h>
 
 namespace {
@@ -293,6 +296,45 @@ TEST(Paint, DevicesReport96DpiAndTheMonitorTheirSize)
     EXPECT_EQ(mode.dmBitsPerPel, static_cast<DWORD>(metrics.bitsPerPixel));
     EXPECT_FALSE(EnumDisplaySettings(nullptr, 0, &mode)); // only the current mode is known
     EXPECT_FALSE(EnumDisplaySettings("no such display", ENUM_CURRENT_SETTINGS, &mode));
+}
+
+TEST(Paint, ExtendedPensAndIconsDrawByHandle)
+{
+    Canvas c(24, 24);
+    LOGBRUSH lb{BS_SOLID, kRed, 0};
+    CPen pen;
+    ASSERT_TRUE(pen.Attach(ExtCreatePen(PS_GEOMETRIC | PS_SOLID, 5, &lb, 0, nullptr)));
+    CPen* oldPen = c.dc.SelectObject(&pen);
+    c.dc.MoveTo(4, 4);
+    c.dc.LineTo(20, 4);
+    c.dc.SelectObject(oldPen);
+    // Five pixels wide, centred on the line.
+    for (auto [y, want] : {std::pair{2, kRed}, {6, kRed}, {0, kWhite}, {8, kWhite}})
+        EXPECT_EQ(c.At(12, y), want) << y;
+
+    // An 8 x 8 icon, red left half, blue right half, a transparent top-left corner, drawn at
+    // twice its size.
+    QImage img(8, 8, QImage::Format_ARGB32);
+    img.fill(QColor(255, 0, 0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 4; x < 8; ++x)
+            img.setPixelColor(x, y, QColor(0, 0, 255));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            img.setPixelColor(x, y, Qt::transparent);
+    HINSTANCE mod = pellix::RegisterResourceModule("ui-test-icons");
+    pellix::AddTypedResource<QImage>(mod, pellix::ResourceKind::Icon, 7001, std::make_shared<const QImage>(img));
+    HICON icon = LoadIcon(mod, reinterpret_cast<LPCSTR>(7001));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_TRUE(DrawIconEx(c.dc, 4, 8, icon, 16, 16, 0, nullptr, DI_NORMAL));
+    struct {
+        int x, y;
+        COLORREF want;
+    } cases[] = {{8, 18, kRed}, {16, 18, kBlue}, {5, 9, kWhite}, {3, 18, kWhite}, {20, 18, kWhite}};
+    for (auto& k : cases)
+        EXPECT_EQ(c.At(k.x, k.y), k.want) << k.x << "," << k.y;
+    EXPECT_FALSE(DrawIconEx(c.dc, 0, 0, nullptr, 16, 16, 0, nullptr, DI_NORMAL));
+    pellix::UnregisterResourceModule(mod);
 }
 
 TEST(Paint, ScaleFactorsSnapToTheNearestStep)
