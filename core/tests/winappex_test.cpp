@@ -1,5 +1,7 @@
+#include "core/classes/MachineProbes.h"
 #include "core/classes/WinAppEx.h"
 #include "core/tests/WinAppExTestApp.h"
+#include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Resources.h"
 
@@ -165,6 +167,16 @@ TEST_F(WinAppExTest, IdentityAndVersion)
     pellix::UnregisterResourceModule(own);
     app.m_strAppName = "Eigener Name";
     EXPECT_EQ(app.GetAppName(), "Eigener Name");
+
+    // The program's own version texts, the product version and the legal notice.
+    char program[260] = {};
+    ASSERT_GT(::GetModuleFileName(nullptr, program, sizeof program), 0u);
+    const CString version = app.GetVersion(nullptr);
+    EXPECT_FALSE(version.IsEmpty());
+    EXPECT_EQ(version, GetModuleVersion(program, MODULEVERSION_PRODUCTVERSION));
+    EXPECT_EQ(version.Find(','), -1);
+    EXPECT_EQ(app.GetCopyright(nullptr), GetModuleVersion(program, MODULEVERSION_COPYRIGHT));
+    EXPECT_NE(app.GetCopyright(nullptr), version);
 
     app.m_strUserName = "Gast";
     EXPECT_EQ(app.GetUsername(), "Gast");
