@@ -8,7 +8,9 @@
 #include <QFontMetrics>
 #include <QHash>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -630,6 +632,82 @@ HGDIOBJ GetStockObject(int fnObject)
 {
     auto d = StockData(fnObject);
     return d ? d.get() : nullptr;
+}
+
+namespace {
+// The bitmap behind a handle and the rows a DIB call may touch: DIB scan line i (counted from
+// the bottom unless top-down) is image row RowOf(i).
+struct DibAccess {
+    QImage* image = nullptr;
+    bool topDown = false;
+    int height = 0; // the DIB's rows
+    int first = 0, count = 0; // the scan lines within both the DIB and the image
+    int RowOf(int line) const { return topDown ? line : height - 1 - line; }
+};
+
+bool PrepareDib(HBITMAP hbm, UINT start, UINT cLines, const BITMAPINFOHEADER& h, DibAccess& a)
+{
+    auto data = pellix::ui::FindGdiData(hbm);
+    if (!data || data->kind != pellix::ui::GdiKind::Bitmap || data->image.isNull() || data->image.depth() != 32)
+        return false;
+    if (h.biBitCount != 32 || h.biCompression != BI_RGB || h.biWidth != data->image.width() || h.biHeight == 0 ||
+        h.biHeight == INT32_MIN)
+        return false;
+    a.image = &data->image;
+    a.topDown = h.biHeight < 0;
+    a.height = std::min(a.topDown ? -h.biHeight : h.biHeight, data->image.height());
+    if (start >= static_cast<UINT>(a.height))
+        return false;
+    a.first = static_cast<int>(start);
+    a.count = static_cast<int>(std::min<UINT>(cLines, static_cast<UINT>(a.height) - start));
+    return a.count > 0;
+}
+} // namespace
+
+int GetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT)
+{
+    if (!lpbmi)
+        return 0;
+    BITMAPINFOHEADER& h = lpbmi->bmiHeader;
+    if (!lpvBits) {
+        auto data = pellix::ui::FindGdiData(hbm);
+        if (!data || data->kind != pellix::ui::GdiKind::Bitmap || data->image.isNull())
+            return 0;
+        h.biWidth = data->image.width();
+        if (h.biBitCount == 0 || h.biHeight == 0)
+            h.biHeight = data->image.height(); // asked for the format: a bottom-up 32-bit DIB
+        h.biPlanes = 1;
+        h.biBitCount = 32;
+        h.biCompression = BI_RGB;
+        h.biSizeImage = static_cast<DWORD>(data->image.width()) * 4u * static_cast<DWORD>(data->image.height());
+        return data->image.height();
+    }
+    DibAccess a;
+    if (!PrepareDib(hbm, start, cLines, h, a))
+        return 0;
+    const size_t rowBytes = static_cast<size_t>(a.image->width()) * 4;
+    for (int i = 0; i < a.count; ++i) {
+        auto* out = static_cast<uint32_t*>(lpvBits) + static_cast<size_t>(i) * rowBytes / 4;
+        const auto* in = reinterpret_cast<const uint32_t*>(a.image->constScanLine(a.RowOf(a.first + i)));
+        for (int x = 0; x < a.image->width(); ++x)
+            out[x] = in[x] & 0x00FFFFFFu;
+    }
+    return a.count;
+}
+
+int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT)
+{
+    DibAccess a;
+    if (!lpBits || !lpbmi || !PrepareDib(hbm, start, cLines, lpbmi->bmiHeader, a))
+        return 0;
+    const size_t rowBytes = static_cast<size_t>(a.image->width()) * 4;
+    for (int i = 0; i < a.count; ++i) {
+        const auto* in = static_cast<const uint32_t*>(lpBits) + static_cast<size_t>(i) * rowBytes / 4;
+        auto* out = reinterpret_cast<uint32_t*>(a.image->scanLine(a.RowOf(a.first + i)));
+        for (int x = 0; x < a.image->width(); ++x)
+            out[x] = in[x] | 0xFF000000u;
+    }
+    return a.count;
 }
 
 HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle)

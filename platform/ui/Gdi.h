@@ -124,6 +124,12 @@ public:
 
 HGDIOBJ GetStockObject(int fnObject);
 BOOL DeleteObject(HGDIOBJ hObject);
+// Rows of a bitmap as a 32-bit DIB (BI_RGB; a negative biHeight is top-down). GetDIBits with
+// null bits only fills the header. The DIB's width must be the bitmap's; rows outside either
+// are left alone. Both return the number of rows copied, 0 on failure. The fourth byte of
+// each pixel reads as 0 and is ignored when written.
+int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage);
+int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT usage);
 // An extended (geometric or cosmetic) pen by handle; it lives until DeleteObject.
 HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle);
 

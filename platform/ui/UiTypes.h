@@ -686,6 +686,36 @@ struct BITMAP {
     LPVOID bmBits;
 };
 
+// Device-independent bitmaps: only 32 bits per pixel, BI_RGB, are exchanged (blue, green, red,
+// unused byte per pixel; a negative height means top-down rows).
+#define BI_RGB 0u
+#define DIB_RGB_COLORS 0u
+struct BITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+struct RGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+};
+struct BITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+};
+typedef BITMAPINFO* LPBITMAPINFO;
+
 // Stock objects
 #define WHITE_BRUSH 0
 #define LTGRAY_BRUSH 1

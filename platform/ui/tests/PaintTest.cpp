@@ -8,6 +8,7 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstring>
 #include <memory>
 #include <gtest/gtest.h>
 
@@ -335,6 +336,53 @@ TEST(Paint, ExtendedPensAndIconsDrawByHandle)
         EXPECT_EQ(c.At(k.x, k.y), k.want) << k.x << "," << k.y;
     EXPECT_FALSE(DrawIconEx(c.dc, 0, 0, nullptr, 16, 16, 0, nullptr, DI_NORMAL));
     pellix::UnregisterResourceModule(mod);
+}
+
+TEST(Paint, DibRowsReadAndWriteInBothRowOrders)
+{
+    Canvas c(3, 2);
+    c.dc.SetPixel(0, 0, RGB(1, 2, 3));
+    c.dc.SetPixel(2, 1, RGB(10, 20, 30));
+    HBITMAP hbm = c.bmp;
+
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    EXPECT_EQ(GetDIBits(c.dc, hbm, 0, 2, nullptr, &bi, DIB_RGB_COLORS), 2); // the format only
+    EXPECT_EQ(bi.bmiHeader.biWidth, 3);
+    EXPECT_EQ(bi.bmiHeader.biBitCount, 32);
+    EXPECT_EQ(bi.bmiHeader.biSizeImage, 24u);
+
+    struct Case {
+        LONG height;
+        int rowOfTop; // where the image's top row lands in the buffer
+    } cases[] = {{-2, 0}, {2, 1}};
+    for (const Case& k : cases) {
+        bi.bmiHeader.biHeight = k.height;
+        uint8_t px[2][3][4];
+        std::memset(px, 0xAA, sizeof px);
+        ASSERT_EQ(GetDIBits(c.dc, hbm, 0, 2, px, &bi, DIB_RGB_COLORS), 2) << k.height;
+        const uint8_t want0[4] = {3, 2, 1, 0}; // blue, green, red, unused
+        EXPECT_EQ(std::memcmp(px[k.rowOfTop][0], want0, 4), 0) << k.height;
+        const uint8_t want1[4] = {30, 20, 10, 0};
+        EXPECT_EQ(std::memcmp(px[1 - k.rowOfTop][2], want1, 4), 0) << k.height;
+    }
+
+    // One bottom-up scan line written at line 1: the image's top row.
+    bi.bmiHeader.biHeight = 2;
+    const uint8_t row[3][4] = {{255, 0, 0, 0}, {0, 255, 0, 0}, {0, 0, 255, 0}};
+    EXPECT_EQ(SetDIBits(c.dc, hbm, 1, 5, row, &bi, DIB_RGB_COLORS), 1);
+    EXPECT_EQ(c.At(0, 0), RGB(0, 0, 255));
+    EXPECT_EQ(c.At(2, 0), RGB(255, 0, 0));
+    EXPECT_EQ(c.At(2, 1), RGB(10, 20, 30)); // untouched
+
+    // Formats other than 32-bit rows of the bitmap's own width are refused.
+    uint8_t buf[64];
+    for (auto [bits, width] : {std::pair<WORD, LONG>{24, 3}, {32, 4}}) {
+        bi.bmiHeader.biBitCount = bits;
+        bi.bmiHeader.biWidth = width;
+        EXPECT_EQ(GetDIBits(c.dc, hbm, 0, 2, buf, &bi, DIB_RGB_COLORS), 0) << bits << " " << width;
+        EXPECT_EQ(SetDIBits(c.dc, hbm, 0, 2, buf, &bi, DIB_RGB_COLORS), 0) << bits << " " << width;
+    }
 }
 
 TEST(Paint, ScaleFactorsSnapToTheNearestStep)
