@@ -415,7 +415,8 @@ void CMemFile::Write(const void* lpBuf, UINT nCount)
 ULONGLONG CMemFile::Seek(LONGLONG lOff, UINT nFrom)
 {
     LONGLONG base = nFrom == begin ? 0 : nFrom == current ? static_cast<LONGLONG>(m_nPosition) : static_cast<LONGLONG>(m_nFileSize);
-    if (lOff < 0 ? base < -lOff : lOff > LLONG_MAX - base)
+    // Checked without negating lOff, which overflows for the smallest value.
+    if (lOff < 0 ? base + lOff < 0 : lOff > LLONG_MAX - base)
         AfxThrowFileException(CFileException::badSeek, 131, m_strFileName);
     m_nPosition = static_cast<size_t>(base + lOff);
     return m_nPosition;

@@ -1542,45 +1542,51 @@ LONG CRegKey::QueryQWORDValue(LPCSTR pszValueName, ULONGLONG& qwValue)
     return ERROR_SUCCESS;
 }
 
-LONG CRegKey::QueryStringValue(LPCSTR pszValueName, LPSTR pszValue, ULONG* pnChars)
+namespace {
+// A typed query into a caller's buffer of *pnSize bytes: *pnSize receives the value's size, a
+// null buffer asks for the size only, a short one gives ERROR_MORE_DATA. `data` keeps the
+// bytes for the caller's checks of their form.
+LONG TypedQueryInto(HKEY h, LPCSTR name, std::initializer_list<DWORD> types, void* pOut, ULONG* pnSize,
+                    std::vector<BYTE>& data)
 {
-    if (!pnChars)
+    if (!pnSize)
         return ERROR_INVALID_PARAMETER;
-    std::vector<BYTE> data;
-    const LONG r = TypedQuery(m_hKey, pszValueName, {REG_SZ, REG_EXPAND_SZ}, data);
+    const LONG r = TypedQuery(h, name, types, data);
     if (r != ERROR_SUCCESS)
         return r;
-    const ULONG capacity = *pnChars;
-    *pnChars = static_cast<ULONG>(data.size());
-    if (!pszValue)
+    const ULONG capacity = *pnSize;
+    *pnSize = static_cast<ULONG>(data.size());
+    if (!pOut)
         return ERROR_SUCCESS;
     if (data.size() > capacity)
         return ERROR_MORE_DATA;
+    if (!data.empty())
+        std::memcpy(pOut, data.data(), data.size());
+    return ERROR_SUCCESS;
+}
+} // namespace
+
+LONG CRegKey::QueryStringValue(LPCSTR pszValueName, LPSTR pszValue, ULONG* pnChars)
+{
+    const ULONG capacity = pnChars ? *pnChars : 0;
+    std::vector<BYTE> data;
+    const LONG r = TypedQueryInto(m_hKey, pszValueName, {REG_SZ, REG_EXPAND_SZ}, pszValue, pnChars, data);
+    if (r != ERROR_SUCCESS || !pszValue)
+        return r;
     if (data.empty()) {
         if (capacity)
             pszValue[0] = '\0';
         return ERROR_SUCCESS;
     }
-    std::memcpy(pszValue, data.data(), data.size());
     return data.back() == 0 ? ERROR_SUCCESS : ERROR_INVALID_DATA;
 }
 
 LONG CRegKey::QueryMultiStringValue(LPCSTR pszValueName, LPSTR pszValue, ULONG* pnChars)
 {
-    if (!pnChars)
-        return ERROR_INVALID_PARAMETER;
     std::vector<BYTE> data;
-    const LONG r = TypedQuery(m_hKey, pszValueName, {REG_MULTI_SZ}, data);
-    if (r != ERROR_SUCCESS)
+    const LONG r = TypedQueryInto(m_hKey, pszValueName, {REG_MULTI_SZ}, pszValue, pnChars, data);
+    if (r != ERROR_SUCCESS || !pszValue)
         return r;
-    const ULONG capacity = *pnChars;
-    *pnChars = static_cast<ULONG>(data.size());
-    if (!pszValue)
-        return ERROR_SUCCESS;
-    if (data.size() > capacity)
-        return ERROR_MORE_DATA;
-    if (!data.empty())
-        std::memcpy(pszValue, data.data(), data.size());
     const size_t n = data.size();
     if (n < 1 || data[n - 1] != 0 || (n > 1 && data[n - 2] != 0))
         return ERROR_INVALID_DATA;
@@ -1589,21 +1595,8 @@ LONG CRegKey::QueryMultiStringValue(LPCSTR pszValueName, LPSTR pszValue, ULONG* 
 
 LONG CRegKey::QueryBinaryValue(LPCSTR pszValueName, void* pValue, ULONG* pnBytes)
 {
-    if (!pnBytes)
-        return ERROR_INVALID_PARAMETER;
     std::vector<BYTE> data;
-    const LONG r = TypedQuery(m_hKey, pszValueName, {REG_BINARY}, data);
-    if (r != ERROR_SUCCESS)
-        return r;
-    const ULONG capacity = *pnBytes;
-    *pnBytes = static_cast<ULONG>(data.size());
-    if (!pValue)
-        return ERROR_SUCCESS;
-    if (data.size() > capacity)
-        return ERROR_MORE_DATA;
-    if (!data.empty())
-        std::memcpy(pValue, data.data(), data.size());
-    return ERROR_SUCCESS;
+    return TypedQueryInto(m_hKey, pszValueName, {REG_BINARY}, pValue, pnBytes, data);
 }
 
 LONG CRegKey::SetValue(LPCSTR pszValueName, DWORD dwType, const void* pValue, ULONG nBytes)

@@ -1,5 +1,6 @@
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
+#include "platform/base/tests/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,28 +84,10 @@ IMPLEMENT_DYNCREATE(CArTestDynOnly, CObject)
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    const auto len = static_cast<size_t>(file.GetLength());
-    return Bytes(file.GetData(), file.GetData() + len);
-}
-
-// Loads from a copy of the bytes; the callback reads.
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read)
-{
-    Bytes copy(bytes);
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    CArchive ar(&file, CArchive::load);
-    read(ar);
-}
+using basetest::ArchiveCause;
+using basetest::Bytes;
+using basetest::Load;
+using basetest::Store;
 
 Bytes Cat(std::initializer_list<Bytes> parts)
 {
@@ -115,22 +98,6 @@ Bytes Cat(std::initializer_list<Bytes> parts)
 }
 
 Bytes Text(const char* s) { return Bytes(s, s + std::strlen(s)); }
-
-// The cause of the CArchiveException that reading ends in; -1 when it ends without one.
-int ArchiveCause(const Bytes& bytes, const std::function<void(CArchive&)>& read)
-{
-    try {
-        Load(bytes, read);
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    } catch (CException* e) {
-        e->Delete();
-        return -2;
-    }
-    return -1;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Collections.h"
 #include "platform/base/File.h"
+#include "platform/base/tests/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -27,53 +28,11 @@ IMPLEMENT_SERIAL(CCollTestItem, CObject, 1)
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-bool ThrowsInvalidArg(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (CInvalidArgException* e) {
-        e->Delete();
-        return true;
-    }
-    return false;
-}
-
-// The CArchiveException cause a load ends in, -1 without one.
-int LoadCause(const Bytes& bytes, const std::function<void(CArchive&)>& read)
-{
-    Bytes copy(bytes);
-    try {
-        CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-        CArchive ar(&file, CArchive::load);
-        read(ar);
-    } catch (CArchiveException* e) {
-        const int cause = e->m_cause;
-        e->Delete();
-        return cause;
-    }
-    return -1;
-}
-
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return Bytes(file.GetData(), file.GetData() + static_cast<size_t>(file.GetLength()));
-}
-
-void Load(const Bytes& bytes, const std::function<void(CArchive&)>& read)
-{
-    Bytes copy(bytes);
-    CMemFile file(copy.data(), static_cast<UINT>(copy.size()));
-    CArchive ar(&file, CArchive::load);
-    read(ar);
-}
+using basetest::Bytes;
+using basetest::Load;
+using basetest::Store;
+using basetest::ThrowsInvalidArg;
+using basetest::ArchiveCause;
 
 template <class L>
 std::vector<int> Items(const L& list)
@@ -420,7 +379,7 @@ TEST(CollArchiveTest, CountsBeyondTheFileAreRefusedBeforeAllocating)
          [](CArchive& ar) { CByteArray a; a.Serialize(ar); }},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(LoadCause(c.bytes, c.read), CArchiveException::endOfFile) << c.name;
+        EXPECT_EQ(ArchiveCause(c.bytes, c.read), CArchiveException::endOfFile) << c.name;
 }
 
 TEST(CollArchiveTest, AnObjectTwiceInOneCollectionIsRefused)
@@ -442,18 +401,18 @@ TEST(CollArchiveTest, AnObjectTwiceInOneCollectionIsRefused)
     });
 
     CObList list;
-    EXPECT_EQ(LoadCause(twice, [&](CArchive& ar) { list.Serialize(ar); }), CArchiveException::badIndex);
+    EXPECT_EQ(ArchiveCause(twice, [&](CArchive& ar) { list.Serialize(ar); }), CArchiveException::badIndex);
     ASSERT_EQ(list.GetCount(), 1); // what was read stays for the owner to delete
     delete list.RemoveHead();
 
     CObArray array;
-    EXPECT_EQ(LoadCause(twice, [&](CArchive& ar) { array.Serialize(ar); }), CArchiveException::badIndex);
+    EXPECT_EQ(ArchiveCause(twice, [&](CArchive& ar) { array.Serialize(ar); }), CArchiveException::badIndex);
     ASSERT_EQ(array.GetSize(), 2);
     EXPECT_EQ(array[1], nullptr);
     delete array[0];
 
     CMapStringToOb map;
-    EXPECT_EQ(LoadCause(twiceInMap, [&](CArchive& ar) { map.Serialize(ar); }), CArchiveException::badIndex);
+    EXPECT_EQ(ArchiveCause(twiceInMap, [&](CArchive& ar) { map.Serialize(ar); }), CArchiveException::badIndex);
     CObject* first = nullptr;
     ASSERT_TRUE(map.Lookup("a", first));
     EXPECT_FALSE(map.Lookup("b", first));
@@ -467,7 +426,7 @@ TEST(CollArchiveTest, AnObjectTwiceInOneCollectionIsRefused)
         ar.WriteObject(nullptr);
     });
     CObList nullList;
-    EXPECT_EQ(LoadCause(nulls, [&](CArchive& ar) { nullList.Serialize(ar); }), -1);
+    EXPECT_EQ(ArchiveCause(nulls, [&](CArchive& ar) { nullList.Serialize(ar); }), -1);
     EXPECT_EQ(nullList.GetCount(), 2);
 }
 

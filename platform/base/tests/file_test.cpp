@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -174,12 +175,14 @@ TEST(MemFile, GrowsSeeksAndDetaches)
     f.Write("x", 1);
     EXPECT_EQ(f.GetLength(), 1011u);
     EXPECT_EQ(f.GetData()[1005], 0);
-    try {
-        f.Seek(-2000, CFile::current);
-        ADD_FAILURE() << "no exception";
-    } catch (CFileException* e) {
-        EXPECT_EQ(e->m_cause, CFileException::badSeek);
-        e->Delete();
+    for (const LONGLONG before : {-2000LL, LLONG_MIN}) {
+        try {
+            f.Seek(before, CFile::current);
+            ADD_FAILURE() << "no exception for " << before;
+        } catch (CFileException* e) {
+            EXPECT_EQ(e->m_cause, CFileException::badSeek);
+            e->Delete();
+        }
     }
     BYTE* p = f.Detach();
     EXPECT_EQ(f.GetLength(), 0u);

@@ -1,6 +1,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Resources.h"
 #include "platform/base/String.h"
+#include "platform/base/tests/ArchiveTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +16,7 @@ using namespace pellix::literals;
 
 namespace {
 
-bool ThrowsInvalidArg(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (CInvalidArgException* e) {
-        e->Delete();
-        return true;
-    }
-    return false;
-}
+using basetest::ThrowsInvalidArg;
 
 CString Bytes(const char* p, int n) { return CString(p, n); }
 
