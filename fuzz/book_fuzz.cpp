@@ -4,49 +4,22 @@
 #include "boxtree/BoxtreeFrame.h"
 #include "core/classes/Book.h"
 #include "core/classes/FragenMap.h"
-#include "platform/base/Archive.h"
-#include "platform/base/File.h"
+#include "core/tests/DocTestArchive.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
-#include <vector>
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    write(ar);
-    ar.Close();
-    return Bytes(file.GetData(), file.GetData() + file.GetLength());
-}
-
-// False when the bytes are refused with one of the platform's exceptions.
-bool Load(Bytes bytes, const std::function<void(CArchive&)>& read)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        read(ar);
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        ar.Abort();
-        return false;
-    }
-}
+using namespace pellix::doctest;
 
 template <class T>
 void CheckStable(T& object)
 {
     const Bytes first = Store([&](CArchive& ar) { object.Serialize(ar); });
     T again;
-    if (!Load(first, [&](CArchive& ar) { again.Serialize(ar); }))
+    if (!TryLoad(first, [&](CArchive& ar) { again.Serialize(ar); }))
         std::abort();
     if (Store([&](CArchive& ar) { again.Serialize(ar); }) != first)
         std::abort();
@@ -62,19 +35,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     switch (data[0] % 3) {
     case 0: {
         CBook book;
-        if (Load(input, [&](CArchive& ar) { book.Serialize(ar); }))
+        if (TryLoad(input, [&](CArchive& ar) { book.Serialize(ar); }))
             CheckStable(book);
         break;
     }
     case 1: {
         CFragenMap questions;
-        if (Load(input, [&](CArchive& ar) { questions.Serialize(ar); }))
+        if (TryLoad(input, [&](CArchive& ar) { questions.Serialize(ar); }))
             CheckStable(questions);
         break;
     }
     default: {
         CBoxtreeFrame frame;
-        if (!Load(input, [&](CArchive& ar) { frame.Serialize(ar); }))
+        if (!TryLoad(input, [&](CArchive& ar) { frame.Serialize(ar); }))
             break;
         CBook book;
         if (book.GetFromFrame(frame)) {

@@ -1,18 +1,19 @@
 #include "core/classes/Lesenbase.h"
 
 #include "boxtree/BoxtreeFrame.h"
+#include "core/classes/DiskPath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -140,12 +141,6 @@ private:
     int m_nSatz = 0;
     int m_nStart = 0;
 };
-
-CString TempPathFor(const CString& path)
-{
-    static std::atomic<unsigned> counter{0};
-    return path + CString(".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-}
 
 void ShowFileError(const CFileException& error)
 {
@@ -275,7 +270,8 @@ std::string CLesenbase::SaveToMemory() const
 int CLesenbase::Save(const char* path)
 {
     const CString target(path ? path : "");
-    const std::string nativeTarget = pellix::NativePathOf(target);
+    // A link is written through, not replaced by a plain file.
+    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target));
 
     // An existing file we may not write stays as it is, as opening it for writing would fail.
     if (::access(nativeTarget.c_str(), F_OK) == 0 && ::access(nativeTarget.c_str(), W_OK) != 0) {
@@ -283,7 +279,7 @@ int CLesenbase::Save(const char* path)
         ShowFileError(CFileException(CFileException::OsErrorToException(osError), osError, target));
         return -1;
     }
-    const CString temp = TempPathFor(target);
+    const CString temp = pellix::FromNativePath(pellix::core::TemporaryBeside(nativeTarget));
     CFileException openError(CFileException::none, -1);
     CFile file;
     if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
@@ -292,6 +288,10 @@ int CLesenbase::Save(const char* path)
         ShowFileError(openError);
         return -1;
     }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat existing;
+    if (::stat(nativeTarget.c_str(), &existing) == 0)
+        ::fchmod(file.m_hFile, existing.st_mode & 07777);
 
     WaitCursor wait;
     try {
@@ -549,6 +549,8 @@ int CLesenbase::GetFromFrame(CBoxtreeFrame& frame)
 {
     if (frame.m_strType != "Lesetext")
         return 0;
+    // New words: a display text cached for the old ones no longer holds.
+    ResetDisplayCache();
     CleanupDynamicData();
     m_nHeaderMark = 1;
     frame.GetData(static_cast<GUID&>(m_TextID), "m_TextID");

@@ -8,6 +8,7 @@
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"
 
+#include "core/tests/DocTestArchive.h"
 #include "core/tests/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -25,63 +26,7 @@ using namespace pellix::literals;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return Bytes(file.GetData(), file.GetData() + file.GetLength());
-}
-
-void Load(Bytes bytes, const std::function<void(CArchive&)>& read)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    read(ar);
-}
-
-// The archive forms, written out independently of the classes under test.
-Bytes Str(std::string_view s)
-{
-    Bytes out{static_cast<BYTE>(s.size())};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-Bytes I32(int v)
-{
-    Bytes out(4);
-    std::memcpy(out.data(), &v, 4);
-    return out;
-}
-Bytes Raw(const GUID& g)
-{
-    Bytes out(16);
-    std::memcpy(out.data(), &g, 16);
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-void WriteAll(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using namespace pellix::doctest;
 
 CGUID Guid(const char* text) { return CGUID(CString(text)); }
 

@@ -343,6 +343,22 @@ TEST_F(LesenbaseFiles, FailuresAreShownAndReported)
     EXPECT_EQ(files, 2u);
 }
 
+TEST_F(LesenbaseFiles, SaveWritesThroughALinkAndKeepsThePermissions)
+{
+    namespace fs = std::filesystem;
+    CLesenbase text;
+    MakeGoldenText(text);
+    const fs::path file = Path("real.qby");
+    std::ofstream(file, std::ios::binary) << "old";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(file, Path("link.qby"));
+
+    ASSERT_EQ(text.Save(Path("link.qby").c_str()), 0);
+    EXPECT_TRUE(fs::is_symlink(Path("link.qby")));
+    EXPECT_EQ(ReadAll(file.string()), GoldenFile());
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
 TEST(LesenbaseSentences, QuotesDeferTheEndToTheNextWord)
 {
     struct Case {
@@ -442,9 +458,12 @@ TEST(LesenbaseFrame, RoundTripAndForeignFrames)
     frame.SetAt(999999999u, CString("m_nWort"));
     EXPECT_EQ(back.GetFromFrame(frame), 1);
     EXPECT_EQ(back.m_nWort, 2u);
+    const CString bothWords = back.GetTextFromStructure(0, -1, -1, -1, 0);
     frame.SetAt(1u, CString("m_nWort"));
     back.GetFromFrame(frame);
     EXPECT_EQ(back.m_nWort, 1u);
+    // The display text of the words read before is not handed out again.
+    EXPECT_NE(back.GetTextFromStructure(0, -1, -1, -1, 0), bothWords);
 
     CBoxtreeFrame other;
     other.m_strType = "Wort";

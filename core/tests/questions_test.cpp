@@ -8,6 +8,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 
+#include "core/tests/DocTestArchive.h"
 #include "core/tests/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -25,52 +26,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
+using namespace pellix::doctest;
 
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return Bytes(file.GetData(), file.GetData() + file.GetLength());
-}
-
-void Load(Bytes bytes, const std::function<void(CArchive&)>& read)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    read(ar);
-}
-
-Bytes Str(std::string_view s)
-{
-    Bytes out{static_cast<BYTE>(s.size())};
-    out.insert(out.end(), s.begin(), s.end());
-    return out;
-}
-Bytes I32(int v)
-{
-    Bytes out(4);
-    std::memcpy(out.data(), &v, 4);
-    return out;
-}
-Bytes W(WORD v) { return Bytes{static_cast<BYTE>(v), static_cast<BYTE>(v >> 8)}; }
-Bytes Raw(const GUID& g)
-{
-    Bytes out(16);
-    std::memcpy(out.data(), &g, 16);
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 // A new-class tag: FFFF, schema, name length, name.
 Bytes NewClass(std::string_view name, WORD schema = 1)
 {

@@ -8,6 +8,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 
+#include "core/tests/DocTestArchive.h"
 #include "core/tests/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -28,39 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(const std::function<void(CArchive&)>& write)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        write(ar);
-        ar.Close();
-    }
-    return Bytes(file.GetData(), file.GetData() + file.GetLength());
-}
-
-void Load(Bytes bytes, const std::function<void(CArchive&)>& read)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    read(ar);
-}
-
-Bytes I32(int v)
-{
-    Bytes out(4);
-    std::memcpy(out.data(), &v, 4);
-    return out;
-}
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using namespace pellix::doctest;
 
 std::map<std::string, DWORD> Contents(const CTextMap& map)
 {
