@@ -546,10 +546,12 @@ BOOL CWinAppEx::IsLanguageInstalled(LANGUAGES_TYPE lang, BOOL dictionary)
         DWORD dataSize = sizeof data;
         DWORD type = REG_NONE;
         const LONG result = RegEnumValue(key, index, name, &nameLength, nullptr, &type, data, &dataSize);
-        if (result == ERROR_NO_MORE_ITEMS)
-            return FALSE;
-        if (result != ERROR_SUCCESS)
+        // A value too long for the buffers is passed over; any other failure (the key deleted
+        // meanwhile) ends the walk rather than asking for the same index forever.
+        if (result == ERROR_MORE_DATA)
             continue;
+        if (result != ERROR_SUCCESS)
+            return FALSE;
         if (type == REG_DWORD && nameLength > 0 &&
             pellix::Cp1252CompareNoCase(std::string_view(name, nameLength), code.View()) == 0)
             return TRUE;

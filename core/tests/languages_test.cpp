@@ -168,6 +168,10 @@ TEST_F(AppLanguagesTest, InstalledLanguagesByTableAndDictionary)
     EXPECT_EQ(app.GetInstalledLanguages(TRUE), "Deutsch;Deutsch (CH);");
     EXPECT_TRUE(app.IsLanguageInstalled(LANGUAGE_GERMAN_NEUTRAL, TRUE));
     EXPECT_FALSE(app.IsLanguageInstalled(LANGUAGE_SPANISH, TRUE));
+    // A name too long for the walk's buffer is passed over, not the end of the list.
+    ASSERT_EQ(dic.SetDWORDValue(std::string(1500, 'x').c_str(), 1), ERROR_SUCCESS);
+    dic.SetDWORDValue("pt_BR", 1);
+    EXPECT_TRUE(app.IsLanguageInstalled(LANGUAGE_PORTUGUESE, TRUE));
 
     EXPECT_TRUE(app.GetLanguageInstalled(LANGUAGE_PORTUGUESE));
     EXPECT_FALSE(app.CWinAppEx::GetLanguageInstalled(LANGUAGE_PORTUGUESE));
