@@ -147,6 +147,9 @@ TEST_F(CFileNameDisk, QueriesTheFileSystem)
     EXPECT_TRUE(In("Texte/Buch.BOOK").GetHasWriteAccess());
     EXPECT_FALSE(In("Texte/neu.book").GetCanOpenForWrite());
     EXPECT_FALSE(In("Texte/neu.book").Exist()); // asking did not create it
+    // A named pipe nobody reads is answered at once instead of hanging the caller.
+    ASSERT_EQ(::mkfifo((m_dir / "Texte" / "pipe").c_str(), 0644), 0);
+    EXPECT_FALSE(In("Texte/pipe").GetCanOpenForWrite());
     if (::geteuid() != 0) {
         ::chmod((m_dir / "Texte" / "Buch.BOOK").c_str(), 0444);
         EXPECT_FALSE(In("Texte/Buch.BOOK").GetHasWriteAccess());
