@@ -2020,6 +2020,55 @@ HWND FindWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName)
     return nullptr;
 }
 
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam)
+{
+    if (!lpEnumFunc)
+        return FALSE;
+    std::vector<HWND> tops;
+    for (CWnd* w : AllWindows())
+        if (w->m_hWnd && w->GetWidget() && w->GetWidget()->isWindow())
+            tops.push_back(w->m_hWnd);
+    // Handles, not objects: a callback may destroy windows.
+    for (HWND h : tops)
+        if (IsWindow(h) && !lpEnumFunc(h, lParam))
+            break;
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT Point)
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return nullptr;
+    for (QWidget* w = QApplication::widgetAt(Point.x, Point.y); w; w = w->parentWidget()) {
+        CWnd* wnd = CWnd::FromWidget(w);
+        if (!wnd)
+            return nullptr;
+        if (wnd->GetWidget()->isVisible() && wnd->GetWidget()->isEnabled())
+            return wnd->m_hWnd;
+        w = wnd->GetWidget(); // continue above this window's widget
+    }
+    return nullptr;
+}
+
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point)
+{
+    CWnd* parent = CWnd::FromHandle(hWndParent);
+    if (!parent)
+        return nullptr;
+    CRect client;
+    parent->GetClientRect(&client);
+    if (!client.PtInRect(Point))
+        return nullptr;
+    for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        c->GetWindowRect(&r);
+        parent->ScreenToClient(&r);
+        if (r.PtInRect(Point))
+            return c->m_hWnd;
+    }
+    return hWndParent;
+}
+
 SHORT GetKeyState(int nVirtKey)
 {
     Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

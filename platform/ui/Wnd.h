@@ -333,6 +333,16 @@ ULONGLONG GetTickCount64();
 // Windows found by window text (class names are matched against the registered class a
 // window was created with).
 HWND FindWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName);
+// The program's own top-level windows, in creation order, until the callback returns FALSE.
+typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
+BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
+// The innermost visible, enabled window of this program under a screen point (a disabled
+// control gives its parent), or null.
+HWND WindowFromPoint(POINT Point);
+// The direct child of a window whose rectangle holds a point in the window's client
+// coordinates, hidden and disabled children included; the window itself when no child does,
+// null when the point lies outside its client area.
+HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);

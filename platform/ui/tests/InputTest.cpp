@@ -6,6 +6,8 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <QCursor>
 #include <QImage>
 #include <QKeyEvent>
@@ -127,6 +129,39 @@ TEST(Input, CursorsComeFromStandardShapesOrResources)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(pellix::ui::QtCursorOf(c).shape(), Qt::BitmapCursor);
     pellix::UnregisterResourceModule(mod);
+}
+
+TEST(Input, WindowsAreFoundByPointAndEnumerated)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, nullptr, "lookup", WS_POPUP | WS_VISIBLE, CRect(50, 50, 250, 150), nullptr, 0));
+    CButton enabled, hidden;
+    ASSERT_TRUE(enabled.Create("a", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 40), &top, 1));
+    ASSERT_TRUE(hidden.Create("b", WS_CHILD | WS_DISABLED, CRect(100, 10, 150, 40), &top, 2));
+
+    struct Case {
+        POINT pt;
+        HWND want;
+    } cases[] = {{{20, 20}, enabled.m_hWnd}, {{120, 20}, hidden.m_hWnd}, {{180, 80}, top.m_hWnd}, {{500, 20}, nullptr}};
+    for (const Case& k : cases)
+        EXPECT_EQ(ChildWindowFromPoint(top.m_hWnd, k.pt), k.want) << k.pt.x << "," << k.pt.y;
+
+    QApplication::processEvents();
+    POINT inButton{70, 70};
+    EXPECT_EQ(WindowFromPoint(inButton), enabled.m_hWnd);
+    enabled.EnableWindow(FALSE);
+    EXPECT_EQ(WindowFromPoint(inButton), top.m_hWnd); // a disabled control gives its parent
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);
+
+    std::vector<HWND> seen;
+    EnumWindows([](HWND h, LPARAM l) -> BOOL { reinterpret_cast<std::vector<HWND>*>(l)->push_back(h); return TRUE; },
+                reinterpret_cast<LPARAM>(&seen));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), top.m_hWnd), seen.end());
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), enabled.m_hWnd), seen.end()); // children are not top-level
+    int calls = 0;
+    EnumWindows([](HWND, LPARAM l) -> BOOL { ++*reinterpret_cast<int*>(l); return FALSE; }, reinterpret_cast<LPARAM>(&calls));
+    EXPECT_EQ(calls, 1);
+    top.DestroyWindow();
 }
 
 } // namespace
