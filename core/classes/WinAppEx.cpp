@@ -12,6 +12,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Menu.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -22,10 +23,6 @@
 #include <unistd.h>
 #include <vector>
 
-#if __has_include("platform/ui/Menu.h")
-#include "platform/ui/Menu.h"
-#define PELLIX_HAVE_UI_MENU 1
-#endif
 
 IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
 
@@ -707,13 +704,7 @@ BOOL CWinAppEx::Translate(CComboBox* box)
 
 BOOL CWinAppEx::Translate(CMenu* menu)
 {
-#ifdef PELLIX_HAVE_UI_MENU
     return pellix::core::TranslateMenuTree(menu, [this](CString& text) { return Translate(text); });
-#else
-    // The window layer has no menus yet.
-    (void)menu;
-    return FALSE;
-#endif
 }
 
 void CWinAppEx::TranslateWindowText(CWnd* wnd)

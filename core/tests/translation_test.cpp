@@ -2,10 +2,7 @@
 #include "core/classes/Translation.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
-#if __has_include("platform/ui/Menu.h")
 #include "platform/ui/Menu.h"
-#define HAVE_UI_MENU 1
-#endif
 
 #include <gtest/gtest.h>
 
@@ -187,7 +184,6 @@ TEST_F(TranslateTest, StringTableTextsPassThroughTheApplication)
     EXPECT_EQ(CStringEx(27103u), "<alles>");
 }
 
-#ifdef HAVE_UI_MENU
 TEST_F(TranslateTest, MenuBarWithPopups)
 {
     CTestPellixApp& app = MakeApp(LanguageFixtureDir());
@@ -234,7 +230,6 @@ TEST_F(TranslateTest, MenuBarWithPopups)
     EXPECT_FALSE(app.Translate(static_cast<CMenu*>(nullptr)));
 }
 
-#endif
 
 QApplication& EnsureQtApp()
 {
