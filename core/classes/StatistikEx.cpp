@@ -4,6 +4,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 
+#include <cstring>
 #include <unordered_set>
 
 IMPLEMENT_SERIAL(CStatistikEx, CObList, 1)
@@ -90,7 +91,8 @@ POSITION CStatistikEx::Find(const CGUID& measurement, POSITION start) const
 {
     for (POSITION p = start ? start : GetHeadPosition(); p;) {
         const POSITION here = p;
-        if (static_cast<const CStatistik*>(CObList::GetNext(p))->m_MessungID == measurement)
+        const GUID& id = static_cast<const CStatistik*>(CObList::GetNext(p))->m_MessungID;
+        if (std::memcmp(&id, static_cast<const GUID*>(&measurement), sizeof(GUID)) == 0)
             return here;
     }
     return nullptr;
