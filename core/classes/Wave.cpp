@@ -2,6 +2,7 @@
 
 #include "core/classes/WinAppEx.h"
 #include "platform/base/Archive.h"
+#include "platform/base/CmdTarget.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -38,6 +39,16 @@ WORD GetLe16(const BYTE* p)
 {
     return static_cast<WORD>(p[0] | p[1] << 8);
 }
+
+// The wait cursor while a recording goes to or comes from a file; ended on every way out.
+class WaitCursor {
+public:
+    WaitCursor() { m_target.BeginWaitCursor(); }
+    ~WaitCursor() { m_target.EndWaitCursor(); }
+
+private:
+    CCmdTarget m_target;
+};
 
 // Deflate packs at most about 1032:1; a stated size beyond that cannot come from the packer
 // and is refused before anything is allocated for it.
@@ -378,6 +389,7 @@ void CWave::LoadArchive(CArchive& ar)
 
 void CWave::Write(CFile& file)
 {
+    WaitCursor wait;
     CArchive ar(&file, CArchive::store, 4096);
     Serialize(ar);
     ar.Close();
@@ -387,6 +399,7 @@ void CWave::Read(CFile& file)
 {
     if (file.GetLength() == 0)
         return;
+    WaitCursor wait;
     CArchive ar(&file, CArchive::load, 4096);
     Serialize(ar);
     // Unread buffered bytes go back to the file, which stays right after the recording.
