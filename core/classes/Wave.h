@@ -25,7 +25,8 @@ enum WAVE_STATUS {
 };
 
 // Called with (the recording, the window given to SetCallback, the status, the user value).
-// Status 1 after the last block arrives on the sound output's thread.
+// Status 1 after the last block arrives on the sound output's thread: post the window a
+// message from there; stopping or closing the recording from inside would wait on itself.
 typedef void (*WAVE_STATUS_CALLBACK)(CWave* wave, CWnd* window, WAVE_STATUS status, DWORD value);
 
 typedef int (*WAVE_ZIP_FUNCTION)(const void* source, DWORD sourceLength, void* target, DWORD* targetLength);
@@ -47,6 +48,8 @@ public:
     CWave& operator+=(const CWave& other);
 
     void Serialize(CArchive& ar) override;
+    // HandleWomDone and NoData run on the sound output's thread (overrides post messages);
+    // NoData comes once per playback, after the last queued block has played.
     virtual void HandleWomClose();
     virtual void HandleWomOpen();
     virtual void HandleWomDone(WAVEHDR* header);
