@@ -375,19 +375,25 @@ void CArchive::WriteString(LPCTSTR lpsz)
         Write(lpsz, static_cast<UINT>(std::strlen(lpsz)));
 }
 
+bool CArchive::NextByte(char& c)
+{
+    if (m_pCur == m_pEnd) {
+        FillBuffer();
+        if (m_pCur == m_pEnd)
+            return false;
+    }
+    c = static_cast<char>(*m_pCur++);
+    return true;
+}
+
 BOOL CArchive::ReadString(CString& rString)
 {
     CheckLoading();
     std::string line;
     bool any = false;
-    for (;;) {
-        if (m_pCur == m_pEnd) {
-            FillBuffer();
-            if (m_pCur == m_pEnd)
-                break;
-        }
+    char c = 0;
+    while (NextByte(c)) {
         any = true;
-        const char c = static_cast<char>(*m_pCur++);
         if (c == '\n')
             break;
         line.push_back(c);
@@ -405,14 +411,9 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
         return nullptr;
     UINT n = 0;
     bool any = false;
-    while (n + 1 < nMax) {
-        if (m_pCur == m_pEnd) {
-            FillBuffer();
-            if (m_pCur == m_pEnd)
-                break;
-        }
+    char c = 0;
+    while (n + 1 < nMax && NextByte(c)) {
         any = true;
-        const char c = static_cast<char>(*m_pCur++);
         if (c == '\n')
             break;
         lpsz[n++] = c;

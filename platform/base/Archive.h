@@ -194,6 +194,8 @@ private:
     }
 
     void FillBuffer();
+    // The next byte of a text line; false at the end of the file.
+    bool NextByte(char& c);
     void CheckLoading() const;
     void CheckStoring() const;
     [[noreturn]] void Throw(int cause) const;
