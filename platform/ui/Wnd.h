@@ -333,6 +333,40 @@ ULONGLONG GetTickCount64();
 // Windows found by window text (class names are matched against the registered class a
 // window was created with).
 HWND FindWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName);
+// Window classes. Every window here is a CWnd whose own procedure dispatches its messages, so
+// a class only names windows (FindWindow, GetClassName): the procedure, icon, cursor and
+// background of a registration are kept but not used to paint. Registering a name twice fails
+// (AfxRegisterClass accepts a name already registered).
+#define CS_VREDRAW 0x0001u
+#define CS_HREDRAW 0x0002u
+#define CS_DBLCLKS 0x0008u
+#define CS_OWNDC 0x0020u
+#define CS_CLASSDC 0x0040u
+#define CS_PARENTDC 0x0080u
+#define CS_NOCLOSE 0x0200u
+#define CS_SAVEBITS 0x0800u
+typedef WORD ATOM;
+typedef LRESULT (*WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+struct WNDCLASSA {
+    UINT style;
+    WNDPROC lpfnWndProc;
+    int cbClsExtra;
+    int cbWndExtra;
+    HINSTANCE hInstance;
+    HICON hIcon;
+    HCURSOR hCursor;
+    HBRUSH hbrBackground;
+    LPCSTR lpszMenuName;
+    LPCSTR lpszClassName;
+};
+typedef WNDCLASSA WNDCLASS;
+ATOM RegisterClass(const WNDCLASSA* lpWndClass);
+BOOL AfxRegisterClass(WNDCLASSA* lpWndClass);
+BOOL UnregisterClass(LPCSTR lpClassName, HINSTANCE hInstance);
+BOOL GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, WNDCLASSA* lpWndClass);
+// The default processing of a window's message (its class's own, for controls).
+LRESULT DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
+
 // The program's own top-level windows, in creation order, until the callback returns FALSE.
 typedef BOOL (*WNDENUMPROC)(HWND hwnd, LPARAM lParam);
 BOOL EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);

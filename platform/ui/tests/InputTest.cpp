@@ -164,4 +164,31 @@ TEST(Input, WindowsAreFoundByPointAndEnumerated)
     top.DestroyWindow();
 }
 
+TEST(Input, RegisteredClassesNameWindowsOnce)
+{
+    WNDCLASS wc{};
+    wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+    wc.lpfnWndProc = ::DefWindowProc;
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<uintptr_t>(COLOR_WINDOW + 1));
+    wc.lpszClassName = "PellixUniqueTestClass";
+    EXPECT_NE(RegisterClass(&wc), 0);
+    EXPECT_EQ(RegisterClass(&wc), 0); // once only
+    EXPECT_TRUE(AfxRegisterClass(&wc)); // accepts the registered one
+    WNDCLASS got{};
+    ASSERT_TRUE(GetClassInfo(nullptr, "pellixuniquetestclass", &got));
+    EXPECT_EQ(got.style, wc.style);
+    EXPECT_EQ(got.hCursor, wc.hCursor);
+
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, "PellixUniqueTestClass", "Pellix", WS_POPUP, CRect(0, 0, 20, 20), nullptr, 0));
+    EXPECT_EQ(FindWindow("PellixUniqueTestClass", nullptr), w.m_hWnd);
+    EXPECT_EQ(FindWindow("PellixUniqueTestClass", "other"), nullptr);
+    w.DestroyWindow();
+
+    EXPECT_TRUE(UnregisterClass("PellixUniqueTestClass", nullptr));
+    EXPECT_FALSE(GetClassInfo(nullptr, "PellixUniqueTestClass", &got));
+    EXPECT_FALSE(UnregisterClass("PellixUniqueTestClass", nullptr));
+}
+
 } // namespace
