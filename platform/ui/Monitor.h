@@ -48,6 +48,33 @@ HRESULT GetScaleFactorForMonitor(HMONITOR hMon, DEVICE_SCALE_FACTOR* pScale);
 #define ENUM_REGISTRY_SETTINGS (static_cast<DWORD>(-2))
 BOOL EnumDisplaySettings(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* lpDevMode);
 
+// System parameters: the work area of the primary monitor and the fonts and sizes of window
+// frames, menus, status bars and message boxes (the application font at 96 dpi).
+#define SPI_GETWORKAREA 0x0030u
+#define SPI_GETNONCLIENTMETRICS 0x0029u
+struct NONCLIENTMETRICSA {
+    UINT cbSize;
+    int iBorderWidth;
+    int iScrollWidth;
+    int iScrollHeight;
+    int iCaptionWidth;
+    int iCaptionHeight;
+    LOGFONTA lfCaptionFont;
+    int iSmCaptionWidth;
+    int iSmCaptionHeight;
+    LOGFONTA lfSmCaptionFont;
+    int iMenuWidth;
+    int iMenuHeight;
+    LOGFONTA lfMenuFont;
+    LOGFONTA lfStatusFont;
+    LOGFONTA lfMessageFont;
+    int iPaddedBorderWidth;
+};
+typedef NONCLIENTMETRICSA NONCLIENTMETRICS;
+// Only the two queries above; cbSize must be the structure's size (with or without the last
+// member, as older callers pass it).
+BOOL SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+
 namespace pellix::ui {
 struct MonitorMetrics {
     CRect screen; // device-independent pixels

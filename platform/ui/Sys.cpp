@@ -2,13 +2,16 @@
 
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Wnd.h"
+#include "platform/ui/WndPrivate_p.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 DWORD GetSysColor(int nIndex)
 {
@@ -196,4 +199,57 @@ BOOL EnumDisplaySettings(LPCSTR lpszDeviceName, DWORD iModeNum, DEVMODEA* lpDevM
     lpDevMode->dmDisplayFrequency = static_cast<DWORD>(std::lround(s->refreshRate()));
     lpDevMode->dmFields |= DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
     return TRUE;
+}
+
+namespace {
+LOGFONTA SystemFont(int weight)
+{
+    LOGFONTA lf{};
+    const QFont f = QGuiApplication::instance() ? QGuiApplication::font() : QFont();
+    const double pt = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+    lf.lfHeight = -static_cast<LONG>(std::lround(pt * 96.0 / 72.0));
+    lf.lfWeight = weight;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    const CString face = pellix::ui::FromQt(QFontInfo(f).family());
+    std::strncpy(lf.lfFaceName, face.GetString(), LF_FACESIZE - 1);
+    return lf;
+}
+} // namespace
+
+BOOL SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT)
+{
+    if (!pvParam)
+        return FALSE;
+    if (uiAction == SPI_GETWORKAREA) {
+        QScreen* s = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+        if (!s)
+            return FALSE;
+        const QRect a = s->availableGeometry();
+        *static_cast<RECT*>(pvParam) = RECT{a.left(), a.top(), a.left() + a.width(), a.top() + a.height()};
+        return TRUE;
+    }
+    if (uiAction == SPI_GETNONCLIENTMETRICS) {
+        auto* m = static_cast<NONCLIENTMETRICSA*>(pvParam);
+        const UINT full = sizeof(NONCLIENTMETRICSA);
+        const UINT old = full - sizeof(int); // without iPaddedBorderWidth
+        const UINT size = m->cbSize;
+        if (size != full && size != old)
+            return FALSE;
+        NONCLIENTMETRICSA n{};
+        n.cbSize = size;
+        n.iBorderWidth = 1;
+        n.iScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+        n.iScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+        n.iCaptionWidth = n.iCaptionHeight = GetSystemMetrics(SM_CYCAPTION);
+        n.lfCaptionFont = SystemFont(FW_NORMAL);
+        n.iSmCaptionWidth = n.iSmCaptionHeight = 17;
+        n.lfSmCaptionFont = SystemFont(FW_NORMAL);
+        n.iMenuWidth = n.iMenuHeight = 19;
+        n.lfMenuFont = SystemFont(FW_NORMAL);
+        n.lfStatusFont = SystemFont(FW_NORMAL);
+        n.lfMessageFont = SystemFont(FW_NORMAL);
+        std::memcpy(m, &n, size);
+        return TRUE;
+    }
+    return FALSE;
 }

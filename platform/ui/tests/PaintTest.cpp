@@ -385,6 +385,29 @@ TEST(Paint, DibRowsReadAndWriteInBothRowOrders)
     }
 }
 
+TEST(Paint, SystemParametersGiveTheWorkAreaAndFrameFonts)
+{
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0));
+    MONITORINFO mi{sizeof(MONITORINFO), {}, {}, 0};
+    ASSERT_TRUE(GetMonitorInfo(MonitorFromWindow(nullptr, MONITOR_DEFAULTTOPRIMARY), &mi));
+    EXPECT_EQ(CRect(work), CRect(mi.rcWork));
+
+    for (UINT size : {UINT(sizeof(NONCLIENTMETRICS)), UINT(sizeof(NONCLIENTMETRICS) - sizeof(int))}) {
+        NONCLIENTMETRICS ncm{};
+        ncm.cbSize = size;
+        ncm.iPaddedBorderWidth = 77; // beyond an old caller's structure: left alone
+        ASSERT_TRUE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, size, &ncm, 0)) << size;
+        EXPECT_LT(ncm.lfMessageFont.lfHeight, 0);
+        EXPECT_NE(ncm.lfMenuFont.lfFaceName[0], '\0');
+        EXPECT_EQ(ncm.lfStatusFont.lfWeight, FW_NORMAL);
+        EXPECT_EQ(ncm.iPaddedBorderWidth, size == sizeof(NONCLIENTMETRICS) ? 0 : 77);
+    }
+    NONCLIENTMETRICS bad{};
+    bad.cbSize = 12;
+    EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, 12, &bad, 0));
+}
+
 TEST(Paint, ScaleFactorsSnapToTheNearestStep)
 {
     const std::pair<int, DEVICE_SCALE_FACTOR> cases[] = {
