@@ -415,29 +415,19 @@ void RangeFail(CDataExchange* pDX, long long lo, long long hi)
 }
 } // namespace
 
-void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal)
+namespace {
+template <class T>
+void CheckIntegerRange(CDataExchange* pDX, T value, T minVal, T maxVal)
 {
     if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
         RangeFail(pDX, minVal, maxVal);
 }
+} // namespace
 
-void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        RangeFail(pDX, minVal, maxVal);
-}
-
-void DDV_MinMaxLong(CDataExchange* pDX, LONG value, LONG minVal, LONG maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        RangeFail(pDX, minVal, maxVal);
-}
-
-void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal)
-{
-    if (pDX->m_bSaveAndValidate && (value < minVal || value > maxVal))
-        RangeFail(pDX, minVal, maxVal);
-}
+void DDV_MinMaxInt(CDataExchange* pDX, int value, int minVal, int maxVal) { CheckIntegerRange(pDX, value, minVal, maxVal); }
+void DDV_MinMaxUInt(CDataExchange* pDX, UINT value, UINT minVal, UINT maxVal) { CheckIntegerRange(pDX, value, minVal, maxVal); }
+void DDV_MinMaxLong(CDataExchange* pDX, LONG value, LONG minVal, LONG maxVal) { CheckIntegerRange(pDX, value, minVal, maxVal); }
+void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal) { CheckIntegerRange(pDX, value, minVal, maxVal); }
 
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal)
 {
