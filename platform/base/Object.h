@@ -120,6 +120,7 @@ CObject* AfxDynamicDownCast(CRuntimeClass* pClass, CObject* pObject);
 public: \
     static CRuntimeClass class##class_name; \
     static CRuntimeClass* GetThisClass(); \
+    static CRuntimeClass* _GetBaseClass(); \
     CRuntimeClass* GetRuntimeClass() const override;
 
 #define DECLARE_DYNCREATE(class_name) \
@@ -136,8 +137,9 @@ public: \
 
 #define PELLIX_IMPLEMENT_RUNTIMECLASS(class_name, base_class_name, wSchema, pfnNew) \
     CRuntimeClass class_name::class##class_name = {#class_name, static_cast<int>(sizeof(class_name)), \
-                                                    (wSchema), (pfnNew), &base_class_name::GetThisClass}; \
+                                                    (wSchema), (pfnNew), &class_name::_GetBaseClass}; \
     CRuntimeClass* class_name::GetThisClass() { return &class_name::class##class_name; } \
+    CRuntimeClass* class_name::_GetBaseClass() { return base_class_name::GetThisClass(); } \
     CRuntimeClass* class_name::GetRuntimeClass() const { return &class_name::class##class_name; } \
     static ::pellix::ClassRegistration pellixRegistration_##class_name(&class_name::class##class_name);
 

@@ -37,6 +37,7 @@ TEST(Object, RuntimeClassesChainAndDowncast)
     EXPECT_EQ(DYNAMIC_DOWNCAST(CObjTestSerial, static_cast<CObject*>(nullptr)), nullptr);
     EXPECT_STREQ(RUNTIME_CLASS(CObjTestDog)->m_lpszClassName, "CObjTestDog");
     EXPECT_EQ(RUNTIME_CLASS(CObjTestDog)->GetBaseClass(), RUNTIME_CLASS(CObjTestAnimal));
+    EXPECT_EQ(CObjTestDog::_GetBaseClass(), RUNTIME_CLASS(CObjTestAnimal));
     EXPECT_FALSE(dog.IsSerializable());
     EXPECT_EQ(RUNTIME_CLASS(CObjTestSerial)->m_wSchema, 3u);
 }
