@@ -2153,6 +2153,8 @@ HWND ChildWindowFromPoint(HWND hWndParent, POINT Point)
     return hWndParent;
 }
 
+void keybd_event(BYTE, BYTE, DWORD, ULONG_PTR) {}
+
 SHORT GetKeyState(int nVirtKey)
 {
     Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

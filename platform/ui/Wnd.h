@@ -377,6 +377,11 @@ HWND WindowFromPoint(POINT Point);
 // coordinates, hidden and disabled children included; the window itself when no child does,
 // null when the point lies outside its client area.
 HWND ChildWindowFromPoint(HWND hWndParent, POINT Point);
+// Synthetic key presses are not injected on Linux (a window manager decides about focus and
+// keeping windows in front, which is what the one synthetic Alt press was for): dropped.
+#define KEYEVENTF_EXTENDEDKEY 0x0001u
+#define KEYEVENTF_KEYUP 0x0002u
+void keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
 SHORT GetKeyState(int nVirtKey);
 SHORT GetAsyncKeyState(int vKey);
 BOOL GetCursorPos(LPPOINT lpPoint);
