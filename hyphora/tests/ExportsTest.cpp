@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,7 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kLanguage[] = "xx_TEST";
+// CTest runs test cases as parallel processes: each process gets a language code of its own, so
+// its dictionary beside the library and its correction file are its own too.
+const std::string kLanguageName = "xx_T" + std::to_string(::getpid());
+const char* const kLanguage = kLanguageName.c_str();
 using Notice = std::pair<WPARAM, LPARAM>;
 
 class StatusFrame : public CFrameWnd {
