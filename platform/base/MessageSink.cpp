@@ -1,5 +1,6 @@
 #include "platform/base/MessageSink.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace pellix {
@@ -12,7 +13,8 @@ HeadlessSink& Headless()
     return sink;
 }
 
-MessageSink* g_sink = nullptr;
+// Read by any thread that asks for a box (the window layer's sink marshals it).
+std::atomic<MessageSink*> g_sink{nullptr};
 
 } // namespace
 
@@ -46,8 +48,9 @@ int HeadlessSink::MessageBox(HWND, const CString& text, const CString& caption, 
 void HeadlessSink::BeginWaitCursor() { ++m_nWaitDepth; }
 void HeadlessSink::EndWaitCursor()
 {
-    if (m_nWaitDepth > 0)
-        --m_nWaitDepth;
+    int depth = m_nWaitDepth.load();
+    while (depth > 0 && !m_nWaitDepth.compare_exchange_weak(depth, depth - 1)) {
+    }
 }
 
 int ScriptedSink::MessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
@@ -73,11 +76,15 @@ void ScriptedSink::EndWaitCursor()
         --m_nWaitDepth;
 }
 
-MessageSink& GetMessageSink() { return g_sink ? *g_sink : Headless(); }
+MessageSink& GetMessageSink()
+{
+    MessageSink* sink = g_sink.load();
+    return sink ? *sink : Headless();
+}
 
 void SetMessageSink(MessageSink* sink) { g_sink = sink; }
 
-ScopedMessageSink::ScopedMessageSink(MessageSink* sink) : m_previous(g_sink) { g_sink = sink; }
+ScopedMessageSink::ScopedMessageSink(MessageSink* sink) : m_previous(g_sink.exchange(sink)) {}
 ScopedMessageSink::~ScopedMessageSink() { g_sink = m_previous; }
 
 } // namespace pellix

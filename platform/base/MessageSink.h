@@ -6,6 +6,7 @@
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -81,10 +82,11 @@ public:
     int MessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
-    int WaitCursorDepth() const { return m_nWaitDepth; }
+    int WaitCursorDepth() const { return m_nWaitDepth.load(); }
 
 private:
-    int m_nWaitDepth = 0;
+    // Workers without a window layer may ask for the cursor too.
+    std::atomic<int> m_nWaitDepth{0};
 };
 
 // For tests: answers from a queue (the default button when the queue is empty) and records
