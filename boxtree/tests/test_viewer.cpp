@@ -17,14 +17,6 @@
 using namespace boxtree_test;
 using namespace pellix::literals;
 
-// The font and window libraries keep process-wide caches that LeakSanitizer would report; the
-// test runner's own suppression list does not always reach the test (its environment is cut
-// to the first variable by test discovery), so the same list is given here.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig\nleak:libQt6Gui\nleak:libQt6Core\nleak:libQt6Widgets\nleak:libglib\nleak:libdbus\n";
-}
-
 namespace {
 
 // The control's nodes as indented lines: two blanks per level.
