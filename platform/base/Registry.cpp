@@ -1554,15 +1554,7 @@ LONG TypedQueryInto(HKEY h, LPCSTR name, std::initializer_list<DWORD> types, voi
     const LONG r = TypedQuery(h, name, types, data);
     if (r != ERROR_SUCCESS)
         return r;
-    const ULONG capacity = *pnSize;
-    *pnSize = static_cast<ULONG>(data.size());
-    if (!pOut)
-        return ERROR_SUCCESS;
-    if (data.size() > capacity)
-        return ERROR_MORE_DATA;
-    if (!data.empty())
-        std::memcpy(pOut, data.data(), data.size());
-    return ERROR_SUCCESS;
+    return ReturnData(data, static_cast<LPBYTE>(pOut), pnSize);
 }
 } // namespace
 
