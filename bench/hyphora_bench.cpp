@@ -1,6 +1,12 @@
 // Splitting a German word list into syllables: the plug-in's segmentation form -2 (correction
 // lookup, the dictionary library's buffers and case folding, joining with '|') against calling
 // libhyphen directly on words already in lower case. Compare the two words_per_second rates.
+//
+// Each side's pass over the list is a function of its own, kept out of line, so that an
+// instruction counter can be limited to it (the list and the dictionary load stay outside):
+//   valgrind --tool=callgrind --toggle-collect='*HyphoraPass*' \
+//       hyphora_bench --benchmark_filter=HyphoraType2 --benchmark_min_time=0.000001
+// and likewise '*DirectPass*' with LibhyphenDirect; divide the total by the word count.
 #include "hyphora/Hyphora.h"
 #include "outside/hunspell/Hunspell.h"
 
@@ -51,6 +57,20 @@ bool GermanLoaded()
     return loaded != 0;
 }
 
+void SetRate(benchmark::State& state, size_t words)
+{
+    state.counters["words_per_second"] =
+        benchmark::Counter(static_cast<double>(words), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+[[gnu::noinline]] void HyphoraPass(const std::vector<std::string>& words, CString& out)
+{
+    for (const std::string& word : words) {
+        GetWortSegmentierung2(out, word.c_str(), -2);
+        benchmark::DoNotOptimize(out.GetString());
+    }
+}
+
 void BM_HyphoraType2(benchmark::State& state)
 {
     if (!GermanLoaded()) {
@@ -59,16 +79,20 @@ void BM_HyphoraType2(benchmark::State& state)
     }
     const auto& words = WordList();
     CString out;
-    for (auto _ : state) {
-        for (const std::string& word : words) {
-            GetWortSegmentierung2(out, word.c_str(), -2);
-            benchmark::DoNotOptimize(out.GetString());
-        }
-    }
-    state.counters["words_per_second"] =
-        benchmark::Counter(static_cast<double>(words.size()), benchmark::Counter::kIsIterationInvariantRate);
+    for (auto _ : state)
+        HyphoraPass(words, out);
+    SetRate(state, words.size());
 }
 BENCHMARK(BM_HyphoraType2)->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] void DictionaryLibraryPass(const std::vector<std::string>& words, std::vector<char>& levels,
+                                             std::vector<char>& out)
+{
+    for (const std::string& word : words) {
+        HunspellGetWortSegmentierung(word.c_str(), levels.data(), out.data());
+        benchmark::DoNotOptimize(out.data());
+    }
+}
 
 // The dictionary library's entry point alone (the dictionary the plug-in loaded), to tell the
 // plug-in's own share from the library's.
@@ -80,16 +104,31 @@ void BM_DictionaryLibrary(benchmark::State& state)
     }
     const auto& words = WordList();
     std::vector<char> out(256), levels(128);
-    for (auto _ : state) {
-        for (const std::string& word : words) {
-            HunspellGetWortSegmentierung(word.c_str(), levels.data(), out.data());
-            benchmark::DoNotOptimize(out.data());
-        }
-    }
-    state.counters["words_per_second"] =
-        benchmark::Counter(static_cast<double>(words.size()), benchmark::Counter::kIsIterationInvariantRate);
+    for (auto _ : state)
+        DictionaryLibraryPass(words, levels, out);
+    SetRate(state, words.size());
 }
 BENCHMARK(BM_DictionaryLibrary)->Unit(benchmark::kMillisecond);
+
+[[gnu::noinline]] void DirectPass(HyphenDict* dict, const std::vector<std::string>& lower, std::vector<char>& hyphens)
+{
+    for (const std::string& word : lower) {
+        hyphens.assign(word.size() + 5, '0');
+        char** rep = nullptr;
+        int* pos = nullptr;
+        int* cut = nullptr;
+        hnj_hyphen_hyphenate3(dict, word.data(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep, &pos,
+                              &cut, 1, 2, 2, 2);
+        benchmark::DoNotOptimize(hyphens.data());
+        if (rep) {
+            for (size_t i = 0; i < word.size(); ++i)
+                free(rep[i]);
+            free(rep);
+            free(pos);
+            free(cut);
+        }
+    }
+}
 
 void BM_LibhyphenDirect(benchmark::State& state)
 {
@@ -102,26 +141,9 @@ void BM_LibhyphenDirect(benchmark::State& state)
     for (std::string& word : lower)
         pellix::Cp1252MakeLower(word);
     std::vector<char> hyphens;
-    for (auto _ : state) {
-        for (const std::string& word : lower) {
-            hyphens.assign(word.size() + 5, '0');
-            char** rep = nullptr;
-            int* pos = nullptr;
-            int* cut = nullptr;
-            hnj_hyphen_hyphenate3(dict, word.data(), static_cast<int>(word.size()), hyphens.data(), nullptr, &rep,
-                                  &pos, &cut, 1, 2, 2, 2);
-            benchmark::DoNotOptimize(hyphens.data());
-            if (rep) {
-                for (size_t i = 0; i < word.size(); ++i)
-                    free(rep[i]);
-                free(rep);
-                free(pos);
-                free(cut);
-            }
-        }
-    }
-    state.counters["words_per_second"] =
-        benchmark::Counter(static_cast<double>(lower.size()), benchmark::Counter::kIsIterationInvariantRate);
+    for (auto _ : state)
+        DirectPass(dict, lower, hyphens);
+    SetRate(state, lower.size());
 }
 BENCHMARK(BM_LibhyphenDirect)->Unit(benchmark::kMillisecond);
 

@@ -20,6 +20,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -369,11 +371,33 @@ HYPHORA_EXPORT int IsInitialized()
     return IsInitialized2();
 }
 
+namespace {
+
+thread_local CString t_word;
+
+// The word's copy, reused per thread: segmentation runs for every word of every text. Out of line
+// so that a word costs one look-up of the thread's copy.
+[[gnu::noinline]] CString& WordBuffer()
+{
+    return t_word;
+}
+
+} // namespace
+
 HYPHORA_EXPORT int GetWortSegmentierung2(CString& out, LPCSTR word, int type)
 {
-    // Reused per thread: this runs for every word of every text.
-    thread_local CString w;
-    w = word ? word : "";
+    CString& w = WordBuffer();
+    // Into the same room every time: assigning the C string would build a new string. Anything
+    // but a plain text (null, a resource number, an absurd length) takes the assignment.
+    if (word && !IS_INTRESOURCE(word)) {
+        const size_t n = std::strlen(word);
+        if (n <= static_cast<size_t>(INT_MAX))
+            std::memcpy(w.GetBufferSetLength(static_cast<int>(n)), word, n);
+        else
+            w = word;
+    } else {
+        w = word ? word : "";
+    }
     if (g_bLoading.load()) {
         hyphora::SegmentationSource none;
         return hyphora::Segment(out, w, type, none);

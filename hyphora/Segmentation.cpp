@@ -5,6 +5,7 @@
 #include "platform/base/Collections.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,6 +15,15 @@ namespace hyphora {
 namespace {
 
 const char kAcuteAccent = '\xB4';
+
+// Copies into the string's own room: assigning a C string builds a new string each time, and
+// this runs for every word.
+void AssignInPlace(CString& s, const char* text)
+{
+    const size_t n = std::strlen(text);
+    char* buffer = s.GetBufferSetLength(static_cast<int>(n));
+    std::memcpy(buffer, text, n);
+}
 
 int AskWord(const CString& word, DictionaryFn dictionary, CString& marked, CString* levels)
 {
@@ -46,9 +56,9 @@ int AskWord(const CString& word, DictionaryFn dictionary, CString& marked, CStri
     const int result = dictionary(word.GetString(), lev, out);
     out[2 * n + 1] = '\0';
     lev[n + 1] = '\0';
-    marked = out;
+    AssignInPlace(marked, out);
     if (levels)
-        *levels = lev;
+        AssignInPlace(*levels, lev);
     return result;
 }
 
@@ -85,7 +95,7 @@ int Ask(const CString& word, const SegmentationSource& source, CString& marked, 
 {
     lyMark = -1;
     const int n = word.GetLength();
-    if (source.language.CompareNoCase("en_us") != 0 || n < 3)
+    if (n < 3 || source.language.GetLength() != 5 || source.language.CompareNoCase("en_us") != 0)
         return AskWord(word, source.dictionary, marked, levels);
 
     enum class Suffix { None, Ly, S } suffix = Suffix::None;

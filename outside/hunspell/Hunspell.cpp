@@ -48,13 +48,6 @@ std::string fileSystemPath(std::string path) {
     return path;
 }
 
-void writeResult(const hunspell::Segmentation& s, char* levels, char* out) {
-    if (levels)
-        std::memcpy(levels, s.levels.c_str(), s.levels.size() + 1);
-    if (out)
-        std::memcpy(out, s.marked.c_str(), s.marked.size() + 1);
-}
-
 } // namespace
 
 extern "C" int HunspellInitializeHyphora(const char* dicPath) {
@@ -84,19 +77,15 @@ extern "C" int HunspellIsInitialised() {
 }
 
 extern "C" int HunspellGetWortSegmentierung(const char* word, char* levels, char* out) {
-    if (!word) {
-        writeResult({}, levels, out);
-        return 0;
-    }
-    const std::string_view w(word);
+    const std::string_view w(word ? word : "");
     if (!w.empty()) {
         std::lock_guard lock(g_dictMutex);
         if (g_dictionary) {
-            writeResult(g_dictionary->hyphenate(w), levels, out);
+            g_dictionary->hyphenateInto(w, levels, out);
             return 1;
         }
     }
-    writeResult(hunspell::unbroken(w), levels, out);
+    hunspell::writeUnbroken(w, levels, out);
     return 0;
 }
 

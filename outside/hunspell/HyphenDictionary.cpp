@@ -4,8 +4,10 @@
 
 #include <hyphen.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -27,6 +29,8 @@ struct Replacements {
     int* cut = nullptr;
     std::size_t count = 0;
     ~Replacements() {
+        if (!rep && !pos && !cut) // the usual case: no call per word
+            return;
         if (rep)
             for (std::size_t i = 0; i < count; ++i)
                 std::free(rep[i]);
@@ -114,7 +118,7 @@ std::optional<std::string> withoutRepeatedPatterns(std::string_view text) {
 
 HyphenDict* loadText(std::string& text) {
     if (text.empty())
-        text = "\n";
+        text.push_back('\n');
     FILE* f = fmemopen(text.data(), text.size(), "r");
     if (!f)
         return nullptr;
@@ -123,10 +127,111 @@ HyphenDict* loadText(std::string& text) {
     return dict;
 }
 
+// Scratch space for one word at a time, per thread: segmentation runs for every word of every
+// text and may run on several threads. The buffers only grow, so a thread allocates while its
+// words get longer and then no more; one that grew past kKeepScratch for a freak word is let go.
+struct Scratch {
+    std::vector<char> input;   // the word as libhyphen takes it: lower case, in its charset
+    std::vector<char> hyphens; // libhyphen's answer, one digit per letter
+    std::vector<char> marked;
+    std::vector<char> levels;
+};
+constexpr std::size_t kKeepScratch = 16 * 1024;
+
+thread_local Scratch t_scratch;
+
+// Out of line so that a word costs one look-up of the thread's copy: inlined, the compiler looks
+// it up again at every use.
+[[gnu::noinline]] Scratch& scratch() {
+    return t_scratch;
+}
+
+char* atLeast(std::vector<char>& buffer, std::size_t size) {
+    if (buffer.size() < size)
+        buffer.resize(size);
+    return buffer.data();
+}
+
+void letGoOfLargeBuffers(Scratch& s) {
+    for (std::vector<char>* b : {&s.input, &s.hyphens, &s.marked, &s.levels})
+        if (b->capacity() > kKeepScratch)
+            std::vector<char>().swap(*b);
+}
+
+// Windows-1252 byte -> lower-case byte, and -> its UTF-8 form (at most three bytes).
+struct CharTables {
+    unsigned char lower[256];
+    char utf8[256][4];
+    unsigned char utf8Size[256];
+};
+
+const CharTables& charTables() {
+    static const CharTables tables = [] {
+        CharTables t{};
+        for (int c = 0; c < 256; ++c) {
+            t.lower[c] = pellix::Cp1252ToLower(static_cast<unsigned char>(c));
+            const char byte = static_cast<char>(c);
+            const std::string utf8 = pellix::Cp1252ToUtf8(std::string_view(&byte, 1));
+            t.utf8Size[c] = static_cast<unsigned char>(std::min<std::size_t>(utf8.size(), 4));
+            std::memcpy(t.utf8[c], utf8.data(), t.utf8Size[c]);
+        }
+        return t;
+    }();
+    return tables;
+}
+
+// Patterns are lower case only: a capital would match nothing (SILBEN, Ofen). A UTF-8 dictionary
+// gets one character per Windows-1252 byte and answers per character, so the digits line up with
+// the word either way. The other dictionaries (ISO8859-1) take the bytes as they are: Latin-1 and
+// Windows-1252 agree on every letter they share. Returns the size, not counting the NUL.
+std::size_t prepareInput(std::string_view word, bool utf8, std::vector<char>& buffer) {
+    const CharTables& t = charTables();
+    if (!utf8) {
+        char* in = atLeast(buffer, word.size() + 1);
+        for (std::size_t i = 0; i < word.size(); ++i)
+            in[i] = static_cast<char>(t.lower[static_cast<unsigned char>(word[i])]);
+        in[word.size()] = '\0';
+        return word.size();
+    }
+    char* in = atLeast(buffer, 4 * word.size() + 1);
+    std::size_t size = 0;
+    for (const char c : word) {
+        const unsigned char lower = t.lower[static_cast<unsigned char>(c)];
+        std::memcpy(in + size, t.utf8[lower], 4);
+        size += t.utf8Size[lower];
+    }
+    in[size] = '\0';
+    return size;
+}
+
+// levels before out, as the entry point always wrote them; the text comes from scratch space,
+// never from the word, so buffers that share memory with the word get what they would have.
+void copyOut(const char* marked, std::size_t markedSize, const char* digits, std::size_t digitCount, char* levels,
+             char* out) {
+    if (levels)
+        std::memcpy(levels, digits, digitCount + 1);
+    if (out)
+        std::memcpy(out, marked, markedSize + 1);
+}
+
 } // namespace
 
 Segmentation unbroken(std::string_view word) {
     return {std::string(word), std::string(word.empty() ? 0 : word.size() - 1, '0')};
+}
+
+void writeUnbroken(std::string_view word, char* levels, char* out) {
+    Scratch& s = scratch();
+    const std::size_t n = word.size();
+    const std::size_t digits = n == 0 ? 0 : n - 1;
+    char* marked = atLeast(s.marked, n + 1);
+    std::memcpy(marked, word.data(), n);
+    marked[n] = '\0';
+    char* lev = atLeast(s.levels, digits + 1);
+    std::memset(lev, '0', digits);
+    lev[digits] = '\0';
+    copyOut(marked, n, lev, digits, levels, out);
+    letGoOfLargeBuffers(s);
 }
 
 std::unique_ptr<HyphenDictionary> HyphenDictionary::load(const std::string& path) {
@@ -157,38 +262,52 @@ bool HyphenDictionary::isUtf8() const {
 }
 
 Segmentation HyphenDictionary::hyphenate(std::string_view word) const {
-    // Patterns are lower case only: a capital would match nothing (SILBEN, Ofen).
-    std::string lower(word);
-    pellix::Cp1252MakeLower(lower);
-    // A UTF-8 dictionary gets one character per Windows-1252 byte and answers per character, so
-    // the digits line up with the word either way. The other dictionaries (ISO8859-1) take the
-    // bytes as they are: Latin-1 and Windows-1252 agree on every letter they share.
-    const std::string input = isUtf8() ? pellix::Cp1252ToUtf8(lower) : lower;
+    if (word.empty())
+        return unbroken(word);
+    std::string marked(2 * word.size() + 1, '\0');
+    std::string levels(word.size(), '\0');
+    hyphenateInto(word, levels.data(), marked.data());
+    marked.resize(std::strlen(marked.c_str()));
+    levels.resize(word.size() - 1);
+    return {std::move(marked), std::move(levels)};
+}
 
-    std::vector<char> hyphens(input.size() + 5, '0');
+void HyphenDictionary::hyphenateInto(std::string_view word, char* levels, char* out) const {
+    const std::size_t n = word.size();
+    if (n == 0) {
+        writeUnbroken(word, levels, out);
+        return;
+    }
+    Scratch& s = scratch();
+    const std::size_t inputSize = prepareInput(word, m_dict->utf8 != 0, s.input);
+    char* hyphens = atLeast(s.hyphens, inputSize + 5);
+    std::memset(hyphens, '0', inputSize + 5);
     Replacements r;
-    r.count = input.size();
-    const int rc = hnj_hyphen_hyphenate3(m_dict, input.data(), static_cast<int>(input.size()), hyphens.data(),
-                                         nullptr, &r.rep, &r.pos, &r.cut, kLeftMin, kRightMin, kCompoundMin,
-                                         kCompoundMin);
-    Segmentation s = unbroken(word);
-    if (rc != 0)
-        return s;
+    r.count = inputSize;
+    const int rc = hnj_hyphen_hyphenate3(m_dict, s.input.data(), static_cast<int>(inputSize), hyphens, nullptr,
+                                         &r.rep, &r.pos, &r.cut, kLeftMin, kRightMin, kCompoundMin, kCompoundMin);
+    if (rc != 0) {
+        writeUnbroken(word, levels, out);
+        return;
+    }
 
-    s.marked.clear();
-    s.marked.reserve(2 * word.size());
-    for (std::size_t i = 0; i < word.size(); ++i) {
-        s.marked += word[i];
-        if (i + 1 == word.size())
-            break;
+    char* marked = atLeast(s.marked, 2 * n);
+    char* lev = atLeast(s.levels, n);
+    std::size_t size = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        marked[size++] = word[i];
         const char d = hyphens[i];
         // Even levels forbid a break; only odd ones are breaks.
-        if (d >= '1' && d <= '9' && (d - '0') % 2 == 1) {
-            s.levels[i] = d;
-            s.marked += '=';
-        }
+        const bool breaks = d >= '1' && d <= '9' && (d - '0') % 2 == 1;
+        lev[i] = breaks ? d : '0';
+        if (breaks)
+            marked[size++] = '=';
     }
-    return s;
+    marked[size++] = word[n - 1];
+    marked[size] = '\0';
+    lev[n - 1] = '\0';
+    copyOut(marked, size, lev, n - 1, levels, out);
+    letGoOfLargeBuffers(s);
 }
 
 } // namespace hunspell

@@ -30,6 +30,11 @@ public:
     bool isUtf8() const;
     // The word must not be empty.
     Segmentation hyphenate(std::string_view cp1252Word) const;
+    // The same split written into the caller's buffers as the entry point promises them: out
+    // (2n+1 bytes) the marked word, levels (n bytes) the n-1 digits; either may be null, and
+    // either may share memory with the word. Runs once per word of every text: it works in this
+    // thread's scratch buffers and allocates only while they grow to a longer word than before.
+    void hyphenateInto(std::string_view cp1252Word, char* levels, char* out) const;
 
 private:
     explicit HyphenDictionary(_HyphenDict* dict) : m_dict(dict) {}
@@ -38,5 +43,7 @@ private:
 
 // The word unbroken: itself and n-1 zeros.
 Segmentation unbroken(std::string_view word);
+// The same written into the caller's buffers, as hyphenateInto does.
+void writeUnbroken(std::string_view word, char* levels, char* out);
 
 } // namespace hunspell

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -79,6 +81,48 @@ TEST_P(TinyDictionary, LongWordsSplitLikeShortOnes) {
     const auto s = dict->hyphenate(word);
     EXPECT_EQ(s.marked, marked);
     EXPECT_EQ(s.levels, levels);
+}
+
+// Every thread splits in scratch space of its own, and a word may be split into its own buffer.
+TEST_P(TinyDictionary, ThreadsAndSharedBuffersGetTheirOwnAnswers) {
+    ASSERT_EQ(HunspellInitializeHyphora(path().c_str()), 1);
+    const auto dict = hunspell::HyphenDictionary::load(path()); // asked without the entry point's lock
+    ASSERT_TRUE(dict);
+    std::string longWord, longMarked;
+    for (int i = 0; i < 40; ++i) {
+        longWord += "Silben";
+        longMarked += "Sil=ben";
+    }
+    std::atomic<int> wrong{0};
+    auto splitMany = [&] {
+        for (int round = 0; round < 50; ++round) {
+            for (const auto& e : kWords) {
+                // The word's own buffer receives the marked word.
+                char buffer[64];
+                char levels[64];
+                std::strcpy(buffer, e.word);
+                HunspellGetWortSegmentierung(buffer, levels, buffer);
+                if (std::strcmp(buffer, e.marked) != 0 || std::strcmp(levels, e.levels) != 0)
+                    ++wrong;
+            }
+            std::vector<char> out(2 * longWord.size() + 1), levels(longWord.size() + 1);
+            HunspellGetWortSegmentierung(longWord.c_str(), levels.data(), out.data());
+            if (out.data() != longMarked)
+                ++wrong;
+            for (const auto& e : kWords)
+                if (dict->hyphenate(e.word).marked != e.marked)
+                    ++wrong;
+            if (dict->hyphenate(longWord).marked != longMarked)
+                ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 4; ++i)
+        threads.emplace_back(splitMany);
+    for (auto& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
+    HunspellUnInitialize();
 }
 
 INSTANTIATE_TEST_SUITE_P(Charsets, TinyDictionary, ::testing::Values("tiny_latin1.dic", "tiny_utf8.dic"),
