@@ -50,8 +50,6 @@ class CImageList;
 #define PBM_SETBARCOLOR (WM_USER + 9)
 #define TBM_GETPOS WM_USER
 #define TBM_SETPOS (WM_USER + 5)
-#define IMAGE_BITMAP 0
-#define IMAGE_ICON 1
 
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)

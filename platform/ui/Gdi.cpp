@@ -1,5 +1,6 @@
 #include "platform/ui/Gdi_p.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -7,6 +8,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHash>
+#include <QImageReader>
 
 #include <algorithm>
 #include <cmath>
@@ -708,6 +710,38 @@ int SetDIBits(HDC, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, con
             out[x] = in[x] | 0xFF000000u;
     }
     return a.count;
+}
+
+HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad)
+{
+    if (type != IMAGE_BITMAP || !name || cx < 0 || cy < 0)
+        return nullptr;
+    QImage img;
+    if (fuLoad & LR_LOADFROMFILE) {
+        if (reinterpret_cast<uintptr_t>(name) <= 0xFFFF)
+            return nullptr;
+        // Pictures come from outside: only the BMP reader looks at the bytes, within Qt's
+        // allocation limit.
+        QImageReader reader(QString::fromStdString(pellix::ToNativePath(name)), "bmp");
+        reader.setDecideFormatFromContent(false);
+        if (!reader.read(&img))
+            return nullptr;
+    } else {
+        const uintptr_t id = reinterpret_cast<uintptr_t>(name);
+        if (id > 0xFFFF)
+            return nullptr;
+        auto res = pellix::FindTypedResource<QImage>(nullptr, pellix::ResourceKind::Bitmap, static_cast<UINT>(id));
+        if (!res)
+            return nullptr;
+        img = *res;
+    }
+    if (cx > 0 || cy > 0)
+        img = img.scaled(cx > 0 ? cx : img.width(), cy > 0 ? cy : img.height(), Qt::IgnoreAspectRatio,
+                         Qt::SmoothTransformation);
+    CBitmap bmp;
+    if (!bmp.CreateFromImage(img))
+        return nullptr;
+    return bmp.Detach();
 }
 
 HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle)

@@ -130,6 +130,15 @@ BOOL DeleteObject(HGDIOBJ hObject);
 // each pixel reads as 0 and is ignored when written.
 int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, LPVOID lpvBits, LPBITMAPINFO lpbmi, UINT usage);
 int SetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT cLines, const void* lpBits, const BITMAPINFO* lpbmi, UINT usage);
+// Bitmaps by handle (live until DeleteObject): a bitmap resource of the chain by id, or with
+// LR_LOADFROMFILE a BMP file (a Windows path; nothing but BMP is read, whatever the name says).
+// cx/cy scale the picture when nonzero. Other image types and a damaged or missing file give
+// null. Icons come from LoadIcon.
+#define LR_DEFAULTCOLOR 0x0000u
+#define LR_LOADFROMFILE 0x0010u
+#define LR_DEFAULTSIZE 0x0040u
+#define LR_CREATEDIBSECTION 0x2000u
+HANDLE LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad);
 // An extended (geometric or cosmetic) pen by handle; it lives until DeleteObject.
 HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD cStyle, const DWORD* pstyle);
 

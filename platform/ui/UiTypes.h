@@ -716,6 +716,11 @@ struct BITMAPINFO {
 };
 typedef BITMAPINFO* LPBITMAPINFO;
 
+// Image types (LoadImage, STM_SETIMAGE, BM_SETIMAGE).
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define IMAGE_CURSOR 2
+
 // Stock objects
 #define WHITE_BRUSH 0
 #define LTGRAY_BRUSH 1

@@ -6,7 +6,9 @@
 #include "platform/ui/Monitor.h"
 #include "platform/ui/Wnd.h"
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstring>
 #include <memory>
@@ -406,6 +408,41 @@ TEST(Paint, SystemParametersGiveTheWorkAreaAndFrameFonts)
     NONCLIENTMETRICS bad{};
     bad.cbSize = 12;
     EXPECT_FALSE(SystemParametersInfo(SPI_GETNONCLIENTMETRICS, 12, &bad, 0));
+}
+
+TEST(Paint, BitmapFilesLoadOnlyAsBmp)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage img(4, 2, QImage::Format_RGB32);
+    img.fill(QColor(0, 128, 255));
+    const QString bmp = dir.filePath("bild.bmp"), png = dir.filePath("fake.bmp"), junk = dir.filePath("junk.bmp");
+    ASSERT_TRUE(img.save(bmp, "BMP"));
+    ASSERT_TRUE(img.save(png, "PNG"));
+    {
+        QFile f(junk);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BM\xff\xff\xff\x7f garbage after a huge size field");
+    }
+    auto load = [](const QString& path, int cx, int cy) {
+        return LoadImageA(nullptr, path.toLocal8Bit().constData(), IMAGE_BITMAP, cx, cy, LR_LOADFROMFILE);
+    };
+
+    CBitmap b;
+    ASSERT_TRUE(b.Attach(load(bmp, 0, 0)));
+    BITMAP info{};
+    b.GetBitmap(&info);
+    EXPECT_EQ(info.bmWidth, 4);
+    EXPECT_EQ(info.bmHeight, 2);
+    CBitmap scaled;
+    ASSERT_TRUE(scaled.Attach(load(bmp, 8, 6)));
+    scaled.GetBitmap(&info);
+    EXPECT_EQ(CSize(info.bmWidth, info.bmHeight), CSize(8, 6));
+    EXPECT_EQ(scaled.Image()->pixelColor(3, 3), QColor(0, 128, 255));
+
+    for (const QString& bad : {png, junk, dir.filePath("missing.bmp")})
+        EXPECT_EQ(load(bad, 0, 0), nullptr) << bad.toStdString();
+    EXPECT_EQ(LoadImageA(nullptr, bmp.toLocal8Bit().constData(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
 }
 
 TEST(Paint, ScaleFactorsSnapToTheNearestStep)
