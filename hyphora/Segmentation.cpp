@@ -95,7 +95,9 @@ int Ask(const CString& word, const SegmentationSource& source, CString& marked, 
 {
     lyMark = -1;
     const int n = word.GetLength();
-    if (n < 3 || source.language.GetLength() != 5 || source.language.CompareNoCase("en_us") != 0)
+    const std::string_view language = source.language.View();
+    if (n < 3 || language.size() != 5 || (language[0] != 'e' && language[0] != 'E') ||
+        source.language.CompareNoCase("en_us") != 0)
         return AskWord(word, source.dictionary, marked, levels);
 
     enum class Suffix { None, Ly, S } suffix = Suffix::None;

@@ -152,7 +152,10 @@ char* atLeast(std::vector<char>& buffer, std::size_t size) {
     return buffer.data();
 }
 
-void letGoOfLargeBuffers(Scratch& s) {
+// Only a word of more than kKeepScratch / 8 letters can have grown a buffer past kKeepScratch.
+void letGoOfLargeBuffers(Scratch& s, std::size_t wordSize) {
+    if (wordSize <= kKeepScratch / 8)
+        return;
     for (std::vector<char>* b : {&s.input, &s.hyphens, &s.marked, &s.levels})
         if (b->capacity() > kKeepScratch)
             std::vector<char>().swap(*b);
@@ -231,7 +234,7 @@ void writeUnbroken(std::string_view word, char* levels, char* out) {
     std::memset(lev, '0', digits);
     lev[digits] = '\0';
     copyOut(marked, n, lev, digits, levels, out);
-    letGoOfLargeBuffers(s);
+    letGoOfLargeBuffers(s, n);
 }
 
 std::unique_ptr<HyphenDictionary> HyphenDictionary::load(const std::string& path) {
@@ -307,7 +310,7 @@ void HyphenDictionary::hyphenateInto(std::string_view word, char* levels, char* 
     marked[size] = '\0';
     lev[n - 1] = '\0';
     copyOut(marked, size, lev, n - 1, levels, out);
-    letGoOfLargeBuffers(s);
+    letGoOfLargeBuffers(s, n);
 }
 
 } // namespace hunspell
