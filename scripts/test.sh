@@ -25,8 +25,14 @@ while read -r name; do
   work=$(mktemp -d)
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
   echo "-- $name (${seconds}s)"
-  ( cd "$work" && "$root/build/fuzz/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
-      -malloc_limit_mb=512 -timeout=10 -print_final_stats=0 "$work" 2>&1 | tail -n 3 )
-  rm -rf "$work"
+  # A fixed seed keeps the run repeatable; PELLIX_FUZZ_SEED=0 lets libFuzzer pick one.
+  if ! ( cd "$work" && "$root/build/fuzz/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
+      -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
+    tail -n 80 "$work.log"
+    echo "fuzz target $name failed (reproducer in $work)"
+    exit 1
+  fi
+  tail -n 1 "$work.log"
+  rm -rf "$work" "$work.log"
 done < build/fuzz/fuzzers.txt
 echo "== all tests and fuzz runs passed"

@@ -215,7 +215,7 @@ BOOL CFileName::ExistWildCard() const
     std::string pattern = pellix::core::DiskPath(CString(Join(p.name, p.extension)));
     // "*.*" matches names without a dot too.
     if (pattern == "*.*")
-        pattern = "*";
+        pattern.assign(1, '*'); // not = "*": GCC 12 warns falsely (-Wrestrict) on that form
     const std::string folder = p.folder.empty() && p.drive.empty()
         ? std::string(".")
         : pellix::core::DiskPath(CString(Join(p.drive, p.folder)));

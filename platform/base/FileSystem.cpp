@@ -627,7 +627,7 @@ UINT GetTempFileName(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPS
         if (c == '\\')
             c = '/';
     if (folder.empty())
-        folder = ".";
+        folder.assign(1, '.'); // not = ".": GCC 12 warns falsely (-Wrestrict) on that form
     if (folder.back() != '/')
         folder += '/';
     const std::string prefix = std::string(lpPrefixString ? lpPrefixString : "").substr(0, 3);

@@ -54,6 +54,7 @@ class CImageList;
 class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCheck() const;
     void SetCheck(int nCheck);
@@ -82,6 +83,7 @@ private:
 class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID = 0xFFFF);
     HBITMAP SetBitmap(HBITMAP hBitmap);
     HBITMAP GetBitmap() const { return m_hBitmap; }
@@ -102,6 +104,7 @@ private:
 class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetWindowText(LPCSTR lpszString) override;
     void GetWindowText(CString& rString) const override;
@@ -147,6 +150,7 @@ private:
 class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCount() const;
     int GetCurSel() const;
@@ -183,6 +187,7 @@ protected:
 class CListBox : public CWnd {
     DECLARE_DYNAMIC(CListBox)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int GetCount() const;
     int GetCurSel() const;
@@ -217,6 +222,7 @@ protected:
 class CProgressCtrl : public CWnd {
     DECLARE_DYNAMIC(CProgressCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(short nLower, short nUpper) { SetRange32(nLower, nUpper); }
     void SetRange32(int nLower, int nUpper);
@@ -241,6 +247,7 @@ private:
 class CSliderCtrl : public CWnd {
     DECLARE_DYNAMIC(CSliderCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     void SetRange(int nMin, int nMax, BOOL bRedraw = FALSE);
     void SetRangeMin(int nMin, BOOL bRedraw = FALSE);
@@ -333,6 +340,7 @@ typedef NMTVDISPINFOA TV_DISPINFO;
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     HTREEITEM InsertItem(const TVINSERTSTRUCT* lpInsertStruct);
     HTREEITEM InsertItem(LPCSTR lpszItem, HTREEITEM hParent = TVI_ROOT, HTREEITEM hInsertAfter = TVI_LAST);
@@ -445,6 +453,7 @@ private:
 class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     int InsertColumn(int nCol, LPCSTR lpszColumnHeading, int nFormat = LVCFMT_LEFT, int nWidth = -1, int nSubItem = -1);
     BOOL DeleteColumn(int nCol);
@@ -517,6 +526,7 @@ typedef TCITEMA TCITEM;
 class CTabCtrl : public CWnd {
     DECLARE_DYNAMIC(CTabCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     LONG InsertItem(int nItem, LPCSTR lpszItem);
     LONG InsertItem(int nItem, TCITEM* pTabCtrlItem);
@@ -545,6 +555,7 @@ protected:
 class CStatusBarCtrl : public CWnd {
     DECLARE_DYNAMIC(CStatusBarCtrl)
 public:
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
     BOOL SetParts(int nParts, const int* pWidths);
     int GetParts(int nParts, int* pParts) const;
@@ -561,6 +572,7 @@ private:
 class CStatusBar : public CStatusBarCtrl {
     DECLARE_DYNAMIC(CStatusBar)
 public:
+    using CStatusBarCtrl::Create; // the general forms stay callable beside this one
     BOOL Create(CWnd* pParentWnd, DWORD dwStyle = WS_CHILD | WS_VISIBLE, UINT nID = 0xE801);
     BOOL SetIndicators(const UINT* lpIDArray, int nIDCount);
     BOOL SetPaneText(int nIndex, LPCSTR lpszNewText, BOOL bUpdate = TRUE);

@@ -132,6 +132,7 @@ public:
     // Runs the dialog modally; returns the EndDialog value, or -1 when it cannot be created.
     virtual INT_PTR DoModal();
     // Modeless. Shown when the template says WS_VISIBLE.
+    using CWnd::Create; // the general forms stay callable beside this one
     virtual BOOL Create(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
     virtual BOOL Create(LPCSTR lpszTemplateName, CWnd* pParentWnd = nullptr);
     BOOL CreateIndirect(const pellix::ui::DialogTemplate& tmpl, CWnd* pParentWnd = nullptr);

@@ -64,6 +64,7 @@ public:
     ~CFrameWnd() override;
 
     // A top-level frame window; the view of pContext (if any) fills its client area.
+    using CWnd::Create; // the general forms stay callable beside this one
     BOOL Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle = WS_OVERLAPPEDWINDOW,
                 const RECT& rect = CRect(0, 0, 800, 600), CWnd* pParentWnd = nullptr, LPCSTR lpszMenuName = nullptr,
                 DWORD dwExStyle = 0, CCreateContext* pContext = nullptr);

@@ -5,7 +5,6 @@
 
 #include <climits>
 #include <cstring>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -242,7 +241,10 @@ TEST(SysprobeAddress, SizeQueryThenAddressesAndTheLastError) {
     int given = size;
     ASSERT_EQ(GetIPAdressFromHostName("localhost", buffer.data(), &given, nullptr), 1);
     const std::string text(buffer.c_str());
-    EXPECT_TRUE(std::regex_match(text, std::regex("([0-9a-f.:]+;)+"))) << text;
+    // "addr;addr;": address characters only, each address ended by ';', none empty.
+    EXPECT_TRUE(!text.empty() && text.back() == ';' && text.front() != ';' && text.find(";;") == std::string::npos &&
+                text.find_first_not_of("0123456789abcdef.:;") == std::string::npos)
+        << text;
     EXPECT_EQ(static_cast<int>(std::count(text.begin(), text.end(), ';')), addresses);
     EXPECT_EQ(buffer[size], '#');
 
