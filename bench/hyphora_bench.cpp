@@ -4,8 +4,8 @@
 //
 // Each side's pass over the list is a function of its own, kept out of line, so that an
 // instruction counter can be limited to it (the list and the dictionary load stay outside):
-//   valgrind --tool=callgrind --toggle-collect='*HyphoraPass*' \
-//       hyphora_bench --benchmark_filter=HyphoraType2 --benchmark_min_time=0.000001
+//   valgrind --tool=callgrind --toggle-collect='*HyphoraPass*' hyphora_bench
+//       --benchmark_filter=HyphoraType2 --benchmark_min_time=0.000001   (one command line)
 // and likewise '*DirectPass*' with LibhyphenDirect; divide the total by the word count.
 #include "hyphora/Hyphora.h"
 #include "outside/hunspell/Hunspell.h"

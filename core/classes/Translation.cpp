@@ -5,14 +5,19 @@
 namespace pellix::core {
 namespace {
 
-std::string ReplaceAll(std::string text, std::string_view from, std::string_view to)
+std::string ReplaceAll(std::string_view text, std::string_view from, std::string_view to)
 {
-    size_t pos = 0;
-    while ((pos = text.find(from, pos)) != std::string::npos) {
-        text.replace(pos, from.size(), to);
-        pos += to.size();
+    if (from.empty())
+        return std::string(text);
+    std::string out;
+    out.reserve(text.size());
+    size_t start = 0;
+    for (size_t pos; (pos = text.find(from, start)) != std::string_view::npos; start = pos + from.size()) {
+        out.append(text.substr(start, pos - start));
+        out.append(to);
     }
-    return text;
+    out.append(text.substr(start));
+    return out;
 }
 
 CString SingleQuotes(std::string_view text)
