@@ -6,6 +6,7 @@
 #include "core/classes/Wave2.h"
 #include "core/classes/WaveArry.h"
 #include "core/classes/WaveWithTags.h"
+#include "core/tests/DocTestArchive.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 #include "platform/base/Module.h"
@@ -17,32 +18,9 @@
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
-
-Bytes Store(CObject& object)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    return Bytes(file.GetData(), file.GetData() + file.GetLength());
-}
-
-bool TryLoad(Bytes bytes, CObject& object)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        object.Serialize(ar);
-        return true;
-    } catch (CException* e) {
-        e->Delete();
-        ar.Abort();
-        return false;
-    }
-}
+using pellix::doctest::Bytes;
+using pellix::doctest::Store;
+using pellix::doctest::TryLoad;
 
 template <class T>
 void CheckStable(T& object)

@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace pellix::doctest {
@@ -50,6 +51,22 @@ inline bool TryLoad(Bytes bytes, const std::function<void(CArchive&)>& read)
         ar.Abort();
         return false;
     }
+}
+
+// The same for an object's own archive form.
+inline Bytes Store(CObject& object)
+{
+    return Store([&](CArchive& ar) { object.Serialize(ar); });
+}
+
+inline void Load(Bytes bytes, CObject& object)
+{
+    Load(std::move(bytes), [&](CArchive& ar) { object.Serialize(ar); });
+}
+
+inline bool TryLoad(Bytes bytes, CObject& object)
+{
+    return TryLoad(std::move(bytes), [&](CArchive& ar) { object.Serialize(ar); });
 }
 
 // A short archive string: one length byte, then the characters.

@@ -1,5 +1,6 @@
 #include "core/classes/Statistik.h"
 
+#include "DocTestArchive.h"
 #include "TestDir.h"
 #include "boxtree/BoxtreeFrame.h"
 #include "core/classes/Book.h"
@@ -360,17 +361,9 @@ TEST(StatistikTest, RoundTripThroughFrameAndItsFile)
     s.SetToFrame(frame);
 
     // The frame as the homework file stores it.
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        frame.Serialize(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(file.GetData(), file.GetData() + file.GetLength());
-    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&in, CArchive::load);
+    const std::vector<BYTE> bytes = pellix::doctest::Store(frame);
     CBoxtreeFrame read;
-    read.Serialize(ar);
+    pellix::doctest::Load(bytes, read);
 
     CStatistik back;
     ASSERT_EQ(back.GetFromFrame(read), 1);
@@ -391,18 +384,10 @@ TEST(StatistikTest, ArchiveFormRoundTrip)
     FillRecord(s);
     s.m_strAppName = "Pellix";
     s.m_Filename = "/home/lea/lesen.statx";
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        s.Serialize(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(file.GetData(), file.GetData() + file.GetLength());
-    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&in, CArchive::load);
+    const std::vector<BYTE> bytes = pellix::doctest::Store(s);
     CStatistik back;
     back.GetWave().AddTag(CWaveTag()); // replaced by the loaded marks
-    back.Serialize(ar);
+    pellix::doctest::Load(bytes, back);
     ExpectSameRecord(s, back);
     EXPECT_EQ(back.GetWave().GetBufferSize(), 4u);
     EXPECT_EQ(back.GetAudioNormalizeFactor(), 1.5);
@@ -534,17 +519,9 @@ TEST(StatistikExTest, OwnsCopiesAndRemovesThem)
     ASSERT_TRUE(map.Lookup(CGUID(Filled(7)).ConvertIDToString(), at));
     EXPECT_EQ(at, 1u);
 
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        list.Serialize(ar);
-        ar.Close();
-    }
-    std::vector<BYTE> bytes(file.GetData(), file.GetData() + file.GetLength());
-    CMemFile in(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&in, CArchive::load);
+    const std::vector<BYTE> bytes = pellix::doctest::Store(list);
     CStatistikEx loaded;
-    loaded.Serialize(ar);
+    pellix::doctest::Load(bytes, loaded);
     ASSERT_EQ(loaded.GetCount(), 2);
     EXPECT_EQ(loaded.GetTail().GetTextName(), "zweite");
 

@@ -4,6 +4,7 @@
 #include "core/classes/WaveTag.h"
 #include "core/classes/WaveWithTags.h"
 
+#include "DocTestArchive.h"
 #include "TestDir.h"
 #include "boxtree/BoxtreeFrame.h"
 #include "platform/base/Archive.h"
@@ -20,23 +21,8 @@
 
 namespace {
 
-std::vector<BYTE> Store(CObject& object)
-{
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        object.Serialize(ar);
-        ar.Close();
-    }
-    return std::vector<BYTE>(file.GetData(), file.GetData() + file.GetLength());
-}
-
-void Load(std::vector<BYTE> bytes, CObject& object)
-{
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    object.Serialize(ar);
-}
+using pellix::doctest::Load;
+using pellix::doctest::Store;
 
 // Loading must fail with a platform exception; anything else (or success) is a fault.
 bool LoadFails(std::vector<BYTE> bytes, CObject& object)

@@ -59,10 +59,10 @@ class PulseSink final : public AudioSink {
 public:
     static std::unique_ptr<AudioSink> Open(const PcmFormat& format)
     {
-        pa_sample_spec spec{};
-        spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-        spec.channels = static_cast<uint8_t>(format.channels);
-        spec.rate = format.samplesPerSec;
+        pa_sample_spec sampleFormat{};
+        sampleFormat.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+        sampleFormat.channels = static_cast<uint8_t>(format.channels);
+        sampleFormat.rate = format.samplesPerSec;
         // A short server buffer keeps "block done" close to "block heard" and makes a reset
         // quiet at once.
         pa_buffer_attr attr{};
@@ -72,7 +72,7 @@ public:
         attr.minreq = static_cast<uint32_t>(-1);
         attr.fragsize = static_cast<uint32_t>(-1);
         int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, "Pellix", PA_STREAM_PLAYBACK, nullptr, "output", &spec,
+        pa_simple* stream = pa_simple_new(nullptr, "Pellix", PA_STREAM_PLAYBACK, nullptr, "output", &sampleFormat,
                                           nullptr, &attr, &error);
         if (!stream)
             return nullptr;
