@@ -1153,6 +1153,18 @@ std::string JoinPath(const std::string& base, LPCSTR sub)
 std::string_view NameOf(LPCSTR name) { return name ? std::string_view(name) : std::string_view(); }
 
 // Copies `size` bytes into a caller's buffer following the query rules.
+// An enumerated name into the caller's buffer of *cch characters; *cch becomes the name's length
+// (without the terminator), also when the buffer is too small.
+LONG ReturnName(const std::string& name, LPSTR buffer, LPDWORD cch)
+{
+    const bool fits = *cch > name.size();
+    *cch = static_cast<DWORD>(name.size());
+    if (!fits)
+        return ERROR_MORE_DATA;
+    std::memcpy(buffer, name.c_str(), name.size() + 1);
+    return ERROR_SUCCESS;
+}
+
 LONG ReturnData(const std::vector<BYTE>& data, LPBYTE lpData, LPDWORD lpcbData)
 {
     const DWORD size = static_cast<DWORD>(data.size());
@@ -1328,12 +1340,8 @@ LONG RegEnumValue(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValu
     const LONG r = DefaultStore().EnumValue(key.hive, key.path, dwIndex, &name, &v);
     if (r != ERROR_SUCCESS)
         return r;
-    if (*lpcchValueName <= name.size()) {
-        *lpcchValueName = static_cast<DWORD>(name.size());
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(lpValueName, name.c_str(), name.size() + 1);
-    *lpcchValueName = static_cast<DWORD>(name.size());
+    if (const LONG copied = ReturnName(name, lpValueName, lpcchValueName); copied != ERROR_SUCCESS)
+        return copied;
     if (lpType)
         *lpType = v.type;
     return ReturnData(v.data, lpData, lpcbData);
@@ -1353,12 +1361,8 @@ LONG RegEnumKeyEx(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPD
     const LONG r = DefaultStore().EnumKey(key.hive, key.path, dwIndex, &name);
     if (r != ERROR_SUCCESS)
         return r;
-    if (*lpcchName <= name.size()) {
-        *lpcchName = static_cast<DWORD>(name.size());
-        return ERROR_MORE_DATA;
-    }
-    std::memcpy(lpName, name.c_str(), name.size() + 1);
-    *lpcchName = static_cast<DWORD>(name.size());
+    if (const LONG copied = ReturnName(name, lpName, lpcchName); copied != ERROR_SUCCESS)
+        return copied;
     if (lpClass && lpcchClass && *lpcchClass)
         lpClass[0] = '\0';
     if (lpcchClass)
