@@ -1,6 +1,6 @@
 // A long reading text of n words with two to four phonemes each: saving it to a file, loading
 // it back and counting its sentences and readability. Each should grow linearly with n.
-#include "core/classes/Lesenbase.h"
+#include "core/classes/text/Lesenbase.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,17 +2,19 @@
 
 add_compile_options(-Wall -Wextra)
 
-if(PELLIX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+# One build serves tests and fuzzing: with both switches on (clang), every object carries the
+# sanitizers and the fuzzer's coverage hooks; test programs link them plainly, fuzz programs add
+# libFuzzer's driver. Every sanitizer report stops the program, so a finding fails the run.
+if(PELLIX_SANITIZE OR PELLIX_FUZZ)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined -fno-sanitize-recover=all)
 endif()
 
 if(PELLIX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "PELLIX_FUZZ needs clang (CC=clang CXX=clang++)")
   endif()
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 
 set(PELLIX_TEST_ENVIRONMENT

@@ -1,6 +1,6 @@
 #include "core/CoreFunctions.h"
 
-#include "core/classes/DiskPath.h"
+#include "core/classes/values/DiskPath.h"
 
 #include "platform/base/Clock.h"
 #include "platform/base/Codepage.h"

@@ -2,8 +2,8 @@
 // tree frame read as a "Book". Whatever reads must store, and what it stores must read back and
 // store to the same bytes.
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/Book.h"
-#include "core/classes/FragenMap.h"
+#include "core/classes/text/Book.h"
+#include "core/classes/text/FragenMap.h"
 #include "core/tests/DocTestArchive.h"
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 // Feeds arbitrary bytes to the learner identity reader (through an archive over memory) and,
 // as text, to the tag, token and GUID parsers of core. Nothing may crash, leak or read out of
 // bounds.
-#include "core/classes/CoreException.h"
-#include "core/classes/FileName.h"
-#include "core/classes/Guid.h"
-#include "core/classes/PatientGUID.h"
-#include "core/classes/StringEx.h"
+#include "core/classes/values/CoreException.h"
+#include "core/classes/values/FileName.h"
+#include "core/classes/values/Guid.h"
+#include "core/classes/values/PatientGUID.h"
+#include "core/classes/values/StringEx.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

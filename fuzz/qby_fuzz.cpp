@@ -2,7 +2,7 @@
 // A file that loads must save, load again and save to the same bytes, and its sentences,
 // readability, display text and frame form must work on whatever it holds.
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/Lesenbase.h"
+#include "core/classes/text/Lesenbase.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // record list), 1 a record's archive form, 2 a tagged-tree frame read as "Statistik", 3 a
 // record list's archive form. Records that read must store and read back.
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/Statistik.h"
-#include "core/classes/TextMap.h"
+#include "core/classes/recording/Statistik.h"
+#include "core/classes/text/TextMap.h"
 #include "core/tests/DocTestArchive.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

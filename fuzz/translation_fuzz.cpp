@@ -1,6 +1,6 @@
 // Translation tables from arbitrary bytes: every line splits into a pair, escapes unfold and the
 // Swiss spelling applies, without reading outside the text.
-#include "core/classes/Translation.h"
+#include "core/classes/app/Translation.h"
 
 #include <cstddef>
 #include <cstdint>

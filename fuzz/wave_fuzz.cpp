@@ -2,10 +2,10 @@
 // audio file with marks, 3 a list of recordings, 4 a tagged-tree frame read as "WaveWithTags".
 // Whatever reads must store, and what it stores must read back and store to the same bytes.
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/Wave.h"
-#include "core/classes/Wave2.h"
-#include "core/classes/WaveArry.h"
-#include "core/classes/WaveWithTags.h"
+#include "core/classes/recording/Wave.h"
+#include "core/classes/recording/Wave2.h"
+#include "core/classes/recording/WaveArry.h"
+#include "core/classes/recording/WaveWithTags.h"
 #include "core/tests/DocTestArchive.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

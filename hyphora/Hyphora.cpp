@@ -7,7 +7,7 @@
 // map and the dictionary alone and answers every word unsplit.
 #include "hyphora/Hyphora.h"
 
-#include "core/classes/FileName.h"
+#include "core/classes/values/FileName.h"
 #include "hyphora/Hyphora_p.h"
 #include "hyphora/MapExtraSegData.h"
 #include "hyphora/Segmentation.h"

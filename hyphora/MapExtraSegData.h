@@ -2,7 +2,7 @@
 // The user's own word divisions of one language: word as it occurs in a text (case-sensitive,
 // no separators) -> the word with '-' between its syllables. Stored in the platform map's
 // archive form (count, then key and value per entry), with no header.
-#include "core/classes/AbstractFileSerialization.h"
+#include "core/classes/values/AbstractFileSerialization.h"
 #include "platform/base/Collections.h"
 
 class CFile;

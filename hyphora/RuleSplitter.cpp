@@ -1,6 +1,6 @@
 #include "hyphora/RuleSplitter.h"
 
-#include "core/classes/StringEx.h"
+#include "core/classes/values/StringEx.h"
 #include "platform/base/Codepage.h"
 
 #include <cstring>

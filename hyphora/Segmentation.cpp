@@ -1,6 +1,6 @@
 #include "hyphora/Segmentation.h"
 
-#include "core/classes/StringEx.h"
+#include "core/classes/values/StringEx.h"
 #include "hyphora/RuleSplitter.h"
 #include "platform/base/Collections.h"
 

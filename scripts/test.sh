@@ -1,24 +1,42 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer,
-# runs every test, then runs each file-reader fuzz target for a short, fixed time.
+# Installs what is missing, builds everything once with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (the fuzzer's coverage hooks compiled in), runs every test, then runs
+# each file-reader fuzz target, linked from the same objects, for a short, fixed time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
+build=${PELLIX_BUILD_DIR:-build/ci}
+
+stages=()
+stage_start=$SECONDS
+end_stage() {
+  stages+=("$(printf '%-10s %5ds' "$1" $((SECONDS - stage_start)))")
+  stage_start=$SECONDS
+}
+print_stages() {
+  echo "== stage times"
+  for s in "${stages[@]}"; do echo "   $s"; done
+}
+trap print_stages EXIT
 
 bash scripts/deps.sh
+end_stage deps
 
-echo "== build (sanitizers on)"
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPELLIX_SANITIZE=ON -DPELLIX_TESTS=ON
-cmake --build build/test -j "$jobs"
+echo "== build (clang, sanitizers and fuzzer hooks on)"
+launcher=()
+if command -v ccache > /dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
+  -DPELLIX_SANITIZE=ON -DPELLIX_FUZZ=ON -DPELLIX_TESTS=ON
+cmake --build "$build" -j "$jobs"
+end_stage build
 
 echo "== tests"
-ctest --test-dir build/test --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
+end_stage tests
 
 echo "== fuzz targets"
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DPELLIX_FUZZ=ON -DPELLIX_TESTS=OFF
-cmake --build build/fuzz -j "$jobs" --target pellix_fuzzers
 seconds=${PELLIX_FUZZ_SECONDS:-20}
 while read -r name; do
   [ -n "$name" ] || continue
@@ -26,7 +44,8 @@ while read -r name; do
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
   echo "-- $name (${seconds}s)"
   # A fixed seed keeps the run repeatable; PELLIX_FUZZ_SEED=0 lets libFuzzer pick one.
-  if ! ( cd "$work" && "$root/build/fuzz/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
+  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+      "$root/$build/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
     tail -n 80 "$work.log"
     echo "fuzz target $name failed (reproducer in $work)"
@@ -34,5 +53,6 @@ while read -r name; do
   fi
   tail -n 1 "$work.log"
   rm -rf "$work" "$work.log"
-done < build/fuzz/fuzzers.txt
+done < "$build/fuzzers.txt"
+end_stage fuzz
 echo "== all tests and fuzz runs passed"

@@ -2,7 +2,7 @@
 // The application class the tests run against: it overrides the virtual slots of CWinAppEx the
 // way the main program's application class does. Each fixture builds one with the registry in a
 // scratch folder and the installation folder set to `base`.
-#include "core/classes/WinAppEx.h"
+#include "core/classes/app/WinAppEx.h"
 #include "core/tests/TestDir.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"

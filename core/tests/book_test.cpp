@@ -1,7 +1,7 @@
 // Books and chapters: the ".book" record byte for byte, files with their questions, broken
 // files, chapter list operations and the "Book" frame.
-#include "core/classes/Book.h"
-#include "core/classes/CoreException.h"
+#include "core/classes/text/Book.h"
+#include "core/classes/values/CoreException.h"
 
 #include "boxtree/BoxtreeFrame.h"
 #include "platform/base/Archive.h"

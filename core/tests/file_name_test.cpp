@@ -1,4 +1,4 @@
-#include "core/classes/FileName.h"
+#include "core/classes/values/FileName.h"
 
 #include "core/tests/TestDir.h"
 

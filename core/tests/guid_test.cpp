@@ -1,7 +1,7 @@
-#include "core/classes/CoreException.h"
-#include "core/classes/Guid.h"
-#include "core/classes/PatientGUID.h"
-#include "core/classes/StringEx.h"
+#include "core/classes/values/CoreException.h"
+#include "core/classes/values/Guid.h"
+#include "core/classes/values/PatientGUID.h"
+#include "core/classes/values/StringEx.h"
 
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

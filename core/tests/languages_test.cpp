@@ -1,4 +1,4 @@
-#include "core/classes/Languages.h"
+#include "core/classes/app/Languages.h"
 #include "core/tests/WinAppExTestApp.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "core/classes/Lesenbase.h"
+#include "core/classes/text/Lesenbase.h"
 
 #include "boxtree/BoxtreeFrame.h"
 #include "core/tests/TestDir.h"

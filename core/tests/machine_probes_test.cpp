@@ -5,8 +5,8 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "core/classes/MachineProbes.h"
-#include "core/classes/MachineProbesDetail.h"
+#include "core/classes/probes/MachineProbes.h"
+#include "core/classes/probes/MachineProbesDetail.h"
 
 using namespace pellix::probes;
 

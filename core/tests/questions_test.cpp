@@ -1,8 +1,8 @@
 // Comprehension questions: the question record, the owning maps, the ".frg" file with its class
 // tags, broken question files and the frames.
-#include "core/classes/FragenMap.h"
-#include "core/classes/TextFragenMap.h"
-#include "core/classes/TextFrage.h"
+#include "core/classes/text/FragenMap.h"
+#include "core/classes/text/TextFragenMap.h"
+#include "core/classes/text/TextFrage.h"
 
 #include "boxtree/BoxtreeFrame.h"
 #include "platform/base/Archive.h"

@@ -1,4 +1,4 @@
-#include "core/classes/RegKeyEx.h"
+#include "core/classes/values/RegKeyEx.h"
 
 #include "core/tests/TestDir.h"
 

@@ -1,8 +1,8 @@
 // The text map, the shuffled index list with its cycle counting, 2D geometry and pen points.
-#include "core/classes/RandomizedList.h"
-#include "core/classes/TableauPoint.h"
-#include "core/classes/TextMap.h"
-#include "core/classes/Vector2D.h"
+#include "core/classes/values/RandomizedList.h"
+#include "core/classes/values/TableauPoint.h"
+#include "core/classes/text/TextMap.h"
+#include "core/classes/values/Vector2D.h"
 
 #include "boxtree/BoxtreeFrame.h"
 #include "platform/base/Archive.h"

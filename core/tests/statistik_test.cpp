@@ -1,10 +1,10 @@
-#include "core/classes/Statistik.h"
+#include "core/classes/recording/Statistik.h"
 
 #include "DocTestArchive.h"
 #include "TestDir.h"
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/Book.h"
-#include "core/classes/TextMap.h"
+#include "core/classes/text/Book.h"
+#include "core/classes/text/TextMap.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"

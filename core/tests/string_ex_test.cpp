@@ -1,4 +1,4 @@
-#include "core/classes/StringEx.h"
+#include "core/classes/values/StringEx.h"
 
 #include "platform/base/Resources.h"
 
@@ -254,7 +254,7 @@ TEST(CStringExFiles, WholeFileRoundTrip)
 
 } // namespace
 
-#include "core/classes/Wort.h"
+#include "core/classes/text/Wort.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "core/classes/TextProp.h"
+#include "core/classes/text/TextProp.h"
 
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/CoreException.h"
+#include "core/classes/values/CoreException.h"
 #include "core/tests/TestDir.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"

@@ -1,4 +1,4 @@
-#include "core/classes/TimeTick.h"
+#include "core/classes/values/TimeTick.h"
 
 #include "platform/base/Clock.h"
 

@@ -1,5 +1,5 @@
-#include "core/classes/StringEx.h"
-#include "core/classes/Translation.h"
+#include "core/classes/values/StringEx.h"
+#include "core/classes/app/Translation.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Menu.h"

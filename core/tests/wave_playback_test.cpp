@@ -1,4 +1,4 @@
-#include "core/classes/Wave.h"
+#include "core/classes/recording/Wave.h"
 
 #include "platform/base/Clock.h"
 #include "platform/media/AudioSink.h"

@@ -1,8 +1,8 @@
-#include "core/classes/Wave.h"
-#include "core/classes/Wave2.h"
-#include "core/classes/WaveArry.h"
-#include "core/classes/WaveTag.h"
-#include "core/classes/WaveWithTags.h"
+#include "core/classes/recording/Wave.h"
+#include "core/classes/recording/Wave2.h"
+#include "core/classes/recording/WaveArry.h"
+#include "core/classes/recording/WaveTag.h"
+#include "core/classes/recording/WaveWithTags.h"
 
 #include "DocTestArchive.h"
 #include "TestDir.h"

@@ -1,5 +1,5 @@
-#include "core/classes/MachineProbes.h"
-#include "core/classes/WinAppEx.h"
+#include "core/classes/probes/MachineProbes.h"
+#include "core/classes/app/WinAppEx.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"

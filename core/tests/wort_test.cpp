@@ -1,4 +1,4 @@
-#include "core/classes/Wort.h"
+#include "core/classes/text/Wort.h"
 
 #include "boxtree/BoxtreeFrame.h"
 
