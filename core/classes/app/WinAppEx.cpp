@@ -136,11 +136,6 @@ CWinAppEx* AfxGetAppEx()
     return dynamic_cast<CWinAppEx*>(AfxGetApp());
 }
 
-BOOL CWinAppEx::WriteToLogfile(const CString&, const CString&, double, CObject*)
-{
-    return FALSE;
-}
-
 CString CWinAppEx::GetAppRegistryKey() const
 {
     return CString(kAppKeyRoot) + (m_pszAppName ? m_pszAppName : "");

@@ -21,6 +21,7 @@
 #include <memory>
 
 class CComboBox;
+class CListCtrl;
 class CMenu;
 class CWnd;
 class CUebersetzungDlg;
@@ -183,8 +184,22 @@ public:
     // Translations are never written back: returns FALSE.
     BOOL SaveLanguageData();
 
-    // --- Log file (comes with a later step: until then nothing is written and FALSE returned)
+    // --- Log file: one line per call, appended (open, write, close). An empty or "''" text writes
+    // the header. FALSE without a log file; a failed write reports the error once and ends
+    // logging for the run.
     BOOL WriteToLogfile(const CString& text, const CString& sourceFile, double line, CObject* obj);
+
+    // --- System report: rows of name and value into a two-column list (WinAppExReport.cpp)
+    BOOL GetSystemInfo(CListCtrl& list);
+
+    // --- Machine queries
+    // The registry's "RunningOnWine" first, then the machine probes; cached for the run.
+    BOOL GetRunningOnWine();
+    BOOL GetIsTabletComputer();
+    BOOL GetUseDirectX();
+    CString GetTempFilePrefix(const CString& prefix);
+    // 1: version is newer, -1: older, 0: equal. An empty other is the program's own version.
+    int VergleichAppVersion(const CString& version, const CString& other);
 
     // "SOFTWARE\Morvath Applications\" and the platform application name.
     CString GetAppRegistryKey() const;
