@@ -125,6 +125,7 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
 
 CWinAppEx::~CWinAppEx()
 {
+    UnloadNetworkDriver();
     if (AfxGetApp() == this)
         CStringEx::SetTranslateHook(nullptr);
 }
@@ -152,18 +153,16 @@ BOOL CWinAppEx::IsWinHelpOpen()
     return m_pHelpDlg != nullptr;
 }
 
-BOOL CWinAppEx::SetUserActivity(CString)
-{
-    // The network mode that reports the activity comes with a later step.
-    return FALSE;
-}
-
 CFileName CWinAppEx::GetProfilePath()
 {
     APP_TRACE("GetProfilePath");
-    // While connected the network server names the profile folder (network mode, later step).
-    if (m_bNetworkConnected)
+    if (m_bNetworkConnected) {
+        CFileName path;
+        CString mode;
+        if (GetProfilePath(CString(m_pszExeName ? m_pszExeName : ""), path, mode))
+            return path;
         return CFileName();
+    }
     return UserDataFolder("Profiles");
 }
 
