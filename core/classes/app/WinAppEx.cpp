@@ -12,6 +12,7 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/InstanceEndpoint.h"
 #include "platform/ui/Menu.h"
 
 #include <QGuiApplication>

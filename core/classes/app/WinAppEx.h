@@ -27,6 +27,9 @@ class CMenu;
 class CWnd;
 class CUebersetzungDlg;
 class CMyHelpDlg;
+namespace pellix::ui {
+class InstanceEndpoint;
+}
 
 // Argument of CWinAppEx::GetDisplaySettings.
 enum displayDataType : int {
@@ -262,6 +265,9 @@ protected:
 private:
     // The stand-in for another instance's window (its posts travel to that process).
     std::unique_ptr<CWnd> m_pOtherInstance;
+    // The per-user endpoint claimed with the unique window class.
+    std::unique_ptr<pellix::ui::InstanceEndpoint> m_pInstanceEndpoint;
+    void OnInstanceFrame(const CString& className, int kind, UINT message, WPARAM wParam);
     // The table file of a code in the installation folder, found without regard to case.
     CFileName FindTableFile(const CString& code);
     void TranslateWindowText(CWnd* wnd);
