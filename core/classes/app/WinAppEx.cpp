@@ -5,6 +5,7 @@
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
 #include "core/classes/app/Translation.h"
+#include "core/classes/app/UebersetzungDlg.h"
 #include "core/classes/app/WinAppExMenu.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
@@ -126,6 +127,7 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
 
 CWinAppEx::~CWinAppEx()
 {
+    DestroyTranslateDialog();
     UnloadNetworkDriver();
     if (AfxGetApp() == this)
         CStringEx::SetTranslateHook(nullptr);
@@ -748,9 +750,34 @@ INT_PTR CWinAppEx::GetNTranslations()
     return m_mapTranslate.GetCount();
 }
 
-BOOL CWinAppEx::OpenTranslateDialog(CString&)
+BOOL CWinAppEx::OpenTranslateDialog(CString& text)
 {
-    return FALSE;
+    if (text.IsEmpty()) {
+        if (!m_pTranslateDlg) {
+            m_pTranslateDlg = new CUebersetzungDlg(nullptr);
+            if (!m_pTranslateDlg->Create(CUebersetzungDlg::IDD, nullptr)) {
+                delete m_pTranslateDlg;
+                m_pTranslateDlg = nullptr;
+                return FALSE;
+            }
+        }
+        m_pTranslateDlg->ShowWindow(SW_SHOW);
+        return FALSE;
+    }
+    DestroyTranslateDialog();
+    CUebersetzungDlg dlg(nullptr);
+    dlg.m_strGerman = text;
+    return dlg.DoModal() == IDOK ? TRUE : FALSE;
+}
+
+void CWinAppEx::DestroyTranslateDialog()
+{
+    if (!m_pTranslateDlg)
+        return;
+    if (m_pTranslateDlg->GetSafeHwnd())
+        m_pTranslateDlg->DestroyWindow();
+    delete m_pTranslateDlg;
+    m_pTranslateDlg = nullptr;
 }
 
 BOOL CWinAppEx::SaveLanguageData()

@@ -196,7 +196,8 @@ public:
     void SetWndNoTranslation(CWnd* wnd);
     BOOL SetTranslateEnable(BOOL enable);
     INT_PTR GetNTranslations();
-    // The translation dialog comes with a later step: returns FALSE until then.
+    // An empty text shows the one modeless translation dialog (FALSE); any other text runs the
+    // modal dialog for it, the modeless one destroyed first (TRUE when it ended with OK).
     BOOL OpenTranslateDialog(CString& text);
     // Translations are never written back: returns FALSE.
     BOOL SaveLanguageData();
@@ -267,6 +268,7 @@ private:
     std::unique_ptr<CWnd> m_pOtherInstance;
     // The per-user endpoint claimed with the unique window class.
     std::unique_ptr<pellix::ui::InstanceEndpoint> m_pInstanceEndpoint;
+    void DestroyTranslateDialog();
     void OnInstanceFrame(const CString& className, int kind, UINT message, WPARAM wParam);
     // The table file of a code in the installation folder, found without regard to case.
     CFileName FindTableFile(const CString& code);
