@@ -177,7 +177,10 @@ void CUebersetzungDlg::FillControls()
 
 BOOL CUebersetzungDlg::OnInitDialog()
 {
+    // The base's first exchange fills the controls too.
+    m_bFilling = true;
     CDialog::OnInitDialog();
+    m_bFilling = false;
     if (CWnd* translation = GetDlgItem(IDC_TRANSLATION))
         translation->EnableWindow(!m_bKeepGerman);
     CWinAppEx* app = AfxGetAppEx();
