@@ -1,4 +1,5 @@
 #include "core/classes/app/SystemReport.h"
+#include "core/tests/Screenshot.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
 
@@ -73,7 +74,7 @@ TEST_F(SystemReportTest, ListShowsTheRowsReversed)
     m_appKey.SetDWORDValue("InstallType", 1); // no mobile service row, servane not asked
 
     CListCtrl list;
-    ASSERT_TRUE(list.Create(WS_CHILD | LVS_REPORT, CRect(0, 0, 400, 300), nullptr, 1));
+    ASSERT_TRUE(list.CreateEx(0, "SysListView32", "", WS_POPUP | LVS_REPORT, CRect(0, 0, 420, 300), nullptr, 1));
     EXPECT_TRUE(app.GetSystemInfo(list));
     EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 2);
     EXPECT_EQ(m_messages.WaitCursorCount(), 1);
@@ -93,6 +94,8 @@ TEST_F(SystemReportTest, ListShowsTheRowsReversed)
     }
     EXPECT_TRUE(sawLogfile);
     EXPECT_TRUE(sawCodepage);
+    list.ShowWindow(SW_SHOW);
+    SaveScreenshot(list, "system-report");
     // A second report into the same list keeps its two columns.
     EXPECT_TRUE(app.GetSystemInfo(list));
     EXPECT_EQ(list.GetHeaderCtrl()->GetItemCount(), 2);

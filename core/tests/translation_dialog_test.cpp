@@ -1,6 +1,7 @@
 #include "core/classes/app/MonitorDiagonalSelect.h"
 #include "core/classes/app/UebersetzungDlg.h"
 #include "core/classes/values/StringEx.h"
+#include "core/tests/Screenshot.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
 
@@ -18,13 +19,6 @@
 namespace {
 
 using D = CUebersetzungDlg;
-
-// Saves a picture of the window when PELLIX_SCREENSHOT_DIR names a folder (runs under Xvfb).
-void Shot(CWnd& wnd, const char* name)
-{
-    if (const char* dir = std::getenv("PELLIX_SCREENSHOT_DIR"))
-        wnd.GetWidget()->window()->grab().save(QString(dir) + "/" + name + ".png");
-}
 
 class TranslationDialogTest : public WinAppExFixture {
 protected:
@@ -318,7 +312,6 @@ TEST_F(TranslationDialogTest, PickingTexts)
             sawSave = dlg->m_comboSearch.GetItemData(i) == reinterpret_cast<DWORD_PTR>(target.save.GetSafeHwnd());
     }
     EXPECT_TRUE(sawSave);
-    Shot(*dlg, "translation-dialog-after-pick");
 
     // Right click: the control under the pointer; a known translation brings its German text.
     struct Case {
@@ -338,6 +331,7 @@ TEST_F(TranslationDialogTest, PickingTexts)
         EXPECT_EQ(Text(dlg, D::IDC_GERMAN), c.german);
         EXPECT_EQ(Text(dlg, D::IDC_TRANSLATION), c.translation);
     }
+    SaveScreenshot(*dlg, "translation-dialog-after-pick");
     // Releasing over the dialog itself picks nothing.
     dlg->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(20, 20));
     EXPECT_EQ(Text(dlg, D::IDC_GERMAN), "\xd6" "ffnen");
@@ -383,7 +377,7 @@ TEST_F(TranslationDialogTest, MonitorDialog)
                 dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CMonitorDiagonalSelect::IDC_MONITOR, CBN_EDITCHANGE),
                                 reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
             }
-            Shot(dlg, c.detected ? "monitor-dialog-detected" : "monitor-dialog");
+            SaveScreenshot(dlg, c.detected ? "monitor-dialog-detected" : "monitor-dialog");
             Click(&dlg, c.button);
         });
         EXPECT_EQ(dlg.DoModal(), c.result);

@@ -50,12 +50,12 @@ pellix::ui::DialogTemplate TranslationTemplate()
     t.caption = Text("Übersetzung eintragen");
     const DWORD child = WS_CHILD | WS_VISIBLE;
     t.items = {
-        {"BUTTON", Text("Diesen Dialog automatisch bei fehlenden Texten öffnen"), D::IDC_OPEN_AUTOMATICALLY, 7, 7, 200, 10,
+        {"BUTTON", Text("Diesen Dialog automatisch bei fehlenden Texten öffnen"), D::IDC_OPEN_AUTOMATICALLY, 7, 7, 250, 10,
          child | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"BUTTON", Text("Stille Einträge zeigen"), D::IDC_SHOW_SILENT, 7, 19, 150, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"STATIC", Text("Einträge in Übersetzungstabelle"), -1, 215, 9, 95, 8, child},
-        {"EDIT", {}, D::IDC_ENTRY_COUNT, 312, 7, 35, 12, child | WS_BORDER | ES_READONLY},
-        {"BUTTON", Text("Maus fangen"), D::IDC_CATCH_MOUSE, 215, 19, 60, 12, WS_CHILD | WS_TABSTOP},
+        {"BUTTON", Text("Maus fangen"), D::IDC_CATCH_MOUSE, 287, 5, 60, 12, WS_CHILD | WS_TABSTOP},
+        {"BUTTON", Text("Stille Einträge zeigen"), D::IDC_SHOW_SILENT, 7, 20, 150, 10, child | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"STATIC", Text("Einträge in Übersetzungstabelle"), -1, 180, 21, 128, 8, child},
+        {"EDIT", {}, D::IDC_ENTRY_COUNT, 312, 19, 35, 12, child | WS_BORDER | ES_READONLY},
         {"STATIC", Text("Text in Deutsch"), -1, 7, 36, 100, 8, child},
         {"BUTTON", Text("Deutscher Text in Zwischenablage"), D::IDC_COPY_GERMAN, 215, 32, 132, 14, child | WS_TABSTOP},
         {"EDIT", {}, D::IDC_GERMAN, 7, 48, 340, 38,
