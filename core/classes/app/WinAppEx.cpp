@@ -16,6 +16,7 @@
 #include "platform/ui/InstanceEndpoint.h"
 #include "platform/ui/Menu.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -752,6 +753,9 @@ INT_PTR CWinAppEx::GetNTranslations()
 
 BOOL CWinAppEx::OpenTranslateDialog(CString& text)
 {
+    // Without the window layer (a tool run headless) there is no dialog to show.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE;
     if (text.IsEmpty()) {
         if (!m_pTranslateDlg) {
             m_pTranslateDlg = new CUebersetzungDlg(nullptr);
