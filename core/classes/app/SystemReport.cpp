@@ -69,7 +69,8 @@ std::optional<CString> IpAddressesOf(const CString& computerName)
     static HMODULE library = LoadLibrary((pellix::paths::ProgramDir() + "/sysprobe.dll").c_str());
     if (!library)
         return std::nullopt;
-    auto lookup = reinterpret_cast<GetIPAdressFromHostNameFn>(GetProcAddress(library, "GetIPAdressFromHostName"));
+    auto lookup = reinterpret_cast<GetIPAdressFromHostNameFn>(
+        reinterpret_cast<void*>(GetProcAddress(library, "GetIPAdressFromHostName")));
     if (!lookup)
         return std::nullopt;
     int size = 0;

@@ -84,7 +84,7 @@ BOOL CWinAppEx::LoadNetworkDriver()
         return FALSE;
     m_hNetworkDriver = module;
     auto bind = [module](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(module, name));
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(reinterpret_cast<void*>(GetProcAddress(module, name)));
     };
     bind(m_pfnNetworkLogon, "NetworkLogon");
     bind(m_pfnGetNetworkGobalOption, "GetNetworkGobalOption");

@@ -119,8 +119,9 @@ TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
         app.m_bUserActivity = 1;
         EXPECT_EQ(app.SetUserActivity("Lesen"), c.activity);
         EXPECT_EQ(app.GetUserActivity(result, user, "Q"), c.activity ? TRUE : FALSE);
-        if (c.activity)
+        if (c.activity) {
             EXPECT_EQ(result, "liest:" + user.ConvertIDToString());
+        }
         EXPECT_EQ(app.GetUserActivityAsynchron(nullptr, user, "Q"), c.asyncActivity);
 
         std::vector<std::string> expected;
@@ -187,8 +188,9 @@ TEST_F(ServaneClientTest, HostNameFromTheServerPath)
         EXPECT_EQ(app.GetHostName(host, error), c.result);
         EXPECT_EQ(host, c.host);
         EXPECT_EQ(error, c.error);
-        if (c.result)
+        if (c.result) {
             EXPECT_EQ(app.m_ServerPath, c.unc ? c.unc : "/srv/apps/prog");
+        }
         EXPECT_EQ(app.GetLocalLogOn(), c.unc ? FALSE : TRUE);
         m_app.reset();
     }
