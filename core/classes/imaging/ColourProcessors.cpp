@@ -14,6 +14,8 @@ void ForEachPixel(const RGBX* src, const CSize& sizeSrc, RGBX* dst, const CSize&
 {
     const int w = std::min(Side(sizeSrc.cx), Side(sizeDest.cx));
     const int h = std::min(Side(sizeSrc.cy), Side(sizeDest.cy));
+    if (w == 0 || h == 0)
+        return;
     for (int y = 0; y < h; ++y) {
         const RGBX* in = src + static_cast<size_t>(y) * static_cast<size_t>(sizeSrc.cx);
         RGBX* out = dst + static_cast<size_t>(y) * static_cast<size_t>(sizeDest.cx);

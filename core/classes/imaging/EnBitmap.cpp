@@ -311,9 +311,8 @@ BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors)
             }
             if (n > 0)
                 std::memcpy(src.get(), dest.get(), static_cast<size_t>(n) * sizeof(RGBX));
-            // The whole destination, not just the source's share of it: pixels this processor
-            // does not write must show the background, not the previous result.
-            Fill(dest.get(), sizeAll, m_crBkgnd);
+            // The previous processor wrote no further than this; beyond it the first fill holds.
+            Fill(dest.get(), sizeSrc, m_crBkgnd);
         }
         if (!aProcessors[i]->TransformPixels(src.get(), sizeSrc, dest.get(), sizes[static_cast<size_t>(i)]))
             return FALSE;
