@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -150,3 +151,22 @@ HICON SharedIcon(const std::string& key, const std::vector<QImage>& images)
     return reinterpret_cast<HICON>(d.get());
 }
 } // namespace pellix::ui
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+    QPoint p = QCursor::pos();
+    *lpPoint = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    static int counter = 0;
+    int before = counter;
+    counter += bShow ? 1 : -1;
+    if (before >= 0 && counter < 0)
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    else if (before < 0 && counter >= 0)
+        QGuiApplication::restoreOverrideCursor();
+    return counter;
+}
