@@ -94,6 +94,33 @@ private:
     std::vector<QRect> m_rects;
 };
 
+// The bitmap's own pixels as 0x00RRGGBB words, read in place (a shared copy of its image).
+class BitmapPixels {
+public:
+    explicit BitmapPixels(const CBitmap& bitmap)
+    {
+        if (const QImage* image = bitmap.Image()) {
+            const QImage::Format f = image->format();
+            m_image = f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied
+                          ? *image
+                          : image->convertToFormat(QImage::Format_RGB32);
+        }
+    }
+    bool Empty() const { return m_image.isNull() || m_image.width() <= 0 || m_image.height() <= 0; }
+    int Width() const { return m_image.width(); }
+    int Height() const { return m_image.height(); }
+    const uint32_t* Row(int y) const { return reinterpret_cast<const uint32_t*>(m_image.constScanLine(y)); }
+    uint32_t At(int x, int y) const { return Row(y)[x] & 0x00FFFFFFu; }
+
+private:
+    QImage m_image;
+};
+
+COLORREF ColorOfWord(uint32_t w)
+{
+    return DevicePixels::FromWord(w);
+}
+
 } // namespace
 
 void CEnBitmap::DrawBitmap(CDC* pDC, CPoint pt)
@@ -116,41 +143,49 @@ void CEnBitmap::DrawPixels(CDC* pDC, CPoint pt, int nPercent)
 {
     if (!pDC)
         return;
-    const CSize size = GetBitmapSize();
-    auto pixels = GetDIBits32();
-    if (!pixels)
+    const BitmapPixels pixels(*this);
+    if (pixels.Empty())
         return;
-    const COLORREF transparent = m_crBkgnd == 0xFFFFFFFF ? pixels[0].Color() : m_crBkgnd;
+    const int w = pixels.Width(), h = pixels.Height();
+    const COLORREF transparent = m_crBkgnd == 0xFFFFFFFF ? ColorOfWord(pixels.At(0, 0)) : m_crBkgnd;
+    // As a word; a colour with a high byte never matches a pixel.
+    const uint32_t key = transparent > 0x00FFFFFFu ? 0xFFFFFFFFu : DevicePixels::ToWord(transparent) & 0x00FFFFFFu;
     const bool blend = nPercent != 100;
-    auto pixel = [&](int col, int row) -> const RGBX& {
-        return pixels[static_cast<size_t>(col) + static_cast<size_t>(row) * static_cast<size_t>(size.cx)];
-    };
     DevicePixels device(pDC);
     if (!device.Direct()) {
-        for (int row = 0; row < size.cy; ++row)
-            for (int col = 0; col < size.cx; ++col) {
-                const COLORREF c = pixel(col, row).Color();
-                if (c == transparent)
+        for (int row = 0; row < h; ++row)
+            for (int col = 0; col < w; ++col) {
+                const uint32_t word = pixels.At(col, row);
+                if (word == key)
                     continue;
+                const COLORREF c = ColorOfWord(word);
                 const int x = pt.x + col, y = pt.y + row;
                 device.Set(x, y, blend ? GetColorScaled(c, nPercent, device.Get(x, y)) : c);
             }
         return;
     }
     // Straight into the image: only the part of the picture inside each clip rectangle.
-    const CRect picture(pt.x, pt.y, pt.x + size.cx, pt.y + size.cy);
+    const CRect picture(pt.x, pt.y, pt.x + w, pt.y + h);
     for (const CRect& clip : device.LogicalRects()) {
         CRect r;
         if (!r.IntersectRect(&clip, &picture))
             continue;
         for (int y = r.top; y < r.bottom; ++y) {
             uint32_t* out = &device.Word(r.left, y);
-            const RGBX* in = &pixel(r.left - pt.x, y - pt.y);
-            for (int x = 0; x < r.Width(); ++x) {
-                const COLORREF c = in[x].Color();
-                if (c == transparent)
-                    continue;
-                out[x] = DevicePixels::ToWord(blend ? GetColorScaled(c, nPercent, DevicePixels::FromWord(out[x])) : c);
+            const uint32_t* in = pixels.Row(y - pt.y) + (r.left - pt.x);
+            const int n = r.Width();
+            if (!blend) {
+                for (int x = 0; x < n; ++x) {
+                    const uint32_t word = in[x] & 0x00FFFFFFu;
+                    if (word != key)
+                        out[x] = word | 0xFF000000u;
+                }
+                continue;
+            }
+            for (int x = 0; x < n; ++x) {
+                const uint32_t word = in[x] & 0x00FFFFFFu;
+                if (word != key)
+                    out[x] = DevicePixels::ToWord(GetColorScaled(ColorOfWord(word), nPercent, DevicePixels::FromWord(out[x])));
             }
         }
     }
@@ -160,11 +195,10 @@ void CEnBitmap::DrawBitmap(CDC* pDC, CVector2D pos, int nPercent)
 {
     if (!pDC)
         return;
-    const CSize size = GetBitmapSize();
-    auto pixels = GetDIBits32();
-    if (!pixels)
+    const BitmapPixels pixels(*this);
+    if (pixels.Empty())
         return;
-    const int w = size.cx, h = size.cy;
+    const int w = pixels.Width(), h = pixels.Height();
     const double fx = pos.x - std::trunc(pos.x), fy = pos.y - std::trunc(pos.y);
     const COLORREF bg = m_crBkgnd == 0xFFFFFFFF ? RGB(255, 255, 255) : m_crBkgnd;
     DevicePixels device(pDC);
@@ -182,10 +216,10 @@ void CEnBitmap::DrawBitmap(CDC* pDC, CVector2D pos, int nPercent)
                 const int sx = j + dx[k], sy = i + dy[k];
                 if (sx < 0 || sy < 0 || sx >= w || sy >= h)
                     continue;
-                const RGBX& p = pixels[static_cast<size_t>(sx) + static_cast<size_t>(sy) * static_cast<size_t>(w)];
-                b += weights[k] * p.btBlue;
-                g += weights[k] * p.btGreen;
-                r += weights[k] * p.btRed;
+                const uint32_t p = pixels.At(sx, sy);
+                b += weights[k] * (p & 0xFF);
+                g += weights[k] * ((p >> 8) & 0xFF);
+                r += weights[k] * ((p >> 16) & 0xFF);
                 used += weights[k];
             }
             if (std::fabs(used) < 1e-12)

@@ -67,12 +67,22 @@ BOOL CImageResizer::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX
         return TRUE;
     const double step = 1.0 / m_dFactor;
     if (m_dFactor > 1) {
-        double x = 0;
-        for (int i = 0; i < dw; ++i, x += step) {
-            double y = 0;
-            for (int j = 0; j < dh; ++j, y += step)
-                pDest[At(i, j, dw)] = SampleWeighted(pSrc, sizeSrc, x, y);
+        // x grows by one step per column and y by one step per row, from 0 in each column: the
+        // same sums for every row and column, so they are summed once and the rows written in
+        // memory order.
+        std::vector<double> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dh));
+        double x = 0, y = 0;
+        for (double& v : xs) {
+            v = x;
+            x += step;
         }
+        for (double& v : ys) {
+            v = y;
+            y += step;
+        }
+        for (int j = 0; j < dh; ++j)
+            for (int i = 0; i < dw; ++i)
+                pDest[At(i, j, dw)] = SampleWeighted(pSrc, sizeSrc, xs[static_cast<size_t>(i)], ys[static_cast<size_t>(j)]);
         return TRUE;
     }
     const std::vector<Span> cols = ShrinkSpans(dw, sw, m_dFactor);
@@ -193,11 +203,15 @@ BOOL CImageShearer::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX
     const int sw = Side(sizeSrc.cx), sh = Side(sizeSrc.cy);
     const int dw = Side(sizeDest.cx), dh = Side(sizeDest.cy);
     const double h = m_nHorz, v = m_nVert;
-    for (int i = 0; i < dw; ++i) {
-        const double f = v > 0 ? v * i / dw : v < 0 ? std::fabs(v) * (dw - i) / dw : 0;
-        for (int j = 0; j < dh; ++j) {
-            const double m = h < 0 ? std::fabs(h) * j / dh : h > 0 ? h * (dh - j) / dh : 0;
-            const double x = i - m, y = j - f;
+    // The vertical offset of each column and the horizontal offset of each row.
+    std::vector<double> fs(static_cast<size_t>(dw)), ms(static_cast<size_t>(dh));
+    for (int i = 0; i < dw; ++i)
+        fs[static_cast<size_t>(i)] = v > 0 ? v * i / dw : v < 0 ? std::fabs(v) * (dw - i) / dw : 0;
+    for (int j = 0; j < dh; ++j)
+        ms[static_cast<size_t>(j)] = h < 0 ? std::fabs(h) * j / dh : h > 0 ? h * (dh - j) / dh : 0;
+    for (int j = 0; j < dh; ++j) {
+        for (int i = 0; i < dw; ++i) {
+            const double x = i - ms[static_cast<size_t>(j)], y = j - fs[static_cast<size_t>(i)];
             const int tx = TruncToInt(x), ty = TruncToInt(y);
             if (tx < 0 || tx >= sw || ty < 0 || ty >= sh)
                 continue;
