@@ -235,10 +235,11 @@ BOOL CEnBitmap::Fill(RGBX* pPixels, CSize size, COLORREF color)
     const int64_t count = PixelCount(size);
     if (count == 0)
         return TRUE;
+    // White sets every byte, the fourth too; black clears every byte.
     if (color == 0xFFFFFFFF || color == RGB(255, 255, 255))
-        std::memset(pPixels, 0xFF, static_cast<size_t>(count) * sizeof(RGBX));
+        std::fill(pPixels, pPixels + count, RGBX(0xFF, 0xFF, 0xFF, 0xFF));
     else if (color == 0)
-        std::memset(pPixels, 0, static_cast<size_t>(count) * sizeof(RGBX));
+        std::fill(pPixels, pPixels + count, RGBX(0, 0, 0, 0));
     else
         std::fill(pPixels, pPixels + count, RGBX(color));
     return TRUE;
