@@ -254,7 +254,8 @@ bool readLevel(Input& in, const Key& key, HyphenDict** built) {
         const char* match = matchSize ? str : nullptr;
         const char* repl = replSize ? str + matchSize : nullptr;
         str += matchSize + replSize;
-        if (!soundMatch(match, matchSize, depth[i], flags[i]))
+        // The writer gives states without a pattern no replacement fields.
+        if (!soundMatch(match, matchSize, depth[i], flags[i]) || (!match && (r[12] || r[13])))
             return false;
         if (repl && !soundReplacement(match, matchSize, repl, replSize, static_cast<signed char>(r[12]),
                                       static_cast<signed char>(r[13]), depth[i], flags[i]))
@@ -320,7 +321,7 @@ bool readLevel(Input& in, const Key& key, HyphenDict** built) {
 
 bool soundHeader(std::string_view bytes, const Key& key) {
     const auto stored = storedKey(bytes);
-    return stored && get32(bytes.data() + 8) == kFormatVersion && *stored == key &&
+    return stored && get32(bytes.data() + 8) == kFormatVersion && *stored == key && get32(bytes.data() + 60) == 0 &&
            get(bytes.data() + kBodySizeAt, 8) == bytes.size() - kHeaderBytes &&
            get(bytes.data() + kBodyHashAt, 8) == hash64(bytes.substr(kHeaderBytes));
 }
