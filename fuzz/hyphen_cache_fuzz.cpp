@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::string bytes(reinterpret_cast<const char*>(data), size);
     const auto key = hunspell::cache::storedKey(bytes);
     if (!key) {
-        if (HyphenDict* dict = hunspell::cache::deserialize(bytes, hunspell::cache::Key{}))
+        if (hunspell::cache::deserialize(bytes, hunspell::cache::Key{}))
             std::abort(); // no header, no dictionary
         return 0;
     }
