@@ -176,8 +176,9 @@ bool readLevel(Input& in, const Key& key, HyphenDict** built) {
         return false;
     const char* cset = fixed + 5;
     const auto utf8 = static_cast<unsigned char>(fixed[4]);
-    if (std::memcmp(cset, key.charset.data(), kCharsetBytes) != 0 || !std::memchr(cset, '\0', kCharsetBytes) ||
-        utf8 > 1 || (std::strcmp(cset, "UTF-8") == 0) != (utf8 == 1))
+    // libhyphen copies the charset on to its second level as a C string.
+    if (!std::memchr(cset, '\0', kCharsetBytes) || std::strcmp(cset, key.charset.c_str()) != 0 || utf8 > 1 ||
+        (std::strcmp(cset, "UTF-8") == 0) != (utf8 == 1))
         return false;
     const auto noHyphenCount = static_cast<std::int32_t>(get32(fixed + 25));
     const std::uint32_t noHyphenSize = get32(fixed + 29);
