@@ -313,8 +313,20 @@ int CAbstractTextPrint::PrintUebung(CRect rect, CDC* pDC, CPrintInfo* printInfo)
         const auto next = std::next(start);
         const int stop = next == m_mapPageStart.end() ? m_nWortPrint : next->second;
         int alternate = 0;
+        // Words far from the area being repainted are left out (a cursor move repaints two
+        // words); their place is known from the paging, which measured them where they stand.
+        CRect clip;
+        const bool clipped = pDC && pDC->GetClipBox(&clip) != 0;
         for (int i = start->second; i < stop; ++i) {
             CWortPrint& word = m_pWortPrint[i];
+            CRect reach = word.m_rectDraw;
+            reach.InflateRect(hA, hA);
+            CRect common;
+            if (clipped && !common.IntersectRect(&reach, &clip)) {
+                if (i != m_nCursorWort || !m_bScreen)
+                    alternate ^= static_cast<int>(word.GetNPhoneme() & 1);
+                continue;
+            }
             CRect wordRect(word.m_ptPos.x, word.m_ptPos.y, rect.right, rect.bottom);
             if (!m_bScreen) {
                 DWORD a = m_crPrint1, b = m_crPrint2;
