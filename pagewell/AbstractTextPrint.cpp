@@ -50,13 +50,13 @@ void BreakAfter(CString& text, const CString& pattern)
 
 } // namespace
 
-CAbstractTextPrint::CAbstractTextPrint() : m_pLesenbase(std::make_unique<CLesenbase>()), m_pDevice(&CWortPrintDevice::Direct()) {}
+CAbstractTextPrint::CAbstractTextPrint() : m_pLesenbase(std::make_unique<CLesenbase>()) {}
 
 CAbstractTextPrint::~CAbstractTextPrint() = default;
 
 void CAbstractTextPrint::SetWortPrintDevice(CWortPrintDevice* device)
 {
-    m_pDevice = device ? device : &CWortPrintDevice::Direct();
+    m_device.SetDevice(device);
 }
 
 int CAbstractTextPrint::Load(const CFileName& file, const CTextProp* props)
@@ -223,7 +223,8 @@ void CAbstractTextPrint::BreakSentences()
 
 int CAbstractTextPrint::InitPrintUebungPaging(CRect area, CDC* pDC)
 {
-    CWortPrintDevice& dev = *m_pDevice;
+    CWortPrintDevice& dev = m_device;
+    m_device.Bind(pDC);
     CWortPrint probe{CWort(CString("Ag"))};
     CRect probeRect(area.TopLeft(), CSize(1, 1));
     int h = probe.Draw(dev, pDC, probeRect, m_nLayoutFlags, 7, 0, nullptr, nullptr, nullptr, nullptr, 0, 0).cy;
@@ -289,8 +290,9 @@ int CAbstractTextPrint::PrintUebung(CRect rect, CDC* pDC, CPrintInfo* printInfo)
 {
     if (m_nWortPrint == 0)
         return 0;
-    CWortPrintDevice& dev = *m_pDevice;
+    CWortPrintDevice& dev = m_device;
     CFont* oldFont = m_pFont ? pDC->SelectObject(m_pFont) : nullptr;
+    m_device.Bind(pDC);
     const int hA = dev.MeasureText(pDC, "A").cy;
     std::unique_ptr<CPen> arcPen(MakeBogenPen(pDC));
     CPen* oldPen = dev.SelectPen(pDC, arcPen.get());
@@ -356,7 +358,7 @@ int CAbstractTextPrint::PrintUebung(CRect rect, CDC* pDC, CPrintInfo* printInfo)
 CPen* CAbstractTextPrint::MakeBogenPen(CDC* pDC)
 {
     LOGBRUSH brush{BS_SOLID, 0, 0};
-    return new CPen(PS_GEOMETRIC | PS_SOLID, m_pDevice->MeasureText(pDC, "A").cy / 12, &brush);
+    return new CPen(PS_GEOMETRIC | PS_SOLID, m_device.Inner().MeasureText(pDC, "A").cy / 12, &brush);
 }
 
 void CAbstractTextPrint::MakePrintFlags()

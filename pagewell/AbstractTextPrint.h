@@ -62,7 +62,6 @@ public:
 
     // The measuring and painting device (not owned); the CDC itself by default.
     void SetWortPrintDevice(CWortPrintDevice* device);
-    CWortPrintDevice& Device() const { return *m_pDevice; }
     const CLesenbase* GetLesenbase() const { return m_pLesenbase.get(); }
 
     std::map<int, int> m_mapPageStart;
@@ -104,5 +103,6 @@ protected:
 private:
     void RedistributeQuotes();
     void BreakSentences();
-    CWortPrintDevice* m_pDevice;
+    // Every measuring and painting goes through here (sizes kept while the font stays).
+    CCachingWortPrintDevice m_device;
 };

@@ -7,6 +7,9 @@
 // word's punctuation never makes the word two lines high and an "&" stays an "&".
 #include "platform/ui/DC.h"
 
+#include <string>
+#include <unordered_map>
+
 class CWortPrintDevice {
 public:
     virtual ~CWortPrintDevice();
@@ -29,4 +32,30 @@ public:
 
     // The device that paints on the CDC itself (shared, stateless).
     static CWortPrintDevice& Direct();
+};
+
+// Keeps the sizes another device measured while the font stays the same, so a text laid out
+// once is not measured again at every painting. Bind at the start of each pass: a changed
+// font (face or metrics) or device forgets what was kept.
+class CCachingWortPrintDevice : public CWortPrintDevice {
+public:
+    explicit CCachingWortPrintDevice(CWortPrintDevice* device = nullptr);
+    void SetDevice(CWortPrintDevice* device);
+    CWortPrintDevice& Inner() const { return *m_pDevice; }
+    void Bind(CDC* pDC);
+
+    CSize MeasureText(CDC* pDC, const CString& text) override;
+    void PaintText(CDC* pDC, int x, int y, const CString& text) override;
+    COLORREF SetTextColor(CDC* pDC, COLORREF color) override;
+    COLORREF SetBkColor(CDC* pDC, COLORREF color) override;
+    int SetBkMode(CDC* pDC, int mode) override;
+    CPen* SelectPen(CDC* pDC, CPen* pen) override;
+    void Line(CDC* pDC, int x1, int y1, int x2, int y2) override;
+    void Arc(CDC* pDC, const CRect& box, CPoint start, CPoint end) override;
+    void Frame(CDC* pDC, const CRect& rect, COLORREF color) override;
+
+private:
+    CWortPrintDevice* m_pDevice;
+    std::string m_fontKey;
+    std::unordered_map<std::string, CSize> m_sizes;
 };

@@ -339,6 +339,23 @@ TEST_F(RealFont, MeasuringEqualsPaintingAndLinesStayOne)
     EXPECT_GT(CWortPrintDevice::Direct().MeasureText(&dc, "a&b").cx, CWortPrintDevice::Direct().MeasureText(&dc, "ab").cx);
 }
 
+TEST_F(RealFont, KeptSizesEqualFreshOnesAndGoWithTheFont)
+{
+    CCachingWortPrintDevice kept;
+    CWortPrintDevice& fresh = CWortPrintDevice::Direct();
+    kept.Bind(&dc);
+    const CSize small = kept.MeasureText(&dc, "Haus");
+    EXPECT_EQ(small, fresh.MeasureText(&dc, "Haus"));
+    EXPECT_EQ(kept.MeasureText(&dc, "Haus"), small);
+    CFont larger;
+    larger.CreatePointFont(300, "Arial", &dc);
+    dc.SelectObject(&larger);
+    kept.Bind(&dc);
+    EXPECT_EQ(kept.MeasureText(&dc, "Haus"), fresh.MeasureText(&dc, "Haus"));
+    EXPECT_GT(kept.MeasureText(&dc, "Haus").cx, small.cx);
+    dc.SelectObject(&font);
+}
+
 TEST_F(RealFont, SegmentSpaceIsTwoBlanksWiderForThreeSegments)
 {
     CWortPrint word = MakeWord({"Schmet", "ter", "ling"});
