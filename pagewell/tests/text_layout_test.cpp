@@ -5,7 +5,10 @@
 #include "pagewell/tests/SampleText.h"
 
 #include "core/classes/recording/WaveTag.h"
+#include "core/classes/values/FileName.h"
 #include "platform/ui/Print.h"
+
+#include <cstdio>
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -302,6 +305,30 @@ TEST_F(FixedLayout, ScreenPaintingShowsTheCursorWordsPage)
     ASSERT_EQ(dev.Of("text").size(), 1u);
     EXPECT_EQ(dev.Of("text")[0].text, "e");
     EXPECT_FALSE(info.m_bContinuePrinting);
+}
+
+TEST_F(FixedLayout, LoadingKeepsThePreviousTextWhenNothingIsRead)
+{
+    CLesenbase file;
+    pagewell_test::FillText(file, {{"Ein", " "}, {"Text", "."}});
+    const std::string path = ::testing::TempDir() + "/pagewell_layout.qby";
+    ASSERT_EQ(file.Save(path.c_str()), 0);
+    CTextProp props = PlainProps();
+    props.bShowSatzzeichen = 1;
+    EXPECT_EQ(layout.Load(CFileName(path.c_str()), &props), 0);
+    ASSERT_EQ(layout.m_nWortPrint, 2);
+    EXPECT_STREQ(W(1).m_pPhonem[0].GetString(), "Text."); // laid out with the properties
+    EXPECT_EQ(W(0).m_nPage, -1);
+
+    // A missing file, or a frame of another type, leaves the painted words as they were.
+    EXPECT_EQ(layout.Load(CFileName((path + ".fehlt").c_str()), &props), 0);
+    EXPECT_EQ(layout.m_nWortPrint, 2);
+    CBoxtreeFrame other;
+    other.m_strType = "TextProp";
+    EXPECT_EQ(layout.GetFromFrame(other, &props), 0);
+    EXPECT_EQ(layout.m_nWortPrint, 2);
+    EXPECT_EQ(layout.GetLesenbase()->m_nWort, 0u);
+    std::remove(path.c_str());
 }
 
 // --- Real font: several pages of a German text
