@@ -60,6 +60,8 @@ void AddCoreStrings(HINSTANCE module)
         {27461, "Eintragung wirklich nicht speichern?"},
         {27462, "Übersetzung speichern verwerfen"},
         {27463, "Nix zu tun, Oberfläche auf Deutsch"},
+        {27080, "Die Tonaufnahme konnte nicht gestartet werden. Das Lesen geht mit der Tastatur weiter."},
+        {31098, "Sekunden"},
     });
 }
 
