@@ -221,16 +221,7 @@ void CLesenReadOnly2::SetBeeper(CCursorBeeper* beeper)
 
 void CLesenReadOnly2::CloseLastSentence()
 {
-    if (m_Text.m_nWort == 0)
-        return;
-    const UINT last = m_Text.m_pWort[m_Text.m_nWort - 1].m_nSatz;
-    int start = 0;
-    if (m_Text.m_mapSatz.Lookup(static_cast<int>(last), start))
-        return;
-    UINT first = m_Text.m_nWort - 1;
-    while (first > 0 && m_Text.m_pWort[first - 1].m_nSatz == last)
-        --first;
-    m_Text.m_mapSatz.SetAt(static_cast<int>(last), static_cast<int>(first));
+    reading::CloseLastSentence(m_Text);
 }
 
 void CLesenReadOnly2::CountSegments()

@@ -27,6 +27,20 @@ private:
 
 } // namespace
 
+void reading::CloseLastSentence(CLesenbase& text)
+{
+    if (text.m_nWort == 0)
+        return;
+    const UINT last = text.m_pWort[text.m_nWort - 1].m_nSatz;
+    int start = 0;
+    if (text.m_mapSatz.Lookup(static_cast<int>(last), start))
+        return;
+    UINT first = text.m_nWort - 1;
+    while (first > 0 && text.m_pWort[first - 1].m_nSatz == last)
+        --first;
+    text.m_mapSatz.SetAt(static_cast<int>(last), static_cast<int>(first));
+}
+
 CLesenCursor::CLesenCursor(const CLesenbase& text, const CTextProp& props, CCursorPorts ports, CString punctuation)
     : m_text(text), m_props(props), m_ports(ports), m_strSatzzeichen(std::move(punctuation))
 {

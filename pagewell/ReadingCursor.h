@@ -30,6 +30,10 @@ constexpr int kSourceRightClick = 6;
 constexpr WPARAM kNotifyEndHint = 3;
 constexpr WPARAM kNotifyClose = 16;
 
+// Enters a last sentence that ends without an end mark into the sentence map, so that sentence
+// commands and a start inside it find its first word.
+void CloseLastSentence(CLesenbase& text);
+
 // Status-line strings.
 constexpr UINT kStringRunning = 28708;
 constexpr UINT kStringPaused = 28716;
