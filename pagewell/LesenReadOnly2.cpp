@@ -1,6 +1,9 @@
 #include "pagewell/LesenReadOnly2.h"
 
 #include "pagewell/LeisteSettings.h"
+#if PELLIX_HAVE_LESENLEISTE
+#include "pagewell/LesenLeiste.h"
+#endif
 
 #include "boxtree/BoxtreeFrame.h"
 #include "core/CoreFunctions.h"
@@ -1043,7 +1046,19 @@ int CLesenReadOnly2::GetOpenLeisteAtStartup()
     return reading::GetOpenAtStartup();
 }
 
-INT_PTR CLesenReadOnly2::RunLeiste(int)
+INT_PTR CLesenReadOnly2::RunLeiste(int startedFromKey)
 {
+#if PELLIX_HAVE_LESENLEISTE
+    CLesenLeiste leiste(this, m_TextProp, startedFromKey);
+    leiste.m_strTextName = m_strTextTitle;
+    m_pLeiste = &leiste;
+    m_pLeisteWnd = &leiste;
+    const INT_PTR result = leiste.DoModal();
+    m_pLeiste = nullptr;
+    m_pLeisteWnd = nullptr;
+    return result;
+#else
+    (void)startedFromKey;
     return IDOK;
+#endif
 }

@@ -57,6 +57,9 @@ CTextProp DemoProps(bool timer)
     props.bShowSatzzeichen = 1;
     props.m_bUseSecondLoopForPresegments = 0;
     props.nHintergrundfarbeLesefenster = RGB(255, 253, 235);
+    props.nHintergrundfarbe[0] = RGB(255, 214, 110);
+    props.nHintergrundfarbe[1] = RGB(255, 190, 80);
+    props.nHintergrundfarbe[2] = RGB(255, 160, 60);
     for (const char* entry : {"100 %", "80 %", "60 %", "40 %"})
         props.m_KontrastListe.AddTail(entry);
     for (const char* entry : {"<kein Timer>", "50 %", "80 %", "100 %", "125 %", "150 %"})
@@ -127,6 +130,7 @@ INT_PTR Read(const std::string& file, bool timer, CLesenReadOnly2** current = nu
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     bool timer = false;
     std::string tour;
     std::string file;
@@ -168,10 +172,25 @@ int main(int argc, char** argv)
     keys.push_back({at += 1500, [] { Press(Qt::Key_Control, Qt::ControlModifier); }});
     keys.push_back({at += 500, shot("04-bar.png")});
     keys.push_back({at += 300, [] { Press(Qt::Key_Escape); }});
-    for (int i = 0; i < 12; ++i)
-        keys.push_back({at += 250, [] { Press(Qt::Key_Space); }});
-    keys.push_back({at += 400, shot("05-end-by-keys.png")});
-    keys.push_back({at += 300, [] { Press(Qt::Key_Space); }});
+    // Space until the end hint shows, a picture of it, then the Space that closes.
+    keys.push_back({at += 250, [&] {
+        auto* stepper = new QTimer;
+        QObject::connect(stepper, &QTimer::timeout, [&, stepper] {
+            if (!window) {
+                stepper->deleteLater();
+                return;
+            }
+            if (window->GetTextCtrl().GetHinweisText() != 2) {
+                Press(Qt::Key_Space);
+                return;
+            }
+            Shot(*window, tour + "/05-end-by-keys.png");
+            stepper->stop();
+            stepper->deleteLater();
+            Press(Qt::Key_Space);
+        });
+        stepper->start(250);
+    }});
     Schedule(keys);
     const INT_PTR byKeys = Read(file, false, &window);
     std::printf("read by keys: %s\n", byKeys == IDCANCEL ? "closed at the end" : "FAILED");
