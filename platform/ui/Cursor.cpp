@@ -1,10 +1,12 @@
 #include "platform/ui/Cursor.h"
 
 #include "platform/base/Resources.h"
+#include "platform/ui/IconResource.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -27,7 +29,16 @@ std::mutex g_mutex;
 std::map<uintptr_t, std::unique_ptr<CursorData>> g_standardCursors;
 std::map<std::pair<HINSTANCE, uintptr_t>, std::unique_ptr<CursorData>> g_resourceCursors;
 std::map<std::pair<HINSTANCE, uintptr_t>, std::unique_ptr<IconData>> g_icons;
+std::map<std::string, std::unique_ptr<IconData>> g_sharedIcons;
 HCURSOR g_current = nullptr;
+
+QIcon IconOf(const std::vector<QImage>& images)
+{
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
 
 bool StandardShape(uintptr_t id, Qt::CursorShape& shape)
 {
@@ -79,16 +90,16 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName)
     const auto id = reinterpret_cast<uintptr_t>(lpIconName);
     if (id > 0xFFFF)
         return nullptr;
-    auto img = pellix::FindTypedResource<QImage>(hInstance, pellix::ResourceKind::Icon, static_cast<UINT>(id));
+    const std::vector<QImage> images = pellix::ui::FindIconImages(hInstance, static_cast<UINT>(id));
     std::lock_guard lock(g_mutex);
     auto& d = g_icons[{hInstance, id}];
     if (!d) {
-        if (!img || img->isNull()) {
+        if (images.empty()) {
             if (hInstance || id != 32512)
                 return nullptr;
             d = std::make_unique<IconData>(IconData{QApplication::windowIcon()});
         } else {
-            d = std::make_unique<IconData>(IconData{QIcon(QPixmap::fromImage(*img))});
+            d = std::make_unique<IconData>(IconData{IconOf(images)});
         }
     }
     return reinterpret_cast<HICON>(d.get());
@@ -128,4 +139,34 @@ QIcon QtIconOf(HICON h)
 {
     return h ? reinterpret_cast<IconData*>(h)->icon : QIcon();
 }
+
+HICON SharedIcon(const std::string& key, const std::vector<QImage>& images)
+{
+    if (images.empty())
+        return nullptr;
+    std::lock_guard lock(g_mutex);
+    auto& d = g_sharedIcons[key];
+    if (!d)
+        d = std::make_unique<IconData>(IconData{IconOf(images)});
+    return reinterpret_cast<HICON>(d.get());
+}
 } // namespace pellix::ui
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+    QPoint p = QCursor::pos();
+    *lpPoint = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    static int counter = 0;
+    int before = counter;
+    counter += bShow ? 1 : -1;
+    if (before >= 0 && counter < 0)
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    else if (before < 0 && counter >= 0)
+        QGuiApplication::restoreOverrideCursor();
+    return counter;
+}
