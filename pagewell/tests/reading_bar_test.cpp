@@ -124,6 +124,26 @@ TEST_F(BarFixture, EscRestoresTheContrastAndStartWritesTheChoices)
     });
 }
 
+TEST_F(BarFixture, ResetFindsTheContrastByItsNumber)
+{
+    TestWindow window;
+    window.realBar = true;
+    CTextProp props = BarProps();
+    props.m_KontrastListe.RemoveAll();
+    for (const char* entry : {"100 %", "10 %"})
+        props.m_KontrastListe.AddTail(entry);
+    props.bKontrast = 10;
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        WithBar(w, [&](CLesenLeiste& bar) {
+            EXPECT_EQ(bar.m_comboKontrast.GetCurSel(), 1) << "10 is not the start of 100 %";
+            Press(bar, Qt::Key_Escape);
+        });
+        EXPECT_EQ(w.GetTextProp().bKontrast, 10);
+        Press(w, Qt::Key_Escape);
+    });
+}
+
 TEST_F(BarFixture, LongDelaysSlowTheSpeedAndEndeClosesBoth)
 {
     TestWindow window;
