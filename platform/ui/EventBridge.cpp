@@ -109,7 +109,7 @@ void WndPrivate::PaintPlain(const QRegion& region)
     blitOnly = QRegion();
     if (toPaint.isEmpty() || redrawLocked)
         return;
-    auto alive = std::weak_ptr<Port>(port);
+    auto alive = Alive();
     paintRect = toPaint.boundingRect();
     inPaint = true;
     if (eraseRequested) {
@@ -181,7 +181,7 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
 {
     if (q->OnQtEvent(e))
         return true;
-    std::weak_ptr<Port> alive(port);
+    auto alive = Alive();
 
     auto translate = [&](UINT msg, WPARAM w, LPARAM l) -> bool {
         QtCall call{e, &base, msg, false, false};

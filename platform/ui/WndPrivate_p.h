@@ -41,7 +41,8 @@ struct Port {
     HWND hwnd = nullptr;
 };
 
-// Handle registry. Ports are looked up from any thread; window objects only on the UI thread.
+// Handle registry. Ports are looked up from any thread; window objects only on the UI thread,
+// and only while the object's alive token stands.
 HWND RegisterWindow(CWnd* wnd, std::shared_ptr<Port>& portOut);
 void UnregisterWindow(HWND hwnd);
 std::shared_ptr<Port> FindPort(HWND hwnd);
@@ -94,6 +95,11 @@ public:
     explicit WndPrivate(CWnd* owner) : q(owner) {}
 
     CWnd* q;
+    // Lives exactly as long as this window object and is held by nothing else (queued wake
+    // events and running dispatchers share the port, never this). Code that runs a message and
+    // then touches the window again holds Alive() and stops once it has expired.
+    std::shared_ptr<const bool> life = std::make_shared<const bool>(true);
+    std::weak_ptr<const bool> Alive() const { return life; }
     QPointer<QWidget> widget;
     std::shared_ptr<Port> port;
     QString className; // upper-case registered class
