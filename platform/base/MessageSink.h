@@ -69,6 +69,9 @@ public:
     // Nested: only the outermost End restores the cursor.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // While a wait is begun, shows the wait cursor again after something else (a box, another
+    // window) changed the cursor. Sinks that show no cursor have nothing to restore.
+    virtual void RestoreWaitCursor() {}
 };
 
 // The buttons of an MB_ type in order, and the one MB_DEFBUTTONn chooses (the first when n is

@@ -105,8 +105,9 @@ void WndPrivate::EnsureBacking()
 void WndPrivate::PaintPlain(const QRegion& region)
 {
     EnsureBacking();
-    QRegion toPaint = region - blitOnly;
+    QRegion toPaint = region - blitOnly - validated;
     blitOnly = QRegion();
+    validated = QRegion();
     if (toPaint.isEmpty() || redrawLocked)
         return;
     auto alive = Alive();

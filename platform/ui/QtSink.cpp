@@ -120,6 +120,21 @@ void QtMessageSink::EndWaitCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
+void QtMessageSink::RestoreWaitCursor()
+{
+    if (!IsUiThread()) {
+        RunOnUiThread([this] { RestoreWaitCursor(); }, false);
+        return;
+    }
+    if (m_nWaitDepth <= 0 || !QGuiApplication::instance())
+        return;
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (!shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (shown->shape() != Qt::WaitCursor)
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
+}
+
 // ---------------------------------------------------------------------------------------------
 
 namespace {

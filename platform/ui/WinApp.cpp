@@ -298,6 +298,8 @@ void CWinApp::DoWaitCursor(int nCode)
         pellix::GetMessageSink().BeginWaitCursor();
     else if (nCode < 0)
         pellix::GetMessageSink().EndWaitCursor();
+    else
+        pellix::GetMessageSink().RestoreWaitCursor();
 }
 
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
@@ -431,4 +433,7 @@ CWaitCursor::~CWaitCursor()
     pellix::GetMessageSink().EndWaitCursor();
 }
 
-void CWaitCursor::Restore() {}
+void CWaitCursor::Restore()
+{
+    pellix::GetMessageSink().RestoreWaitCursor();
+}

@@ -133,5 +133,6 @@ public:
     ~CWaitCursor();
     CWaitCursor(const CWaitCursor&) = delete;
     CWaitCursor& operator=(const CWaitCursor&) = delete;
+    // Shows the wait cursor again after something (a box, another window) changed it.
     void Restore();
 };

@@ -68,6 +68,9 @@ bool DispatchQtEvent(QWidget* widget, QEvent* event, const std::function<bool(QE
 // Called by a wrapped widget's destructor.
 void WidgetDestroyed(QWidget* widget);
 
+// The virtual screen (every monitor), in screen coordinates.
+QRect VirtualScreenRect();
+
 // Key map: the virtual-key code of a Qt key event (0: none), and which keys are down.
 UINT VirtualKeyOf(const QKeyEvent* e);
 extern bool g_keyDown[256];
@@ -105,6 +108,7 @@ public:
     QString className; // upper-case registered class
     bool plain = true; // painted through WM_PAINT (no Qt control behind)
     bool ownedByParent = false; // a wrapper the parent deletes (template controls)
+    bool desktop = false; // the desktop window: no widget, the virtual screen's rectangle
     std::vector<std::unique_ptr<CWnd>> ownedChildren;
 
     // Default processing of the Qt event being translated.
@@ -120,6 +124,7 @@ public:
     // Painting: windows paint into a backing image that the widget shows.
     QImage backing;
     QRegion blitOnly; // areas changed by a client DC, shown without a WM_PAINT
+    QRegion validated; // areas taken out of the update region since the last paint
     QRect paintRect; // while WM_PAINT runs
     bool inPaint = false;
     bool eraseRequested = true;
