@@ -121,12 +121,15 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
     m_nLanguageInterface = CWinAppEx::GetSystemDefaultLanguageID();
     m_nLanguageKontent = LANGUAGE_ALL;
     CStringEx::SetTranslateHook(&TranslateLoadedText);
+    pellix::SetTextTranslator(&TranslateLoadedText);
 }
 
 CWinAppEx::~CWinAppEx()
 {
-    if (AfxGetApp() == this)
+    if (AfxGetApp() == this) {
         CStringEx::SetTranslateHook(nullptr);
+        pellix::SetTextTranslator(nullptr);
+    }
 }
 
 CWinAppEx* AfxGetAppEx()
