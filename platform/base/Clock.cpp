@@ -53,6 +53,12 @@ void SetWaitPump(WaitPump* pump)
     g_pump.store(pump, std::memory_order_release);
 }
 
+bool IsWaitPumpThread()
+{
+    WaitPump* pump = g_pump.load(std::memory_order_acquire);
+    return pump && pump->IsPumpThread();
+}
+
 bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, uint64_t stepMs)
 {
     stepMs = std::max<uint64_t>(stepMs, 1);

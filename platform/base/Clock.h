@@ -40,5 +40,7 @@ public:
 };
 // Installs the pump (borrowed; nullptr removes it).
 void SetWaitPump(WaitPump* pump);
+// Whether a wait on the calling thread keeps messages and timers going.
+bool IsWaitPumpThread();
 
 } // namespace pellix

@@ -1,6 +1,7 @@
 // Services of the window layer beside single windows: the desktop window, validation of the
 // update region, the wait cursor's restore, and the wait that keeps messages and timers going.
 #include "platform/base/Clock.h"
+#include "platform/base/Socket.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"
@@ -12,8 +13,12 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -188,6 +193,45 @@ TEST(WindowServices, AWaitOffTheUiThreadFollowsTheClockInForce)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     worker.join();
+}
+
+// A blocking socket call on the UI thread waits the same way: a timer that feeds the socket
+// still fires while the call waits for it.
+int g_peerFd = -1;
+
+TEST(WindowServices, ABlockingSocketCallOnTheUiThreadKeepsTimersGoing)
+{
+    ASSERT_TRUE(AfxSocketInit());
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+    ASSERT_EQ(::listen(listener, 1), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    CSocket client;
+    ASSERT_TRUE(client.Create());
+    ASSERT_TRUE(client.Connect("127.0.0.1", ntohs(address.sin_port)));
+    g_peerFd = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(g_peerFd, 0);
+
+    PollWnd w;
+    ASSERT_TRUE(w.CreateEx(0, nullptr, "socket", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    ASSERT_NE(::SetTimer(w.m_hWnd, 3, 20,
+                         [](HWND h, UINT, UINT_PTR id, DWORD) {
+                             ::KillTimer(h, id);
+                             EXPECT_EQ(::write(g_peerFd, "ping", 4), 4);
+                         }),
+              0u);
+    char buffer[8] = {};
+    EXPECT_EQ(client.Receive(buffer, 4), 4);
+    EXPECT_STREQ(buffer, "ping");
+    client.Close();
+    ::close(g_peerFd);
+    ::close(listener);
 }
 
 } // namespace
