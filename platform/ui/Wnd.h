@@ -30,12 +30,14 @@
 // OnCommand/OnNotify and OnCmdMsg routing) -> DefWindowProc when no entry handles it. A handler
 // that calls the base class's handler (CWnd::OnKeyDown ...) gets the default processing at that
 // point; for messages translated from Qt events the default is Qt's own handling of the event.
-// Exceptions escaping a handler are caught and logged by the dispatcher.
+// Exceptions escaping a handler are caught and logged by the dispatcher. A handler may destroy
+// its window and delete its object (DestroyWindow, PostNcDestroy): nothing reaches the object
+// after that, neither the rest of the event being translated nor messages still queued for it.
 //
 // Threads: PostMessage, IsWindow and SetTimer/KillTimer may be called from any thread (the
 // window may be gone: the post then fails and returns FALSE). SendMessage from another thread is
-// carried out on the user-interface thread while the caller waits; that thread must not be
-// waiting for the caller at the same time.
+// carried out on the user-interface thread while the caller waits; a poll on that thread waits
+// through pellix::WaitUntil (platform/base/Clock.h), which keeps answering such calls.
 #include "platform/base/String.h"
 #include "platform/base/Time.h" // GetTickCount, for message times
 #include "platform/ui/UiTypes.h"
