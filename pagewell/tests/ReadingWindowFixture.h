@@ -42,6 +42,10 @@ public:
     std::function<INT_PTR(TestWindow&)> bar = [](TestWindow&) { return INT_PTR(IDOK); };
     // The real tool bar instead of the script above.
     bool realBar = false;
+    // A recording that starts (as a derived window's own start of recording may): the onset
+    // handling runs although no device records.
+    bool recordingStarts = false;
+    int StartMultimedia() override { return recordingStarts ? 1 : CLesenReadOnly2::StartMultimedia(); }
     CLesenLeiste* Leiste() const { return m_pLeiste; }
     int openBarAtStart = 0;
     int barRuns = 0;

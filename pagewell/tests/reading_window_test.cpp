@@ -277,4 +277,39 @@ TEST(ReadingWindowText, AuthorsNoteBecomesOneLine)
 }
 
 
+TEST_F(WindowFixture, TheFirstOnsetAfterAStepGivesItsMarkTheDelay)
+{
+    TestWindow window;
+    window.recordingStarts = true;
+    CTextProp props = Props(0);
+    props.nRecogniserMode = 0x100;
+    ASSERT_EQ(window.Load(file.c_str(), &props, dir.path().toUtf8().constData()), 0);
+    auto onset = [&](WPARAM kind, __int64 at, __int64 step) {
+        auto times = std::make_unique<OnsetTimes>();
+        times->onset = at;
+        times->step = step;
+        pellix::ui::PostMessageOwned(window.m_hWnd, WM_MYONSETDETECT, kind, std::move(times));
+        Drain();
+    };
+    Run(window, [&](TestWindow& w) {
+        clock.Advance(300);
+        Press(w, Qt::Key_Right);
+        Drain();
+        const CWaveTag* mark = w.GetAktStatistik()->GetWave().GetLastTag();
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->m_nWord, 1u);
+        onset(3, 5000, 4000);
+        EXPECT_EQ(mark->GetDelayValid(), 0) << "only a voice onset (4) counts";
+        onset(4, 5000, 4250);
+        EXPECT_EQ(mark->GetDelay(), 750);
+        onset(4, 6000, 4250);
+        EXPECT_EQ(mark->GetDelay(), 750) << "a second onset before the next step changes nothing";
+        Press(w, Qt::Key_Right);
+        Drain();
+        onset(4, 9000, 8900);
+        EXPECT_EQ(w.GetAktStatistik()->GetWave().GetLastTag()->GetDelay(), 100) << "the step cleared the mark";
+        Press(w, Qt::Key_Escape);
+    });
+}
+
 } // namespace
