@@ -69,7 +69,7 @@ public:
 // The fixture tables of the translation tests.
 inline std::filesystem::path LanguageFixtureDir()
 {
-    return std::filesystem::path(__FILE__).parent_path() / "data" / "lang";
+    return std::filesystem::path(CORE_TEST_DATA) / "lang";
 }
 
 // A scratch registry, a scripted message sink and a test application named "PellixTest".

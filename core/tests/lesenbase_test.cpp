@@ -168,7 +168,7 @@ TEST_F(LesenbaseFiles, SaveWritesTheGoldenBytesAndLoadReadsThemBack)
 
 std::string Fixture(const char* name)
 {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / "words" / name).string();
+    return (std::filesystem::path(CORE_TEST_DATA) / "words" / name).string();
 }
 
 Bytes ReadAll(const std::string& path)

@@ -27,7 +27,7 @@ std::vector<BYTE> ReadAll(const std::filesystem::path& path)
 
 std::filesystem::path FixturePath(const char* name)
 {
-    return std::filesystem::path(__FILE__).parent_path() / "data" / "recordings" / name;
+    return std::filesystem::path(CORE_TEST_DATA) / "recordings" / name;
 }
 
 GUID Filled(BYTE b)

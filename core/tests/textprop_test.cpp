@@ -198,7 +198,7 @@ TEST(CTextPropFile, RecordLengthsAndBrokenFiles)
 
 TEST(CTextPropFile, FixtureFileLoadsAndSavesUnchanged)
 {
-    const auto fixture = std::filesystem::path(__FILE__).parent_path() / "data" / "words" / "klasse2.prp";
+    const auto fixture = std::filesystem::path(CORE_TEST_DATA) / "words" / "klasse2.prp";
     CTextProp prop;
     ASSERT_TRUE(prop.OnOpenDocument(CString(fixture.string()), FALSE));
     EXPECT_EQ(prop.m_Name, "Klasse 2");
