@@ -160,3 +160,177 @@ MMRESULT waveInReset(HWAVEIN hwi);
 MMRESULT waveInClose(HWAVEIN hwi);
 // Samples (frames) recorded into buffers since the device was opened or reset.
 MMRESULT waveInGetPosition(HWAVEIN hwi, LPMMTIME pmmt, UINT cbmmt);
+
+// --- mixers ----------------------------------------------------------------------------------
+// Mixer i belongs to input device i: destination 0 is its wave-in line (product = the device's
+// friendly name) with a volume control (the device's volume, 0..65535) and a multiplexer over its
+// ports (at most 20; selecting one makes it the active port), each port a microphone source line
+// (type 4099) with the same volume; destination 1 is the default output's speakers line with one
+// volume control 0..65535 (values beyond are clamped). An output without inputs gives one mixer
+// with only the speakers line; no server, no mixer. CALLBACK_WINDOW gets MM_MIXM_CONTROL_CHANGE
+// (wParam the mixer, lParam the control id) when a volume or port changes.
+
+#define MIXER_SHORT_NAME_CHARS 16
+#define MIXER_LONG_NAME_CHARS 64
+#define MAXPNAMELEN 32
+
+#define MIXERR_INVALLINE 1024u
+#define MIXERR_INVALCONTROL 1025u
+#define MIXERR_INVALVALUE 1026u
+
+#define MIXER_OBJECTF_HANDLE 0x80000000u
+#define MIXER_OBJECTF_MIXER 0x00000000u
+#define MIXER_OBJECTF_HMIXER (MIXER_OBJECTF_HANDLE | MIXER_OBJECTF_MIXER)
+#define MIXER_OBJECTF_WAVEOUT 0x10000000u
+#define MIXER_OBJECTF_HWAVEOUT (MIXER_OBJECTF_HANDLE | MIXER_OBJECTF_WAVEOUT)
+#define MIXER_OBJECTF_WAVEIN 0x20000000u
+#define MIXER_OBJECTF_HWAVEIN (MIXER_OBJECTF_HANDLE | MIXER_OBJECTF_WAVEIN)
+#define MIXER_OBJECTF_TYPEMASK 0xF0000000u
+
+#define MIXER_GETLINEINFOF_DESTINATION 0x0u
+#define MIXER_GETLINEINFOF_SOURCE 0x1u
+#define MIXER_GETLINEINFOF_LINEID 0x2u
+#define MIXER_GETLINEINFOF_COMPONENTTYPE 0x3u
+#define MIXER_GETLINEINFOF_QUERYMASK 0xFu
+#define MIXER_GETLINECONTROLSF_ALL 0x0u
+#define MIXER_GETLINECONTROLSF_ONEBYID 0x1u
+#define MIXER_GETLINECONTROLSF_ONEBYTYPE 0x2u
+#define MIXER_GETLINECONTROLSF_QUERYMASK 0xFu
+#define MIXER_GETCONTROLDETAILSF_VALUE 0x0u
+#define MIXER_GETCONTROLDETAILSF_LISTTEXT 0x1u
+#define MIXER_GETCONTROLDETAILSF_QUERYMASK 0xFu
+#define MIXER_SETCONTROLDETAILSF_VALUE 0x0u
+#define MIXER_SETCONTROLDETAILSF_QUERYMASK 0xFu
+
+#define MIXERLINE_LINEF_ACTIVE 0x1u
+#define MIXERLINE_LINEF_SOURCE 0x80000000u
+#define MIXERLINE_COMPONENTTYPE_DST_SPEAKERS 4u
+#define MIXERLINE_COMPONENTTYPE_DST_WAVEIN 7u
+#define MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE 0x1003u
+#define MIXERLINE_TARGETTYPE_WAVEOUT 1u
+#define MIXERLINE_TARGETTYPE_WAVEIN 2u
+
+#define MIXERCONTROL_CONTROLF_UNIFORM 0x1u
+#define MIXERCONTROL_CONTROLF_MULTIPLE 0x2u
+#define MIXERCONTROL_CONTROLTYPE_VOLUME 0x50030001u
+#define MIXERCONTROL_CONTROLTYPE_MUX 0x70010001u
+
+#define MM_MIXM_LINE_CHANGE 0x3D0u
+#define MM_MIXM_CONTROL_CHANGE 0x3D1u
+
+struct MIXERCAPSA {
+    WORD wMid;
+    WORD wPid;
+    UINT vDriverVersion;
+    CHAR szPname[MAXPNAMELEN];
+    DWORD fdwSupport;
+    DWORD cDestinations;
+};
+typedef MIXERCAPSA MIXERCAPS;
+
+struct MIXERLINEA {
+    DWORD cbStruct;
+    DWORD dwDestination;
+    DWORD dwSource;
+    DWORD dwLineID;
+    DWORD fdwLine;
+    DWORD_PTR dwUser;
+    DWORD dwComponentType;
+    DWORD cChannels;
+    DWORD cConnections;
+    DWORD cControls;
+    CHAR szShortName[MIXER_SHORT_NAME_CHARS];
+    CHAR szName[MIXER_LONG_NAME_CHARS];
+    struct {
+        DWORD dwType;
+        DWORD dwDeviceID;
+        WORD wMid;
+        WORD wPid;
+        UINT vDriverVersion;
+        CHAR szPname[MAXPNAMELEN];
+    } Target;
+};
+typedef MIXERLINEA MIXERLINE;
+typedef MIXERLINEA* LPMIXERLINEA;
+
+struct MIXERCONTROLA {
+    DWORD cbStruct;
+    DWORD dwControlID;
+    DWORD dwControlType;
+    DWORD fdwControl;
+    DWORD cMultipleItems;
+    CHAR szShortName[MIXER_SHORT_NAME_CHARS];
+    CHAR szName[MIXER_LONG_NAME_CHARS];
+    union {
+        struct {
+            LONG lMinimum;
+            LONG lMaximum;
+        };
+        struct {
+            DWORD dwMinimum;
+            DWORD dwMaximum;
+        };
+        DWORD dwReserved[6];
+    } Bounds;
+    union {
+        DWORD cSteps;
+        DWORD cbCustomData;
+        DWORD dwReserved[6];
+    } Metrics;
+};
+typedef MIXERCONTROLA MIXERCONTROL;
+typedef MIXERCONTROLA* LPMIXERCONTROLA;
+
+struct MIXERLINECONTROLSA {
+    DWORD cbStruct;
+    DWORD dwLineID;
+    union {
+        DWORD dwControlID;
+        DWORD dwControlType;
+    };
+    DWORD cControls;
+    DWORD cbmxctrl;
+    LPMIXERCONTROLA pamxctrl;
+};
+typedef MIXERLINECONTROLSA MIXERLINECONTROLS;
+typedef MIXERLINECONTROLSA* LPMIXERLINECONTROLSA;
+
+struct MIXERCONTROLDETAILS {
+    DWORD cbStruct;
+    DWORD dwControlID;
+    DWORD cChannels;
+    union {
+        HWND hwndOwner;
+        DWORD cMultipleItems;
+    };
+    DWORD cbDetails;
+    void* paDetails;
+};
+typedef MIXERCONTROLDETAILS* LPMIXERCONTROLDETAILS;
+
+struct MIXERCONTROLDETAILS_UNSIGNED {
+    DWORD dwValue;
+};
+struct MIXERCONTROLDETAILS_BOOLEAN {
+    LONG fValue;
+};
+struct MIXERCONTROLDETAILS_LISTTEXTA {
+    DWORD dwParam1;
+    DWORD dwParam2;
+    CHAR szName[MIXER_LONG_NAME_CHARS];
+};
+typedef MIXERCONTROLDETAILS_LISTTEXTA MIXERCONTROLDETAILS_LISTTEXT;
+
+UINT mixerGetNumDevs();
+MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR dwInstance, DWORD fdwOpen);
+MMRESULT mixerClose(HMIXER hmx);
+MMRESULT mixerGetID(HMIXEROBJ hmxobj, UINT* puMxId, DWORD fdwId);
+MMRESULT mixerGetDevCapsA(UINT_PTR uMxId, MIXERCAPSA* pmxcaps, UINT cbmxcaps);
+#define mixerGetDevCaps mixerGetDevCapsA
+MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, LPMIXERLINEA pmxl, DWORD fdwInfo);
+#define mixerGetLineInfo mixerGetLineInfoA
+MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSA pmxlc, DWORD fdwControls);
+#define mixerGetLineControls mixerGetLineControlsA
+MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails);
+#define mixerGetControlDetails mixerGetControlDetailsA
+MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails);

@@ -5,6 +5,7 @@
 
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioInput.h"
+#include "platform/media/WaveIn_p.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -18,6 +19,7 @@ using namespace pellix::media;
 
 struct pellix_handle_HWAVEIN {
     PcmFormat format;
+    int deviceIndex = 0;
     std::unique_ptr<AudioSource> source;
     DWORD callbackType = CALLBACK_NULL;
     DWORD_PTR callback = 0;
@@ -159,7 +161,9 @@ MMRESULT waveInOpen(HWAVEIN* phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_P
     if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.IsPlayable() || pwfx->nBlockAlign != format.BlockAlign())
         return WAVERR_BADFORMAT;
     std::string device;
+    int deviceIndex = 0;
     if (uDeviceID != WAVE_MAPPER) {
+        deviceIndex = static_cast<int>(uDeviceID);
         const auto inputs = Inputs();
         if (uDeviceID >= inputs.size())
             return inputs.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
@@ -171,6 +175,7 @@ MMRESULT waveInOpen(HWAVEIN* phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_P
         return MMSYSERR_INVALPARAM;
     auto handle = std::make_unique<pellix_handle_HWAVEIN>();
     handle->format = format;
+    handle->deviceIndex = deviceIndex;
     handle->source = OpenCapture(device, format);
     if (!handle->source)
         return MMSYSERR_NODRIVER;
@@ -326,4 +331,9 @@ MMRESULT waveInGetPosition(HWAVEIN hwi, LPMMTIME pmmt, UINT cbmmt)
         break;
     }
     return MMSYSERR_NOERROR;
+}
+
+int pellix::media::WaveInDeviceIndex(HWAVEIN hwi)
+{
+    return hwi ? hwi->deviceIndex : -1;
 }

@@ -1,6 +1,8 @@
 // Against the test script's PulseAudio daemon: sink "out" (default output), sink "in" whose
 // monitor is the default input. Each test skips without the daemon.
+#include "platform/base/WindowPost.h"
 #include "platform/media/AudioInput.h"
+#include "platform/media/FilterBase.h"
 #include "platform/media/MmSystem.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
@@ -15,6 +17,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <algorithm>
+#include <csignal>
 
 using namespace pellix::media;
 using namespace pellix::media::testing;
@@ -213,6 +217,174 @@ TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
         heard.push_back(s);
     const auto starts = BurstStarts(heard, 22050);
     EXPECT_EQ(starts.size(), 1u) << heard.size() << " samples heard";
+}
+
+std::mutex g_postMutex;
+std::vector<UINT> g_posts;
+BOOL RecordPost(HWND, UINT message, WPARAM, LPARAM)
+{
+    std::lock_guard lock(g_postMutex);
+    g_posts.push_back(message);
+    return TRUE;
+}
+
+TEST_F(SoundServerTest, MixerSetsTheSinkVolumeAndPostsTheNotice)
+{
+    pellix::SetWindowPostHooks({&RecordPost, nullptr});
+    ASSERT_GE(mixerGetNumDevs(), 1u);
+    HMIXER mixer = nullptr;
+    ASSERT_EQ(mixerOpen(&mixer, 0, DWORD_PTR{0x55}, 0, CALLBACK_WINDOW | MIXER_OBJECTF_MIXER), MMSYSERR_NOERROR);
+    MIXERLINEA line{};
+    line.cbStruct = sizeof line;
+    line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
+    ASSERT_EQ(mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+                               MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE),
+              MMSYSERR_NOERROR);
+    MIXERCONTROLA volume{};
+    MIXERLINECONTROLSA controls{sizeof controls, line.dwLineID, {MIXERCONTROL_CONTROLTYPE_VOLUME}, 1, sizeof volume,
+                                &volume};
+    ASSERT_EQ(mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls,
+                                   MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE),
+              MMSYSERR_NOERROR);
+    MIXERCONTROLDETAILS_UNSIGNED value{32768};
+    MIXERCONTROLDETAILS details{sizeof details, volume.dwControlID, 1, {nullptr}, sizeof value, &value};
+    ASSERT_EQ(mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER),
+              MMSYSERR_NOERROR);
+    EXPECT_NE(Shell("pactl get-sink-volume out").find(" 50%"), std::string::npos);
+    bool posted = false;
+    for (int i = 0; i < 200 && !posted; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(g_postMutex);
+        posted = std::count(g_posts.begin(), g_posts.end(), MM_MIXM_CONTROL_CHANGE) > 0;
+    }
+    EXPECT_TRUE(posted);
+    ASSERT_EQ(mixerClose(mixer), MMSYSERR_NOERROR);
+    pellix::SetWindowPostHooks({});
+    GetAudioBackend()->SetOutputVolume(1.0);
+}
+
+// Keeps what reaches it with the stream times it came with.
+class KeepingRenderer final : public FilterBase {
+public:
+    KeepingRenderer() : FilterBase(GUID_NULL) { AddPin(PINDIR_INPUT, u"In"); }
+    int StreamRank() const override { return RankSink; }
+    bool IsRenderer() const override { return true; }
+    bool CanAccept(Pin*, const MediaFormat& format) override { return format.IsPcm(); }
+    HRESULT Receive(Pin*, const uint8_t* data, size_t size, REFERENCE_TIME start, REFERENCE_TIME) override
+    {
+        std::lock_guard lock(mutex);
+        chunks.push_back({samples.size(), start});
+        const auto* s = reinterpret_cast<const int16_t*>(data);
+        samples.insert(samples.end(), s, s + size / 2);
+        return S_OK;
+    }
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    std::vector<std::pair<size_t, REFERENCE_TIME>> chunks; // first sample, stream time
+};
+
+template <class T> T* Make(REFCLSID clsid, REFIID iid)
+{
+    T* out = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&out)), S_OK);
+    return out;
+}
+
+TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
+{
+    constexpr uint32_t kRate = 22050;
+    const std::vector<double> bursts{0.5, 1.3, 2.2};
+    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    auto* devices = Make<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
+    IEnumMoniker* monikers = nullptr;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0), S_OK);
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+    IBaseFilter* capture = nullptr;
+    ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&capture)), S_OK);
+    auto* keeper = new KeepingRenderer;
+    graph->AddFilter(keeper, u"keeper");
+    graph->AddFilter(capture, u"Audio Capture");
+    IPin* pin = nullptr;
+    ASSERT_EQ(capture->FindPin(u"Capture", &pin), S_OK);
+    ASSERT_EQ(graph->Render(pin), S_OK);
+    IMediaControl* control = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(control->StopWhenReady(), S_OK);
+
+    {
+        std::lock_guard lock(keeper->mutex);
+        const auto starts = BurstStarts(keeper->samples, kRate);
+        ASSERT_EQ(starts.size(), bursts.size());
+        auto timeOf = [&](size_t sample) {
+            auto it = std::upper_bound(keeper->chunks.begin(), keeper->chunks.end(), sample,
+                                       [](size_t s, const auto& c) { return s < c.first; });
+            --it;
+            return it->second + static_cast<REFERENCE_TIME>((sample - it->first) * 10000000 / kRate);
+        };
+        for (size_t i = 1; i < starts.size(); ++i) {
+            const double expected = (bursts[i] - bursts[0]) * kRate;
+            EXPECT_NEAR(double(starts[i] - starts[0]), expected, kRate / 100.0) << i;
+            EXPECT_NEAR((timeOf(starts[i]) - timeOf(starts[0])) / 1e4, (bursts[i] - bursts[0]) * 1000, 10.0) << i;
+        }
+        // No gaps: each chunk's stream time follows from the samples before it.
+        for (size_t i = 1; i < keeper->chunks.size(); ++i) {
+            const auto& [first, time] = keeper->chunks[i];
+            const auto& [first0, time0] = keeper->chunks[0];
+            EXPECT_NEAR((time - time0) / 1e4, (first - first0) * 1000.0 / kRate, 1.0) << i;
+        }
+    }
+    for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, capture, moniker, monikers, devices, graph})
+        u->Release();
+    keeper->Release();
+}
+
+TEST_F(SoundServerTest, AudioRendererIsHeardOnTheOutputsMonitor)
+{
+    const std::string clip = WriteFile("clip.wav", PcmWave(ToneBursts(22050, 0.8, {0.2}, 0.4), 22050, 1));
+    const std::string raw = (m_dir / "heard.raw").string();
+    FILE* recorder = popen(("exec parec --device=out.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
+                            "' & echo $!")
+                               .c_str(),
+                           "r");
+    ASSERT_TRUE(recorder);
+    int pid = 0;
+    ASSERT_EQ(fscanf(recorder, "%d", &pid), 1);
+    pclose(recorder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(graph->AddSourceFilter(ToU16(clip).c_str(), u"clip", &source), S_OK);
+    IPin* out = nullptr;
+    source->FindPin(u"Output", &out);
+    ASSERT_EQ(graph->Render(out), S_OK);
+    IMediaControl* control = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    IMediaEventEx* events = nullptr;
+    graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+    for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, out, source, graph})
+        u->Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> heard;
+    int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), 2))
+        heard.push_back(s);
+    EXPECT_EQ(BurstStarts(heard, 22050).size(), 1u) << heard.size() << " samples heard";
 }
 
 TEST(NoSoundServerTest, NoDevicesWithinTwoSeconds)
