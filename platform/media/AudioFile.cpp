@@ -332,14 +332,27 @@ private:
         m_format = PcmFormat{static_cast<uint16_t>(channels), static_cast<uint32_t>(rate), 16};
         if (!m_format.IsPlayable())
             return false;
+        const off_t length = mpg123_length(m_handle);
+        if (length <= 0)
+            return false;
+        m_frames = static_cast<uint64_t>(length);
+        return true;
+    }
+
+public:
+    bool Measure() override
+    {
         if (mpg123_scan(m_handle) != MPG123_OK)
             return false;
         const off_t length = mpg123_length(m_handle);
         if (length <= 0)
             return false;
         m_frames = static_cast<uint64_t>(length);
+        m_ended = false;
         return mpg123_seek(m_handle, 0, SEEK_SET) >= 0;
     }
+
+private:
 
     std::unique_ptr<Bytes> m_bytes;
     Layout m_layout;
@@ -348,7 +361,7 @@ private:
     bool m_ended = false;
 };
 
-std::unique_ptr<AudioFileReader> OpenBytes(std::unique_ptr<Bytes> bytes)
+std::unique_ptr<AudioFileReader> OpenBytes(std::unique_ptr<Bytes> bytes, bool measure)
 {
     if (!bytes)
         return nullptr;
@@ -365,19 +378,22 @@ std::unique_ptr<AudioFileReader> OpenBytes(std::unique_ptr<Bytes> bytes)
             return nullptr;
         return std::make_unique<PcmReader>(std::move(bytes), layout);
     }
-    return Mp3Reader::Open(std::move(bytes), layout);
+    auto reader = Mp3Reader::Open(std::move(bytes), layout);
+    if (reader && measure && !reader->Measure())
+        return nullptr;
+    return reader;
 }
 
 } // namespace
 
-std::unique_ptr<AudioFileReader> AudioFileReader::OpenFile(const std::string& path)
+std::unique_ptr<AudioFileReader> AudioFileReader::OpenFile(const std::string& path, bool measure)
 {
-    return OpenBytes(FileBytes::Open(path));
+    return OpenBytes(FileBytes::Open(path), measure);
 }
 
-std::unique_ptr<AudioFileReader> AudioFileReader::OpenMemory(std::vector<uint8_t> bytes)
+std::unique_ptr<AudioFileReader> AudioFileReader::OpenMemory(std::vector<uint8_t> bytes, bool measure)
 {
-    return OpenBytes(std::make_unique<MemoryBytes>(std::move(bytes)));
+    return OpenBytes(std::make_unique<MemoryBytes>(std::move(bytes)), measure);
 }
 
 namespace {

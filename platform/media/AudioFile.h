@@ -18,20 +18,24 @@ class AudioFileReader {
 public:
     enum class Kind { Pcm, RiffMp3, BareMp3 };
 
-    // From a file (read as needed) or from bytes in memory. Null when refused.
-    static std::unique_ptr<AudioFileReader> OpenFile(const std::string& path);
-    static std::unique_ptr<AudioFileReader> OpenMemory(std::vector<uint8_t> bytes);
+    // From a file (read as needed) or from bytes in memory. Null when refused. With measure
+    // false an mp3's length is only estimated (from its header or size) until Measure runs;
+    // a caller that decodes everything anyway counts the frames itself.
+    static std::unique_ptr<AudioFileReader> OpenFile(const std::string& path, bool measure = true);
+    static std::unique_ptr<AudioFileReader> OpenMemory(std::vector<uint8_t> bytes, bool measure = true);
     virtual ~AudioFileReader() = default;
 
     Kind GetKind() const { return m_kind; }
     // The decoded samples' format.
     const PcmFormat& Format() const { return m_format; }
-    // Length in frames of decoded samples (mp3: measured by a scan of the frames at open).
+    // Length in frames of decoded samples (mp3: measured by a scan of the frames, or estimated).
     uint64_t Frames() const { return m_frames; }
     // Decoded bytes from the current position, whole frames only; 0 at the end.
     virtual size_t Read(uint8_t* out, size_t capacity) = 0;
     // Moves to a frame (clamped to the end).
     virtual bool Seek(uint64_t frame) = 0;
+    // Makes Frames() exact (mp3: a scan of every frame); false when the stream cannot be measured.
+    virtual bool Measure() { return true; }
 
 protected:
     Kind m_kind = Kind::Pcm;

@@ -529,6 +529,7 @@ HRESULT FilterBase::Stop()
         return S_OK;
     const HRESULT hr = OnStateChange(from, State_Stopped);
     m_state = State_Stopped;
+    WakeStateWaiters();
     return hr;
 }
 
@@ -540,6 +541,7 @@ HRESULT FilterBase::Pause()
     const HRESULT hr = OnStateChange(from, State_Paused);
     if (SUCCEEDED(hr))
         m_state = State_Paused;
+    WakeStateWaiters();
     return hr;
 }
 
@@ -552,6 +554,7 @@ HRESULT FilterBase::Run(REFERENCE_TIME tStart)
     const HRESULT hr = OnStateChange(from, State_Running);
     if (SUCCEEDED(hr))
         m_state = State_Running;
+    WakeStateWaiters();
     return hr;
 }
 
@@ -681,6 +684,19 @@ REFERENCE_TIME FilterBase::ClockNow()
             return now;
     }
     return static_cast<REFERENCE_TIME>(GetClock().NowMs()) * 10000;
+}
+
+bool FilterBase::WaitUntilRunning(const std::atomic<bool>& quit)
+{
+    std::unique_lock lock(m_stateMutex);
+    m_stateChanged.wait(lock, [&] { return quit.load() || m_state.load() == State_Running; });
+    return !quit.load();
+}
+
+void FilterBase::WakeStateWaiters()
+{
+    std::lock_guard lock(m_stateMutex);
+    m_stateChanged.notify_all();
 }
 
 void FilterBase::EndAllOutputs()

@@ -11,6 +11,7 @@
 #include "platform/media/DShow.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -160,6 +161,10 @@ protected:
     REFERENCE_TIME StreamStart() const { return m_start.load(); }
     // Passes the end of the stream on through every connected output pin.
     void EndAllOutputs();
+    // Streaming threads: waits until the filter runs; false when quit was set meanwhile (call
+    // WakeStateWaiters after setting it).
+    bool WaitUntilRunning(const std::atomic<bool>& quit);
+    void WakeStateWaiters();
 
     std::mutex m_filterMutex;
 
@@ -167,6 +172,8 @@ private:
     CLSID m_clsid;
     std::atomic<ULONG> m_refs{1};
     std::atomic<FILTER_STATE> m_state{State_Stopped};
+    std::mutex m_stateMutex;
+    std::condition_variable m_stateChanged;
     std::atomic<REFERENCE_TIME> m_start{0};
     IReferenceClock* m_clock = nullptr;
     IFilterGraph* m_graph = nullptr; // not held: the graph holds the filter

@@ -410,28 +410,30 @@ public:
         const std::string path = WidePathToNative(pszFileName);
         if (::access(path.c_str(), R_OK) != 0)
             return HRESULT_FROM_WIN32(2); // ERROR_FILE_NOT_FOUND
-        auto reader = AudioFileReader::OpenFile(path);
+        auto reader = AudioFileReader::OpenFile(path, false);
         if (!reader)
             return VFW_E_UNSUPPORTED_STREAM;
-        m_file = pszFileName;
         m_format = reader->Format();
-        m_frames = reader->Frames();
-        m_stop = m_frames;
-        // Short clips are decoded once and kept; longer files decode while they play.
-        if (m_frames <= kCachedSeconds * m_format.samplesPerSec) {
-            m_cache.resize(static_cast<size_t>(m_frames * m_format.BlockAlign()));
-            size_t filled = 0;
-            while (filled < m_cache.size()) {
-                const size_t n = reader->Read(m_cache.data() + filled, m_cache.size() - filled);
-                if (n == 0)
-                    break;
-                filled += n;
+        const uint64_t cachedFrames = kCachedSeconds * m_format.samplesPerSec;
+        // Short clips are decoded once and kept (their length is what decoding gives); longer
+        // files are measured and decode while they play.
+        if (reader->Frames() <= cachedFrames) {
+            const size_t align = m_format.BlockAlign();
+            std::vector<uint8_t> chunk(16384 - 16384 % align);
+            while (size_t n = reader->Read(chunk.data(), chunk.size())) {
+                if (m_cache.size() + n > (cachedFrames + m_format.samplesPerSec) * align)
+                    break; // an estimate far off: the rest is not kept
+                m_cache.insert(m_cache.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n));
             }
-            m_cache.resize(filled);
-            m_frames = m_stop = filled / m_format.BlockAlign();
+            m_frames = m_cache.size() / align;
         } else {
+            if (!reader->Measure())
+                return VFW_E_UNSUPPORTED_STREAM;
+            m_frames = reader->Frames();
             m_reader = std::move(reader);
         }
+        m_stop = m_frames;
+        m_file = pszFileName;
         return S_OK;
     }
     HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) override
@@ -462,7 +464,11 @@ public:
         m_seeked = true;
     }
     void SetStopFrame(uint64_t stop) override { m_stop = std::min(stop, m_frames); }
-    void BeginStop() override { m_quit = true; }
+    void BeginStop() override
+    {
+        m_quit = true;
+        WakeStateWaiters();
+    }
 
 protected:
     HRESULT QueryOther(REFIID riid, void** ppv) override
@@ -494,6 +500,7 @@ private:
     void StopThread()
     {
         m_quit = true;
+        WakeStateWaiters();
         if (m_thread.joinable())
             m_thread.join();
         // A stream stopped before its end still ends, so writers complete what they have.
@@ -530,10 +537,8 @@ private:
         constexpr REFERENCE_TIME kLead = 2000000;
         while (!m_quit.load()) {
             // Nothing goes out before the graph runs, nor while it is paused.
-            if (CurrentState() != State_Running) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                continue;
-            }
+            if (!WaitUntilRunning(m_quit))
+                break;
             const uint64_t position = m_position.load();
             const uint64_t stop = m_stop.load();
             const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk, stop > position ? stop - position : 0));

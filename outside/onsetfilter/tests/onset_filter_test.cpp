@@ -4,6 +4,7 @@
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioFile.h"
 #include "platform/media/FilterBase.h"
+#include "platform/media/tests/GraphRun.h"
 #include "platform/media/tests/MediaTestClock.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
@@ -97,22 +98,9 @@ protected:
         detect->Reset();
         detect->SetNotifyTarget(reinterpret_cast<HWND>(0x10), 0, 2);
         setUp(detect);
-        IMediaFilter* filter = nullptr;
-        graph->QueryInterface(IID_IMediaFilter, reinterpret_cast<void**>(&filter));
-        filter->SetSyncSource(nullptr);
-        IMediaControl* control = nullptr;
-        graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-        IMediaEventEx* events = nullptr;
-        graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
-        ASSERT_EQ(control->Run(), S_OK);
-        LONG code = 0;
-        LONG_PTR p1 = 0, p2 = 0;
-        EXPECT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
-        EXPECT_EQ(code, EC_COMPLETE);
-        control->Stop();
+        EXPECT_EQ(pellix::media::testing::RunUnpaced(graph, 5000), EC_COMPLETE);
         ASSERT_EQ(detect->GetNormalizeGain(&m_normalize), S_OK);
-        for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, filter, out, source, writer, sink,
-                                                             wavDest, detect, onset, graph})
+        for (IUnknown* u : std::initializer_list<IUnknown*>{out, source, writer, sink, wavDest, detect, onset, graph})
             u->Release();
     }
 
