@@ -184,6 +184,29 @@ const std::string& TenMinutes()
     return path;
 }
 
+// A WAV destination and file writer onto target, added to the graph; released with the graph.
+struct WaveFileOutput {
+    IBaseFilter* wavDest = nullptr;
+    IFileSinkFilter2* sink = nullptr;
+    IBaseFilter* writer = nullptr;
+
+    WaveFileOutput(IGraphBuilder* graph, const std::u16string& target)
+    {
+        wavDest = Make<IBaseFilter>(CLSID_WavDest, IID_IBaseFilter);
+        sink = Make<IFileSinkFilter2>(CLSID_FileWriter, IID_IFileSinkFilter2);
+        sink->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&writer));
+        sink->SetFileName(target.c_str(), nullptr);
+        graph->AddFilter(wavDest, u"WAV Dest File");
+        graph->AddFilter(writer, u"writer");
+    }
+    ~WaveFileOutput()
+    {
+        writer->Release();
+        sink->Release();
+        wavDest->Release();
+    }
+};
+
 void BM_OnsetGraphTenMinutes(benchmark::State& state)
 {
     pellix::onsetfilter::testing::RegisterOnsetFilter();
@@ -192,13 +215,7 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
     for (auto _ : state) {
         auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
         auto* onset = Make<IBaseFilter>(CLSID_OnsetDetect, IID_IBaseFilter);
-        auto* wavDest = Make<IBaseFilter>(CLSID_WavDest, IID_IBaseFilter);
-        auto* sink = Make<IFileSinkFilter2>(CLSID_FileWriter, IID_IFileSinkFilter2);
-        IBaseFilter* writer = nullptr;
-        sink->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&writer));
-        sink->SetFileName(target.c_str(), nullptr);
-        graph->AddFilter(wavDest, u"WAV Dest File");
-        graph->AddFilter(writer, u"writer");
+        WaveFileOutput output(graph, target);
         graph->AddFilter(onset, u"Onset Detect");
         IBaseFilter* reader = nullptr;
         graph->AddSourceFilter(ToU16(source).c_str(), nullptr, &reader);
@@ -206,7 +223,7 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
         reader->FindPin(u"Output", &out);
         graph->Render(out);
         testing::RunUnpaced(graph, 600000);
-        for (IUnknown* u : std::initializer_list<IUnknown*>{out, reader, writer, sink, wavDest, onset, graph})
+        for (IUnknown* u : std::initializer_list<IUnknown*>{out, reader, onset, graph})
             u->Release();
     }
 }
@@ -259,13 +276,7 @@ void BM_RecordingCpu(benchmark::State& state)
         codecs->Next(1, &codecMoniker, nullptr);
         IBaseFilter* codec = nullptr;
         codecMoniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&codec));
-        auto* wavDest = Make<IBaseFilter>(CLSID_WavDest, IID_IBaseFilter);
-        auto* sink = Make<IFileSinkFilter2>(CLSID_FileWriter, IID_IFileSinkFilter2);
-        IBaseFilter* writer = nullptr;
-        sink->QueryInterface(IID_IBaseFilter, reinterpret_cast<void**>(&writer));
-        sink->SetFileName(target.c_str(), nullptr);
-        graph->AddFilter(wavDest, u"WAV Dest File");
-        graph->AddFilter(writer, u"writer");
+        WaveFileOutput output(graph, target);
         graph->AddFilter(codec, u"ACM Codec");
         graph->AddFilter(capture, u"Audio Capture");
         IPin* pin = nullptr;
@@ -280,8 +291,8 @@ void BM_RecordingCpu(benchmark::State& state)
         control->StopWhenReady();
         cpu += CpuSeconds() - cpu0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, writer, sink, wavDest, codec, codecMoniker,
-                                                             codecs, capture, moniker, monikers, devices, graph})
+        for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, codec, codecMoniker, codecs, capture, moniker,
+                                                             monikers, devices, graph})
             u->Release();
     }
     state.counters["cpu_percent"] = 100.0 * cpu / wall;

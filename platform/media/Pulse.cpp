@@ -246,7 +246,10 @@ public:
         m_data = std::move(data);
         m_lost = std::move(lost);
         m_frames = 0;
-        m_started = false;
+        m_anchorReads = 0;
+        m_anchorSum = 0;
+        m_heldFrames = 0;
+        m_held.clear();
         const pa_sample_spec spec = SpecOf(m_format);
         m_link->Lock();
         m_stream = pa_stream_new(m_link->Context(), "capture", &spec, nullptr);
@@ -285,6 +288,8 @@ public:
     {
         m_link->Lock();
         if (m_stream) {
+            if (m_running && m_anchorReads < kAnchorReads)
+                ReleaseHeld(); // a capture shorter than the measuring still gives what it has
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
@@ -327,24 +332,51 @@ private:
     void Deliver(const uint8_t* data, size_t size)
     {
         const size_t align = m_format.BlockAlign();
-        if (!m_started) {
-            // The oldest frame of the first read was captured one latency ago.
+        std::vector<uint8_t> silence;
+        if (!data) {
+            // A hole in the stream: silence of its length, so frame counts stay true.
+            silence.assign(size, m_format.bitsPerSample == 8 ? 0x80 : 0);
+            data = silence.data();
+        }
+        // The stream's start on the clock: each read's arrival, less the stream's latency then
+        // (what the server still held and its source's own delay), less the frames before it.
+        // One reading jitters, so the first reads are held back until their mean is known;
+        // from then on the start stays put and stamps are one continuous scale
+        // (start + frames / rate - latency).
+        if (m_anchorReads < kAnchorReads) {
             pa_usec_t latency = 0;
             int negative = 0;
             if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative)
                 latency = 0;
-            m_startTime = static_cast<int64_t>(GetClock().NowMs()) * 10000 - static_cast<int64_t>(latency) * 10;
-            m_started = true;
+            m_heldFrames += size / align;
+            const int64_t estimate = static_cast<int64_t>(GetClock().NowMs()) * 10000 -
+                                     static_cast<int64_t>(latency) * 10 -
+                                     static_cast<int64_t>(m_heldFrames * 10000000 / m_format.samplesPerSec);
+            if (m_anchorReads == 0)
+                m_anchorBase = estimate;
+            m_anchorSum += estimate - m_anchorBase;
+            ++m_anchorReads;
+            m_held.insert(m_held.end(), data, data + size - size % align);
+            if (m_anchorReads < kAnchorReads)
+                return;
+            ReleaseHeld();
+            return;
         }
         const int64_t time = m_startTime + static_cast<int64_t>(m_frames * 10000000 / m_format.samplesPerSec);
-        if (data) {
-            m_data(data, size, time);
-        } else {
-            // A hole in the stream: silence of its length, so frame counts stay true.
-            std::vector<uint8_t> silence(size, m_format.bitsPerSample == 8 ? 0x80 : 0);
-            m_data(silence.data(), size, time);
-        }
+        m_data(data, size, time);
         m_frames += size / align;
+    }
+
+    // Passes on what was held back while the start was measured (lock held).
+    void ReleaseHeld()
+    {
+        m_startTime = m_anchorBase + (m_anchorReads ? m_anchorSum / m_anchorReads : 0);
+        m_anchorReads = kAnchorReads;
+        if (!m_held.empty()) {
+            m_data(m_held.data(), m_held.size(), m_startTime);
+            m_frames = m_held.size() / m_format.BlockAlign();
+            m_held.clear();
+        }
     }
 
     std::shared_ptr<Link> m_link;
@@ -354,9 +386,14 @@ private:
     DataCallback m_data;
     LostCallback m_lost;
     bool m_running = false;
-    bool m_started = false;
     int64_t m_startTime = 0;
     uint64_t m_frames = 0;
+    static constexpr int kAnchorReads = 10; // about 100 ms
+    int m_anchorReads = 0;
+    int64_t m_anchorBase = 0;
+    int64_t m_anchorSum = 0;
+    uint64_t m_heldFrames = 0;
+    std::vector<uint8_t> m_held;
 };
 
 class PulseBackend final : public AudioBackend {
