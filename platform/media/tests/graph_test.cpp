@@ -194,6 +194,30 @@ TEST_F(GraphTest, UnpacedFileGraphWritesTheWaveWhileTheClockStands)
     EXPECT_EQ(g_posted.messages[0], std::make_pair(UINT{0x0400 + 101}, LPARAM{77}));
 }
 
+TEST_F(GraphTest, ARateAboveOneRunsAFileUnpacedOnAClockedGraph)
+{
+    const std::string clip = WriteWave("long.wav", std::vector<int16_t>(22050 * 5), 22050);
+    auto graph = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    auto null = Create<IBaseFilter>(CLSID_NullRenderer, IID_IBaseFilter);
+    graph->AddFilter(null, u"WAV Dest NULL Device");
+    Ptr<IBaseFilter> source;
+    ASSERT_EQ(graph->AddSourceFilter(ToU16(clip).c_str(), u"clip", &source), S_OK);
+    Ptr<IPin> output;
+    source->FindPin(u"Output", &output);
+    ASSERT_EQ(graph->Render(output), S_OK);
+    auto seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
+    ASSERT_EQ(seeking->SetRate(10000), S_OK);
+    auto control = Query<IMediaControl>(graph, IID_IMediaControl);
+    auto events = Query<IMediaEventEx>(graph, IID_IMediaEventEx);
+    ASSERT_EQ(control->Run(), S_OK);
+    EXPECT_EQ(NextEvent(events), EC_COMPLETE); // five seconds of file while the clock stands
+    LONGLONG position = 0;
+    seeking->GetCurrentPosition(&position);
+    EXPECT_EQ(position, 50000000);
+    control->Stop();
+    EXPECT_EQ(m_clock.NowMs(), 1000u);
+}
+
 TEST_F(GraphTest, CaptureIntoMp3AndPcmFilesCompleteAtStop)
 {
     for (const bool mp3 : {false, true}) {

@@ -408,6 +408,7 @@ TEST(NoSoundServerTest, NoDevicesWithinTwoSeconds)
     HWAVEIN in = nullptr;
     EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
     EXPECT_FALSE(GetAudioBackend()->Output());
+    EXPECT_EQ(mixerGetNumDevs(), 0u);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 
     // Only the environment chooses the null devices.
