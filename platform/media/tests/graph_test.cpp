@@ -261,8 +261,9 @@ TEST_F(GraphTest, CaptureIntoMp3AndPcmFilesCompleteAtStop)
                 const bool wanted = caps.MaximumSampleFrequency == 22050 && wfx[1] == 1 &&
                                     *reinterpret_cast<const DWORD*>(type->pbFormat + 8) == 4000;
                 EXPECT_EQ(wfx[7], 0); // bits per sample
-                if (wanted)
+                if (wanted) {
                     EXPECT_EQ(config->SetFormat(type), S_OK);
+                }
                 DeleteMediaType(type);
             }
         }
