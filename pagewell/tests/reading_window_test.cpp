@@ -71,6 +71,8 @@ TEST_F(WindowFixture, SpaceAfterAContrastStepStartsANewMeasurement)
     ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
     Run(window, [&](TestWindow& w) {
         clock.Advance(300);
+        EXPECT_EQ(w.GetTextCtrl().TestTextPropChanged(w.GetAktStatistik()->GetTextProperties()), 0)
+            << "without a change Space only moves";
         for (int i = 0; i < 3; ++i) {
             Press(w, Qt::Key_Down);
             EXPECT_EQ(w.GetKontrastHinweis(), 1);
