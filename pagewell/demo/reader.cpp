@@ -155,6 +155,7 @@ int main(int argc, char** argv)
 
     // The tour: by keys to the end, then once more paced by the timer.
     CLesenReadOnly2* window = nullptr;
+    bool finishedByKeys = false;
     auto shot = [&](const char* name) {
         return [&, name] {
             if (window)
@@ -171,12 +172,16 @@ int main(int argc, char** argv)
     keys.push_back({at += 200, shot("03-contrast.png")});
     keys.push_back({at += 1500, [] { Press(Qt::Key_Control, Qt::ControlModifier); }});
     keys.push_back({at += 500, shot("04-bar.png")});
-    keys.push_back({at += 300, [] { Press(Qt::Key_Escape); }});
+    // Esc closes the bar (where the tree has one); the reading goes on.
+    keys.push_back({at += 300, [&] {
+        if (window && QApplication::activeModalWidget() != window->GetWidget())
+            Press(Qt::Key_Escape);
+    }});
     // Space until the end hint shows, a picture of it, then the Space that closes.
     keys.push_back({at += 250, [&] {
         auto* stepper = new QTimer;
         QObject::connect(stepper, &QTimer::timeout, [&, stepper] {
-            if (!window) {
+            if (!window || finishedByKeys) {
                 stepper->deleteLater();
                 return;
             }
@@ -193,9 +198,22 @@ int main(int argc, char** argv)
     }});
     Schedule(keys);
     const INT_PTR byKeys = Read(file, false, &window);
+    finishedByKeys = true;
     std::printf("read by keys: %s\n", byKeys == IDCANCEL ? "closed at the end" : "FAILED");
 
-    Schedule({{1500, shot("06-timer.png")}, {8600, shot("07-end-by-timer.png")}});
+    Schedule({{1500, shot("06-timer.png")}, {1600, [&] {
+                   // The end hint under the timer, pictured once it shows.
+                   auto* watch = new QTimer;
+                   QObject::connect(watch, &QTimer::timeout, [&, watch] {
+                       if (window && window->GetTextCtrl().GetHinweisText() != 2)
+                           return;
+                       if (window)
+                           Shot(*window, tour + "/07-end-by-timer.png");
+                       watch->stop();
+                       watch->deleteLater();
+                   });
+                   watch->start(50);
+               }}});
     const INT_PTR byTimer = Read(file, true, &window);
     std::printf("read by timer: %s\n", byTimer == IDCANCEL ? "closed at the end" : "FAILED");
     return byKeys == IDCANCEL && byTimer == IDCANCEL ? 0 : 1;
