@@ -10,18 +10,22 @@ build=${PELLIX_BUILD_DIR:-build/ci}
 
 stages=()
 stage_start=$SECONDS
+current=deps
 end_stage() {
   stages+=("$(printf '%-10s %5ds' "$1" $((SECONDS - stage_start)))")
   stage_start=$SECONDS
+  current=${2:-}
 }
 print_stages() {
   echo "== stage times"
   for s in "${stages[@]}"; do echo "   $s"; done
+  if [ -n "$current" ]; then printf '   %-10s %5ds (stopped)\n' "$current" $((SECONDS - stage_start)); fi
+  printf '   %-10s %5ds\n' total "$SECONDS"
 }
 trap print_stages EXIT
 
 bash scripts/deps.sh
-end_stage deps
+end_stage deps build
 
 echo "== build (clang, sanitizers and fuzzer hooks on)"
 launcher=()
@@ -30,11 +34,11 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DPELLIX_SANITIZE=ON -DPELLIX_FUZZ=ON -DPELLIX_TESTS=ON
 cmake --build "$build" -j "$jobs"
-end_stage build
+end_stage build tests
 
 echo "== tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
-end_stage tests
+end_stage tests fuzz
 
 echo "== fuzz targets"
 seconds=${PELLIX_FUZZ_SECONDS:-20}
