@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -470,6 +471,32 @@ CString FromCrLf(const CString& s)
 }
 } // namespace
 
+namespace {
+// A multi-line edit takes its mouse input on its viewport, past the widget's own event(): those
+// events reach the window too, in the edit's coordinates, before the edit's handling.
+class HookedPlainTextEdit : public Hooked<QPlainTextEdit> {
+public:
+    using Hooked<QPlainTextEdit>::Hooked;
+
+protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QMouseEvent mapped(me->type(), QPointF(viewport()->mapTo(this, me->position().toPoint())),
+                               me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+            return DispatchQtEvent(this, &mapped, [this, e](QEvent*) { return QPlainTextEdit::viewportEvent(e); });
+        }
+        default: return QPlainTextEdit::viewportEvent(e);
+        }
+    }
+};
+} // namespace
+
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -479,7 +506,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 {
     Private()->plain = false;
     if (dwStyle & ES_MULTILINE) {
-        auto* e = new Hooked<QPlainTextEdit>(parent);
+        auto* e = new HookedPlainTextEdit(parent);
         e->setReadOnly(dwStyle & ES_READONLY);
         e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         if (dwStyle & ES_AUTOHSCROLL)

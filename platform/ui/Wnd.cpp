@@ -1216,11 +1216,23 @@ BOOL CWnd::KillTimer(UINT_PTR nIDEvent)
 
 // --- Placement
 
+namespace {
+// A dialog's fixed size keeps the user from resizing it, not the program.
+void ResizeTopLevel(QWidget* w, int cx, int cy)
+{
+    const QSize size(std::max(cx, 0), std::max(cy, 0));
+    if (w->isWindow() && w->minimumSize() == w->maximumSize())
+        w->setFixedSize(size);
+    else
+        w->resize(size);
+}
+} // namespace
+
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
 {
     if (QWidget* w = GetWidget()) {
         if (w->isWindow())
-            w->move(x, y), w->resize(std::max(nWidth, 0), std::max(nHeight, 0));
+            w->move(x, y), ResizeTopLevel(w, nWidth, nHeight);
         else
             w->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
         d->SendSizeIfChanged();
@@ -1240,7 +1252,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     if (!(nFlags & SWP_NOMOVE))
         w->move(x, y);
     if (!(nFlags & SWP_NOSIZE))
-        w->resize(std::max(cx, 0), std::max(cy, 0));
+        ResizeTopLevel(w, cx, cy);
     HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
     if (!(nFlags & SWP_NOZORDER) && w->isWindow()) {
         if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) || after == HWND_TOPMOST)
