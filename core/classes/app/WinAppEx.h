@@ -182,6 +182,10 @@ public:
     BOOL OpenTranslateDialog(CString& text);
     // Translations are never written back: returns FALSE.
     BOOL SaveLanguageData();
+    // The text as the table of a language gives it, leaving the interface language, its maps
+    // and its registry value alone: German and a missing table leave it as it is (silently),
+    // Swiss German writes "ss" for "ß". TRUE when the text changed.
+    BOOL TranslateWithLanguageTable(CString& text, LANGUAGES_TYPE lang);
 
     // --- Log file (comes with a later step: until then nothing is written and FALSE returned)
     BOOL WriteToLogfile(const CString& text, const CString& sourceFile, double line, CObject* obj);
