@@ -17,7 +17,7 @@ BOOL CMapExtraSegData::LoadQuietly(CFile& file, CString& error)
     CException* failure = nullptr;
     try {
         if (file.GetLength() != 0) {
-            CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+            CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
             read.Serialize(ar);
             ar.Close();
         }

@@ -266,10 +266,19 @@ TEST_F(BoxtreeDocument, BrokenFilesEmptyTheDocument)
         doc.m_RootFrame.AddData(1, "before");
         doc.m_strInfo1 = "before";
         sink.Clear();
-        EXPECT_FALSE(doc.OnOpenDocument(Write("broken.hal", c.bytes), FALSE)) << c.what << " " << c.bytes.size();
+        const CString path = Write("broken.hal", c.bytes);
+        doc.SetPathName(path);
+        doc.SetModifiedFlag();
+        EXPECT_FALSE(doc.OnOpenDocument(path, FALSE)) << c.what << " " << c.bytes.size();
         EXPECT_EQ(doc.m_RootFrame.GetCount(), 0) << c.what;
         EXPECT_TRUE(doc.m_strInfo1.IsEmpty()) << c.what;
         EXPECT_EQ(sink.shown().size(), 1u) << c.what << ": the platform reports the failure";
+        // The emptied document is not saved over the file it failed to read.
+        EXPECT_FALSE(doc.IsModified()) << c.what;
+        EXPECT_TRUE(doc.GetPathName().IsEmpty()) << c.what;
+        sink.QueueAnswer(IDYES);
+        EXPECT_TRUE(doc.SaveModified()) << c.what;
+        EXPECT_EQ(ReadFile(dir / "broken.hal"), c.bytes) << c.what;
     }
 }
 

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -350,6 +352,39 @@ TEST(StatistikTest, FrameHoldsTheItemsInOrder)
     EXPECT_EQ(other.GetFromFrame(frame), 0);
 }
 
+TEST(StatistikTest, TableNumbersOutsideTheirRangeReadAsZero)
+{
+    // Every cell of a frame's table set to one value; averaging (on the way back to a frame)
+    // turns the recognised count into an int.
+    CStatistik source;
+    FillRecord(source);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double value;
+        float cell;
+    };
+    const Case cases[] = {{nan, 0.0f}, {inf, 0.0f}, {-inf, 0.0f}, {1e300, 0.0f}, {3e9, 3e9f}, {-3e9, -3e9f}, {4.0, 4.0f}};
+    for (const Case& c : cases) {
+        CBoxtreeFrame frame;
+        source.SetToFrame(frame);
+        auto* data = DYNAMIC_DOWNCAST(CBoxtreeFrame, frame.GetAt(CString("frData")));
+        ASSERT_NE(data, nullptr);
+        for (POSITION p = data->GetHeadPosition(); p;) {
+            auto* column = DYNAMIC_DOWNCAST(CBoxtreeFrame, data->GetNext(p));
+            ASSERT_NE(column, nullptr);
+            for (POSITION q = column->GetHeadPosition(); q;)
+                if (auto* cell = DYNAMIC_DOWNCAST(CBoxtreeDouble, column->GetNext(q)))
+                    cell->m_dValue = c.value;
+        }
+        CStatistik record;
+        ASSERT_EQ(record.GetFromFrame(frame), 1);
+        EXPECT_EQ(record.GetEventValue(STAT_RECOGNISED, 0), c.cell) << c.value;
+        CBoxtreeFrame again;
+        EXPECT_EQ(record.SetToFrame(again), 1) << c.value;
+    }
+}
+
 TEST(StatistikTest, RoundTripThroughFrameAndItsFile)
 {
     CStatistik s;
@@ -499,6 +534,16 @@ TEST_F(StatistikFileTest, RejectsForeignAndBrokenFiles)
                                                            static_cast<std::streamsize>(huge.size()));
     CStatistik r;
     EXPECT_EQ(r.Load(path, 1, 0), -4);
+
+    // Record counts of none and of more than an int holds, asked for the last record.
+    for (const DWORD count : {0x00000000u, 0x80000000u, 0xFFFFFFFFu}) {
+        auto claimed = golden;
+        std::memcpy(claimed.data() + 28, &count, 4);
+        std::ofstream(path.GetString(), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(claimed.data()), static_cast<std::streamsize>(claimed.size()));
+        CStatistik last;
+        EXPECT_EQ(last.Load(path, -1, 0), -4) << count;
+    }
 }
 
 TEST(StatistikExTest, OwnsCopiesAndRemovesThem)

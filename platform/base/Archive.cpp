@@ -21,6 +21,11 @@ constexpr ULONGLONG kUnknown = ~0ULL;
 constexpr size_t kChunk = 64 * 1024;
 // Objects nest through their records; a file of endless nesting must not exhaust the stack.
 constexpr int kMaxObjectDepth = 1000;
+// Below this an archive's own buffer costs more in calls than it saves in memory.
+constexpr int kMinBufferSize = 128;
+
+// The loading archives of this thread, newest first.
+thread_local CArchive* t_pWatching = nullptr;
 
 } // namespace
 
@@ -28,21 +33,10 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
 {
     if (pFile == nullptr || (lpBuf != nullptr && nBufSize <= 0))
         AfxThrowInvalidArgException();
-    if (lpBuf != nullptr) {
-        m_pBufStart = static_cast<BYTE*>(lpBuf); // the caller's size, however small
-    } else {
-        if (nBufSize < 128)
-            nBufSize = 128;
-        m_ownBuffer.reset(new BYTE[static_cast<size_t>(nBufSize)]);
-        m_pBufStart = m_ownBuffer.get();
-    }
-    m_pBufMax = m_pBufStart + nBufSize;
-    m_pCur = m_pBufStart;
-    m_pEnd = m_pBufStart; // storing: stays there, so reads never take the fast path
     m_strFileName = pFile->GetFilePath();
     m_nFileRemaining = kUnknown;
     if (IsLoading()) {
-        // What the file still holds bounds every length read from it.
+        // What the file still holds bounds every length read from it, and the buffer.
         try {
             const ULONGLONG len = pFile->GetLength();
             const ULONGLONG pos = pFile->GetPosition();
@@ -50,12 +44,30 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
         } catch (CException* e) {
             e->Delete();
         }
+    }
+    if (lpBuf != nullptr) {
+        m_pBufStart = static_cast<BYTE*>(lpBuf); // the caller's size, however small
+    } else {
+        if (m_nFileRemaining != kUnknown && m_nFileRemaining < static_cast<ULONGLONG>(nBufSize))
+            nBufSize = static_cast<int>(m_nFileRemaining);
+        nBufSize = std::max(nBufSize, kMinBufferSize);
+        m_ownBuffer.reset(new BYTE[static_cast<size_t>(nBufSize)]);
+        m_pBufStart = m_ownBuffer.get();
+    }
+    m_pBufMax = m_pBufStart + nBufSize;
+    m_pCur = m_pBufStart;
+    m_pEnd = m_pBufStart; // storing: stays there, so reads never take the fast path
+    if (IsLoading()) {
         m_loadArray.emplace_back(); // index 0: the null object
+        m_pNextWatching = t_pWatching;
+        t_pWatching = this;
+        m_bWatching = true;
     }
 }
 
 CArchive::~CArchive()
 {
+    StopWatching();
     if (m_pFile == nullptr)
         return;
     if (!(m_nMode & bNoFlushOnDelete)) {
@@ -66,6 +78,70 @@ CArchive::~CArchive()
         }
     }
     Abort();
+}
+
+void CArchive::StopWatching() noexcept
+{
+    if (!m_bWatching)
+        return;
+    m_bWatching = false;
+    for (CArchive** link = &t_pWatching; *link != nullptr; link = &(*link)->m_pNextWatching) {
+        if (*link == this) {
+            *link = m_pNextWatching;
+            break;
+        }
+    }
+    m_pNextWatching = nullptr;
+}
+
+void CArchive::ObjectDestroyed(const CObject* pOb) noexcept
+{
+    for (CArchive* ar = t_pWatching; ar != nullptr; ar = ar->m_pNextWatching)
+        ar->Retire(pOb);
+}
+
+void CArchive::Retire(const CObject* pOb) noexcept
+{
+    try {
+        // Bring the index up to date, then drop every entry holding the object.
+        for (; m_nIndexed < m_loadArray.size(); ++m_nIndexed) {
+            const LoadEntry& e = m_loadArray[m_nIndexed];
+            if (e.pObject == nullptr)
+                continue;
+            auto [it, added] = m_loadIndex.try_emplace(e.pObject, static_cast<DWORD>(m_nIndexed));
+            if (!added) {
+                m_loadArray[m_nIndexed].nSameBefore = it->second;
+                it->second = static_cast<DWORD>(m_nIndexed);
+            }
+        }
+    } catch (...) {
+        // Without room for the index, fall back to a search of the whole table.
+        for (LoadEntry& e : m_loadArray)
+            if (e.pObject == pOb)
+                e.pObject = nullptr;
+        m_loadIndex.erase(pOb);
+        return;
+    }
+    auto it = m_loadIndex.find(pOb);
+    if (it == m_loadIndex.end())
+        return;
+    for (DWORD i = it->second; i != 0;) {
+        LoadEntry& e = m_loadArray[i];
+        const DWORD before = e.nSameBefore;
+        if (e.pObject == pOb)
+            e.pObject = nullptr;
+        e.nSameBefore = 0;
+        i = before;
+    }
+    m_loadIndex.erase(it);
+}
+
+void CArchive::AddLoaded(CObject* pOb)
+{
+    NextIndex();
+    LoadEntry e;
+    e.pObject = pOb;
+    m_loadArray.push_back(e);
 }
 
 UINT CArchive::GetObjectSchema()
@@ -202,10 +278,12 @@ void CArchive::Close()
         return;
     Flush();
     m_pFile = nullptr;
+    StopWatching();
 }
 
 void CArchive::Abort()
 {
+    StopWatching();
     m_pFile = nullptr;
     m_pCur = m_pBufStart;
     m_pEnd = m_pBufStart;
@@ -396,10 +474,15 @@ BOOL CArchive::ReadString(CString& rString)
         any = true;
         if (c == '\n')
             break;
+        // One more than the cap: the "\r" of a line exactly at the cap.
+        if (line.size() > kMaxLineLength)
+            Throw(CArchiveException::genericException);
         line.push_back(c);
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
+    if (line.size() > kMaxLineLength)
+        Throw(CArchiveException::genericException);
     rString = CString(std::move(line));
     return any ? TRUE : FALSE;
 }
@@ -482,10 +565,7 @@ void CArchive::MapObject(const CObject* pOb)
         if (pOb != nullptr && m_storeMap.find(pOb) == m_storeMap.end())
             m_storeMap.emplace(pOb, NextIndex());
     } else {
-        NextIndex();
-        LoadEntry e;
-        e.pObject = const_cast<CObject*>(pOb);
-        m_loadArray.push_back(e);
+        AddLoaded(const_cast<CObject*>(pOb));
     }
 }
 
@@ -574,16 +654,13 @@ CObject* CArchive::ReadObject(const CRuntimeClass* pClassRefRequested)
     try {
         if (m_nDepth > kMaxObjectDepth)
             Throw(CArchiveException::genericException);
-        NextIndex();
-        LoadEntry e;
-        e.pObject = pOb;
-        m_loadArray.push_back(e);
+        AddLoaded(pOb);
         m_nObjectSchema = schema;
         pOb->Serialize(*this);
     } catch (...) {
         if (slot < m_loadArray.size())
             m_loadArray[slot].pObject = nullptr;
-        delete pOb;
+        delete pOb; // retires whatever it still owned, too
         throw;
     }
     return pOb;

@@ -23,7 +23,14 @@
 // which returns the SAME object read earlier. The caller must never own one object twice
 // (delete it twice); a container that reads objects decides what a repeated object means.
 // When an object's Serialize throws while it is read, the archive deletes that object.
+// An object read through this archive that is destroyed while the archive is loading (its
+// Serialize threw, its owner refused or replaced it) leaves the archive's table of loaded
+// objects at once: a later back-reference to it is a broken file (badIndex), never a pointer
+// to freed memory. A loading archive belongs to the thread that made it.
 // Objects nested more than 1000 deep end in CArchiveException genericException.
+//
+// Text lines read through ReadString are at most kMaxLineLength bytes; a longer line is a
+// broken file (CArchiveException genericException).
 #include "platform/base/Exception.h"
 #include "platform/base/Object.h"
 #include "platform/base/String.h"
@@ -43,8 +50,13 @@ class CArchive {
 public:
     enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
 
+    // The archive's own buffer: 64 KiB, or what remains of the file when that is less (loading).
+    static constexpr int kDefaultBufferSize = 64 * 1024;
+    // The longest text line ReadString accepts, in bytes.
+    static constexpr UINT kMaxLineLength = 1024 * 1024;
+
     // The archive borrows pFile. lpBuf, when given, is a caller's buffer of nBufSize bytes.
-    CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+    CArchive(CFile* pFile, UINT nMode, int nBufSize = kDefaultBufferSize, void* lpBuf = nullptr);
     // Closes (flushes) unless bNoFlushOnDelete was given; errors are swallowed here, so call
     // Close yourself where a failed write must be seen.
     ~CArchive();
@@ -71,6 +83,7 @@ public:
 
     // Text lines: WriteString writes the characters as they are (no line end added).
     // ReadString reads up to and without "\n" (a "\r" before it is dropped); FALSE at the end.
+    // A line longer than kMaxLineLength ends in CArchiveException genericException.
     void WriteString(LPCTSTR lpsz);
     BOOL ReadString(CString& rString);
     LPTSTR ReadString(LPTSTR lpsz, UINT nMax);
@@ -113,7 +126,8 @@ public:
     // Name used in exception messages (the file's path by default).
     CString m_strFileName;
 
-    // Scalars, little-endian, at their Windows sizes (long is LONGLONG here: 8 bytes).
+    // Scalars, little-endian, at their Windows sizes. long has no form: it is 8 bytes here and
+    // 4 on Windows, so a file form names LONG (4) or LONGLONG (8) instead.
     CArchive& operator<<(BYTE by) { return WriteScalar(by); }
     CArchive& operator<<(char ch) { return WriteScalar(ch); }
     CArchive& operator<<(signed char ch) { return WriteScalar(ch); }
@@ -122,10 +136,10 @@ public:
     CArchive& operator<<(short n) { return WriteScalar(n); }
     CArchive& operator<<(UINT u) { return WriteScalar(u); }
     CArchive& operator<<(int i) { return WriteScalar(i); }
-    CArchive& operator<<(long l) { return WriteScalar(static_cast<int64_t>(l)); }
-    CArchive& operator<<(unsigned long l) { return WriteScalar(static_cast<uint64_t>(l)); }
-    CArchive& operator<<(long long l) { return WriteScalar(static_cast<int64_t>(l)); }
-    CArchive& operator<<(unsigned long long l) { return WriteScalar(static_cast<uint64_t>(l)); }
+    CArchive& operator<<(long) = delete;
+    CArchive& operator<<(unsigned long) = delete;
+    CArchive& operator<<(long long l) { return WriteScalar(l); }
+    CArchive& operator<<(unsigned long long l) { return WriteScalar(l); }
     CArchive& operator<<(float f) { return WriteScalar(f); }
     CArchive& operator<<(double d) { return WriteScalar(d); }
     CArchive& operator<<(const CString& s);
@@ -148,8 +162,8 @@ public:
     CArchive& operator>>(short& n) { return ReadScalar(n); }
     CArchive& operator>>(UINT& u) { return ReadScalar(u); }
     CArchive& operator>>(int& i) { return ReadScalar(i); }
-    CArchive& operator>>(long& l) { return ReadScalar(l); }
-    CArchive& operator>>(unsigned long& l) { return ReadScalar(l); }
+    CArchive& operator>>(long&) = delete;
+    CArchive& operator>>(unsigned long&) = delete;
     CArchive& operator>>(long long& l) { return ReadScalar(l); }
     CArchive& operator>>(unsigned long long& l) { return ReadScalar(l); }
     CArchive& operator>>(float& f) { return ReadScalar(f); }
@@ -168,6 +182,14 @@ public:
     ULONGLONG ReadStringLength(bool* pbWide);
 
 private:
+    friend class CObject;
+    // Called by every CObject's destructor: retires the object from the tables of the archives
+    // loading on this thread.
+    static void ObjectDestroyed(const CObject* pOb) noexcept;
+    void Retire(const CObject* pOb) noexcept;
+    void AddLoaded(CObject* pOb);
+    void StopWatching() noexcept;
+
     template <typename T>
     CArchive& WriteScalar(T v)
     {
@@ -205,7 +227,8 @@ private:
     struct LoadEntry {
         CRuntimeClass* pClass = nullptr; // set for a class
         UINT nSchema = 0; // the class's schema as the file gave it
-        CObject* pObject = nullptr; // set for an object
+        CObject* pObject = nullptr; // set for an object; null again once it is destroyed
+        DWORD nSameBefore = 0; // an earlier entry holding the same object (MapObject twice)
     };
 
     CFile* m_pFile;
@@ -221,6 +244,13 @@ private:
     int m_nDepth = 0; // objects being read inside each other
     std::unordered_map<const void*, DWORD> m_storeMap;
     std::vector<LoadEntry> m_loadArray;
+    // Loading: object -> its latest entry, built only once an object is destroyed during the
+    // load (most loads destroy none); entries from m_nIndexed on are not in it yet.
+    std::unordered_map<const CObject*, DWORD> m_loadIndex;
+    size_t m_nIndexed = 0;
+    // The loading archives of this thread, newest first.
+    CArchive* m_pNextWatching = nullptr;
+    bool m_bWatching = false;
 };
 
 // COleDateTime: LONG status (valid 0, invalid 1, null 2), then the 8-byte DATE.

@@ -111,11 +111,12 @@ public:
             // failure stay in the array for the owner to clean up.
             m_data.clear();
             pellix::detail::RepeatedObjectCheck<TYPE> repeats;
+            const CRuntimeClass* pClass = LoadedElementClass();
             while (m_data.size() < n) {
                 const size_t first = m_data.size();
                 const size_t chunk = static_cast<size_t>(std::min<ULONGLONG>(n - first, 4096));
                 m_data.resize(first + chunk);
-                SerializeElements<TYPE>(ar, m_data.data() + first, static_cast<INT_PTR>(chunk));
+                pellix::detail::LoadElements<TYPE>(ar, m_data.data() + first, static_cast<INT_PTR>(chunk), pClass);
                 for (size_t i = first; i < m_data.size(); ++i) {
                     if (!repeats.Accept(m_data[i])) {
                         m_data[i] = TYPE{};
@@ -133,6 +134,8 @@ public:
     auto end() const noexcept { return m_data.end(); }
 
 protected:
+    // The class object elements are read as; null: the element type's own (CObject for CObArray).
+    virtual const CRuntimeClass* LoadedElementClass() const { return nullptr; }
     size_t Checked(INT_PTR nIndex) const
     {
         if (nIndex < 0 || nIndex >= GetSize())
@@ -176,9 +179,13 @@ class CStringArray : public CArray<CString, const CString&> {
     DECLARE_SERIAL(CStringArray)
 };
 
-// Elements come back as TYPE (static_cast from the base's pointer).
+// Elements come back as TYPE (static_cast from the base's pointer). Loading reads objects as
+// TYPE's class, so a record of another class is a broken file (badClass).
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrArray : public BASE_CLASS {
+protected:
+    const CRuntimeClass* LoadedElementClass() const override { return pellix::detail::ElementClassOf<TYPE>(); }
+
 public:
     TYPE GetAt(INT_PTR nIndex) const { return static_cast<TYPE>(BASE_CLASS::GetAt(nIndex)); }
     TYPE operator[](INT_PTR nIndex) const { return static_cast<TYPE>(BASE_CLASS::GetAt(nIndex)); }

@@ -75,6 +75,19 @@ consteval bool IsObjectPointer()
 template <class T>
 constexpr bool kIsObjectPointer = IsObjectPointer<T>();
 
+// The runtime class a typed collection of T reads its elements as: T's own for a pointer to a
+// CObject-derived class with one, else null (the base collection's element class).
+template <class T>
+const CRuntimeClass* ElementClassOf()
+{
+    if constexpr (kIsObjectPointer<T>) {
+        using P = std::remove_cv_t<std::remove_pointer_t<T>>;
+        return P::GetThisClass();
+    } else {
+        return nullptr;
+    }
+}
+
 // The fewest bytes one element takes in an archive (used to check counts read from a file).
 template <class T>
 constexpr ULONGLONG MinArchiveBytes()
@@ -125,6 +138,25 @@ void AFXAPI SerializeElements(CArchive& ar, TYPE* pElements, INT_PTR nCount)
         }
     }
 }
+
+namespace pellix::detail {
+// Reads nCount elements. Object pointers are read as pClass when it is given (a typed
+// collection's own element class: a record of any other class is a broken file), else as
+// SerializeElements reads them.
+template <class TYPE>
+void LoadElements(CArchive& ar, TYPE* pElements, INT_PTR nCount, const CRuntimeClass* pClass)
+{
+    if constexpr (kIsObjectPointer<TYPE>) {
+        if (pClass != nullptr) {
+            for (INT_PTR i = 0; i < nCount; ++i)
+                pElements[i] = static_cast<TYPE>(ar.ReadObject(pClass));
+            return;
+        }
+    }
+    (void)pClass;
+    SerializeElements<TYPE>(ar, pElements, nCount);
+}
+} // namespace pellix::detail
 
 namespace pellix::detail {
 

@@ -139,9 +139,10 @@ public:
             pellix::detail::RepeatedObjectCheck<TYPE> repeats;
             for (POSITION p = m_nodes.Head(); p; p = m_nodes.Next(p))
                 repeats.Accept(m_nodes.At(p));
+            const CRuntimeClass* pClass = LoadedElementClass();
             for (ULONGLONG i = 0; i < n; ++i) {
                 TYPE v{};
-                SerializeElements<TYPE>(ar, &v, 1);
+                pellix::detail::LoadElements<TYPE>(ar, &v, 1, pClass);
                 if (!repeats.Accept(v))
                     repeats.Refuse(ar);
                 m_nodes.InsertBefore(nullptr, std::move(v));
@@ -150,6 +151,8 @@ public:
     }
 
 protected:
+    // The class object elements are read as; null: the element type's own (CObject for CObList).
+    virtual const CRuntimeClass* LoadedElementClass() const { return nullptr; }
     POSITION NonEmpty(POSITION p) const
     {
         if (!p)
@@ -191,9 +194,13 @@ public:
 };
 
 // Typed views of CPtrList / CObList.
-// Elements come back as TYPE (static_cast from the base's pointer).
+// Elements come back as TYPE (static_cast from the base's pointer). Loading reads objects as
+// TYPE's class, so a record of another class is a broken file (badClass).
 template <class BASE_CLASS, class TYPE>
 class CTypedPtrList : public BASE_CLASS {
+protected:
+    const CRuntimeClass* LoadedElementClass() const override { return pellix::detail::ElementClassOf<TYPE>(); }
+
 public:
     using BASE_CLASS::BASE_CLASS;
     TYPE GetHead() const { return static_cast<TYPE>(BASE_CLASS::GetHead()); }

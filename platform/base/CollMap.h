@@ -122,11 +122,12 @@ public:
             pellix::detail::RepeatedObjectCheck<VALUE> repeats;
             for (POSITION p = m_nodes.Head(); p; p = m_nodes.Next(p))
                 repeats.Accept(m_nodes.At(p).value);
+            const CRuntimeClass* pClass = LoadedValueClass();
             for (ULONGLONG i = 0; i < n; ++i) {
                 KEY k{};
                 VALUE v{};
                 SerializeElements<KEY>(ar, &k, 1);
-                SerializeElements<VALUE>(ar, &v, 1);
+                pellix::detail::LoadElements<VALUE>(ar, &v, 1, pClass);
                 if (!repeats.Accept(v))
                     repeats.Refuse(ar);
                 Insert(std::move(k), std::move(v));
@@ -135,6 +136,8 @@ public:
     }
 
 protected:
+    // The class object values are read as; null: the value type's own (CObject for ...ToOb).
+    virtual const CRuntimeClass* LoadedValueClass() const { return nullptr; }
     struct Hash {
         size_t operator()(const KEY& k) const { return HashKey<ARG_KEY>(const_cast<KEY&>(k)); }
     };
@@ -220,9 +223,13 @@ public:
     using CMap::CMap;
 };
 
-// Keys and values come back as KEY and VALUE (static_cast from the base's types).
+// Keys and values come back as KEY and VALUE (static_cast from the base's types). Loading reads
+// object values as VALUE's class, so a record of another class is a broken file (badClass).
 template <class BASE_CLASS, class KEY, class VALUE>
 class CTypedPtrMap : public BASE_CLASS {
+protected:
+    const CRuntimeClass* LoadedValueClass() const override { return pellix::detail::ElementClassOf<VALUE>(); }
+
 public:
     using BASE_CLASS::BASE_CLASS;
     BOOL Lookup(KEY key, VALUE& rValue) const

@@ -140,12 +140,19 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort)
     delete pFile;
 }
 
+void CDocument::ForgetFailedOpen()
+{
+    DeleteContents();
+    SetModifiedFlag(FALSE);
+    m_strPathName.Empty();
+}
+
 BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 {
     CFileException fe;
     CFile* pFile = GetFile(lpszPathName, CFile::modeRead | CFile::shareDenyWrite, &fe);
     if (pFile == nullptr) {
-        DeleteContents(); // a failed open always leaves the document empty
+        ForgetFailedOpen();
         ReportSaveLoadException(lpszPathName, &fe, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         return FALSE;
     }
@@ -169,7 +176,7 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
     } catch (CException* e) {
         loadArchive.Abort();
         ReleaseFile(pFile, TRUE);
-        DeleteContents();
+        ForgetFailedOpen();
         AfxEndWaitCursor();
         ReportSaveLoadException(lpszPathName, e, FALSE, AFX_IDP_FAILED_TO_OPEN_DOC);
         e->Delete();

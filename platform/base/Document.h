@@ -4,8 +4,8 @@
 // and reaches them only through DocumentViewHooks, which the window layer installs.
 //
 // Open: DeleteContents, then (unless the file is empty) Serialize through a loading archive.
-// Any failure is reported through the message sink, the document is emptied again and FALSE
-// returned. Save: Serialize into a temporary file beside the target, flush it to disk, then
+// Any failure is reported through the message sink and FALSE returned; the document is then
+// empty, unmodified and without a path, so nothing can save it over the file that failed. Save: Serialize into a temporary file beside the target, flush it to disk, then
 // rename it over the target; a failure leaves the old file as it was and is reported.
 #include "platform/base/Archive.h"
 #include "platform/base/CmdTarget.h"
@@ -111,5 +111,8 @@ public:
     BOOL m_bEmbedded = FALSE;
 
 protected:
+    // After a failed open: empty, unmodified, no path.
+    void ForgetFailedOpen();
+
     std::vector<CView*> m_viewList;
 };

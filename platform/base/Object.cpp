@@ -66,6 +66,8 @@ CObject* ReadObjectOf(CArchive& ar, const CRuntimeClass* pClassRequested)
 
 } // namespace pellix
 
+CObject::~CObject() { CArchive::ObjectDestroyed(this); }
+
 // ---------------------------------------------------------------------------------------------
 // CRuntimeClass
 

@@ -85,7 +85,8 @@ private:
 class CObject {
 public:
     virtual CRuntimeClass* GetRuntimeClass() const;
-    virtual ~CObject() = default;
+    // Also retires the object from any archive loading on this thread (see CArchive).
+    virtual ~CObject();
 
     BOOL IsKindOf(const CRuntimeClass* pClass) const;
     BOOL IsSerializable() const;

@@ -20,6 +20,8 @@ namespace {
 
 constexpr size_t kMaxHiveBytes = 64u << 20;  // a larger file is not a hive of ours
 constexpr size_t kMaxKeyNameLen = 255;
+// Keys nest at most this deep below a hive's root, as on Windows.
+constexpr size_t kMaxKeyDepth = 512;
 constexpr size_t kMaxValueNameLen = 16383;
 constexpr size_t kMaxValueBytes = 16u << 20;
 const char kHeader[] = "PellixRegistry 1";
@@ -46,6 +48,26 @@ struct Key {
     std::string name;
     std::vector<Value> values;  // creation order
     std::vector<Key> children;  // sorted by folded name
+
+    Key() = default;
+    Key(const Key&) = default;
+    Key(Key&&) noexcept = default;
+    Key& operator=(const Key&) = default;
+    Key& operator=(Key&&) noexcept = default;
+    // Sub-keys go away one level at a time from a list, not by recursion.
+    ~Key()
+    {
+        if (children.empty())
+            return;
+        std::vector<Key> pending = std::move(children);
+        while (!pending.empty()) {
+            Key last = std::move(pending.back());
+            pending.pop_back();
+            for (Key& c : last.children)
+                pending.push_back(std::move(c));
+            last.children.clear(); // only emptied shells left in it
+        }
+    }
 
     Value* FindValue(std::string_view n)
     {
@@ -148,7 +170,10 @@ Key& EnsureKey(Key& root, std::string_view path, bool& created)
 
 bool ValidKeyPath(std::string_view path)
 {
-    for (std::string_view part : SplitPath(path)) {
+    const std::vector<std::string_view> parts = SplitPath(path);
+    if (parts.size() > kMaxKeyDepth)
+        return false;
+    for (std::string_view part : parts) {
         if (part.size() > kMaxKeyNameLen)
             return false;
         for (char c : part)
@@ -692,6 +717,12 @@ private:
         if (!ok || rename(tmp.c_str(), m_path.c_str()) != 0) {
             unlink(tmp.c_str());
             return ERROR_REGISTRY_IO_FAILED;
+        }
+        // The rename itself reaches the disk only with its folder.
+        const int dirFd = open(DirOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirFd >= 0) {
+            fsync(dirFd);
+            close(dirFd);
         }
         m_badLines = false;
         struct stat st {};

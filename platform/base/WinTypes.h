@@ -34,14 +34,16 @@ typedef double DOUBLE;
 typedef void VOID;
 typedef BYTE BOOLEAN;
 
-typedef int64_t LONGLONG;
-typedef uint64_t ULONGLONG;
-typedef uint64_t DWORDLONG;
-typedef int64_t LONG64;
-typedef uint64_t ULONG64;
-typedef uint64_t DWORD64;
-typedef int64_t INT64;
-typedef uint64_t UINT64;
+// The 64-bit types are long long, as on Windows: long is 8 bytes here and 4 there, so a file
+// form never goes through long (the archive refuses it).
+typedef long long LONGLONG;
+typedef unsigned long long ULONGLONG;
+typedef unsigned long long DWORDLONG;
+typedef long long LONG64;
+typedef unsigned long long ULONG64;
+typedef unsigned long long DWORD64;
+typedef long long INT64;
+typedef unsigned long long UINT64;
 typedef int32_t INT32;
 typedef uint32_t UINT32;
 // `unsigned __int64` must keep working, so this one is a macro rather than a typedef.

@@ -98,8 +98,9 @@ WaveResult WaveOutDevice::Reset()
             return WaveResult::InvalidHandle;
         dropped.swap(m_queue);
         m_cancel = true;
-        // The playing block is finished (and reported) by the device thread.
-        m_idle.wait(lock, [this] { return m_playing == nullptr; });
+        // The playing block is finished (and reported) by the device thread; a reset returns
+        // once every report is delivered.
+        m_idle.wait(lock, [this] { return m_playing == nullptr && m_reporting == 0; });
         m_cancel = false;
         m_paused = false;
         for (WaveBlock* block : dropped)
@@ -121,6 +122,8 @@ WaveResult WaveOutDevice::Close()
             return WaveResult::StillPlaying;
         m_closed = true;
     }
+    // Joining the device thread waits for a report still being delivered, so no callback
+    // runs after Close returns.
     StopThread();
     if (m_callback)
         m_callback(Event::Closed, nullptr);
@@ -175,16 +178,18 @@ void WaveOutDevice::Run()
         }
         m_sink->Play(block->data, block->size, m_cancel);
         {
+            // The device is idle before anyone can see the block done: a caller that sees the
+            // flag (or the report) and closes at once must succeed.
             std::lock_guard lock(m_mutex);
+            m_playing = nullptr;
+            ++m_reporting;
             block->flags = (block->flags & ~WaveBlock::InQueue) | WaveBlock::Done;
         }
-        // Reported before the device counts as idle, so a reset or close that follows sees
-        // every report delivered.
         if (m_callback)
             m_callback(Event::Done, block);
         {
             std::lock_guard lock(m_mutex);
-            m_playing = nullptr;
+            --m_reporting;
         }
         m_idle.notify_all();
     }

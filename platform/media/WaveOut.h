@@ -62,7 +62,8 @@ public:
     WaveResult Write(WaveBlock* block);
     // Stops at once: the playing block and every queued block are flagged done and reported.
     WaveResult Reset();
-    // StillPlaying while blocks are queued; else stops the stream and reports Closed.
+    // StillPlaying while blocks are queued or playing; else stops the stream and reports Closed.
+    // Once the last block is flagged done, Close succeeds (it waits for that block's report).
     WaveResult Close();
     // Holds the stream before the next block (a block already playing finishes); Restart lets
     // it go on. A reset also ends a pause, so a fresh start after it plays at once.
@@ -89,6 +90,7 @@ private:
     std::condition_variable m_idle;
     std::deque<WaveBlock*> m_queue;
     WaveBlock* m_playing = nullptr;
+    int m_reporting = 0; // Done reports being delivered by the device thread
     bool m_stop = false;
     bool m_closed = false;
     bool m_paused = false;

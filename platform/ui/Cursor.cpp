@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -129,3 +130,22 @@ QIcon QtIconOf(HICON h)
     return h ? reinterpret_cast<IconData*>(h)->icon : QIcon();
 }
 } // namespace pellix::ui
+
+BOOL GetCursorPos(LPPOINT lpPoint)
+{
+    QPoint p = QCursor::pos();
+    *lpPoint = POINT{p.x(), p.y()};
+    return TRUE;
+}
+
+int ShowCursor(BOOL bShow)
+{
+    static int counter = 0;
+    int before = counter;
+    counter += bShow ? 1 : -1;
+    if (before >= 0 && counter < 0)
+        QGuiApplication::setOverrideCursor(Qt::BlankCursor);
+    else if (before < 0 && counter >= 0)
+        QGuiApplication::restoreOverrideCursor();
+    return counter;
+}

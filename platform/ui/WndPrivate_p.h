@@ -13,6 +13,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class QKeyEvent;
 
 namespace pellix::ui {
 
@@ -45,6 +49,10 @@ CWnd* FindWindowObject(HWND hwnd);
 std::vector<CWnd*> AllWindows();
 // Replaces the object behind a handle (subclassing).
 void RebindWindow(HWND hwnd, CWnd* wnd);
+// The window object behind each wrapped widget (UI thread only).
+extern std::unordered_map<const QWidget*, CWnd*> g_widgetOwners;
+// Widgets whose event() is running (UI thread only).
+extern std::vector<QWidget*> g_inEvent;
 
 // Calls the window's procedure, catching whatever escapes.
 LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -58,6 +66,10 @@ void RunOnUiThread(std::function<void()> fn, bool nowIfUi);
 bool DispatchQtEvent(QWidget* widget, QEvent* event, const std::function<bool(QEvent*)>& base);
 // Called by a wrapped widget's destructor.
 void WidgetDestroyed(QWidget* widget);
+
+// Key map: the virtual-key code of a Qt key event (0: none), and which keys are down.
+UINT VirtualKeyOf(const QKeyEvent* e);
+extern bool g_keyDown[256];
 
 // A widget class whose events go through the window layer first.
 template <class W>
@@ -73,6 +85,9 @@ public:
         return DispatchQtEvent(this, e, [this](QEvent* ev) { return W::event(ev); });
     }
 };
+
+// Plain windows: a widget painted from the backing image.
+using PlainWidget = Hooked<QWidget>;
 
 class WndPrivate {
 public:

@@ -9,12 +9,32 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 IMPLEMENT_SERIAL(CStatistik, CObject, 1)
 
 namespace {
+
+// A number read from a file or frame as an int; NaN, infinities and values outside int give
+// the neutral 0.
+int CheckedInt(double v)
+{
+    if (!(v > static_cast<double>(std::numeric_limits<int>::min()) - 1.0
+          && v < static_cast<double>(std::numeric_limits<int>::max()) + 1.0))
+        return 0;
+    return static_cast<int>(v);
+}
+
+// The same for a table cell: NaN, infinities and values outside float give 0.
+float CheckedFloat(double v)
+{
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return 0.0f;
+    return static_cast<float>(v);
+}
 
 // The name of the mounted volume that holds path: the folder it is mounted on (removable
 // media appear as /media/<user>/<label>); empty for the root volume.
@@ -265,7 +285,7 @@ double CStatistik::GetTextAnteilGelesen() const
 void CStatistik::ComputeAverages()
 {
     for (int c = 0; c < kClasses; ++c) {
-        if (static_cast<int>(m_Data[STAT_RECOGNISED][c]) == 0)
+        if (CheckedInt(m_Data[STAT_RECOGNISED][c]) == 0)
             continue;
         // Each kind's time sum divides by the number of segments of that kind.
         const float right = m_Data[STAT_RIGHT][c];
@@ -473,7 +493,7 @@ int CStatistik::GetFromFrame(CBoxtreeFrame& frame)
                 int r = 0;
                 for (POSITION q = column->GetHeadPosition(); q && r < kRows; ++r) {
                     if (auto* item = DYNAMIC_DOWNCAST(CBoxtreeDouble, column->GetNext(q)))
-                        m_Data[r][c] = static_cast<float>(item->m_dValue);
+                        m_Data[r][c] = CheckedFloat(item->m_dValue);
                 }
             }
         }

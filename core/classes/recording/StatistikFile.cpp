@@ -10,6 +10,7 @@
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <vector>
 
@@ -244,7 +245,7 @@ int CStatistik::Load(const CString& path, int index, int keepOpen)
     if (result == 0 || result == -2)
         m_Filename = path;
     if (result == 0) {
-        if (keepOpen && m_nRecordReached + 1 < static_cast<int>(m_numberOfEntrys)) {
+        if (keepOpen && m_nRecordReached >= 0 && static_cast<ULONGLONG>(m_nRecordReached) + 1 < m_numberOfEntrys) {
             m_pFile = std::move(file);
             return 0;
         }
@@ -278,9 +279,12 @@ int CStatistik::LoadRecord(CFile& file, int index)
     m_numberOfEntrys = count;
     std::memcpy(&m_DisketteErstellungsdatum, main + 12, 16);
 
-    if (index < 0)
-        index = static_cast<int>(count) - 1;
-    if (index < 0 || static_cast<DWORD>(index) >= count)
+    if (index < 0) {
+        if (count == 0 || count - 1 > static_cast<DWORD>(std::numeric_limits<int>::max()))
+            return -4;
+        index = static_cast<int>(count - 1);
+    }
+    if (static_cast<DWORD>(index) >= count)
         return -4;
     ULONGLONG position = file.GetPosition();
     for (int i = 0; i < index; ++i) {

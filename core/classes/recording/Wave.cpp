@@ -390,7 +390,7 @@ void CWave::LoadArchive(CArchive& ar)
 void CWave::Write(CFile& file)
 {
     WaitCursor wait;
-    CArchive ar(&file, CArchive::store, 4096);
+    CArchive ar(&file, CArchive::store);
     Serialize(ar);
     ar.Close();
 }
@@ -400,7 +400,7 @@ void CWave::Read(CFile& file)
     if (file.GetLength() == 0)
         return;
     WaitCursor wait;
-    CArchive ar(&file, CArchive::load, 4096);
+    CArchive ar(&file, CArchive::load);
     Serialize(ar);
     // Unread buffered bytes go back to the file, which stays right after the recording.
     ar.Close();

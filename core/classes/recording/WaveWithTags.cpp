@@ -219,7 +219,7 @@ void CWaveWithTags::SerializeTagList(CArchive& ar)
 
 void CWaveWithTags::WriteTagList(CFile& file)
 {
-    CArchive ar(&file, CArchive::store, 4096);
+    CArchive ar(&file, CArchive::store);
     SerializeTagList(ar);
     ar.Close();
 }
@@ -228,7 +228,7 @@ void CWaveWithTags::ReadTagList(CFile& file)
 {
     if (file.GetLength() == 0)
         return;
-    CArchive ar(&file, CArchive::load, 4096);
+    CArchive ar(&file, CArchive::load);
     SerializeTagList(ar);
     ar.Close();
 }

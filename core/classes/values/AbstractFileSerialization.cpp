@@ -71,7 +71,7 @@ BOOL CAbstractFileSerialization::OnOpenDocument(LPCSTR path, BOOL report)
     WaitCursor wait;
     CException* failure = nullptr;
     try {
-        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete, 4096);
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
         if (file.GetLength() != 0)
             Serialize(ar);
         ar.Close();
@@ -137,7 +137,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
     WaitCursor wait;
     CException* failure = nullptr;
     try {
-        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete, 4096);
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
         Serialize(ar);
         ar.Close();
         if (::fsync(file.m_hFile) != 0)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -76,6 +77,76 @@ public:
     }
 };
 IMPLEMENT_SERIAL(CArTestVersioned, CObject, VERSIONABLE_SCHEMA | 2)
+
+// Fails every read.
+class CArTestThrower : public CObject {
+    DECLARE_SERIAL(CArTestThrower)
+public:
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsLoading())
+            AfxThrowArchiveException(CArchiveException::genericException);
+    }
+};
+IMPLEMENT_SERIAL(CArTestThrower, CObject, 1)
+
+// Keeps items by number, as an owner that frees what it reads does: an item with a negative
+// number is refused (deleted at once), a later item with the same number replaces (deletes) the
+// earlier one, and a child that fails to read is skipped.
+class CArTestKeeper : public CObject {
+    DECLARE_SERIAL(CArTestKeeper)
+public:
+    std::vector<CObject*> m_children; // what is written
+    std::vector<CArTestItem*> m_kept; // what was read and kept
+    ~CArTestKeeper() override
+    {
+        for (CArTestItem* p : m_kept)
+            delete p;
+    }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar.WriteCount(m_children.size());
+            for (CObject* c : m_children)
+                ar << c;
+            return;
+        }
+        const ULONGLONG n = ar.ReadCount();
+        for (ULONGLONG i = 0; i < n; ++i) {
+            CObject* c = nullptr;
+            try {
+                c = ar.ReadObject(RUNTIME_CLASS(CObject));
+            } catch (CArchiveException* e) {
+                if (e->m_cause != CArchiveException::genericException)
+                    throw;
+                e->Delete();
+                continue;
+            }
+            auto* item = DYNAMIC_DOWNCAST(CArTestItem, c);
+            if (item == nullptr) {
+                delete c;
+                continue;
+            }
+            if (std::find(m_kept.begin(), m_kept.end(), item) != m_kept.end())
+                continue; // read twice: kept once
+            if (item->m_n < 0) {
+                delete item;
+                continue;
+            }
+            for (CArTestItem*& kept : m_kept) {
+                if (kept->m_n == item->m_n) {
+                    delete kept;
+                    kept = item;
+                    item = nullptr;
+                    break;
+                }
+            }
+            if (item)
+                m_kept.push_back(item);
+        }
+    }
+};
+IMPLEMENT_SERIAL(CArTestKeeper, CObject, 1)
 
 class CArTestDynOnly : public CObject {
     DECLARE_DYNCREATE(CArTestDynOnly)
@@ -368,6 +439,105 @@ TEST(Archive, DeepNestingIsRefusedNotOverflowed)
         bytes.insert(bytes.end(), {0x01, 0x80, 0x01, 0x00});
     EXPECT_EQ(ArchiveCause(bytes, [](CArchive& ar) { delete ar.ReadObject(nullptr); }),
               CArchiveException::genericException);
+}
+
+TEST(Archive, AnObjectFreedDuringTheLoadCannotBeReferredToAgain)
+{
+    // Each case writes a keeper whose children end with a reference back to an object the
+    // keeper (or a failed record) has freed by then: the file is broken, nothing touches freed
+    // memory.
+    auto item = [](int n) {
+        auto* p = new CArTestItem;
+        p->m_n = n;
+        return p;
+    };
+    auto readKeeper = [](CArchive& ar) { delete ar.ReadObject(RUNTIME_CLASS(CArTestKeeper)); };
+    struct Case {
+        const char* what;
+        std::function<void(CArTestKeeper&, std::vector<std::unique_ptr<CObject>>&)> build;
+        int cause;
+    };
+    const Case cases[] = {
+        {"refused, then referred to",
+         [&](CArTestKeeper& k, auto& own) {
+             own.emplace_back(item(-1));
+             k.m_children = {own[0].get(), own[0].get()};
+         },
+         CArchiveException::badIndex},
+        {"replaced, then referred to",
+         [&](CArTestKeeper& k, auto& own) {
+             own.emplace_back(item(5));
+             own.emplace_back(item(5));
+             k.m_children = {own[0].get(), own[1].get(), own[0].get()};
+         },
+         CArchiveException::badIndex},
+        {"freed with a record that failed, then referred to",
+         [&](CArTestKeeper& k, auto& own) {
+             auto* node = new CArTestNode;
+             own.emplace_back(node);
+             node->m_children = {item(7), new CArTestThrower};
+             k.m_children = {node, node->m_children[0]};
+         },
+         CArchiveException::badIndex},
+        {"replaced, never referred to again",
+         [&](CArTestKeeper& k, auto& own) {
+             own.emplace_back(item(5));
+             own.emplace_back(item(5));
+             own.emplace_back(item(6));
+             k.m_children = {own[0].get(), own[1].get(), own[2].get(), own[2].get()};
+         },
+         -1},
+    };
+    for (const Case& c : cases) {
+        CArTestKeeper keeper;
+        std::vector<std::unique_ptr<CObject>> own;
+        c.build(keeper, own);
+        const Bytes bytes = Store([&](CArchive& ar) { ar << &keeper; });
+        EXPECT_EQ(ArchiveCause(bytes, readKeeper), c.cause) << c.what;
+    }
+}
+
+TEST(Archive, TextLinesLongerThanTheCapAreABrokenFile)
+{
+    Bytes bytes(CArchive::kMaxLineLength, 'x');
+    bytes.insert(bytes.end(), {'\r', '\n'});
+    CString line;
+    Load(bytes, [&](CArchive& ar) { EXPECT_TRUE(ar.ReadString(line)); });
+    EXPECT_EQ(line.GetLength(), static_cast<int>(CArchive::kMaxLineLength));
+    bytes.insert(bytes.begin(), 'x');
+    EXPECT_EQ(ArchiveCause(bytes, [&](CArchive& ar) { ar.ReadString(line); }),
+              CArchiveException::genericException);
+}
+
+TEST(Archive, ReadingBuffersAtMost64KiBAndNeverMoreThanTheFile)
+{
+    // Counts the reads the archive makes of its file.
+    class CCountingFile : public CMemFile {
+    public:
+        using CMemFile::CMemFile;
+        int m_nReads = 0;
+        UINT Read(void* lpBuf, UINT nCount) override
+        {
+            ++m_nReads;
+            m_nLargest = std::max(m_nLargest, nCount);
+            return CMemFile::Read(lpBuf, nCount);
+        }
+        UINT m_nLargest = 0;
+    };
+    Bytes bytes(1000 * 1000);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<BYTE>(i);
+    for (size_t size : {size_t{300}, bytes.size()}) {
+        CCountingFile file(bytes.data(), static_cast<UINT>(size));
+        CArchive ar(&file, CArchive::load);
+        for (size_t i = 0; i < size; ++i) {
+            BYTE b = 0;
+            ar >> b;
+            ASSERT_EQ(b, bytes[i]);
+        }
+        EXPECT_LE(file.m_nLargest, std::min<size_t>(size, CArchive::kDefaultBufferSize)) << size;
+        EXPECT_LE(file.m_nReads, static_cast<int>(size / CArchive::kDefaultBufferSize) + 2) << size;
+    }
 }
 
 TEST(Archive, WritingAClassWithoutArchiveFormIsNotSupported)

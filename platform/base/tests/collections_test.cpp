@@ -26,6 +26,14 @@ public:
 };
 IMPLEMENT_SERIAL(CCollTestItem, CObject, 1)
 
+// Another registered class, of another size, for files that name it where an item belongs.
+class CCollTestOther : public CObject {
+    DECLARE_SERIAL(CCollTestOther)
+public:
+    void Serialize(CArchive&) override {}
+};
+IMPLEMENT_SERIAL(CCollTestOther, CObject, 1)
+
 namespace {
 
 using basetest::Bytes;
@@ -157,6 +165,55 @@ TEST(CollListTest, TypedObjectAndStringLists)
     EXPECT_NE(strings.Find("b"), nullptr);
     EXPECT_EQ(strings.Find("B"), nullptr);
     EXPECT_TRUE(strings.IsKindOf(RUNTIME_CLASS(CStringList)));
+}
+
+TEST(CollTypedTest, TypedCollectionsReadOnlyTheirOwnClass)
+{
+    // The same object records read by an untyped and a typed list, array and map: a record of
+    // another class is a broken file for the typed ones.
+    CCollTestItem item(4);
+    CCollTestOther other;
+    const Bytes items = Store([&](CArchive& ar) {
+        ar.WriteCount(1);
+        ar << &item;
+    });
+    const Bytes others = Store([&](CArchive& ar) {
+        ar.WriteCount(1);
+        ar << &other;
+    });
+    const Bytes mapped = Store([&](CArchive& ar) {
+        ar.WriteCount(1);
+        ar << CString("k") << &other;
+    });
+    auto cause = [](const Bytes& bytes, auto& collection) {
+        return ArchiveCause(bytes, [&](CArchive& ar) { collection.Serialize(ar); });
+    };
+    auto deleteAll = [](auto& l) {
+        for (POSITION p = l.GetHeadPosition(); p;)
+            delete l.GetNext(p);
+        l.RemoveAll();
+    };
+
+    CTypedPtrList<CObList, CCollTestItem*> typedList;
+    EXPECT_EQ(cause(items, typedList), -1);
+    ASSERT_EQ(typedList.GetCount(), 1);
+    EXPECT_EQ(typedList.GetHead()->m_value, 4);
+    deleteAll(typedList);
+    EXPECT_EQ(cause(others, typedList), CArchiveException::badClass);
+    EXPECT_TRUE(typedList.IsEmpty());
+
+    CObList plainList;
+    EXPECT_EQ(cause(others, plainList), -1);
+    deleteAll(plainList);
+
+    CTypedPtrArray<CObArray, CCollTestItem*> typedArray;
+    EXPECT_EQ(cause(others, typedArray), CArchiveException::badClass);
+    for (CObject* p : typedArray)
+        delete p;
+
+    CTypedPtrMap<CMapStringToOb, CString, CCollTestItem*> typedMap;
+    EXPECT_EQ(cause(mapped, typedMap), CArchiveException::badClass);
+    EXPECT_TRUE(typedMap.IsEmpty());
 }
 
 TEST(CollArrayTest, GrowInsertRemove)

@@ -140,9 +140,12 @@ TEST_F(DocumentTest, FailedOpenIsReportedAndLeavesTheDocumentEmpty)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         m_sink.Clear();
+        const std::string before = ReadAll(Path(c.file));
         CTestDoc doc;
         doc.m_bAutoDelete = FALSE;
         doc.m_text = "old";
+        doc.SetPathName(Path(c.file).c_str());
+        doc.SetModifiedFlag();
         EXPECT_FALSE(doc.OnOpenDocument(Path(c.file).c_str()));
         EXPECT_TRUE(doc.m_text.IsEmpty());
         EXPECT_EQ(doc.m_n, 0);
@@ -151,6 +154,12 @@ TEST_F(DocumentTest, FailedOpenIsReportedAndLeavesTheDocumentEmpty)
         EXPECT_GE(text.Find(Path(c.file).c_str()), 0) << text.GetString();
         EXPECT_GE(text.Find(c.inText), 0) << text.GetString();
         EXPECT_EQ(m_sink.WaitCursorDepth(), 0);
+        // Nothing can write the emptied document over the file that failed to load.
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_TRUE(doc.GetPathName().IsEmpty());
+        m_sink.QueueAnswer(IDYES);
+        EXPECT_TRUE(doc.SaveModified());
+        EXPECT_EQ(ReadAll(Path(c.file)), before);
     }
 }
 

@@ -435,6 +435,37 @@ TEST_F(RegistryTest, BrokenLinesAreSkippedAndKept)
     EXPECT_EQ(key.QueryDWORDValue("New", dw), ERROR_SUCCESS);
 }
 
+TEST_F(RegistryTest, KeysNestAtMost512Deep)
+{
+    auto deep = [](size_t levels) {
+        std::string path = "D";
+        for (size_t i = 1; i < levels; ++i)
+            path += "\\D";
+        return path;
+    };
+    ::mkdir((m_dir + "/config").c_str(), 0700);
+    // A hive with a key at the limit, one past it and one as deep as a hostile file makes it.
+    const std::string text = "PellixRegistry 1\n[" + deep(512) + "]\n\"v\"=dword:00000001\n[" + deep(513)
+        + "]\n\"w\"=dword:00000002\n[" + deep(300000) + "]\n\"x\"=dword:00000003\n";
+    WriteFile(m_dir + "/config/user.reg", text);
+    Install(1);
+    DWORD dw = 0;
+    CRegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, deep(512).c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(key.QueryDWORDValue("v", dw), ERROR_SUCCESS);
+    EXPECT_EQ(key.Open(HKEY_CURRENT_USER, deep(513).c_str()), ERROR_FILE_NOT_FOUND);
+    // Creating past the limit is refused as well.
+    CRegKey created;
+    EXPECT_EQ(created.Create(HKEY_CURRENT_USER, deep(513).c_str()), ERROR_INVALID_PARAMETER);
+    // The deep lines were broken lines: dropped on the next write, the original kept.
+    ASSERT_EQ(created.Create(HKEY_CURRENT_USER, kApp), ERROR_SUCCESS);
+    ASSERT_EQ(created.SetDWORDValue("n", 1), ERROR_SUCCESS);
+    EXPECT_EQ(ReadFile(m_dir + "/config/user.reg.broken"), text);
+    Install(1);
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, deep(512).c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(key.QueryDWORDValue("v", dw), ERROR_SUCCESS);
+}
+
 TEST(RegistryPlaces, EnvironmentChoosesTheFiles)
 {
     setenv("PELLIX_REGISTRY_DIR", "/tmp/hives", 1);

@@ -1,6 +1,6 @@
 #include "platform/media/MmSystem.h"
 
-#include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,7 @@
 
 namespace {
 
-class VirtualClock : public pellix::Clock {
-public:
-    uint64_t NowMs() const override { return m_now.load(); }
-    void Advance(uint64_t ms) { m_now += ms; }
-
-private:
-    std::atomic<uint64_t> m_now{0};
-};
+using pellix::media::testing::VirtualClock;
 
 struct Reports {
     std::mutex mutex;
@@ -37,7 +30,6 @@ TEST(WaveOutCalls, PlayAHeaderWithAFunctionCallback)
 {
     setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
     VirtualClock clock;
-    pellix::SetClock(&clock);
 
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 44100, 88200, 2, 16, 0};
     EXPECT_EQ(waveOutOpen(nullptr, WAVE_MAPPER, &format, 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOERROR);
@@ -72,7 +64,6 @@ TEST(WaveOutCalls, PlayAHeaderWithAFunctionCallback)
     EXPECT_EQ(reports.messages[0].first, WOM_OPEN);
     EXPECT_EQ(reports.messages[1], std::make_pair(WOM_DONE, reinterpret_cast<DWORD_PTR>(&header)));
     EXPECT_EQ(reports.messages[2].first, WOM_CLOSE);
-    pellix::SetClock(nullptr);
     unsetenv("PELLIX_AUDIO_OUTPUT");
 }
 
@@ -80,7 +71,6 @@ TEST(WaveOutCalls, ResetMarksQueuedHeadersDone)
 {
     setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
     VirtualClock clock;
-    pellix::SetClock(&clock);
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 8000, 1, 8, 0};
     HWAVEOUT out = nullptr;
     ASSERT_EQ(waveOutOpen(&out, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
@@ -100,7 +90,6 @@ TEST(WaveOutCalls, ResetMarksQueuedHeadersDone)
     }
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(nullptr), MMSYSERR_INVALHANDLE);
-    pellix::SetClock(nullptr);
     unsetenv("PELLIX_AUDIO_OUTPUT");
 }
 

@@ -2,7 +2,7 @@
 #include "platform/media/PlaySound.h"
 #include "platform/media/WaveOut.h"
 
-#include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,9 @@
 
 using namespace pellix;
 using namespace pellix::media;
+using pellix::media::testing::VirtualClock;
 
 namespace {
-
-class VirtualClock : public Clock {
-public:
-    uint64_t NowMs() const override { return m_now.load(); }
-    void Advance(uint64_t ms) { m_now += ms; }
-
-private:
-    std::atomic<uint64_t> m_now{1000};
-};
 
 struct Heard {
     std::mutex mutex;
@@ -152,7 +144,6 @@ TEST_F(PlaySoundTest, RefusesWhatIsNoPlayableFile)
 TEST_F(PlaySoundTest, AsyncSoundCanBeStopped)
 {
     VirtualClock clock;
-    SetClock(&clock);
     SetDefaultSinkFactory({}); // the null device, paced by the virtual clock
     ::setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
     const std::string path = Write("long.wav", WaveFile(std::vector<uint8_t>(64000, 0), 16000, 1)); // 2 s
@@ -162,13 +153,11 @@ TEST_F(PlaySoundTest, AsyncSoundCanBeStopped)
     EXPECT_TRUE(PlaySound(nullptr, nullptr, 0));
     EXPECT_FALSE(IsPlaySoundActive());
     ::unsetenv("PELLIX_AUDIO_OUTPUT");
-    SetClock(nullptr);
 }
 
 TEST(WaveOutPauseTest, PauseHoldsTheNextBlockUntilRestart)
 {
     VirtualClock clock;
-    SetClock(&clock);
     const PcmFormat format{1, 8000, 8};
     std::atomic<int> done{0};
     auto device = WaveOutDevice::Open(format, [&](WaveOutDevice::Event e, WaveBlock*) {
@@ -194,7 +183,6 @@ TEST(WaveOutPauseTest, PauseHoldsTheNextBlockUntilRestart)
     }
     EXPECT_EQ(done.load(), 1);
     EXPECT_EQ(device->Close(), WaveResult::Ok);
-    SetClock(nullptr);
 }
 
 TEST(WaveOutCapsTest, TheMapperHasCapabilities)

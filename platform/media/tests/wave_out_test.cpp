@@ -1,6 +1,6 @@
 #include "platform/media/WaveOut.h"
 
-#include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,31 +12,39 @@
 
 using namespace pellix;
 using namespace pellix::media;
+using pellix::media::testing::VirtualClock;
 
 namespace {
 
-class VirtualClock : public Clock {
+// The null device, counting the blocks it has begun: a test moves the clock only once the
+// device plays the block it means, since a block begun after its predecessor's end (on the
+// clock) starts late, as on a device that ran dry.
+class StartCountingSink final : public AudioSink {
 public:
-    uint64_t NowMs() const override { return m_now.load(); }
-    void Advance(uint64_t ms) { m_now += ms; }
+    StartCountingSink(std::unique_ptr<AudioSink> inner, std::atomic<int>& started)
+        : m_inner(std::move(inner)), m_started(started) {}
+    bool Play(const uint8_t* data, size_t size, const std::atomic<bool>& cancel) override
+    {
+        ++m_started;
+        return m_inner->Play(data, size, cancel);
+    }
+    const char* Kind() const override { return m_inner->Kind(); }
 
 private:
-    std::atomic<uint64_t> m_now{1000};
+    std::unique_ptr<AudioSink> m_inner;
+    std::atomic<int>& m_started;
 };
 
 // Installs a virtual clock for one test and collects the device's reports.
 class WaveOutTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetClock(&m_clock); }
-    void TearDown() override { SetClock(nullptr); }
-
     std::unique_ptr<WaveOutDevice> OpenNull()
     {
         const PcmFormat format{1, 8000, 8}; // 8 bytes per ms
         return WaveOutDevice::Open(format, [this](WaveOutDevice::Event e, WaveBlock* b) {
             std::lock_guard lock(m_mutex);
             m_events.push_back({e, b});
-        }, OpenNullSink(format));
+        }, std::make_unique<StartCountingSink>(OpenNullSink(format), m_started));
     }
 
     // Waits (in real time) until the condition holds; the null device polls every millisecond.
@@ -57,23 +65,25 @@ protected:
     }
 
     VirtualClock m_clock;
+    std::atomic<int> m_started{0};
     std::mutex m_mutex;
     std::vector<std::pair<WaveOutDevice::Event, WaveBlock*>> m_events;
 };
 
 TEST_F(WaveOutTest, BlocksPlayInOrderAtTheClocksPace)
 {
+    std::vector<uint8_t> bytes(800); // 100 ms each
+    WaveBlock a{bytes.data(), 800}, b{bytes.data(), 800};
     auto device = OpenNull();
     ASSERT_TRUE(device);
     EXPECT_STREQ(device->SinkKind(), "null");
-    std::vector<uint8_t> bytes(800); // 100 ms each
-    WaveBlock a{bytes.data(), 800}, b{bytes.data(), 800};
     ASSERT_EQ(device->Prepare(&a), WaveResult::Ok);
     ASSERT_EQ(device->Prepare(&b), WaveResult::Ok);
     ASSERT_EQ(device->Write(&a), WaveResult::Ok);
     ASSERT_EQ(device->Write(&b), WaveResult::Ok);
 
     // Nothing is done until the clock moves, however long we wait in real time.
+    ASSERT_TRUE(WaitFor([&] { return m_started.load() == 1; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_EQ(device->Pending(), 2u);
     EXPECT_EQ(device->Unprepare(&a), WaveResult::StillPlaying);
@@ -86,6 +96,7 @@ TEST_F(WaveOutTest, BlocksPlayInOrderAtTheClocksPace)
     EXPECT_EQ(device->Unprepare(&a), WaveResult::Ok);
 
     // The second block plays on from where the first ended.
+    ASSERT_TRUE(WaitFor([&] { return m_started.load() == 2; }));
     m_clock.Advance(100);
     ASSERT_TRUE(WaitFor([&] { return device->Pending() == 0; }));
     EXPECT_EQ(device->Close(), WaveResult::Ok);
@@ -100,10 +111,10 @@ TEST_F(WaveOutTest, BlocksPlayInOrderAtTheClocksPace)
 
 TEST_F(WaveOutTest, ResetDropsQueuedBlocksAndReportsEachDone)
 {
-    auto device = OpenNull();
-    ASSERT_TRUE(device);
     std::vector<uint8_t> bytes(2000);
     WaveBlock blocks[3];
+    auto device = OpenNull();
+    ASSERT_TRUE(device);
     for (auto& block : blocks) {
         block = WaveBlock{bytes.data(), 2000};
         ASSERT_EQ(device->Prepare(&block), WaveResult::Ok);
@@ -128,10 +139,10 @@ TEST_F(WaveOutTest, RefusesWhatWaveOutRefuses)
     EXPECT_FALSE(WaveOutDevice::Open(PcmFormat{1, 44100, 24}, {}, {}, &why));
     EXPECT_EQ(why, WaveResult::BadFormat);
 
-    auto device = OpenNull();
-    ASSERT_TRUE(device);
     std::vector<uint8_t> bytes(4);
     WaveBlock block{bytes.data(), 4};
+    auto device = OpenNull();
+    ASSERT_TRUE(device);
     EXPECT_EQ(device->Write(&block), WaveResult::Unprepared);
     EXPECT_EQ(device->Write(nullptr), WaveResult::InvalidParam);
     WaveBlock noData{nullptr, 4};
@@ -153,6 +164,43 @@ TEST_F(WaveOutTest, DestroyingAPlayingDeviceStopsIt)
     device.reset();
     EXPECT_TRUE(block.flags & WaveBlock::Done);
     EXPECT_FALSE(block.flags & WaveBlock::InQueue);
+}
+
+// Takes every block at once, so a block is done as soon as the device thread gets to it.
+class InstantSink final : public AudioSink {
+public:
+    bool Play(const uint8_t*, size_t, const std::atomic<bool>&) override { return true; }
+    const char* Kind() const override { return "instant"; }
+};
+
+TEST(WaveOutCloseTest, CloseSucceedsAsSoonAsTheLastBlockIsDone)
+{
+    // The report is slow on purpose: a caller that sees the done flag while the report is still
+    // being delivered closes, and that close must succeed and wait for the report to end.
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<bool> reporting{false};
+        std::atomic<int> reports{0};
+        auto device = WaveOutDevice::Open(PcmFormat{1, 8000, 8}, [&](WaveOutDevice::Event event, WaveBlock*) {
+            if (event != WaveOutDevice::Event::Done)
+                return;
+            reporting = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            reports++;
+            reporting = false;
+        }, std::make_unique<InstantSink>());
+        ASSERT_TRUE(device);
+        uint8_t bytes[16]{};
+        WaveBlock block{bytes, sizeof bytes};
+        ASSERT_EQ(device->Prepare(&block), WaveResult::Ok);
+        ASSERT_EQ(device->Write(&block), WaveResult::Ok);
+        while (!(__atomic_load_n(&block.flags, __ATOMIC_ACQUIRE) & WaveBlock::Done))
+            std::this_thread::yield();
+        EXPECT_EQ(device->Unprepare(&block), WaveResult::Ok);
+        ASSERT_EQ(device->Close(), WaveResult::Ok) << "round " << round;
+        // No report runs after Close returns.
+        EXPECT_FALSE(reporting.load());
+        EXPECT_EQ(reports.load(), 1);
+    }
 }
 
 TEST(AudioSinkTest, NullOutputIsChosenOnRequest)
