@@ -497,6 +497,16 @@ protected:
 };
 } // namespace
 
+namespace {
+// A read-only edit still moves its caret and selects with the keys, as on Windows.
+void SetPlainReadOnly(QPlainTextEdit* e, bool readOnly)
+{
+    e->setReadOnly(readOnly);
+    if (readOnly)
+        e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+} // namespace
+
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -507,7 +517,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     Private()->plain = false;
     if (dwStyle & ES_MULTILINE) {
         auto* e = new HookedPlainTextEdit(parent);
-        e->setReadOnly(dwStyle & ES_READONLY);
+        SetPlainReadOnly(e, dwStyle & ES_READONLY);
         e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         if (dwStyle & ES_AUTOHSCROLL)
             e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -717,7 +727,7 @@ BOOL CEdit::SetReadOnly(BOOL b)
     if (auto* e = W<QLineEdit>(this))
         e->setReadOnly(b != FALSE);
     else if (auto* m = W<QPlainTextEdit>(this))
-        m->setReadOnly(b != FALSE);
+        SetPlainReadOnly(m, b != FALSE);
     m_dwStyle = b ? (m_dwStyle | ES_READONLY) : (m_dwStyle & ~ES_READONLY);
     return TRUE;
 }

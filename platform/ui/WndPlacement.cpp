@@ -55,11 +55,15 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         w->move(x, y);
     if (!(nFlags & SWP_NOSIZE))
         ResizeTopLevel(w, cx, cy);
-    HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
+    // The insert-after pseudo handles (HWND_TOPMOST ...) may come cast to a window pointer:
+    // they are compared, never dereferenced.
+    const auto pseudo = reinterpret_cast<intptr_t>(pWndInsertAfter);
+    HWND after = pWndInsertAfter && (pseudo < -2 || pseudo > 1) ? pWndInsertAfter->m_hWnd
+                                                                  : reinterpret_cast<HWND>(pseudo);
     if (!(nFlags & SWP_NOZORDER) && w->isWindow()) {
-        if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) || after == HWND_TOPMOST)
+        if (after == HWND_TOPMOST)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        else if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST) || after == HWND_NOTOPMOST)
+        else if (after == HWND_NOTOPMOST)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         w->raise();
     } else if (!(nFlags & SWP_NOZORDER)) {
