@@ -36,7 +36,7 @@ void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
         if (w->isWindow())
             w->move(x, y), ResizeTopLevel(w, nWidth, nHeight);
         else
-            w->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+            w->setGeometry(x, y + ClientTopOf(w->parentWidget()), std::max(nWidth, 0), std::max(nHeight, 0));
         d->SendSizeIfChanged();
     }
 }
@@ -52,7 +52,7 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     if (!w)
         return FALSE;
     if (!(nFlags & SWP_NOMOVE))
-        w->move(x, y);
+        w->move(x, y + (w->isWindow() ? 0 : ClientTopOf(w->parentWidget())));
     if (!(nFlags & SWP_NOSIZE))
         ResizeTopLevel(w, cx, cy);
     // The insert-after pseudo handles (HWND_TOPMOST ...) may come cast to a window pointer:
@@ -92,13 +92,13 @@ void CWnd::GetClientRect(LPRECT r) const
 {
     *r = RECT{0, 0, 0, 0};
     if (QWidget* w = GetWidget())
-        *r = RECT{0, 0, w->width(), w->height()};
+        *r = RECT{0, 0, w->width(), std::max(0, w->height() - ClientTopOf(w))};
 }
 
 void CWnd::ClientToScreen(LPPOINT p) const
 {
     if (QWidget* w = GetWidget()) {
-        QPoint g = w->mapToGlobal(QPoint(p->x, p->y));
+        QPoint g = w->mapToGlobal(QPoint(p->x, p->y + ClientTopOf(w)));
         *p = POINT{g.x(), g.y()};
     }
 }
@@ -115,7 +115,7 @@ void CWnd::ScreenToClient(LPPOINT p) const
 {
     if (QWidget* w = GetWidget()) {
         QPoint l = w->mapFromGlobal(QPoint(p->x, p->y));
-        *p = POINT{l.x(), l.y()};
+        *p = POINT{l.x(), l.y() - ClientTopOf(w)};
     }
 }
 

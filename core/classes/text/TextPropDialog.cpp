@@ -345,8 +345,10 @@ void CTextPropDialog::SaveSelected(int ask)
     // A properties set never saved has the bare default name: it goes to the user's config
     // folder, not wherever the program happens to run.
     const CString name = props.m_Filename;
-    if (name.Find('/') < 0 && name.Find('\\') < 0)
+    if (name.Find('/') < 0 && name.Find('\\') < 0) {
+        CreateDirectoryRecurse(pellix::FromNativePath(pellix::paths::AppConfigDir()), nullptr, TRUE);
         props.m_Filename = pellix::FromNativePath(pellix::paths::AppConfigDir() + "/") + name;
+    }
     props.SelectAndSave(ask);
 }
 
