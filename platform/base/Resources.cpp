@@ -236,7 +236,10 @@ HINSTANCE AfxFindResourceHandle(LPCSTR name, LPCSTR type)
     if (!IS_INTRESOURCE(name) || !IS_INTRESOURCE(type))
         return nullptr;
     const UINT id = static_cast<UINT>(reinterpret_cast<uintptr_t>(name));
-    const WORD kind = static_cast<WORD>(reinterpret_cast<uintptr_t>(type));
+    WORD kind = static_cast<WORD>(reinterpret_cast<uintptr_t>(type));
+    // An icon's images are registered under the icon kind; its group is the icon itself.
+    if (kind == 14 /* RT_GROUP_ICON */)
+        kind = static_cast<WORD>(pellix::ResourceKind::Icon);
     auto& r = pellix::Reg();
     std::shared_lock lock(r.mutex);
     HINSTANCE found = nullptr;

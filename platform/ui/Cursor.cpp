@@ -1,6 +1,7 @@
 #include "platform/ui/Cursor.h"
 
 #include "platform/base/Resources.h"
+#include "platform/ui/IconResource.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -28,7 +29,16 @@ std::mutex g_mutex;
 std::map<uintptr_t, std::unique_ptr<CursorData>> g_standardCursors;
 std::map<std::pair<HINSTANCE, uintptr_t>, std::unique_ptr<CursorData>> g_resourceCursors;
 std::map<std::pair<HINSTANCE, uintptr_t>, std::unique_ptr<IconData>> g_icons;
+std::map<std::string, std::unique_ptr<IconData>> g_sharedIcons;
 HCURSOR g_current = nullptr;
+
+QIcon IconOf(const std::vector<QImage>& images)
+{
+    QIcon icon;
+    for (const QImage& image : images)
+        icon.addPixmap(QPixmap::fromImage(image));
+    return icon;
+}
 
 bool StandardShape(uintptr_t id, Qt::CursorShape& shape)
 {
@@ -80,16 +90,16 @@ HICON LoadIcon(HINSTANCE hInstance, LPCSTR lpIconName)
     const auto id = reinterpret_cast<uintptr_t>(lpIconName);
     if (id > 0xFFFF)
         return nullptr;
-    auto img = pellix::FindTypedResource<QImage>(hInstance, pellix::ResourceKind::Icon, static_cast<UINT>(id));
+    const std::vector<QImage> images = pellix::ui::FindIconImages(hInstance, static_cast<UINT>(id));
     std::lock_guard lock(g_mutex);
     auto& d = g_icons[{hInstance, id}];
     if (!d) {
-        if (!img || img->isNull()) {
+        if (images.empty()) {
             if (hInstance || id != 32512)
                 return nullptr;
             d = std::make_unique<IconData>(IconData{QApplication::windowIcon()});
         } else {
-            d = std::make_unique<IconData>(IconData{QIcon(QPixmap::fromImage(*img))});
+            d = std::make_unique<IconData>(IconData{IconOf(images)});
         }
     }
     return reinterpret_cast<HICON>(d.get());
@@ -128,6 +138,17 @@ QCursor QtCursorOf(HCURSOR h)
 QIcon QtIconOf(HICON h)
 {
     return h ? reinterpret_cast<IconData*>(h)->icon : QIcon();
+}
+
+HICON SharedIcon(const std::string& key, const std::vector<QImage>& images)
+{
+    if (images.empty())
+        return nullptr;
+    std::lock_guard lock(g_mutex);
+    auto& d = g_sharedIcons[key];
+    if (!d)
+        d = std::make_unique<IconData>(IconData{IconOf(images)});
+    return reinterpret_cast<HICON>(d.get());
 }
 } // namespace pellix::ui
 

@@ -4,8 +4,12 @@
 // centre unless the image carries "hotX"/"hotY" text keys).
 #include "platform/ui/UiTypes.h"
 
+#include <string>
+#include <vector>
+
 class QCursor;
 class QIcon;
+class QImage;
 
 #define IDC_ARROW (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32512)))
 #define IDC_IBEAM (reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(32513)))
@@ -33,4 +37,7 @@ HCURSOR GetCursor();
 namespace pellix::ui {
 QCursor QtCursorOf(HCURSOR hCursor);
 QIcon QtIconOf(HICON hIcon);
+// An icon made at run time from images of several sizes, shared under `key` for the whole run
+// (the first call's images count). Null without images.
+HICON SharedIcon(const std::string& key, const std::vector<QImage>& images);
 } // namespace pellix::ui

@@ -310,6 +310,11 @@ QImage* CDC::TargetImage() const
     return s->image;
 }
 
+QRegion CDC::DeviceClipRegion() const
+{
+    return s->EffectiveClip();
+}
+
 BOOL CDC::IsPrinting() const
 {
     return s->printing;

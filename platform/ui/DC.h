@@ -15,6 +15,7 @@
 class QImage;
 class QPainter;
 class QPaintDevice;
+class QRegion;
 class CWnd;
 
 namespace pellix::ui {
@@ -45,6 +46,9 @@ public:
     void ReleaseTarget();
     QPainter* Painter() const;
     QImage* TargetImage() const;
+    // The device pixels drawing reaches: the clip region within the target's bounds. Logical
+    // point p is device point p + GetViewportOrg() - GetWindowOrg().
+    QRegion DeviceClipRegion() const;
     BOOL IsPrinting() const;
 
     // --- Objects

@@ -1,0 +1,43 @@
+#pragma once
+// Small helpers the processors share: sizes as counts that never go negative, and conversions
+// of doubles to indices that stay defined whatever the double is.
+#include "core/classes/imaging/ImageProcessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace pellix::imaging {
+
+inline int64_t PixelCount(const CSize& s)
+{
+    return s.cx > 0 && s.cy > 0 ? int64_t{s.cx} * s.cy : 0;
+}
+
+inline int Side(LONG v)
+{
+    return v > 0 ? static_cast<int>(v) : 0;
+}
+
+// trunc(v) as an int, saturated to the int range (NaN gives 0).
+inline int TruncToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    const double t = std::trunc(v);
+    if (t >= 2147483647.0)
+        return 2147483647;
+    if (t <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(t);
+}
+
+// The pixel (x, y) of an array of size `size`, with x and y clamped into it.
+inline const RGBX& ClampedPixel(const RGBX* pixels, const CSize& size, int x, int y)
+{
+    x = std::clamp(x, 0, Side(size.cx) - 1);
+    y = std::clamp(y, 0, Side(size.cy) - 1);
+    return pixels[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(size.cx)];
+}
+
+} // namespace pellix::imaging
