@@ -19,6 +19,8 @@ void CWnd::Invalidate(BOOL bErase)
 {
     if (bErase)
         d->eraseRequested = true;
+    // An invalidated area is painted anew, even where a client DC drew since the last paint.
+    d->blitOnly = QRegion();
     if (QWidget* w = GetWidget())
         w->update();
 }
@@ -31,8 +33,10 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL bErase)
     }
     if (bErase)
         d->eraseRequested = true;
+    const QRect area(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    d->blitOnly -= QRegion(area);
     if (QWidget* w = GetWidget())
-        w->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
+        w->update(area);
 }
 
 void CWnd::ValidateRect(LPCRECT) {}
