@@ -253,3 +253,42 @@ TEST_F(ControlsFixture, OwnerDrawnButtonsPaintThroughDrawItem)
 }
 
 } // namespace
+
+namespace {
+
+// A control taken over by another object (DDX_Control) notifies its parent through the new
+// object; a drop-down box keeps its edit text while items are added.
+TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
+{
+    CEdit made;
+    CComboBox madeBox;
+    CButton madeButton;
+    ASSERT_TRUE(made.Create(WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 100, 40), &parent, 20));
+    ASSERT_TRUE(madeBox.Create(WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, CRect(0, 50, 100, 150), &parent, 21));
+    ASSERT_TRUE(madeButton.Create("Los", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 160, 60, 180), &parent, 22));
+    CEdit edit;
+    CComboBox box;
+    CButton button;
+    ASSERT_TRUE(edit.SubclassWindow(made.m_hWnd));
+    ASSERT_TRUE(box.SubclassWindow(madeBox.m_hWnd));
+    ASSERT_TRUE(button.SubclassWindow(madeButton.m_hWnd));
+    parent.commands.clear();
+
+    edit.SetWindowText("neu");
+    EXPECT_EQ(parent.commands, (std::vector<std::pair<int, int>>{{20, EN_CHANGE}}));
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "neu");
+    qobject_cast<QAbstractButton*>(button.GetWidget())->click();
+    EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{22, BN_CLICKED}));
+
+    box.SetWindowText("Hau");
+    box.AddString("Maus");
+    box.AddString("Haus");
+    box.GetWindowText(text);
+    EXPECT_EQ(text, "Hau");
+    EXPECT_EQ(box.GetCurSel(), CB_ERR);
+    EXPECT_EQ(box.GetCount(), 2);
+}
+
+} // namespace
