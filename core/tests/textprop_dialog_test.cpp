@@ -58,6 +58,13 @@ TEST_F(TextPropDialogFixture, WidthTextsBothWaysAndWhileTyping)
     for (int width : {-1, -2, -3, -4, 0, 17})
         EXPECT_EQ(CTextPropDialog::TextToWidth(CTextPropDialog::WidthToText(width)), width);
     EXPECT_EQ(CTextPropDialog::WidthToText(-3), "Phonem");
+
+    // In an English interface the words are translated and still read back.
+    std::ofstream(m_base / "en_US.csv") << "Buchstabe;Letter\nWort;Word\n";
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_ENGLISH));
+    EXPECT_EQ(CTextPropDialog::WidthToText(-1), "Letter");
+    EXPECT_EQ(CTextPropDialog::TextToWidth("Letter"), -1);
+    EXPECT_EQ(CTextPropDialog::TextToWidth("Word"), -4);
 }
 
 TEST_F(TextPropDialogFixture, TheRecogniserModeSurvivesAnUnchangedBox)

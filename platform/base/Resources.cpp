@@ -164,6 +164,14 @@ std::vector<std::pair<UINT, CString>> ModuleStrings(HINSTANCE module)
     return out;
 }
 
+std::string ResourceModuleName(HINSTANCE module)
+{
+    Registry& r = Reg();
+    std::shared_lock lock(r.mutex);
+    Module* m = r.Get(module);
+    return m ? m->name : std::string();
+}
+
 std::vector<UINT> ModuleResourceIds(HINSTANCE module, ResourceKind kind)
 {
     std::vector<UINT> out;

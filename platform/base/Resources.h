@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <utility>
@@ -65,6 +66,8 @@ bool FindString(HINSTANCE module, UINT id, CString& out);
 // by id, and the ids of its typed resources of a kind, both in id order.
 std::vector<std::pair<UINT, CString>> ModuleStrings(HINSTANCE module);
 std::vector<UINT> ModuleResourceIds(HINSTANCE module, ResourceKind kind);
+// The name a module was registered with; empty for an unknown handle.
+std::string ResourceModuleName(HINSTANCE module);
 
 // Typed slots: any object by kind and id. A typed lookup of the wrong type finds nothing.
 void AddResourceObject(HINSTANCE module, ResourceKind kind, UINT id, std::type_index type,

@@ -156,6 +156,10 @@ int CTextPropDialog::TextToWidth(const CString& text)
 {
     if (text.IsEmpty())
         return 0;
+    // The words as shown in the interface language first: "Letter" is no number.
+    for (int i = 0; i < 4; ++i)
+        if (text.CompareNoCase(CStringEx(kIdsWidth[i])) == 0)
+            return -(i + 1);
     const char first = pellix::Cp1252ToUpper(text[0]);
     for (int i = 0; i < 4; ++i)
         if (first == kWidthLetters[i])

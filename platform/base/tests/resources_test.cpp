@@ -114,6 +114,8 @@ TEST_F(ResourcesTest, TypedSlots)
     EXPECT_EQ(ModuleResourceIds(lib, ResourceKind::Dialog), (std::vector<UINT>{50, 100}));
     EXPECT_EQ(ModuleResourceIds(lib, ResourceKind::Menu), (std::vector<UINT>{60}));
     EXPECT_TRUE(ModuleStrings(nullptr).empty());
+    EXPECT_EQ(ResourceModuleName(lib), "res-test-typed");
+    EXPECT_EQ(ResourceModuleName(nullptr), "");
 }
 
 TEST_F(ResourcesTest, LibrariesComeAndGoWhileOthersLookUp)
