@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -203,6 +204,10 @@ BOOL CButton::OnQtEvent(QEvent* e)
     {
         CDC dc;
         dc.AttachImage(&img);
+        // The owner paints through a DC clipped to the area being repainted.
+        const QRect area = static_cast<QPaintEvent*>(e)->rect();
+        if (area != w->rect())
+            dc.IntersectClipRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = m_nID;

@@ -5,6 +5,7 @@
 #include "platform/ui/Monitor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QImage>
 #include <QWidget>
@@ -250,6 +251,34 @@ TEST_F(ControlsFixture, OwnerDrawnButtonsPaintThroughDrawItem)
     QImage img = b.GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(img.pixel(20, 10)), QColor(0, 160, 0));
     EXPECT_TRUE(b.lastState & ODS_DISABLED);
+}
+
+// Redrawing part of an owner-drawn button paints it through a DC clipped to that part.
+class ClipRecordingButton : public CButton {
+public:
+    std::vector<CRect> clips;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        CRect clip;
+        CDC::FromHandle(dis->hDC)->GetClipBox(&clip);
+        clips.push_back(clip);
+    }
+};
+
+TEST_F(ControlsFixture, RedrawingPartOfAnOwnerDrawnButtonClipsItsPainting)
+{
+    ClipRecordingButton b;
+    ASSERT_TRUE(b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 100, 60), &parent, 81));
+    parent.ShowWindow(SW_SHOW);
+    QApplication::processEvents(); // the window is exposed
+    b.RedrawWindow();
+    b.clips.clear();
+    const CRect part(10, 20, 30, 25);
+    b.RedrawWindow(&part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_FALSE(b.clips.empty());
+    EXPECT_EQ(b.clips.back(), part);
+    b.RedrawWindow();
+    EXPECT_EQ(b.clips.back(), CRect(0, 0, 100, 60));
 }
 
 } // namespace
