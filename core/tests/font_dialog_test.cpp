@@ -149,13 +149,25 @@ TEST_F(FontDialogFixture, TheFilterKeepsTheSelectionOrFallsBackAndAMissShowsNoFo
     LOGFONTA lf = Font("DejaVu Sans", 12);
     bool listEnabled = true, okEnabled = true, sizesShown = true;
     CString keep, first, none;
-    int noneCount = 0;
+    int noneCount = 0, previewInk = 0;
     QRgb preview = 0;
     CMyFontDlg dlg(&lf, -1, -1);
     const INT_PTR result = Run(dlg, [&](CMyFontDlg& d) {
         sizesShown = d.m_ctlSize.IsWindowVisible() || d.m_ctlSizeGroup.IsWindowVisible();
         Filter(d, "sans");
         keep = Selected(d);
+        {
+            // The preview shows the selected face's name in dark letters.
+            CRect area;
+            d.m_ctlPreview.GetWindowRect(&area);
+            d.ScreenToClient(&area);
+            const QImage shot = d.GetWidget()->grab().toImage();
+            int dark = 0;
+            for (int y = area.top; y < area.bottom; ++y)
+                for (int x = area.left; x < area.right; ++x)
+                    dark += qGray(shot.pixel(x, y)) < 100;
+            previewInk = dark;
+        }
         Filter(d, "Liberation");
         first = Selected(d);
         Filter(d, "zzqq");
@@ -173,6 +185,7 @@ TEST_F(FontDialogFixture, TheFilterKeepsTheSelectionOrFallsBackAndAMissShowsNoFo
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_FALSE(sizesShown);
+    EXPECT_GT(previewInk, 50);
     EXPECT_EQ(keep, "DejaVu Sans");
     EXPECT_EQ(first, "Liberation Mono");
     EXPECT_EQ(noneCount, 1);

@@ -119,6 +119,33 @@ class OwnerDrawButton final : public Hooked<QPushButton> {
 public:
     using Hooked<QPushButton>::Hooked;
 };
+
+// A group box as Windows draws it: a frame line and a title, nothing filled, so the dialog's own
+// painting and the controls inside show through; it lies beneath its siblings and takes no clicks.
+class FrameGroupBox final : public Hooked<QGroupBox> {
+public:
+    explicit FrameGroupBox(QWidget* parent) : Hooked<QGroupBox>(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(QRect(0, top, width() - 1, height() - top - 1));
+        if (title().isEmpty())
+            return;
+        const QRect text(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(text, palette().window());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(text, Qt::AlignCenter, title());
+    }
+};
 } // namespace
 
 BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -143,8 +170,11 @@ QWidget* CButton::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
         b->setAutoExclusive(false); // groups are managed here, by WS_GROUP
         return b;
     }
-    case BS_GROUPBOX:
-        return new Hooked<QGroupBox>(parent);
+    case BS_GROUPBOX: {
+        auto* g = new FrameGroupBox(parent);
+        g->lower();
+        return g;
+    }
     default: {
         auto* b = new OwnerDrawButton(parent);
         b->setDefault((dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);

@@ -511,7 +511,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
     w->setFont(QtFontOf(m_pDialogFont.get()));
     m_pFont = m_pDialogFont.get();
     // A dialog that placed itself while being created (WM_CREATE) keeps that place and size.
-    const bool placedItself = w->geometry() != QRect(rc.left, rc.top, rc.Width(), rc.Height());
+    // (A menu bar set then only adds to the height.)
+    const bool placedItself = w->pos() != QPoint(rc.left, rc.top) || w->width() != rc.Width();
     if (!(t.style & WS_CHILD))
         w->setFixedSize(w->size());
     Private()->plain = true;

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextCursor>
@@ -59,6 +60,12 @@ TEST_F(ControlsFixture, ButtonsReportClicksAndKeepTheirCheck)
     EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(parent.commands.size(), 2u);
     EXPECT_EQ(parent.GetDlgItem(11), &check);
+
+    // A group box shows its text as its title.
+    CButton group;
+    ASSERT_TRUE(group.Create(pellix::ui::Text("Äußeren Cursor"), WS_VISIBLE | BS_GROUPBOX, CRect(0, 60, 200, 120), &parent, 12));
+    ASSERT_NE(qobject_cast<QGroupBox*>(group.GetWidget()), nullptr);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(group.GetWidget())->title(), QString::fromUtf8("Äußeren Cursor"));
 }
 
 TEST_F(ControlsFixture, EditCountsCrLfAsTwoPositions)
