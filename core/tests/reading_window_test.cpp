@@ -6,8 +6,12 @@
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/text/TextPropDialog.h"
 #include "core/tests/WindowTestFixture.h"
+#include "platform/base/Resources.h"
+#include "platform/ui/Cursor.h"
 #include "platform/ui/Wnd.h"
 
+#include <QColor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -88,6 +92,12 @@ TEST_F(ReadingWindowFixture, CoversTheMonitorWithTheTextInsideTheMargin)
     EXPECT_TRUE(reader.m_Lesefenster.GetStyle() & WS_BORDER);
     EXPECT_TRUE(reader.m_Lesefenster.GetStyle() & ES_READONLY);
     EXPECT_GT(reader.m_Lesefenster.GetNVisibleLines(), 1);
+
+    // Light grey around the text (the dialog's own colour, reflected to it); the reading cursor
+    // is core's own resource.
+    const QImage shot = reader.GetWidget()->grab().toImage();
+    EXPECT_EQ(QColor(shot.pixel(margin / 2, 512)), QColor(192, 192, 192));
+    EXPECT_NE(LoadCursor(AfxFindResourceHandle(MAKEINTRESOURCE(31404), RT_CURSOR), MAKEINTRESOURCE(31404)), nullptr);
 
     // The editor menu is registered for derived windows, not attached here.
     EXPECT_EQ(reader.GetMenu(), nullptr);
