@@ -18,7 +18,6 @@ public:
     INT_PTR DoModal() override;
     // The chosen face (empty before OK).
     CString GetFaceName() const { return m_strFaceName; }
-    int GetPointSize() const { return m_nPointSize; }
 
     // TRUE when the font has a glyph for every test character of the content language.
     BOOL TestFontComplete(CString faceName);
