@@ -35,8 +35,8 @@ END_MESSAGE_MAP()
 CEditColour::CEditColour(int pointSize) : CEditColour(RGB(0, 0, 0), RGB(255, 255, 255), pointSize) {}
 
 CEditColour::CEditColour(COLORREF textColour, COLORREF backgroundColour, int pointSize)
-    : m_crText(textColour), m_crBackground(backgroundColour), m_nRightMargin(ConvertMillimeterToPixel(15, 20)),
-      m_nLeftMargin(m_nRightMargin), m_nPointSize(pointSize), m_pBrush(std::make_unique<CBrush>(backgroundColour))
+    : m_nRightMargin(ConvertMillimeterToPixel(15, 20)), m_nLeftMargin(m_nRightMargin), m_crText(textColour),
+      m_crBackground(backgroundColour), m_nPointSize(pointSize), m_pBrush(std::make_unique<CBrush>(backgroundColour))
 {
 }
 

@@ -40,6 +40,9 @@ public:
     DWORD m_dwWindowStyle = WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL | ES_READONLY | ES_WANTRETURN;
     // 1: the control shows the reading cursor (resource 31404).
     int m_bCustomCursor = 0;
+    // Side margins in pixels: 15 mm on a 20-inch reference diagonal; set at window creation.
+    int m_nRightMargin;
+    int m_nLeftMargin;
 
 protected:
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
@@ -59,8 +62,6 @@ private:
     COLORREF m_crText = RGB(0, 0, 0);
     COLORREF m_crBackground = RGB(255, 255, 255);
     LOGFONT m_LogFont{};
-    int m_nRightMargin;
-    int m_nLeftMargin;
     int m_nPointSize;
     int m_nLineHeight = 0;
     int m_nVisibleLines = 1;
