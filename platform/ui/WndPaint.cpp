@@ -17,6 +17,7 @@ using namespace pellix::ui;
 
 void CWnd::Invalidate(BOOL bErase)
 {
+    d->validated = QRegion();
     if (bErase)
         d->eraseRequested = true;
     // An invalidated area is painted anew, even where a client DC drew since the last paint.
@@ -31,15 +32,23 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL bErase)
         Invalidate(bErase);
         return;
     }
+    const QRect area(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    d->validated -= area;
     if (bErase)
         d->eraseRequested = true;
-    const QRect area(r->left, r->top, r->right - r->left, r->bottom - r->top);
     d->blitOnly -= QRegion(area);
     if (QWidget* w = GetWidget())
         w->update(area);
 }
 
-void CWnd::ValidateRect(LPCRECT) {}
+void CWnd::ValidateRect(LPCRECT r)
+{
+    QWidget* w = GetWidget();
+    if (!r)
+        d->validated = w ? QRegion(w->rect()) : QRegion();
+    else
+        d->validated += QRect(r->left, r->top, r->right - r->left, r->bottom - r->top);
+}
 
 void CWnd::UpdateWindow()
 {
