@@ -259,6 +259,8 @@ HRESULT CAbstractAudioinClass2::BuildGraph(int bRecord, DWORD dwOnsetMode, CStri
         CWinAppEx* app = AfxGetAppEx();
         const CString folder = app ? CString(app->GetPathTemp()) : CString(std::filesystem::temp_directory_path().c_str());
         const CString prefix = app ? app->GetTempFilePrefix("Audio") : CString("Aud");
+        std::error_code ec;
+        std::filesystem::create_directories(std::string(folder), ec);
         char name[4096] = {};
         if (GetTempFileName(folder, prefix, 0, name))
             m_strTempFile = name;
@@ -821,16 +823,22 @@ int CAbstractAudioinClass2::StopRecording()
     if (!m_strTargetFile.IsEmpty() && m_strTargetFile != ".") {
         const std::filesystem::path from{std::string(m_strTempFile)}, to{std::string(m_strTargetFile)};
         std::error_code ec;
-        // An existing target is kept and so is the recording, under its temporary name.
-        if (std::filesystem::exists(to, ec))
+        // A failed move keeps the recording under its temporary name: it is no longer the
+        // temporary file the destructor deletes.
+        auto keep = [this] {
+            m_strTempFile.Empty();
             return 0;
+        };
+        // An existing target is kept as it is.
+        if (std::filesystem::exists(to, ec))
+            return keep();
         std::filesystem::rename(from, to, ec);
         if (ec) {
             // Across file systems: copy, then drop the temporary file.
             std::error_code copyError;
             if (!std::filesystem::copy_file(from, to, copyError) || copyError) {
                 std::filesystem::remove(to, copyError);
-                return 0;
+                return keep();
             }
             std::filesystem::remove(from, ec);
         }
