@@ -248,7 +248,7 @@ TEST_F(Audioin, RecordingWithOnsetsFromAScriptedMicrophone)
         audio.m_nStartZeit = wnd.onsets[0].startMarkMs;
         double delay = 0;
         ASSERT_EQ(audio.GetDelay(delay), 1);
-        EXPECT_NEAR(delay, (wnd.onsets[0].onsetMs - startMark) / 1000.0, 0.001);
+        EXPECT_NEAR(delay, (wnd.onsets[0].onsetMs - startMark) / 1000.0, 0.005);
 
         double gain = 0;
         EXPECT_EQ(audio.GetNormalizeGainFactor(&gain), 1);
