@@ -1170,7 +1170,8 @@ int CListBox::GetSelCount() const
 int CListBox::GetSelItems(int nMax, LPINT rg) const
 {
     auto* l = W<QListWidget>(this);
-    if (!l || !rg)
+    // Only boxes with several selections answer; a single-selection box reports an error.
+    if (!l || !rg || !(m_dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))
         return LB_ERR;
     int n = 0;
     for (int i = 0; i < l->count() && n < nMax; ++i)

@@ -195,6 +195,7 @@ public:
     int GetSel(int nIndex) const;
     int SetSel(int nIndex, BOOL bSelect = TRUE);
     int GetSelCount() const;
+    // LB_ERR for a single-selection box.
     int GetSelItems(int nMaxItems, LPINT rgIndex) const;
     int AddString(LPCSTR lpszItem);
     int InsertString(int nIndex, LPCSTR lpszItem);
