@@ -1538,14 +1538,7 @@ void CSliderCtrl::GetThumbRect(LPRECT r) const
     auto* s = W<QSlider>(this);
     if (!s || !r)
         return;
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
-    opt.sliderPosition = s->sliderPosition();
-    opt.sliderValue = s->value();
-    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal && s->layoutDirection() == Qt::RightToLeft);
+    QStyleOptionSlider opt = SliderOption(s);
     opt.subControls = QStyle::SC_SliderHandle;
     QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
     *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
@@ -1556,11 +1549,7 @@ void CSliderCtrl::GetChannelRect(LPRECT r) const
     auto* s = W<QSlider>(this);
     if (!s || !r)
         return;
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
+    QStyleOptionSlider opt = SliderOption(s);
     QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
     *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
 }
