@@ -54,6 +54,12 @@ void AddCoreStrings(HINSTANCE module)
         {27155, "Neglect links"},
         {27156, "Neglect rechts"},
         {27208, "Verarbeite Daten"},
+        {27212, "Wert"},
+        {27213, "Bezeichnung"},
+        {27460, "Diese Profileinstellung wird in diesem Netzwerk oder von diesem Client nicht unterstützt"},
+        {27461, "Eintragung wirklich nicht speichern?"},
+        {27462, "Übersetzung speichern verwerfen"},
+        {27463, "Nix zu tun, Oberfläche auf Deutsch"},
     });
 }
 

@@ -61,6 +61,9 @@ public:
     BOOL SetUserActivity(CString activity) override { return CWinAppEx::SetUserActivity(activity); }
 
     using CWinAppEx::CheckAndTransferOptions;
+    using CWinAppEx::LoadNetworkDriver;
+    using CWinAppEx::LogonNetwork;
+    using CWinAppEx::UnloadNetworkDriver;
     using CWinAppEx::LoadBasePaths;
     using CWinAppEx::QueryIntFromReg;
     using CWinAppEx::QueryStringFromReg;

@@ -1,10 +1,12 @@
 #include "outside/hunspell/HyphenDictionary.h"
 
+#include "outside/hunspell/HyphenCache.h"
 #include "platform/base/Codepage.h"
 
 #include <hyphen.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +46,9 @@ struct Replacements {
 // pattern lines share their letters, overwrites the first one's strings without freeing them.
 // Keeping only the last of such lines gives the same dictionary without the leak. Dictionaries
 // whose lines do not fit those pieces are left as they are.
+// Raise kCleanupVersion whenever the clean-up below changes what libhyphen is given: compiled
+// caches made under another version are then rebuilt.
+constexpr std::uint32_t kCleanupVersion = 1;
 constexpr std::size_t kCharsetPiece = 19;
 constexpr std::size_t kLinePiece = 99;
 // Real dictionaries are about a megabyte.
@@ -248,16 +253,37 @@ std::unique_ptr<HyphenDictionary> HyphenDictionary::load(const std::string& path
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad())
         return nullptr;
+
+    // Building the state machine from the patterns takes seconds for a large dictionary; the
+    // compiled cache of an unchanged file takes milliseconds. A file that changed while it was
+    // read is loaded but not cached.
+    const cache::Key key = cache::keyOf(text, static_cast<std::uint64_t>(st.st_size),
+                                        std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                                        kCleanupVersion);
+    const std::string cacheFile = text.size() == std::size_t(st.st_size) ? cache::fileFor(path) : std::string();
+    if (!cacheFile.empty()) {
+        if (HyphenDict* cached = cache::readFile(cacheFile, key))
+            return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(cached, true));
+    }
+
     if (auto cleaned = withoutRepeatedPatterns(text))
         text = std::move(*cleaned);
     HyphenDict* dict = loadText(text);
     if (!dict)
         return nullptr;
-    return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(dict));
+    if (!cacheFile.empty()) {
+        if (const std::string bytes = cache::serialize(dict, key); !bytes.empty())
+            cache::writeFile(cacheFile, bytes);
+    }
+    return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(dict, false));
 }
 
 HyphenDictionary::~HyphenDictionary() {
     hnj_hyphen_free(m_dict);
+}
+
+bool HyphenDictionary::loadedFromCache() const {
+    return m_fromCache;
 }
 
 bool HyphenDictionary::isUtf8() const {

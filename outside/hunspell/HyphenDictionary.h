@@ -22,11 +22,15 @@ public:
     static constexpr int kCompoundMin = 2;
 
     // nullptr when the file cannot be opened or read as a dictionary. path is a file-system path.
+    // An unchanged file's state machine comes from the user's cache folder when it was loaded
+    // before; a fresh load writes it there (see HyphenCache.h).
     static std::unique_ptr<HyphenDictionary> load(const std::string& path);
     ~HyphenDictionary();
     HyphenDictionary(const HyphenDictionary&) = delete;
     HyphenDictionary& operator=(const HyphenDictionary&) = delete;
 
+    // true when the state machine came from the compiled cache.
+    bool loadedFromCache() const;
     bool isUtf8() const;
     // The word must not be empty.
     Segmentation hyphenate(std::string_view cp1252Word) const;
@@ -37,8 +41,9 @@ public:
     void hyphenateInto(std::string_view cp1252Word, char* levels, char* out) const;
 
 private:
-    explicit HyphenDictionary(_HyphenDict* dict) : m_dict(dict) {}
+    HyphenDictionary(_HyphenDict* dict, bool fromCache) : m_dict(dict), m_fromCache(fromCache) {}
     _HyphenDict* m_dict;
+    bool m_fromCache;
 };
 
 // The word unbroken: itself and n-1 zeros.

@@ -111,12 +111,10 @@ int MatchLoaded(struct dl_phdr_info* info, size_t, void* data)
 
 } // namespace
 
-HMODULE LoadLibraryEx(LPCSTR lpLibFileName, HANDLE, DWORD)
+std::string pellix::FindLibraryFile(LPCSTR lpLibFileName)
 {
-    if (!lpLibFileName || !*lpLibFileName) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
+    if (!lpLibFileName || !*lpLibFileName)
+        return {};
     std::string dir, base;
     SplitName(lpLibFileName, dir, base);
     std::vector<std::string> folders;
@@ -128,30 +126,42 @@ HMODULE LoadLibraryEx(LPCSTR lpLibFileName, HANDLE, DWORD)
         if (libDir != folders.front())
             folders.push_back(libDir);
     }
-    t_loadError.clear();
     for (const std::string& folder : folders) {
         if (folder.empty())
             continue;
         for (const std::string& name : CandidateNames(base)) {
             const std::string path = Join(folder, name);
-            if (!IsFile(path))
-                continue;
-            void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-            if (!handle) {
-                const char* err = dlerror();
-                t_loadError = err ? err : "cannot load " + path;
-                SetLastError(ERROR_MOD_NOT_FOUND);
-                return nullptr;
-            }
-            std::lock_guard lock(g_mutex);
-            ++g_known[handle];
-            SetLastError(ERROR_SUCCESS);
-            return reinterpret_cast<HMODULE>(handle);
+            if (IsFile(path))
+                return path;
         }
     }
-    t_loadError = "no library file for " + base;
-    SetLastError(ERROR_MOD_NOT_FOUND);
-    return nullptr;
+    return {};
+}
+
+HMODULE LoadLibraryEx(LPCSTR lpLibFileName, HANDLE, DWORD)
+{
+    if (!lpLibFileName || !*lpLibFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    t_loadError.clear();
+    const std::string path = pellix::FindLibraryFile(lpLibFileName);
+    if (path.empty()) {
+        t_loadError = std::string("no library file for ") + lpLibFileName;
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        const char* err = dlerror();
+        t_loadError = err ? err : "cannot load " + path;
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::lock_guard lock(g_mutex);
+    ++g_known[handle];
+    SetLastError(ERROR_SUCCESS);
+    return reinterpret_cast<HMODULE>(handle);
 }
 
 HMODULE LoadLibrary(LPCSTR lpLibFileName) { return LoadLibraryEx(lpLibFileName, nullptr, 0); }

@@ -38,6 +38,8 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName);
 DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 namespace pellix {
+// The file LoadLibrary would load for a name, "" when there is none.
+std::string FindLibraryFile(LPCSTR lpLibFileName);
 // The loaded library (or the program) that holds `address`: how a library finds its own folder.
 HMODULE ModuleFromAddress(const void* address);
 // The native path of a module, "" for an unknown handle.

@@ -16,6 +16,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QListWidget>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -184,7 +185,10 @@ void CButton::OnWidgetCreated()
                 SetCheck(BST_CHECKED);
             });
         }
-        QObject::connect(b, &QAbstractButton::clicked, b, [this](bool) { NotifyParent(BN_CLICKED); });
+        QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
+            if (CWnd* self = CWnd::FromWidget(b))
+                self->NotifyParent(BN_CLICKED);
+        });
     }
 }
 
@@ -199,6 +203,10 @@ BOOL CButton::OnQtEvent(QEvent* e)
     {
         CDC dc;
         dc.AttachImage(&img);
+        // The owner paints through a DC clipped to the area being repainted.
+        const QRect area = static_cast<QPaintEvent*>(e)->rect();
+        if (area != w->rect())
+            dc.IntersectClipRect(area.left(), area.top(), area.right() + 1, area.bottom() + 1);
         DRAWITEMSTRUCT dis{};
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = m_nID;
@@ -508,14 +516,19 @@ void CEdit::OnWidgetCreated()
     Private()->notifySetFocus = EN_SETFOCUS;
     Private()->notifyKillFocus = EN_KILLFOCUS;
     if (auto* e = W<QLineEdit>(this)) {
-        QObject::connect(e, &QLineEdit::textChanged, e, [this](const QString&) {
-            m_strText = FromQt(W<QLineEdit>(this)->text());
-            NotifyParent(EN_CHANGE);
+        // The object that owns the widget when the text changes: a dialog may have subclassed it.
+        QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString&) {
+            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(e))) {
+                self->m_strText = FromQt(e->text());
+                self->NotifyParent(EN_CHANGE);
+            }
         });
     } else if (auto* m = W<QPlainTextEdit>(this)) {
-        QObject::connect(m, &QPlainTextEdit::textChanged, m, [this]() {
-            m_strText = ToCrLf(FromQt(W<QPlainTextEdit>(this)->toPlainText()));
-            NotifyParent(EN_CHANGE);
+        QObject::connect(m, &QPlainTextEdit::textChanged, m, [m]() {
+            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m))) {
+                self->m_strText = ToCrLf(FromQt(m->toPlainText()));
+                self->NotifyParent(EN_CHANGE);
+            }
         });
     }
 }
@@ -870,12 +883,18 @@ void CComboBox::OnWidgetCreated()
     if (QWidget* w = GetWidget())
         w->resize(w->width(), std::min(w->height(), w->sizeHint().height()));
     auto* c = W<QComboBox>(this);
-    QObject::connect(c, &QComboBox::activated, c, [this](int) {
-        NotifyParent(CBN_SELCHANGE);
-        NotifyParent(CBN_SELENDOK);
+    // Notifications come from the object that owns the widget now (a dialog may subclass it).
+    QObject::connect(c, &QComboBox::activated, c, [c](int) {
+        if (CWnd* self = CWnd::FromWidget(c)) {
+            self->NotifyParent(CBN_SELCHANGE);
+            self->NotifyParent(CBN_SELENDOK);
+        }
     });
     if (c->lineEdit())
-        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [this](const QString&) { NotifyParent(CBN_EDITCHANGE); });
+        QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString&) {
+            if (CWnd* self = CWnd::FromWidget(c))
+                self->NotifyParent(CBN_EDITCHANGE);
+        });
 }
 
 int CComboBox::GetCount() const { return W<QComboBox>(this) ? W<QComboBox>(this)->count() : 0; }
@@ -921,11 +940,16 @@ int CComboBox::InsertString(int nIndex, LPCSTR s)
         nIndex = c->count();
     Quiet q(c);
     int cur = c->currentIndex();
+    // The edit field of a drop-down box keeps what it shows while items come and go.
+    const QString edit = c->isEditable() ? c->currentText() : QString();
     c->insertItem(nIndex, ToQt(s));
     c->setItemData(nIndex, QVariant::fromValue<qulonglong>(0), kDataRole);
     // Inserting does not select anything in a box without a selection.
-    if (cur < 0)
+    if (cur < 0) {
         c->setCurrentIndex(-1);
+        if (c->isEditable())
+            c->setEditText(edit);
+    }
     return nIndex;
 }
 

@@ -52,8 +52,15 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags)
 {
     if (flags & RDW_INVALIDATE)
         InvalidateRect(lpRectUpdate, (flags & RDW_ERASE) != 0);
-    if (flags & RDW_UPDATENOW)
-        UpdateWindow();
+    if (flags & RDW_UPDATENOW) {
+        // Only the area asked for is painted now, as Windows paints only what is invalid.
+        QWidget* w = GetWidget();
+        if (lpRectUpdate && w && w->isVisible())
+            w->repaint(QRect(lpRectUpdate->left, lpRectUpdate->top, lpRectUpdate->right - lpRectUpdate->left,
+                             lpRectUpdate->bottom - lpRectUpdate->top));
+        else
+            UpdateWindow();
+    }
     return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
 #include "core/classes/app/Translation.h"
+#include "core/classes/app/UebersetzungDlg.h"
 #include "core/classes/app/WinAppExMenu.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
@@ -12,8 +13,10 @@
 #include "platform/base/Paths.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/InstanceEndpoint.h"
 #include "platform/ui/Menu.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -125,6 +128,8 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
 
 CWinAppEx::~CWinAppEx()
 {
+    DestroyTranslateDialog();
+    UnloadNetworkDriver();
     if (AfxGetApp() == this)
         CStringEx::SetTranslateHook(nullptr);
 }
@@ -134,11 +139,6 @@ CWinAppEx* AfxGetAppEx()
     // Asked each time rather than kept: a test or a restarted application object never leaves a
     // stale pointer behind.
     return dynamic_cast<CWinAppEx*>(AfxGetApp());
-}
-
-BOOL CWinAppEx::WriteToLogfile(const CString&, const CString&, double, CObject*)
-{
-    return FALSE;
 }
 
 CString CWinAppEx::GetAppRegistryKey() const
@@ -157,18 +157,16 @@ BOOL CWinAppEx::IsWinHelpOpen()
     return m_pHelpDlg != nullptr;
 }
 
-BOOL CWinAppEx::SetUserActivity(CString)
-{
-    // The network mode that reports the activity comes with a later step.
-    return FALSE;
-}
-
 CFileName CWinAppEx::GetProfilePath()
 {
     APP_TRACE("GetProfilePath");
-    // While connected the network server names the profile folder (network mode, later step).
-    if (m_bNetworkConnected)
+    if (m_bNetworkConnected) {
+        CFileName path;
+        CString mode;
+        if (GetProfilePath(CString(m_pszExeName ? m_pszExeName : ""), path, mode))
+            return path;
         return CFileName();
+    }
     return UserDataFolder("Profiles");
 }
 
@@ -753,9 +751,37 @@ INT_PTR CWinAppEx::GetNTranslations()
     return m_mapTranslate.GetCount();
 }
 
-BOOL CWinAppEx::OpenTranslateDialog(CString&)
+BOOL CWinAppEx::OpenTranslateDialog(CString& text)
 {
-    return FALSE;
+    // Without the window layer (a tool run headless) there is no dialog to show.
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return FALSE;
+    if (text.IsEmpty()) {
+        if (!m_pTranslateDlg) {
+            m_pTranslateDlg = new CUebersetzungDlg(nullptr);
+            if (!m_pTranslateDlg->Create(CUebersetzungDlg::IDD, nullptr)) {
+                delete m_pTranslateDlg;
+                m_pTranslateDlg = nullptr;
+                return FALSE;
+            }
+        }
+        m_pTranslateDlg->ShowWindow(SW_SHOW);
+        return FALSE;
+    }
+    DestroyTranslateDialog();
+    CUebersetzungDlg dlg(nullptr);
+    dlg.m_strGerman = text;
+    return dlg.DoModal() == IDOK ? TRUE : FALSE;
+}
+
+void CWinAppEx::DestroyTranslateDialog()
+{
+    if (!m_pTranslateDlg)
+        return;
+    if (m_pTranslateDlg->GetSafeHwnd())
+        m_pTranslateDlg->DestroyWindow();
+    delete m_pTranslateDlg;
+    m_pTranslateDlg = nullptr;
 }
 
 BOOL CWinAppEx::SaveLanguageData()

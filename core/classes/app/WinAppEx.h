@@ -17,14 +17,19 @@
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 #include "platform/ui/WinApp.h"
+#include "outside/servane/servane.h"
 
 #include <memory>
 
 class CComboBox;
+class CListCtrl;
 class CMenu;
 class CWnd;
 class CUebersetzungDlg;
 class CMyHelpDlg;
+namespace pellix::ui {
+class InstanceEndpoint;
+}
 
 // Argument of CWinAppEx::GetDisplaySettings.
 enum displayDataType : int {
@@ -81,6 +86,19 @@ public:
     CGUID m_AppGroupID;
     int m_nRunningOnWine = -1;
     HMODULE m_hNetworkDriver = nullptr;
+    // servane's entry points while it is loaded (null when missing).
+    PFN_NetworkLogon m_pfnNetworkLogon = nullptr;
+    PFN_GetNetworkGobalOption m_pfnGetNetworkGobalOption = nullptr;
+    PFN_BroadcastNetworkGobalOption m_pfnBroadcastNetworkGobalOption = nullptr;
+    PFN_LockCommonRessource m_pfnLockCommonRessource = nullptr;
+    PFN_UnLockCommonRessource m_pfnUnLockCommonRessource = nullptr;
+    PFN_ConvertPathToUNC m_pfnConvertPathToUNC = nullptr;
+    PFN_SetClientMainWnd m_pfnSetClientMainWnd = nullptr;
+    PFN_ConnectToServer m_pfnConnectToServer = nullptr;
+    PFN_GetServerType m_pfnGetServerType = nullptr;
+    PFN_SetNetUserActivity m_pfnSetNetUserActivity = nullptr;
+    PFN_GetNetUserActivity m_pfnGetNetUserActivity = nullptr;
+    PFN_GetNetUserActivityAsynchron m_pfnGetNetUserActivityAsynchron = nullptr;
 
     // --- Languages (virtual slots the main program overrides)
     virtual BOOL GetLanguageInstalled(LANGUAGES_TYPE lang);
@@ -178,13 +196,55 @@ public:
     void SetWndNoTranslation(CWnd* wnd);
     BOOL SetTranslateEnable(BOOL enable);
     INT_PTR GetNTranslations();
-    // The translation dialog comes with a later step: returns FALSE until then.
+    // An empty text shows the one modeless translation dialog (FALSE); any other text runs the
+    // modal dialog for it, the modeless one destroyed first (TRUE when it ended with OK).
     BOOL OpenTranslateDialog(CString& text);
     // Translations are never written back: returns FALSE.
     BOOL SaveLanguageData();
 
-    // --- Log file (comes with a later step: until then nothing is written and FALSE returned)
+    // --- Log file: one line per call, appended (open, write, close). An empty or "''" text writes
+    // the header. FALSE without a log file; a failed write reports the error once and ends
+    // logging for the run.
     BOOL WriteToLogfile(const CString& text, const CString& sourceFile, double line, CObject* obj);
+
+    // --- System report: rows of name and value into a two-column list (WinAppExReport.cpp)
+    BOOL GetSystemInfo(CListCtrl& list);
+
+    // --- Machine queries
+    // The registry's "RunningOnWine" first, then the machine probes; cached for the run.
+    BOOL GetRunningOnWine();
+    BOOL GetIsTabletComputer();
+    BOOL GetUseDirectX();
+    CString GetTempFilePrefix(const CString& prefix);
+    // 1: version is newer, -1: older, 0: equal. An empty other is the program's own version.
+    int VergleichAppVersion(const CString& version, const CString& other);
+
+    // --- Single instance and splash (WinAppExInstance.cpp). The class name also names a per-user
+    // endpoint, so a second process finds the first one's window.
+    BOOL FirstInstance(const CString& className, CWnd** found);
+    BOOL FirstInstance2(const CString& title, CWnd* exclude);
+    BOOL RegisterUniqueWindowClass(const CString& className, UINT iconId);
+    void UnregisterUniqueWindowClass(const CString& className);
+    BOOL CloseSpashScreen(const CString& title);
+
+    // --- Network mode through servane (WinAppExNetwork.cpp)
+    // servane is looked for where the loader looks: the program's folder, then <prefix>/lib/pellix.
+    BOOL HasNetworkDriver();
+    BOOL GetRunningOnNetworkMode();
+    BOOL SetClientServaneMainWnd();
+    BOOL GetHostName(CString& host, CString& error);
+    int GetInstallType();
+    BOOL HasMobilerDienstSupport();
+    CString GetProfileRootPath();
+    BOOL GetProfilePath(const CString& app, CFileName& path, CString& mode);
+    BOOL GetLocalLogOn();
+    BOOL GetNetworkOption(const CString& app, const CString& key, CString& value);
+    BOOL GetNetworkOption(const CString& key, CString& value);
+    BOOL BroadcastNetwork(const CString& app, const CString& message, CString target);
+    BOOL LockRessource(const char* name, char* buffer, int size);
+    BOOL UnLockRessource(const char* name);
+    BOOL GetUserActivity(CString& result, CGUID user, const CString& query);
+    BOOL GetUserActivityAsynchron(HWND notify, CGUID user, const CString& query);
 
     // "SOFTWARE\Morvath Applications\" and the platform application name.
     CString GetAppRegistryKey() const;
@@ -198,8 +258,18 @@ protected:
     // Copies the settings of an earlier 32-bit installation (the WOW6432Node twin of the
     // application key) once m_bMigrateOptions is set.
     BOOL CheckAndTransferOptions();
+    BOOL LoadNetworkDriver();
+    BOOL UnloadNetworkDriver();
+    BOOL LogonNetwork(CString& profilePath, const CString& app, const CString& extensions, const CString& broadcastApp,
+                      DWORD flags);
 
 private:
+    // The stand-in for another instance's window (its posts travel to that process).
+    std::unique_ptr<CWnd> m_pOtherInstance;
+    // The per-user endpoint claimed with the unique window class.
+    std::unique_ptr<pellix::ui::InstanceEndpoint> m_pInstanceEndpoint;
+    void DestroyTranslateDialog();
+    void OnInstanceFrame(const CString& className, int kind, UINT message, WPARAM wParam);
     // The table file of a code in the installation folder, found without regard to case.
     CFileName FindTableFile(const CString& code);
     void TranslateWindowText(CWnd* wnd);

@@ -5,6 +5,7 @@
 #include "platform/ui/Monitor.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QImage>
 #include <QWidget>
@@ -250,6 +251,73 @@ TEST_F(ControlsFixture, OwnerDrawnButtonsPaintThroughDrawItem)
     QImage img = b.GetWidget()->grab().toImage();
     EXPECT_EQ(QColor(img.pixel(20, 10)), QColor(0, 160, 0));
     EXPECT_TRUE(b.lastState & ODS_DISABLED);
+}
+
+// Redrawing part of an owner-drawn button paints it through a DC clipped to that part.
+class ClipRecordingButton : public CButton {
+public:
+    std::vector<CRect> clips;
+    void DrawItem(LPDRAWITEMSTRUCT dis) override
+    {
+        CRect clip;
+        CDC::FromHandle(dis->hDC)->GetClipBox(&clip);
+        clips.push_back(clip);
+    }
+};
+
+TEST_F(ControlsFixture, RedrawingPartOfAnOwnerDrawnButtonClipsItsPainting)
+{
+    ClipRecordingButton b;
+    ASSERT_TRUE(b.Create("", WS_VISIBLE | BS_OWNERDRAW, CRect(0, 0, 100, 60), &parent, 81));
+    parent.ShowWindow(SW_SHOW);
+    QApplication::processEvents(); // the window is exposed
+    b.RedrawWindow();
+    b.clips.clear();
+    const CRect part(10, 20, 30, 25);
+    b.RedrawWindow(&part, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    ASSERT_FALSE(b.clips.empty());
+    EXPECT_EQ(b.clips.back(), part);
+    b.RedrawWindow();
+    EXPECT_EQ(b.clips.back(), CRect(0, 0, 100, 60));
+}
+
+} // namespace
+
+namespace {
+
+// A control taken over by another object (DDX_Control) notifies its parent through the new
+// object; a drop-down box keeps its edit text while items are added.
+TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
+{
+    CEdit made;
+    CComboBox madeBox;
+    CButton madeButton;
+    ASSERT_TRUE(made.Create(WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 100, 40), &parent, 20));
+    ASSERT_TRUE(madeBox.Create(WS_VISIBLE | CBS_DROPDOWN | CBS_SORT, CRect(0, 50, 100, 150), &parent, 21));
+    ASSERT_TRUE(madeButton.Create("Los", WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 160, 60, 180), &parent, 22));
+    CEdit edit;
+    CComboBox box;
+    CButton button;
+    ASSERT_TRUE(edit.SubclassWindow(made.m_hWnd));
+    ASSERT_TRUE(box.SubclassWindow(madeBox.m_hWnd));
+    ASSERT_TRUE(button.SubclassWindow(madeButton.m_hWnd));
+    parent.commands.clear();
+
+    edit.SetWindowText("neu");
+    EXPECT_EQ(parent.commands, (std::vector<std::pair<int, int>>{{20, EN_CHANGE}}));
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "neu");
+    qobject_cast<QAbstractButton*>(button.GetWidget())->click();
+    EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{22, BN_CLICKED}));
+
+    box.SetWindowText("Hau");
+    box.AddString("Maus");
+    box.AddString("Haus");
+    box.GetWindowText(text);
+    EXPECT_EQ(text, "Hau");
+    EXPECT_EQ(box.GetCurSel(), CB_ERR);
+    EXPECT_EQ(box.GetCount(), 2);
 }
 
 } // namespace

@@ -1,0 +1,77 @@
+#include "core/classes/services/ClientSock.h"
+
+#include <chrono>
+
+IMPLEMENT_DYNAMIC(CClientSock, CSocket)
+
+namespace {
+
+// Whole seconds of the monotonic clock: setting the wall clock back never stalls a connect.
+long long MonotonicSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+CClientSock::CClientSock() = default;
+
+CClientSock::~CClientSock()
+{
+    if (m_pArchiveIn)
+        m_pArchiveIn->Close();
+    m_pArchiveIn.reset();
+    if (m_pArchiveOut)
+        m_pArchiveOut->Close();
+    m_pArchiveOut.reset();
+    m_pFile.reset();
+}
+
+void CClientSock::CreateArchives()
+{
+    m_pFile = std::make_unique<CSocketFile>(this, TRUE);
+    m_pArchiveIn = std::make_unique<CArchive>(m_pFile.get(), CArchive::load, 4096);
+    m_pArchiveOut = std::make_unique<CArchive>(m_pFile.get(), CArchive::store, 4096);
+}
+
+BOOL CClientSock::ConnectHelper(const void* lpSockAddr, int nSockAddrLen)
+{
+    if (m_bBlocking) {
+        WSASetLastError(WSAEINPROGRESS);
+        return FALSE;
+    }
+    m_nConnectError = -1;
+    if (StartConnect(lpSockAddr, nSockAddrLen)) {
+        m_bNotConnectedAtOnce = 0;
+        return TRUE;
+    }
+    if (WSAGetLastError() != WSAEWOULDBLOCK)
+        return FALSE;
+    const long long start = MonotonicSeconds();
+    m_bBlocking = TRUE;
+    while (m_nConnectError < 0 && MonotonicSeconds() <= start + m_nTimeOut && PumpMessages(FD_CONNECT)) {
+    }
+    m_bBlocking = FALSE;
+    if (m_nConnectError < 0)
+        return FALSE;
+    WSASetLastError(m_nConnectError);
+    return m_nConnectError == 0;
+}
+
+CString CClientSock::GetErrorText(int code)
+{
+    switch (code) {
+    case 10022: return " The socket has not been bound with Bind or is already connected. ";
+    case 10024: return " No more file descriptors are available. ";
+    case 10036: return "A blocking Windows Sockets operation is in progress. ";
+    case 10038: return " The descriptor is not a socket. ";
+    case 10045: return " The referenced socket is not of a type that supports the Listen operation. ";
+    case 10048: return "An attempt has been made to listen on an address in use. ";
+    case 10050: return "The Windows Sockets implementation detected that the network subsystem failed. ";
+    case 10055: return " No buffer space is available. ";
+    case 10056: return " The socket is already connected. ";
+    case 10093: return "A successful AfxSocketInit must occur before using this API. ";
+    default: return "Error not defined";
+    }
+}

@@ -1,0 +1,172 @@
+#include "core/classes/services/ClientSock.h"
+#include "core/classes/services/InternetCheck.h"
+#include "core/tests/WinAppExTestApp.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A loopback listener on a free port; backlog 0 and never accepting fills its queue at once.
+class Listener {
+public:
+    explicit Listener(int backlog = 8)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::listen(m_fd, backlog);
+        socklen_t length = sizeof a;
+        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &length);
+        m_port = ntohs(a.sin_port);
+    }
+    ~Listener()
+    {
+        for (int fd : m_fillers)
+            ::close(fd);
+        ::close(m_fd);
+    }
+    UINT Port() const { return m_port; }
+    // Connections nobody accepts, until the queue is full.
+    void Fill()
+    {
+        for (int i = 0; i < 8; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            sockaddr_in a{};
+            a.sin_family = AF_INET;
+            a.sin_port = htons(static_cast<uint16_t>(m_port));
+            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+            m_fillers.push_back(fd);
+        }
+        ::usleep(100 * 1000);
+    }
+
+private:
+    int m_fd = -1;
+    UINT m_port = 0;
+    std::vector<int> m_fillers;
+};
+
+UINT UnusedPort()
+{
+    Listener gone;
+    return gone.Port(); // closed again when the listener goes
+}
+
+TEST(ClientSock, ConnectsRefusesAndTimesOut)
+{
+    AfxSocketInit();
+    {
+        Listener listener;
+        CClientSock sock;
+        sock.m_nTimeOut = 2;
+        ASSERT_TRUE(sock.Create());
+        EXPECT_TRUE(sock.Connect("127.0.0.1", listener.Port()));
+        const char hello[] = "hallo";
+        EXPECT_EQ(sock.Send(hello, 5), 5);
+    }
+    {
+        CClientSock sock;
+        sock.m_nTimeOut = 2;
+        ASSERT_TRUE(sock.Create());
+        EXPECT_FALSE(sock.Connect("127.0.0.1", UnusedPort()));
+        EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+    }
+    {
+        Listener full(0);
+        full.Fill();
+        CClientSock sock;
+        sock.m_nTimeOut = 2;
+        ASSERT_TRUE(sock.Create());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(sock.Connect("127.0.0.1", full.Port()));
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(seconds, 2.0);
+        EXPECT_LE(seconds, 4.0);
+    }
+}
+
+TEST(ClientSock, ErrorTexts)
+{
+    struct Case {
+        int code;
+        const char* text;
+    };
+    const Case cases[] = {
+        {10022, " The socket has not been bound with Bind or is already connected. "},
+        {10036, "A blocking Windows Sockets operation is in progress. "},
+        {10056, " The socket is already connected. "},
+        {10093, "A successful AfxSocketInit must occur before using this API. "},
+        {10061, "Error not defined"},
+        {0, "Error not defined"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CClientSock::GetErrorText(c.code), c.text) << c.code;
+}
+
+TEST(ClientSock, ArchivesOverTheSocket)
+{
+    AfxSocketInit();
+    Listener listener;
+    CClientSock sock;
+    sock.m_nTimeOut = 2;
+    ASSERT_TRUE(sock.Create());
+    ASSERT_TRUE(sock.Connect("127.0.0.1", listener.Port()));
+    sock.CreateArchives();
+    ASSERT_NE(sock.GetInputArchive(), nullptr);
+    EXPECT_TRUE(sock.GetInputArchive()->IsLoading());
+    EXPECT_TRUE(sock.GetOutputArchive()->IsStoring());
+    sock.SetValue(42);
+}
+
+class InternetCheckTest : public WinAppExFixture {
+protected:
+    void TearDown() override
+    {
+        CInternetCheck::SetProbeTarget(nullptr, 0);
+        WinAppExFixture::TearDown();
+    }
+};
+
+TEST_F(InternetCheckTest, AutodialRestoredOnEveryExit)
+{
+    CRegKey settings;
+    ASSERT_EQ(settings.Create(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"),
+              ERROR_SUCCESS);
+    settings.SetDWORDValue("EnableAutodial", 1);
+    Listener listener;
+    Listener busy; // its port cannot be bound a second time
+    struct Case {
+        const char* what;
+        UINT port;
+        UINT localPort;
+        BOOL result;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"connected", listener.Port(), 0, TRUE, ""},
+        {"refused", UnusedPort(), 0, FALSE, "Error not defined"},
+        {"no socket", listener.Port(), busy.Port(), FALSE, "Could not create socket"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CInternetCheck::SetProbeTarget("127.0.0.1", c.port, c.localPort);
+        CString error;
+        EXPECT_EQ(CInternetCheck::IsInternetAvailable(&error), c.result);
+        EXPECT_EQ(error, c.error);
+        DWORD value = 0;
+        EXPECT_EQ(settings.QueryDWORDValue("EnableAutodial", value), ERROR_SUCCESS);
+        EXPECT_EQ(value, 1u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,391 @@
+// The binding to servane against recording fakes. This program lives in a folder of its own:
+// each case copies the fake it needs beside it under the loader's name and removes it after.
+#include "core/classes/probes/MachineProbes.h"
+#include "core/tests/WinAppExTestApp.h"
+#include "platform/base/Paths.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class Fake { None, Complete, Partial, FullBuffers };
+
+const char* FakeFile(Fake fake)
+{
+    switch (fake) {
+    case Fake::Complete: return "libfake_servane_complete.so";
+    case Fake::Partial: return "libfake_servane_partial.so";
+    case Fake::FullBuffers: return "libfake_servane_full.so";
+    case Fake::None: break;
+    }
+    return nullptr;
+}
+
+class ServaneClientTest : public WinAppExFixture {
+protected:
+    void SetUp() override
+    {
+        WinAppExFixture::SetUp();
+        m_installed = fs::path(pellix::paths::ProgramDir()) / "libservane.so";
+        m_log = m_dir / "servane.log";
+        ::setenv("FAKE_SERVANE_LOG", m_log.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        m_app.reset(); // unloads servane before its file goes
+        fs::remove(m_installed);
+        for (const char* name : {"FAKE_SERVANE_LOG", "FAKE_SERVANE_UNC", "FAKE_SERVANE_UNC_FAIL", "FAKE_SERVANE_LOGON_FAIL",
+                                 "FAKE_SERVANE_LOCK_REFUSE", "FAKE_SERVANE_OPT_Benutzerprofile",
+                                 "FAKE_SERVANE_OPT_Benutzerprofile_bearbeiten", "FAKE_SERVANE_OPT_Farbe"})
+            ::unsetenv(name);
+        WinAppExFixture::TearDown();
+    }
+    CTestPellixApp& Install(Fake fake)
+    {
+        fs::remove(m_installed);
+        if (const char* file = FakeFile(fake))
+            fs::copy_file(fs::path(pellix::paths::ProgramDir()) / "fakes" / file, m_installed);
+        CTestPellixApp& app = MakeApp(m_dir);
+        app.m_pszExeName = "pellix";
+        return app;
+    }
+    std::vector<std::string> Calls() const
+    {
+        std::vector<std::string> lines;
+        std::ifstream in(m_log);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+    void ClearCalls() { fs::remove(m_log); }
+
+    fs::path m_installed;
+    fs::path m_log;
+};
+
+TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
+{
+    struct Case {
+        Fake fake;
+        BOOL loads;
+        BOOL option;     // GetNetworkOption finds "Farbe"
+        BOOL broadcast;  // BroadcastNetwork's result
+        BOOL lockCalled; // LockRessource reaches servane while connected
+        BOOL activity;   // SetUserActivity's result
+        BOOL asyncActivity;
+    };
+    const Case cases[] = {
+        {Fake::Complete, TRUE, TRUE, 7, TRUE, 5, TRUE},
+        {Fake::Partial, TRUE, TRUE, 7, FALSE, 0, TRUE},
+        {Fake::None, FALSE, FALSE, 0, FALSE, 0, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fake));
+        ClearCalls();
+        CTestPellixApp& app = Install(c.fake);
+        ::setenv("FAKE_SERVANE_OPT_Farbe", "blau", 1);
+        EXPECT_EQ(app.HasNetworkDriver(), c.loads);
+        EXPECT_EQ(app.LoadNetworkDriver(), c.loads);
+        EXPECT_EQ(app.GetRunningOnNetworkMode(), c.loads);
+
+        CString value = "vorher";
+        EXPECT_EQ(app.GetNetworkOption("Farbe", value), c.option);
+        EXPECT_EQ(value, c.option ? "blau" : "vorher");
+        EXPECT_EQ(app.BroadcastNetwork("Lesen", "START", "Gruppe"), c.broadcast);
+        EXPECT_EQ(app.BroadcastNetwork("Lesen", "START", "Gruppe*?"), c.broadcast);
+
+        // Locks are granted without a call while not connected.
+        char holder[1000] = {};
+        EXPECT_TRUE(app.LockRessource("EDIT_TEXTE", holder, 999));
+        EXPECT_TRUE(app.UnLockRessource("EDIT_TEXTE"));
+        app.m_bNetworkConnected = 1;
+        EXPECT_TRUE(app.LockRessource("EDIT_TEXTE", holder, 999));
+        app.m_bNetworkConnected = 0;
+
+        const CGUID user;
+        app.m_bUserActivity = 0;
+        EXPECT_EQ(app.SetUserActivity("Lesen"), 0);
+        CString result;
+        EXPECT_EQ(app.GetUserActivity(result, user, "Q"), 0);
+        app.m_bUserActivity = 1;
+        EXPECT_EQ(app.SetUserActivity("Lesen"), c.activity);
+        EXPECT_EQ(app.GetUserActivity(result, user, "Q"), c.activity ? TRUE : FALSE);
+        if (c.activity) {
+            EXPECT_EQ(result, "liest:" + user.ConvertIDToString());
+        }
+        EXPECT_EQ(app.GetUserActivityAsynchron(nullptr, user, "Q"), c.asyncActivity);
+
+        std::vector<std::string> expected;
+        if (c.option)
+            expected.push_back("GetNetworkGobalOption|pellix|Farbe");
+        if (c.broadcast) {
+            expected.push_back("BroadcastNetworkGobalOption|Lesen|START|Gruppe*?");
+            expected.push_back("BroadcastNetworkGobalOption|Lesen|START|Gruppe*?");
+        }
+        if (c.lockCalled)
+            expected.push_back("LockCommonRessource|EDIT_TEXTE|999");
+        if (c.activity) {
+            expected.push_back("SetNetUserActivity|Lesen");
+            expected.push_back("GetNetUserActivity|" + std::string(user.ConvertIDToString().GetString()) + "|Q");
+        }
+        if (c.asyncActivity)
+            expected.push_back("GetNetUserActivityAsynchron|null|" + std::string(user.ConvertIDToString().GetString()) +
+                               "|Q");
+        EXPECT_EQ(Calls(), expected);
+
+        EXPECT_EQ(app.UnloadNetworkDriver(), c.loads);
+        EXPECT_FALSE(app.GetRunningOnNetworkMode());
+        EXPECT_EQ(app.UnloadNetworkDriver(), FALSE);
+        m_app.reset();
+    }
+}
+
+TEST_F(ServaneClientTest, HostNameFromTheServerPath)
+{
+    struct Case {
+        Fake fake;
+        const char* serverValue; // registry "Server"
+        const char* unc;         // the network form servane answers, null: local
+        bool fail;
+        BOOL result;
+        const char* host;
+        const char* error;
+    };
+    const Case cases[] = {
+        {Fake::Complete, nullptr, "\\\\srv01\\apps\\prog", false, TRUE, "srv01", ""},
+        {Fake::Complete, nullptr, nullptr, false, TRUE, "127.0.0.1", ""},
+        {Fake::Complete, "lehrer-pc", "\\\\srv01\\apps", false, TRUE, "lehrer-pc", ""},
+        {Fake::Complete, nullptr, nullptr, true, FALSE, "", "Pfad nicht konvertierbar"},
+        {Fake::None, nullptr, nullptr, false, FALSE, "", "Interner Fehler"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        CTestPellixApp& app = Install(c.fake);
+        app.LoadNetworkDriver();
+        m_appKey.SetStringValue("ServerPath", "/srv/apps/prog");
+        if (c.serverValue)
+            m_appKey.SetStringValue("Server", c.serverValue);
+        else
+            m_appKey.DeleteValue("Server");
+        if (c.unc)
+            ::setenv("FAKE_SERVANE_UNC", c.unc, 1);
+        else
+            ::unsetenv("FAKE_SERVANE_UNC");
+        if (c.fail)
+            ::setenv("FAKE_SERVANE_UNC_FAIL", "1", 1);
+        else
+            ::unsetenv("FAKE_SERVANE_UNC_FAIL");
+        CString host, error;
+        EXPECT_EQ(app.GetHostName(host, error), c.result);
+        EXPECT_EQ(host, c.host);
+        EXPECT_EQ(error, c.error);
+        if (c.result) {
+            EXPECT_EQ(app.m_ServerPath, c.unc ? c.unc : "/srv/apps/prog");
+        }
+        EXPECT_EQ(app.GetLocalLogOn(), c.unc ? FALSE : TRUE);
+        m_app.reset();
+    }
+}
+
+TEST_F(ServaneClientTest, InstallTypeAndMobileServiceLeaveServaneAsFound)
+{
+    // A stored install type answers without loading servane.
+    CTestPellixApp& app = Install(Fake::Complete);
+    m_appKey.SetDWORDValue("InstallType", 2);
+    EXPECT_EQ(app.GetInstallType(), 2);
+    EXPECT_FALSE(app.HasMobilerDienstSupport());
+    EXPECT_TRUE(Calls().empty());
+    m_appKey.DeleteValue("InstallType");
+
+    EXPECT_EQ(app.GetInstallType(), 0); // the program runs from a local path
+    EXPECT_TRUE(app.HasMobilerDienstSupport());
+    EXPECT_FALSE(app.GetRunningOnNetworkMode());
+    ::setenv("FAKE_SERVANE_UNC", "\\\\srv01\\apps\\bin\\pellix", 1);
+    EXPECT_EQ(app.GetInstallType(), 3);
+    EXPECT_FALSE(app.HasMobilerDienstSupport());
+    EXPECT_FALSE(app.GetRunningOnNetworkMode());
+    ::unsetenv("FAKE_SERVANE_UNC");
+
+    // Loaded before: still loaded after.
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    EXPECT_TRUE(app.HasMobilerDienstSupport());
+    EXPECT_TRUE(app.GetRunningOnNetworkMode());
+    m_app.reset();
+
+    CTestPellixApp& partial = Install(Fake::Partial);
+    EXPECT_FALSE(partial.HasMobilerDienstSupport());
+    m_app.reset();
+    CTestPellixApp& none = Install(Fake::None);
+    EXPECT_EQ(none.GetInstallType(), 0);
+    EXPECT_FALSE(none.HasMobilerDienstSupport());
+}
+
+TEST_F(ServaneClientTest, LogonPerProfileOption)
+{
+    const std::string home = pellix::paths::HomeDir();
+    CString user, computer, rights;
+    ASSERT_TRUE(GetWinNT_UserInfo(user, computer, rights));
+    const std::string server = (m_dir / "server").string();
+    struct Case {
+        const char* option;
+        int mode;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"PROFILE_LOCAL", 1, home},
+        {"PROFILE_LOCAL_MULTI", 6, home},
+        {"PROFILE_NET", 3, server + "/Profiles"},
+        {"PROFILE_NET_LOGIN", 5, server + "/Profiles"},
+        {"PROFILE_NET_MULTI", 7, server + "/Profiles/" + user.GetString()},
+        {"IRGENDWAS", 0, server + "/Profiles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        ClearCalls();
+        CTestPellixApp& app = Install(Fake::Complete);
+        ASSERT_TRUE(app.LoadNetworkDriver());
+        app.m_ServerPath = CString(server);
+        ::setenv("FAKE_SERVANE_OPT_Benutzerprofile", c.option, 1);
+        ::setenv("FAKE_SERVANE_OPT_Benutzerprofile_bearbeiten", "EDIT_PROF_ALL", 1);
+        CString profile;
+        ASSERT_TRUE(app.LogonNetwork(profile, "Pellix", ".pdt;.patientdata", "{APP}", 0));
+        EXPECT_EQ(app.m_nProfileMode, c.mode);
+        EXPECT_EQ(profile, CString(c.root + "\\Anna.pdt"));
+        EXPECT_EQ(app.m_strProfileName, "Anna.pdt");
+        EXPECT_TRUE(fs::is_directory(c.root));
+        const std::vector<std::string> expected = {
+            "GetNetworkGobalOption|Pellix|Benutzerprofile",
+            "GetNetworkGobalOption|Pellix|Benutzerprofile bearbeiten",
+            "NetworkLogon|" + c.root + "|.pdt;.patientdata|" + std::to_string(c.mode) + "|2|0",
+            "BroadcastNetworkGobalOption|{APP}|LOGON|Anna.pdt*?",
+        };
+        EXPECT_EQ(Calls(), expected);
+        m_app.reset();
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    // Refused: servane's text comes back, the mode is 0.
+    CTestPellixApp& app = Install(Fake::Complete);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    app.m_ServerPath = CString(server);
+    ::setenv("FAKE_SERVANE_LOGON_FAIL", "1", 1);
+    CString profile;
+    EXPECT_FALSE(app.LogonNetwork(profile, "Pellix", ".pdt", "", 0));
+    EXPECT_EQ(profile, "Anmeldung abgelehnt");
+    EXPECT_EQ(app.m_nProfileMode, 0);
+    // A missing option ends the logon before servane is asked.
+    ::unsetenv("FAKE_SERVANE_OPT_Benutzerprofile");
+    profile = "unverändert";
+    EXPECT_FALSE(app.LogonNetwork(profile, "Pellix", ".pdt", "", 0));
+    EXPECT_EQ(profile, "unverändert");
+    m_app.reset();
+
+    CTestPellixApp& partial = Install(Fake::Partial);
+    ASSERT_TRUE(partial.LoadNetworkDriver());
+    EXPECT_FALSE(partial.LogonNetwork(profile, "Pellix", ".pdt", "", 0));
+    EXPECT_EQ(profile, "unverändert");
+}
+
+TEST_F(ServaneClientTest, ProfilePathWhileConnected)
+{
+    const fs::path server = m_dir / "apps" / "prog";
+    fs::create_directories(m_dir / "apps" / "Profiles");
+    CTestPellixApp& app = Install(Fake::Complete);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    app.m_ServerPath = CString(server.string());
+    ::setenv("FAKE_SERVANE_OPT_Benutzerprofile", "PROFILE_NET", 1);
+    EXPECT_EQ(app.GetProfilePath(), CFileName(pellix::FromUtf8(pellix::paths::AppDataDir())) ^ "Profiles");
+    app.m_bNetworkConnected = 1;
+    // The "Profiles" folder beside the server folder wins when it exists.
+    EXPECT_EQ(app.GetProfilePath(), CString((m_dir / "apps" / "Profiles").string()));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"GetNetworkGobalOption|pellix|Benutzerprofile"});
+    // The option is cached: a later change is not seen.
+    ::setenv("FAKE_SERVANE_OPT_Benutzerprofile", "PROFILE_LOCAL", 1);
+    CFileName path;
+    CString mode;
+    EXPECT_TRUE(app.GetProfilePath("pellix", path, mode));
+    EXPECT_EQ(mode, "PROFILE_NET");
+    app.m_strProfileOption = "PROFILE_NET_MULTI";
+    CString user, computer, rights;
+    ASSERT_TRUE(GetWinNT_UserInfo(user, computer, rights));
+    EXPECT_TRUE(app.GetProfilePath("pellix", path, mode));
+    EXPECT_EQ(path, CFileName(CString((m_dir / "apps" / "Profiles").string())) ^ user);
+    EXPECT_EQ(app.m_nProfileMode, 7);
+    app.m_strProfileOption = "PROFILE_LOCAL";
+    EXPECT_FALSE(app.GetProfilePath("pellix", path, mode));
+    EXPECT_EQ(app.GetProfilePath(), CFileName());
+    fs::remove_all(m_dir / "apps" / "Profiles");
+    app.m_strProfileOption.Empty();
+    ::setenv("FAKE_SERVANE_OPT_Benutzerprofile", "PROFILE_NET", 1);
+    EXPECT_EQ(app.GetProfilePath(), CString((server / "Profiles").string()));
+}
+
+TEST_F(ServaneClientTest, FullBuffersAreReadToTheirSizeLessOne)
+{
+    CTestPellixApp& app = Install(Fake::FullBuffers);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    ::setenv("FAKE_SERVANE_OPT_Farbe", "blau", 1);
+    CString value;
+    EXPECT_TRUE(app.GetNetworkOption("Farbe", value));
+    EXPECT_EQ(value, CString(std::string(299, 'X')));
+
+    ::setenv("FAKE_SERVANE_UNC", "x", 1);
+    app.m_ServerPath = "/srv/apps";
+    CString host, error;
+    EXPECT_TRUE(app.GetHostName(host, error));
+    EXPECT_EQ(app.m_ServerPath, CString(std::string(259, 'X')));
+
+    app.m_ServerPath = CString((m_dir / "server").string());
+    ::setenv("FAKE_SERVANE_OPT_Benutzerprofile", "PROFILE_NET", 1);
+    ::setenv("FAKE_SERVANE_OPT_Benutzerprofile_bearbeiten", "EDIT_PROF_ALL", 1);
+    CString profile;
+    EXPECT_TRUE(app.LogonNetwork(profile, "Pellix", ".pdt", "", 0));
+    EXPECT_EQ(profile, CString(std::string(259, 'X')));
+    app.m_bNetworkConnected = 1;
+    EXPECT_TRUE(app.GetProfilePath().IsEmpty()); // no mode of that name
+    EXPECT_EQ(app.m_strProfileOption, CString(std::string(300, 'X'))); // 301 bytes given
+}
+
+TEST_F(ServaneClientTest, ServaneInTheWorkingFolderIsNeverLoaded)
+{
+    const fs::path previous = fs::current_path();
+    const fs::path work = m_dir / "stick";
+    fs::create_directories(work);
+    fs::copy_file(fs::path(pellix::paths::ProgramDir()) / "fakes" / FakeFile(Fake::Complete), work / "libservane.so");
+    fs::copy_file(fs::path(pellix::paths::ProgramDir()) / "fakes" / FakeFile(Fake::Complete), work / "servane.dll");
+    fs::current_path(work);
+    CTestPellixApp& app = Install(Fake::None);
+    EXPECT_FALSE(app.HasNetworkDriver());
+    EXPECT_FALSE(app.LoadNetworkDriver());
+    fs::current_path(previous);
+}
+
+TEST_F(ServaneClientTest, MainWindowHandedToServane)
+{
+    CTestPellixApp& app = Install(Fake::Complete);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    const fs::path log = m_dir / "trace.log";
+    app.m_LogFile = CString(log.string());
+    EXPECT_FALSE(app.SetClientServaneMainWnd());
+    CWnd stand;
+    app.m_pMainWnd = &stand; // a window object: its handle, null here, is what servane gets
+    EXPECT_TRUE(app.SetClientServaneMainWnd());
+    app.m_pMainWnd = nullptr;
+    EXPECT_EQ(Calls(), std::vector<std::string>{"SetClientMainWnd|null"});
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("SetClientServaneMainWnd  m_pMainWnd NULL\t"), std::string::npos);
+    EXPECT_NE(text.str().find("SetClientServaneMainWnd  m_pMainWnd OK\t"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,247 @@
+#include "pagewell/PagewellCtrl2.h"
+
+#include "core/classes/values/StringEx.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr UINT kContrastHintText = 28713;
+constexpr UINT kEndHintText = 28714;
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Channel by channel: back + (colour - back) x percent / 100, in floating point, truncated.
+COLORREF Blend(COLORREF colour, COLORREF back, int percent)
+{
+    auto channel = [&](int shift) {
+        const int b = static_cast<int>((back >> shift) & 0xFF);
+        const int c = static_cast<int>((colour >> shift) & 0xFF);
+        const int value = static_cast<int>(b + (c - b) * static_cast<double>(percent) / 100.0);
+        return static_cast<COLORREF>(std::clamp(value, 0, 255)) << shift;
+    };
+    return channel(0) | channel(8) | channel(16);
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CPagewellCtrl2, CButton)
+
+BEGIN_MESSAGE_MAP(CPagewellCtrl2, CButton)
+    ON_WM_LBUTTONDOWN()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+CPagewellCtrl2::CPagewellCtrl2() = default;
+
+CPagewellCtrl2::~CPagewellCtrl2() = default;
+
+void CPagewellCtrl2::SetTextProp(CTextProp& props)
+{
+    // The background is the one the control held first (in the reading window: the text's).
+    if (!m_brushBack.GetSafeHandle())
+        m_brushBack.CreateSolidBrush(m_TextProp.nHintergrundfarbeLesefenster);
+    _SetTextProp(props);
+    const COLORREF back = m_TextProp.nHintergrundfarbeLesefenster;
+    const COLORREF text = m_TextProp.nTextFarbeLesefenster;
+    const COLORREF blended = Blend(text, back, m_TextProp.bKontrast);
+    for (int i = 0; i < 3; ++i)
+        m_crCursor[i] = Blend(m_TextProp.nHintergrundfarbe[i], back, m_TextProp.GetCursorKontrast());
+    switch (m_TextProp.nTextdarstellung) {
+    case 0:
+        m_crBeforeCursor = m_crAfterCursor = blended;
+        break;
+    case 1:
+    case 2:
+        m_crBeforeCursor = text;
+        m_crAfterCursor = blended;
+        break;
+    case 3:
+    case 4:
+        m_crBeforeCursor = blended;
+        m_crAfterCursor = text;
+        break;
+    default:
+        break;
+    }
+    m_crPrint1 = props.m_crPrint1;
+    m_crPrint2 = props.m_crPrint2;
+    Repaint(nullptr, TRUE);
+}
+
+int CPagewellCtrl2::SetText(CString text, CTextProp& props)
+{
+    auto base = std::make_unique<CLesenbase>();
+    if (base->SetText(text) == 0) {
+        m_pLesenbase = std::move(base);
+        PostProcessText(&props);
+    }
+    SetTextProp(props);
+    return 0;
+}
+
+void CPagewellCtrl2::SetFont(CFont* pFont, int redraw)
+{
+    _SetFont(pFont, redraw);
+}
+
+void CPagewellCtrl2::SetLeseCursor(int word, int segment, int forceFull)
+{
+    m_nCursorWort = word;
+    m_nCursorPhonem = segment;
+    const int previous = m_nPrevCursorWort;
+    m_nPrevCursorWort = word;
+    m_nPrevCursorPhonem = segment;
+
+    const CWortPrint* before = WordAt(previous);
+    const CWortPrint* now = WordAt(word);
+    if (word == previous) {
+        CRect area = GetPrintRect(word, -1);
+        area.InflateRect(2, 2);
+        Repaint(&area, FALSE);
+    } else if (before && now && before->m_nPage == now->m_nPage && !forceFull) {
+        CRect oldArea = GetPrintRect(previous, -1);
+        CRect newArea = GetPrintRect(word, -1);
+        oldArea.InflateRect(2, 2);
+        newArea.InflateRect(2, 2);
+        CRect area;
+        area.UnionRect(&oldArea, &newArea);
+        Repaint(&area, FALSE);
+    } else {
+        Repaint(nullptr, forceFull ? TRUE : FALSE);
+    }
+}
+
+void CPagewellCtrl2::Repaint(const CRect* area, BOOL erase)
+{
+    if (GetSafeHwnd())
+        RedrawWindow(area, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | (erase ? RDW_ERASE : 0u));
+}
+
+void CPagewellCtrl2::ShowHinweisText(int hint, int repaint)
+{
+    m_nHinweis = hint;
+    if (repaint)
+        Repaint(nullptr, TRUE);
+}
+
+int CPagewellCtrl2::GetFirstWordFromPage(int page) const
+{
+    const auto it = m_mapPageStart.find(page);
+    return it == m_mapPageStart.end() ? -1 : it->second;
+}
+
+int CPagewellCtrl2::GetPrintPageFromWord(int word) const
+{
+    if (word < 0 || m_nWortPrint == 0)
+        return 0;
+    return m_pWortPrint[std::min(word, m_nWortPrint - 1)].m_nPage;
+}
+
+int CPagewellCtrl2::GetLineFromWord(int word) const
+{
+    const CWortPrint* w = WordAt(word);
+    return w ? w->m_nLine : 0;
+}
+
+CRect CPagewellCtrl2::GetPhonemFrame(int word, int segment) const
+{
+    const CWortPrint* w = WordAt(word);
+    return w ? w->GetPresegmentFrame(segment) : CRect();
+}
+
+int CPagewellCtrl2::TestTextPropChanged(tagTextPropStruct& record) const
+{
+    return std::memcmp(&record, &m_TextProp.GetStruct(), sizeof(tagTextPropStruct)) != 0 ? 1 : 0;
+}
+
+int CPagewellCtrl2::TestTextPropChanged(CTextProp& props) const
+{
+    return props != m_TextProp ? 1 : 0;
+}
+
+void CPagewellCtrl2::PostProcessText(const CTextProp* props)
+{
+    CAbstractTextPrint::PostProcessText(props);
+    if (m_TextProp.m_bUseSecondLoopForPresegments)
+        return;
+    for (int i = 0; i < m_nWortPrint; ++i) {
+        CWortPrint& word = m_pWortPrint[i];
+        for (UINT s = 0; s < word.GetNPhoneme(); ++s)
+            word.SetPhonemDrawFlags(s, word.GetPhonemDrawFlags(s));
+    }
+}
+
+void CPagewellCtrl2::DrawItem(LPDRAWITEMSTRUCT dis)
+{
+    CDC* pDC = CDC::FromHandle(dis->hDC);
+    if (!pDC)
+        return;
+    const CRect client(dis->rcItem);
+    if (m_brushBack.GetSafeHandle())
+        pDC->FillRect(&client, &m_brushBack);
+    PrintUebung(client, pDC, nullptr);
+    DrawHint(pDC, client);
+}
+
+void CPagewellCtrl2::DrawHint(CDC* pDC, const CRect& client)
+{
+    if (m_nHinweis != 1 && m_nHinweis != 2)
+        return;
+    const int third = client.Height() / 3;
+    CRect band;
+    CFont font;
+    CString text;
+    if (m_nHinweis == 1) {
+        const CRect lower(client.left, client.top + 2 * third, client.right, client.bottom);
+        CRect cursor;
+        if (const CWortPrint* word = WordAt(m_nCursorWort))
+            cursor = word->GetRectDraw(0, 0);
+        const bool cursorLow = lower.PtInRect(cursor.TopLeft()) || lower.PtInRect(cursor.BottomRight());
+        band = cursorLow ? CRect(client.left, client.top, client.right, client.top + third) : lower;
+        font.CreatePointFont(200, "Arial", pDC);
+        CString percent;
+        percent.Format("%d", static_cast<int>(m_TextProp.bKontrast));
+        text = CStringEx(kContrastHintText) + ": " + percent + " %";
+    } else {
+        band = CRect(client.left, client.top + third, client.right, client.top + 2 * third);
+        font.CreatePointFont(300, "Arial", pDC);
+        text = CStringEx(kEndHintText);
+    }
+    pDC->SetBkColor(kWhite);
+    pDC->FillSolidRect(&band, kWhite);
+    CFont* oldFont = pDC->SelectObject(&font);
+    const int oldMode = m_nHinweis == 1 ? pDC->SetBkMode(TRANSPARENT) : pDC->GetBkMode();
+    pDC->DrawText(text, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    pDC->SetBkMode(oldMode);
+    pDC->SelectObject(oldFont);
+}
+
+void CPagewellCtrl2::Trigger(CPoint point, LPARAM source)
+{
+    CWnd* parent = GetParent();
+    if (!parent)
+        return;
+    // Only a reading window keeps the point; a preview's host is some other window.
+    if (auto* reader = dynamic_cast<CAbstractLastClick*>(parent)) {
+        ClientToScreen(&point);
+        reader->m_ptLastClick = point;
+    }
+    parent->PostMessage(kTriggerMessage, kTriggerCommand, source);
+}
+
+void CPagewellCtrl2::OnLButtonDown(UINT, CPoint point)
+{
+    Trigger(point, kSourceLeftClick);
+}
+
+void CPagewellCtrl2::OnRButtonDown(UINT, CPoint point)
+{
+    Trigger(point, kSourceRightClick);
+}
+
+HBRUSH CPagewellCtrl2::CtlColor(CDC*, UINT)
+{
+    return nullptr;
+}
