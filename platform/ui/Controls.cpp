@@ -1502,11 +1502,13 @@ void CSliderCtrl::OnWidgetCreated()
     });
 }
 
-void CSliderCtrl::SetRange(int nMin, int nMax, BOOL)
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw)
 {
     if (auto* s = W<QSlider>(this)) {
         Quiet q(s);
         s->setRange(nMin, nMax);
+        if (bRedraw)
+            s->update();
     }
 }
 
