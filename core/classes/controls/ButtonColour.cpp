@@ -74,7 +74,9 @@ CFont* CButtonColour::CreateFont(const CString& strFace, int nPointSize, CString
         GetWindowText(strText);
     if (!GetSafeHwnd())
         return nullptr;
-    CClientDC dc(this);
+    // Measured on a memory DC like the button's (96 dpi), so a paint in progress is not disturbed.
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
     CRect target;
     GetClientRect(&target);
     target.OffsetRect(0, 2);
