@@ -166,6 +166,14 @@ TEST_F(OwnerDrawFixture, APopupBecomesAChildOnlyThroughSetParent)
     EXPECT_FALSE(page.GetWidget()->isWindow());
     EXPECT_EQ(page.GetParent(), &host);
     EXPECT_EQ(page.GetWidget()->parentWidget(), host.GetWidget());
+    // Hidden it stays hidden when its new parent shows; as a child it takes any size.
+    parent.ShowWindow(SW_SHOW);
+    EXPECT_TRUE(page.GetWidget()->isHidden());
+    page.MoveWindow(2, 3, 150, 70);
+    CRect r;
+    page.GetClientRect(&r);
+    EXPECT_EQ(r.Width(), 150);
+    EXPECT_EQ(r.Height(), 70);
     page.DestroyWindow();
 }
 
