@@ -3,6 +3,7 @@
 #include "QtAppFixture.h"
 
 #include "core/classes/controls/FrameTabCtrl.h"
+#include "core/classes/controls/TabCtrlEx.h"
 #include "platform/base/Resources.h"
 
 #include <QImage>
@@ -232,6 +233,27 @@ TEST_F(TabTest, PagesThatCannotBeMadeInsertNothing)
     EXPECT_EQ(tab.GetItemCount(), 0);
     EXPECT_EQ(tab.GetPageCount(), 0);
     EXPECT_EQ(g_log, (std::vector<std::string>{"deleted"})); // the page whose window failed
+}
+
+TEST_F(TabTest, CoreTabControlPaintsItsTabsThroughItemDrawing)
+{
+    ParentWnd parent;
+    CTabCtrlEx tab;
+    ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 80), &parent, 30));
+    EXPECT_TRUE(tab.GetStyle() & TCS_OWNERDRAWFIXED);
+    tab.SetBkColors(RGB(250, 240, 200), RGB(180, 180, 220));
+    tab.SetFonts();
+    tab.InsertItem(0, "Eins");
+    tab.InsertItem(1, "Zwei");
+    tab.SetCurSel(1);
+    QImage img(300, 80, QImage::Format_RGB32);
+    tab.GetWidget()->render(&img);
+    CRect first, second;
+    tab.GetItemRect(0, &first);
+    tab.GetItemRect(1, &second);
+    auto px = [&img](int x, int y) { return RGB(qRed(img.pixel(x, y)), qGreen(img.pixel(x, y)), qBlue(img.pixel(x, y))); };
+    EXPECT_EQ(px(first.left + 1, first.top + 1), RGB(180, 180, 220));
+    EXPECT_EQ(px(second.left + 1, second.top + 1), RGB(250, 240, 200));
 }
 
 } // namespace
