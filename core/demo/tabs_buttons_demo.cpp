@@ -3,8 +3,8 @@
 // colour button, an icon button, a gradient button, a gauge, a frozen slider with its level
 // fill and marks, and a wizard's picture strip of four pages (before a run the last one is framed).
 //
-//   core_controls_demo [--screenshot out.png]   (with the option: grab the screen after a moment
-//                                               and quit; run it under Xvfb for a picture)
+//   core_tabs_buttons_demo [--screenshot out.png]   (with the option: grab the screen after a moment
+//                                                   and quit; run it under Xvfb for a picture)
 #include "core/classes/controls/ButtonBenchmark.h"
 #include "core/classes/controls/ButtonColour.h"
 #include "core/classes/controls/ButtonWithIcon.h"
