@@ -6,6 +6,7 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
@@ -74,6 +75,24 @@ BOOL CTabCtrl::OnQtEvent(QEvent* e)
                 return TRUE; // the parent keeps the old tab
         }
         return FALSE;
+    }
+    case QEvent::KeyPress: {
+        // The arrow keys, Home and End change tabs too: the parent is asked first.
+        const int key = static_cast<QKeyEvent*>(e)->key(), current = b->currentIndex();
+        int target = current;
+        if (key == Qt::Key_Left)
+            target = current - 1;
+        else if (key == Qt::Key_Right)
+            target = current + 1;
+        else if (key == Qt::Key_Home)
+            target = 0;
+        else if (key == Qt::Key_End)
+            target = b->count() - 1;
+        if (target == current || target < 0 || target >= b->count())
+            return FALSE;
+        NMHDR h{};
+        h.code = TCN_SELCHANGING;
+        return NotifyParentNm(&h) ? TRUE : FALSE;
     }
     case QEvent::Wheel:
         return TRUE; // the wheel does not switch tabs here
