@@ -256,4 +256,31 @@ TEST_F(TabTest, CoreTabControlPaintsItsTabsThroughItemDrawing)
     EXPECT_EQ(px(second.left + 1, second.top + 1), RGB(250, 240, 200));
 }
 
+TEST_F(TabTest, PageBackgroundsAreCachedUntilSizeOrSelectionChanges)
+{
+    CEnTabCtrl::EnableCustomLook(0xFFFFFF, 0x0B);
+    ParentWnd parent;
+    CFrameTabCtrl tab;
+    ASSERT_TRUE(tab.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 200), &parent, 21));
+    for (const char* t : {"Eins", "Zwei", "Drei"})
+        tab.CTabCtrl::InsertItem(tab.GetItemCount(), t);
+    tab.SetCurSel(2);
+    ASSERT_TRUE(tab.EnableDraw(2));
+    tab.RedrawWindow();
+    EXPECT_TRUE(tab.HasCachedBackgrounds());
+    tab.SetCurSel(1);
+    EXPECT_FALSE(tab.HasCachedBackgrounds());
+    tab.RedrawWindow();
+    EXPECT_TRUE(tab.HasCachedBackgrounds());
+    // The right area runs from the selected tab to the client's right edge, lightening.
+    CRect sel;
+    tab.GetItemRect(1, &sel);
+    const QImage* img = pellix::ui::WindowImage(&tab);
+    const COLORREF s = tab.GetTabColor(TRUE);
+    const QRgb last = img->pixel(398, 150);
+    EXPECT_EQ(RGB(qRed(last), qGreen(last), qBlue(last)), GradientColumn(s, Lighten(s, 1.1), 397, sel.right, 399));
+    tab.MoveWindow(0, 0, 300, 200);
+    EXPECT_FALSE(tab.HasCachedBackgrounds());
+}
+
 } // namespace
