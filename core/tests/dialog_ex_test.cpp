@@ -1,6 +1,7 @@
 // The dialog bases: tooltips from the string table by control id, moving selected entries.
 #include "QtAppFixture.h"
 
+#include "core/classes/controls/AbstractExtendedClass.h"
 #include "core/classes/controls/DialogEx.h"
 #include "platform/base/Resources.h"
 
@@ -86,6 +87,50 @@ TEST_F(DialogExTest, CopyMoveTakesTheSelectedEntriesInOrder)
     EXPECT_EQ(single->GetCount(), 4);
     EXPECT_EQ(target->GetCount(), 3);
     dlg.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// The layout mix-in on real windows: margins read once, a reference window that grows, a tab
+// control's page area.
+TEST_F(DialogExTest, LayoutFollowsReferenceWindowsAndTabPages)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "Eltern", WS_POPUP, CRect(0, 0, 500, 400), nullptr, 0));
+    CStatic frame, box;
+    ASSERT_TRUE(frame.Create("", WS_CHILD, CRect(20, 10, 300, 200), &parent, 1));
+    ASSERT_TRUE(box.Create("", WS_CHILD, CRect(30, 40, 250, 190), &parent, 2));
+    CAbstractExtendedClass layout(&box);
+    layout.GetRand(&frame);
+    EXPECT_EQ(layout.m_nMarginLeft, 10);
+    EXPECT_EQ(layout.m_nMarginBottom, 10);
+    frame.MoveWindow(20, 10, 380, 290);
+    layout.AdaptSizeToWnd(&frame);
+    CRect r;
+    box.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(30, 40, 350, 290));
+    EXPECT_EQ(layout.GetStartupSize(), CRect(30, 40, 250, 190));
+    layout.GetRand(&parent); // captured already: the margins stay
+    EXPECT_EQ(layout.m_nMarginLeft, 10);
+
+    CTabCtrl tabs;
+    ASSERT_TRUE(tabs.Create(WS_CHILD, CRect(0, 0, 400, 300), &parent, 3));
+    layout.AdaptSizeToTabCtrl(&tabs, -1); // no tabs: nothing happens
+    box.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r.right, 350);
+    tabs.InsertItem(0, "Eins");
+    CRect tab;
+    tabs.GetItemRect(0, &tab);
+    layout.m_nMarginTop = layout.m_nMarginLeft = layout.m_nMarginBottom = layout.m_nMarginRight = 3;
+    layout.AdaptSizeToTabCtrl(&tabs, -1);
+    box.GetWindowRect(&r);
+    parent.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(3, tab.Height() + 3, 397, 297));
+    parent.DestroyWindow();
 }
 
 } // namespace
