@@ -10,6 +10,7 @@ PACKAGES=(
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all
+  xdg-utils
 )
 
 missing=()
