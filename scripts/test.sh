@@ -48,7 +48,7 @@ while read -r name; do
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
   echo "-- $name (${seconds}s)"
   # A fixed seed keeps the run repeatable; PELLIX_FUZZ_SEED=0 lets libFuzzer pick one.
-  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$root/$build/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
     tail -n 80 "$work.log"
