@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "core/classes/values/FileName.h"
+#include "core/tests/Screenshot.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -190,23 +191,35 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
         Qt::Key key;   // pressed while the run waits
         int entries;
         bool escape;
+        int displayMs;
+        CDiagnoseAblauf::Phase shotPhase; // a picture of the first moment in this phase
+        const char* shot;
     };
     const Case cases[] = {
-        {"supervised", 0, Qt::Key_J, 6, false},
-        {"choice", 1, Qt::Key_1, 6, false},
-        {"escape", 0, Qt::Key_Escape, 0, true},
+        {"supervised", 0, Qt::Key_J, 6, false, 300, CDiagnoseAblauf::Word, "diagnose_supervised_run"},
+        {"choice", 1, Qt::Key_1, 6, false, 10, CDiagnoseAblauf::Answer, "diagnose_choice_run"},
+        {"escape", 0, Qt::Key_Escape, 0, true, 10, CDiagnoseAblauf::Finished, nullptr},
     };
     for (const Case& c : cases) {
         CDiagnoseFenster window(nullptr, "Wortschatz", listPath.c_str(), "", "", "", 0, 1);
         CEinstellungenDialog& s = window.GetDlgSet();
         s.m_eTestType = static_cast<Test_enum_type>(4);
         s.m_nFixationTimeMs = 10;
-        s.m_nWordDisplayMs = 10;
+        s.m_nWordDisplayMs = c.displayMs;
+        s.m_nFontSizePx = 72;
         s.m_nPassCount = 2;
         s.SetRunParameters(c.selection, 3);
+        bool shot = c.shot == nullptr;
         QTimer keys;
         QObject::connect(&keys, &QTimer::timeout, [&] {
-            if (window.m_hWnd)
+            if (!window.m_hWnd)
+                return;
+            if (!shot && window.GetAblauf()->GetPhase() == c.shotPhase) {
+                shot = true;
+                window.UpdateWindow();
+                SaveScreenshot(window, c.shot);
+            }
+            if (shot)
                 Key(&window, c.key);
         });
         keys.start(15);
