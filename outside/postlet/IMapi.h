@@ -12,6 +12,8 @@
 // - an attachment must be an existing regular file; the mail program gets a copy in a private
 //   cache folder, named with letters, digits, umlauts and ". _ -" only (others become "_").
 //   Copies older than a week are removed at the next Send.
+// Some mail programs drop attachments handed over this way and still report success: a nonzero
+// Send means handed over, not attached.
 #include "platform/base/WinTypes.h"
 
 #include <string>
