@@ -249,7 +249,8 @@ void CDiagnoseFenster::FinishRun()
         }
     }
 
-    if (m_nRunContext == 3 && m_pTaskFrame) {
+    // A run ended before the first answer leaves the task as it was (no "Daten", not done).
+    if (m_nRunContext == 3 && m_pTaskFrame && stat.GetNEntries() > 0) {
         auto* data = dynamic_cast<CBoxtreeFrame*>(m_pTaskFrame->GetAt("Daten"));
         if (!data) {
             CBoxtreeFrame empty;

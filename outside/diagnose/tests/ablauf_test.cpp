@@ -175,6 +175,17 @@ TEST(DiagnoseAblauf, CardBoxAndHomeworkResultsAfterARun)
     const std::string boxPath = (dir / "4.wrdlst" / "Karteikasten.wrdlst").string();
 
     CBoxtreeFrame task;
+    {
+        // Ended before the first answer: no results, no "Daten".
+        CDiagnoseFenster window(nullptr, "", listPath.c_str(), "", "", "", 0, 1);
+        window.m_nRunContext = 3;
+        window.m_pTaskFrame = &task;
+        ASSERT_TRUE(window.PrepareRun(5));
+        window.GetAblauf()->Start();
+        window.GetAblauf()->Abort();
+        window.FinishRun();
+        EXPECT_EQ(task.GetAt("Daten"), nullptr);
+    }
     auto run = [&](const std::function<bool(const CString&)>& right) {
         pellix::ui::VirtualClock clock;
         CDiagnoseFenster window(nullptr, "", listPath.c_str(), "", "", "", 0, 1);
