@@ -4,11 +4,13 @@
 #include "outside/diagnose/Ablauf.h"
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/Sprecher.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -229,5 +231,42 @@ TEST(DiagnoseAblauf, CardBoxAndHomeworkResultsAfterARun)
     CDiagnoseStatistik stat;
     EXPECT_EQ(stat.GetFromFrame(*first), 1);
     EXPECT_EQ(stat.GetNRight(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DiagnoseAblauf, SettingsBarBoundsAndPerUserSwitches)
+{
+    struct Case {
+        int word, pause, font;
+        bool taken;
+    };
+    const Case cases[] = {{50, 0, 5, true}, {1000, 1000, 500, true}, {49, 0, 5, false}, {50, -1, 5, false},
+                          {50, 0, 501, false}};
+    for (const Case& c : cases) {
+        CEinstellungenDialog s;
+        EXPECT_EQ(CDiagLeiste::Apply(s, c.word, c.pause, c.font), c.taken) << c.word << " " << c.pause << " " << c.font;
+        EXPECT_EQ(s.m_nWordDisplayMs, c.taken ? c.word : 200);
+    }
+    // A registry of its own: tests running beside this one keep their answer keys.
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_reg_" + std::to_string(::getpid()));
+    const char* shared = std::getenv("PELLIX_REGISTRY_DIR");
+    const std::string previous = shared ? shared : "";
+    setenv("PELLIX_REGISTRY_DIR", dir.string().c_str(), 1);
+    pellix::registry::SetDefaultStore(nullptr);
+    EXPECT_EQ(CDiagnoseFenster::GetScancode(1), 0x24u); // J and F by default
+    EXPECT_EQ(CDiagnoseFenster::GetScancode(0), 0x21u);
+    CDiagLeiste::SetOpenAtStartup(TRUE);
+    EXPECT_TRUE(CDiagLeiste::GetOpenAtStartup());
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+    EXPECT_FALSE(CDiagLeiste::GetOpenAtStartup());
+    CDiagnoseFenster::SetScancode(1, 0x1C);
+    CDiagnoseFenster::SetScancode(0, 0x39);
+    EXPECT_EQ(CDiagnoseFenster::GetScancode(1), 0x1Cu);
+    EXPECT_EQ(CDiagnoseFenster::GetScancode(0), 0x39u);
+    if (shared)
+        setenv("PELLIX_REGISTRY_DIR", previous.c_str(), 1);
+    else
+        unsetenv("PELLIX_REGISTRY_DIR");
+    pellix::registry::SetDefaultStore(nullptr);
     std::filesystem::remove_all(dir);
 }

@@ -184,6 +184,8 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
     for (const char* w : {"Hase", "Igel", "Fuchs"})
         list.AddWort(w);
     ASSERT_TRUE(list.OnSaveDocument(listPath.c_str(), FALSE));
+    CDiagnoseFenster::SetScancode(1, 0x24); // J judges right
+    CDiagLeiste::SetOpenAtStartup(FALSE);
 
     struct Case {
         const char* what;
