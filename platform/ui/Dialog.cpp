@@ -544,13 +544,16 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
     m_pDialogFont->CreateFontIndirect(&lf);
     w->setFont(QtFontOf(m_pDialogFont.get()));
     m_pFont = m_pDialogFont.get();
+    // A dialog that placed itself while being created (WM_CREATE) keeps that place and size.
+    // (A menu bar set then only adds to the height.)
+    const bool placedItself = w->pos() != QPoint(rc.left, rc.top) || w->width() != rc.Width();
     if (!(t.style & WS_CHILD))
-        w->setFixedSize(rc.Width(), rc.Height());
+        w->setFixedSize(w->size());
     Private()->plain = true;
 
     if (UINT defId = CreateTemplateItems(this, t, m_baseUnits))
         m_nDefID = defId;
-    if (t.style & DS_CENTER)
+    if ((t.style & DS_CENTER) && !placedItself)
         CenterWindow();
     auto alive = Private()->Alive();
     DeliverMessage(this, WM_INITDIALOG, 0, 0);
