@@ -96,8 +96,8 @@ protected:
         if (!fs::exists(root))
             return files;
         for (const auto& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.is_regular_file())
-                files.push_back(fs::relative(entry.path(), root).string());
+            if (entry.is_symlink() ? !fs::is_directory(entry.path()) : entry.is_regular_file())
+                files.push_back(entry.path().lexically_relative(root).string());
         }
         std::sort(files.begin(), files.end());
         return files;
