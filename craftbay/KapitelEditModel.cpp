@@ -85,7 +85,8 @@ CString CKapitelEditModel::ForbiddenCharacters() { return CString(CStringEx(2702
 
 int CKapitelEditModel::CountForbidden(const CString& text)
 {
-    const std::string_view forbidden = ForbiddenCharacters().View();
+    const CString characters = ForbiddenCharacters();
+    const std::string_view forbidden = characters.View();
     int count = 0;
     for (const char ch : text.View())
         count += forbidden.find(ch) != std::string_view::npos ? 1 : 0;
