@@ -86,6 +86,11 @@ void CBookList::Serialize(CArchive& ar)
     // Books read before a broken record are owned here already, so they are freed with the list.
     RemoveAll();
     CObList::Serialize(ar);
+    // Every element is a book: a null record is a broken file.
+    for (POSITION p = GetHeadPosition(); p;) {
+        if (!CObList::GetNext(p))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+    }
 }
 
 const CRuntimeClass* CBookList::LoadedElementClass() const { return RUNTIME_CLASS(CBook); }

@@ -6,18 +6,17 @@
 #include "platform/base/Paths.h"
 
 #include <filesystem>
+#include <algorithm>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 #include <system_error>
 
 IMPLEMENT_SERIAL(CSegmentierungenStorage, CObject, 1)
 
 namespace {
-
-// The object map as the file holds it: values are read only as string maps.
-class CSegmentMapFile : public CMapStringToOb {
-protected:
-    const CRuntimeClass* LoadedValueClass() const override { return RUNTIME_CLASS(CMapStringToString); }
-};
 
 const char kFileName[] = "Segmentdata.bin";
 
@@ -67,27 +66,31 @@ void CSegmentierungenStorage::Serialize(CArchive& ar)
     RemoveAll();
     int ignored = 0;
     ar >> ignored;
-    CSegmentMapFile read;
-    try {
-        read.Serialize(ar);
-    } catch (...) {
-        // The maps read before the break belong to nobody yet.
-        POSITION p = read.GetStartPosition();
-        while (p) {
-            CString key;
-            CObject* value = nullptr;
-            read.GetNextAssoc(p, key, value);
-            delete value;
-        }
-        throw;
-    }
-    POSITION p = read.GetStartPosition();
-    while (p) {
+    // Read into owners first: a broken file leaves the store empty and nothing behind.
+    std::vector<std::pair<std::string, std::unique_ptr<CMapStringToString>>> read;
+    std::set<const CObject*> seen;
+    const ULONGLONG count = ar.ReadCount();
+    // A key takes at least one byte, an object record at least two.
+    ar.CheckCount(count, 3);
+    for (ULONGLONG i = 0; i < count; ++i) {
         CString key;
-        CObject* value = nullptr;
-        read.GetNextAssoc(p, key, value);
-        m_maps.SetAt(key, value);
+        ar >> key;
+        CObject* object = ar.ReadObject(RUNTIME_CLASS(CMapStringToString));
+        if (!object)
+            continue;
+        // A record that refers back to a map read before is a broken file: no map is owned twice.
+        if (!seen.insert(object).second)
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
+        // A key read twice keeps its later map, in the place of the first.
+        std::unique_ptr<CMapStringToString> map(static_cast<CMapStringToString*>(object));
+        auto same = std::find_if(read.begin(), read.end(), [&](const auto& entry) { return entry.first == key.View(); });
+        if (same != read.end())
+            same->second = std::move(map);
+        else
+            read.emplace_back(std::string(key.View()), std::move(map));
     }
+    for (auto& [key, map] : read)
+        m_maps.SetAt(CString(key), map.release());
 }
 
 CString CSegmentierungenStorage::UserFilePath()
