@@ -89,8 +89,13 @@ void CSegmentierungenStorage::Serialize(CArchive& ar)
         else
             read.emplace_back(std::string(key.View()), std::move(map));
     }
-    for (auto& [key, map] : read)
-        m_maps.SetAt(CString(key), map.release());
+    for (auto& [key, map] : read) {
+        // Keys are taken up to a NUL, so two keys of the file may still meet here.
+        CObject* earlier = nullptr;
+        if (m_maps.Lookup(key.c_str(), earlier))
+            delete earlier;
+        m_maps.SetAt(key.c_str(), map.release());
+    }
 }
 
 CString CSegmentierungenStorage::UserFilePath()
