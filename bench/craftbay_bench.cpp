@@ -89,8 +89,9 @@ void Compile(benchmark::State& state)
         project.AddText(CString("Kapitel ") + CString(std::to_string(++n)), CString(text), "", -1);
     const CString texts = pellix::FromNativePath((Scratch() / "compile" / "Texte" / "Bench").string());
     const CString templates = pellix::FromNativePath((Scratch() / "compile" / "Vorlagen" / "Bench.book").string());
+    Bound& creator = Creator(); // the dictionary loads before the clock runs
     for (auto _ : state) {
-        if (!Creator().CreateTexte(&project, texts, templates, 0))
+        if (!creator.CreateTexte(&project, texts, templates, 0))
             std::abort();
     }
     state.counters["words_per_second"] =
@@ -103,6 +104,7 @@ void SplitAndSave(benchmark::State& state)
     const std::vector<std::string> chapters = Chapters(words);
     const fs::path folder = Scratch() / "split";
     fs::create_directories(folder);
+    Bound& creator = Creator();
     for (auto _ : state) {
         std::set<std::string> distinct;
         int n = 0;
@@ -114,7 +116,7 @@ void SplitAndSave(benchmark::State& state)
                 word.MakeLower();
                 if (word.GetLength() > 2 && distinct.emplace(word.View()).second) {
                     CString division;
-                    Creator().GetWortSegmentierung2(division, word, -2);
+                    creator.GetWortSegmentierung2(division, word, -2);
                 }
             }
             ++n;
