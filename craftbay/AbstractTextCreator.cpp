@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -305,7 +306,9 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         return 0;
     }
 
-    CMapStringToWord syllables, wholeWords;
+    // The working maps: word -> its word in one segment per syllable, and as one segment.
+    using WordMap = std::unordered_map<std::string, CWort>;
+    WordMap syllables, wholeWords;
     try {
         bool initialized = false;
         int n = 0;
@@ -327,8 +330,8 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 SetPaneText(Percent(22006, n * 100.0 / static_cast<double>(words.size())));
                 syllable.GetFromString(CStringEx(segmentation));
             }
-            syllables.SetAt(word, syllable);
-            wholeWords.SetAt(word, WholeWord(word));
+            syllables.emplace(entry, syllable);
+            wholeWords.emplace(entry, WholeWord(word));
         }
     } catch (CException* e) {
         char message[500] = {};
@@ -342,8 +345,8 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     }
     for (const std::string& entry : numbers) {
         const CString number(entry);
-        syllables.SetAt(number, WholeWord(number));
-        wholeWords.SetAt(number, WholeWord(number));
+        syllables.emplace(entry, WholeWord(number));
+        wholeWords.emplace(entry, WholeWord(number));
     }
 
     // Pass 2: write each selected book with chapters on a copy of it.
@@ -351,7 +354,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         const char* name;
         int difficulty;
         const char* folder;
-        CMapStringToWord* words;
+        const WordMap* words;
     };
     const Level levels[2] = {{"Wörter ohne Limit", 100, "0B", &wholeWords}, {"Silbenweise", 80, "8B", &syllables}};
     int done = 0;
@@ -381,9 +384,9 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 int segments = 0;
                 for (UINT w = 0; w < reading.m_nWort; ++w) {
                     CWort& word = reading.m_pWort[w];
-                    CWort found;
-                    if (levels[k].words->Lookup(Lower(word.GetWortText(0)), found))
-                        word.CopyParameters(found);
+                    const auto found = levels[k].words->find(std::string(Lower(word.GetWortText(0)).View()));
+                    if (found != levels[k].words->end())
+                        word.CopyParameters(found->second);
                     segments += static_cast<int>(word.GetNPhoneme());
                 }
                 CSegmentProp& level = chapter.listSeg[k];
