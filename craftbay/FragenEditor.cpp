@@ -146,7 +146,6 @@ void CEditFrage::DoDataExchange(CDataExchange* pDX)
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, I::kQuestionEdit, m_FrageEdit);
     DDX_Control(pDX, I::kAddAnswer, m_Add);
-    DDX_Control(pDX, I::kAnswerTree, m_Antworten);
     DDX_Control(pDX, IDOK, m_Ok);
     DDX_Text(pDX, I::kQuestionEdit, m_strFrage);
     DDV_MaxChars(pDX, m_strFrage, 160);
@@ -156,6 +155,7 @@ void CEditFrage::DoDataExchange(CDataExchange* pDX)
 BOOL CEditFrage::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    craftbay::CreateInPlace(this, I::kAnswerTree, m_Antworten);
     m_Images.Create(25, 25, ILC_COLOR32, 2, 0);
     m_Images.AddIcon(I::kRightAnswerIcon, "", 0);
     m_Images.AddIcon(I::kWrongAnswerIcon, "", 0);

@@ -78,7 +78,6 @@ CSegmentdialog::~CSegmentdialog()
 void CSegmentdialog::DoDataExchange(CDataExchange* pDX)
 {
     CDialogEx::DoDataExchange(pDX);
-    DDX_Control(pDX, I::kWordList, m_WoerterList);
     DDX_Control(pDX, I::kTakeOverCombo, m_AutoUebernahme);
     DDX_Control(pDX, I::kProposalsButton, m_MakeSegment);
     DDX_Control(pDX, I::kUndoButton, m_DelSegment);
@@ -95,6 +94,7 @@ CSegmentRows::Splitter CSegmentdialog::Splitter()
 BOOL CSegmentdialog::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
+    craftbay::CreateInPlace(this, I::kWordList, m_WoerterList);
     AfxBeginWaitCursor();
     const CString pane = GetPaneText();
     SetPaneText(CString(CStringEx(22123)) + " ...");
