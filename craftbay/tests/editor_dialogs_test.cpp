@@ -168,7 +168,7 @@ TEST_F(EditorDialogsTest, NewBookTitleRulesOnScreen)
     title->SetWindowText("Tiere");
     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
     title->SetWindowText(" Wald ");
-    dialog.GetDlgItem(I::kBookDescription)->SetWindowText("Ein Buch über den Wald");
+    dialog.GetDlgItem(I::kBookDescription)->SetWindowText(Cp("Ein Buch über den Wald"));
     EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
     Settle();
     SaveScreenshot(dialog, "new_book");
