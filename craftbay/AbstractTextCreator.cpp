@@ -1,6 +1,7 @@
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/LesenEdit.h"
+#include "craftbay/Segmentdialog.h"
 
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/Wort.h"
@@ -120,7 +121,11 @@ void craftbay::SetSegmentRunner(SegmentRunner runner) { g_segmentRunner = runner
 
 int CAbstractTextCreator::Segment(CEditorDoc* project, int mode)
 {
-    return g_segmentRunner ? g_segmentRunner(*this, project, mode) : IDCANCEL;
+    if (g_segmentRunner)
+        return g_segmentRunner(*this, project, mode);
+    CSegmentdialog dialog(project, m_pStatusBar, m_pUserSegmentMap, m_pOwnerWnd);
+    dialog.m_nMode = mode;
+    return static_cast<int>(dialog.DoModal());
 }
 
 CAbstractTextCreator::CAbstractTextCreator() = default;

@@ -29,7 +29,7 @@ public:
     int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase);
     // 0 when no user map is bound; else 1.
     int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase, const CString& templatesBase);
-    // The segmentation dialog on the project (IDOK / IDCANCEL); without a window layer IDCANCEL.
+    // The segmentation dialog on the project: IDOK or IDCANCEL.
     int Segment(CEditorDoc* project, int mode);
 
     // Each of \ / : * ? " < > | becomes its decimal code: a:b -> a58b.
@@ -85,8 +85,8 @@ int LoadHyphoraAPI(const CString& path);
 void UnLoadHyphoraAPI();
 
 namespace craftbay {
-// What Segment runs: the segmentation dialog registers itself here when the window layer is
-// linked; tests put a scripted user in its place. Without one, Segment answers IDCANCEL.
+// What Segment runs in place of the segmentation dialog: tests put a scripted user here. Null
+// (the default) runs the dialog.
 using SegmentRunner = int (*)(CAbstractTextCreator& creator, CEditorDoc* project, int mode);
 void SetSegmentRunner(SegmentRunner runner);
 } // namespace craftbay

@@ -7,22 +7,6 @@
 
 namespace I = craftbay::ids;
 
-namespace {
-
-// Compiling hands unknown words to the user through this dialog.
-int RunSegmentDialog(CAbstractTextCreator& creator, CEditorDoc* project, int mode)
-{
-    CSegmentdialog dialog(project, creator.m_pStatusBar, creator.m_pUserSegmentMap, creator.m_pOwnerWnd);
-    dialog.m_nMode = mode;
-    return static_cast<int>(dialog.DoModal());
-}
-
-const bool g_runner = [] {
-    craftbay::SetSegmentRunner(RunSegmentDialog);
-    return true;
-}();
-
-} // namespace
 
 int CSegmentWoerterList::GetItemImage(int row) const { return row < 0 || row >= GetItemCount() ? -1 : CListCtrl::GetItemImage(row); }
 

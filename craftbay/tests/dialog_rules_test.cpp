@@ -313,3 +313,21 @@ TEST(TextImportTest, Utf8AndWindows1252Files)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(KapitelOkTest, ProjectFolderIsTheCleanedTitleEverywhere)
+{
+    UseLibrary(Library::Fake);
+    m_app->m_PathTexte = pellix::FromNativePath(m_texts.string());
+    m_app->m_PathVorlagen = pellix::FromNativePath(m_templates.string());
+    m_doc.SetTitle("Meine:Texte");
+    EXPECT_EQ(Ok("Minka schnurrt"), CKapitelEditModel::OkResult::Done);
+    // The reading text lies where the book says it lies.
+    CBook book;
+    ASSERT_TRUE(book.OnOpenDocument((m_templates / "de_DE/Meine58Texte.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_EQ(book.m_CdDir, "Meine58Texte");
+    EXPECT_TRUE(fs::exists(m_texts / "de_DE" / pellix::ToNativePath(book.GetSubPathToText(1, 80))));
+}
+
+} // namespace
