@@ -31,6 +31,8 @@ BEGIN_MESSAGE_MAP(CSegmentdialog, CDialogEx)
     ON_CBN_SELCHANGE(I::kTakeOverCombo, OnSelchangeAutoUebernahme)
     ON_BN_CLICKED(I::kHelpButton, OnHelp)
     ON_WM_SIZE()
+    ON_WM_VSCROLL()
+    ON_WM_HSCROLL()
 END_MESSAGE_MAP()
 
 CSegmentdialog::CSegmentdialog(const CString& text, CStatusBar* statusBar, CMapStringToString* userMap, CWnd* parent)
@@ -280,6 +282,20 @@ void CSegmentdialog::OnSize(UINT nType, int cx, int cy)
     if (rect.Width() != m_rectFirst.Width() || rect.Height() < m_rectFirst.Height())
         SetWindowPos(nullptr, 0, 0, m_rectFirst.Width(), std::max(rect.Height(), m_rectFirst.Height()),
                      SWP_NOMOVE | SWP_NOZORDER);
+    if (m_WoerterList.GetSafeHwnd())
+        m_WoerterList.AdaptSizeToView(TRUE);
+}
+
+void CSegmentdialog::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CDialogEx::OnVScroll(nSBCode, nPos, pScrollBar);
+    if (m_WoerterList.GetSafeHwnd())
+        m_WoerterList.AdaptSizeToView(TRUE);
+}
+
+void CSegmentdialog::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CDialogEx::OnHScroll(nSBCode, nPos, pScrollBar);
     if (m_WoerterList.GetSafeHwnd())
         m_WoerterList.AdaptSizeToView(TRUE);
 }
