@@ -124,14 +124,17 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
     m_nLanguageInterface = CWinAppEx::GetSystemDefaultLanguageID();
     m_nLanguageKontent = LANGUAGE_ALL;
     CStringEx::SetTranslateHook(&TranslateLoadedText);
+    pellix::SetTextTranslator(&TranslateLoadedText);
 }
 
 CWinAppEx::~CWinAppEx()
 {
     DestroyTranslateDialog();
     UnloadNetworkDriver();
-    if (AfxGetApp() == this)
+    if (AfxGetApp() == this) {
         CStringEx::SetTranslateHook(nullptr);
+        pellix::SetTextTranslator(nullptr);
+    }
 }
 
 CWinAppEx* AfxGetAppEx()
