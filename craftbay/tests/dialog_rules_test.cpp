@@ -306,8 +306,9 @@ TEST(TextImportTest, Utf8AndWindows1252Files)
     for (const Case& c : cases) {
         CString text, refused;
         EXPECT_EQ(craftbay::ConvertChapterText(c.bytes, text, refused), c.result) << c.bytes;
-        if (c.result == craftbay::TextImportResult::Ok)
+        if (c.result == craftbay::TextImportResult::Ok) {
             EXPECT_EQ(text, c.text);
+        }
         EXPECT_EQ(refused, c.refused);
     }
 }

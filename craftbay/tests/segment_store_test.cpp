@@ -114,8 +114,9 @@ TEST_F(SegmentStoreTest, LibraryIsBoundOnlyWithItsRequiredEntryPoints)
         EXPECT_EQ(creator.GetApiLoaded(), c.bound);
         CString out;
         EXPECT_EQ(creator.GetWortSegmentierung2(out, "banane", -2), c.bound);
-        if (c.bound)
+        if (c.bound) {
             EXPECT_EQ(out, "ba|na|ne");
+        }
         UnLoadHyphoraAPI();
     }
 }
