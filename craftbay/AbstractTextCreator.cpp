@@ -314,6 +314,8 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     // The working maps: word -> its word in one segment per syllable, and as one segment.
     using WordMap = std::unordered_map<std::string, CWort>;
     WordMap syllables, wholeWords;
+    syllables.reserve(words.size() + numbers.size());
+    wholeWords.reserve(words.size() + numbers.size());
     try {
         bool initialized = false;
         int n = 0;
@@ -383,13 +385,17 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
             chapter.m_nDiffrentWords = reading.GetNDiffWords();
             chapter.AllocateSegmentProps(2);
             chapter.m_Dateiname = MakeValidPathFromTitle(chapter.m_Titel) + ".qby";
+            // Each word's key, once for both segmentations.
+            std::vector<std::string> keys(reading.m_nWort);
+            for (UINT w = 0; w < reading.m_nWort; ++w)
+                keys[w] = std::string(Lower(reading.m_pWort[w].GetWortText(0)).View());
             for (int k = 0; k < 2; ++k) {
                 ++done;
                 SetPaneText(Percent(22011, done / (2.0 * chapters) * 100.0));
                 int segments = 0;
                 for (UINT w = 0; w < reading.m_nWort; ++w) {
                     CWort& word = reading.m_pWort[w];
-                    const auto found = levels[k].words->find(std::string(Lower(word.GetWortText(0)).View()));
+                    const auto found = levels[k].words->find(keys[w]);
                     if (found != levels[k].words->end())
                         word.CopyParameters(found->second);
                     segments += static_cast<int>(word.GetNPhoneme());
