@@ -69,6 +69,19 @@ struct Bytes {
     }
 };
 
+// Whether f throws the platform exception E (which is then deleted, as catchers must).
+template <class E, class F>
+bool Throws(F&& f)
+{
+    try {
+        f();
+    } catch (E* e) {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
 inline std::string ReadAll(const std::filesystem::path& p)
 {
     std::ifstream in(p, std::ios::binary);
