@@ -2,6 +2,7 @@
 // steps, a byte-identical save, and broken files that are kept and reported.
 #include "pellix/tests/ProfileFixture.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -99,6 +100,9 @@ TEST_F(ProfileTest, GoldenFilesOfEveryVersionReadFieldByField)
     for (int version : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11}) {
         SCOPED_TRACE(version);
         WriteAll(Profile(), Golden(version));
+        // The fuzz target's seeds are these files: PELLIX_PROFILE_SEEDS=<folder> writes them there.
+        if (const char* seeds = std::getenv("PELLIX_PROFILE_SEEDS"))
+            WriteAll(std::filesystem::path(seeds) / ("version" + std::to_string(version) + ".pdt"), Golden(version));
         auto doc = std::make_unique<CPellixDoc>();
         // Values a field of a later version would overwrite.
         doc->m_nFontSize = 100;
