@@ -67,6 +67,9 @@ public:
     BOOL CheckEditRights(CObject* caller, BOOL quiet);
 
     CTextProp* FindTextProp(const CString& name);
+    // The first view that is neither the navigation tree (CLeftView) nor the language selector
+    // (CSprachSelectorView), or null.
+    CView* GetRightView() const;
 
     // Where the bytes of a profile that failed to load (or of a newer version) were kept; empty
     // when none was kept in this run.

@@ -82,6 +82,16 @@ bool CheckRight(CString& cached, const RightKind& kind, bool& denied, CString& m
 
 } // namespace
 
+CView* CPellixDoc::GetRightView() const
+{
+    for (POSITION p = GetFirstViewPosition(); p;) {
+        CView* view = GetNextView(p);
+        if (!IsClassNamed(view, {"CLeftView", "CSprachSelectorView"}))
+            return view;
+    }
+    return nullptr;
+}
+
 BOOL CPellixDoc::CheckEditRights(CObject* caller, BOOL quiet)
 {
     bool denied = false;

@@ -241,3 +241,62 @@ TEST_F(ProfileTest, HomeworkFont)
     EXPECT_TRUE(m_doc->LoadHomeworkFont(&homework));
     EXPECT_EQ(m_doc->m_nHomeworkFontId, -1);
 }
+
+namespace {
+
+class CFakeView : public CView {
+public:
+    std::vector<LPARAM> m_hints;
+    void OnUpdate(CView*, LPARAM hint, CObject*) override { m_hints.push_back(hint); }
+};
+
+class CLeftView : public CFakeView {
+    DECLARE_DYNAMIC(CLeftView)
+};
+IMPLEMENT_DYNAMIC(CLeftView, CView)
+
+} // namespace
+
+TEST_F(ProfileTest, ViewsHearEveryHintButTheSenderAndRetitleOnLanguageChanges)
+{
+    m_doc->m_bAutoDelete = FALSE;
+    CLeftView tree;
+    CFakeView pane;
+    m_doc->AddView(&tree);
+    m_doc->AddView(&pane);
+    EXPECT_EQ(m_doc->GetRightView(), &pane);
+    m_doc->SetTitle("Profil");
+    m_doc->UpdateViews(&tree, 3);
+    EXPECT_EQ(m_doc->GetTitle(), "Profil");
+    m_doc->UpdateViews(&tree, 5);
+    EXPECT_EQ(m_doc->GetTitle(), PellixTitleText());
+    EXPECT_EQ(m_doc->GetTitle().Left(10), "   Morvath");
+    m_doc->ResetOptions();
+    m_doc->OnLanguageChanged();
+    EXPECT_EQ(tree.m_hints, (std::vector<LPARAM>{4, 5}));
+    EXPECT_EQ(pane.m_hints, (std::vector<LPARAM>{3, 5, 4, 5}));
+    m_doc->RemoveView(&tree);
+    m_doc->RemoveView(&pane);
+}
+
+TEST_F(ProfileTest, ABinOfSeveralEntriesOfOneClassSavesAndLoads)
+{
+    CBook book;
+    book.m_Titel = "Buch";
+    CTextContents chapter;
+    for (const char* title : {"Eins", "Zwei"}) {
+        chapter.m_Titel = title;
+        m_doc->m_TrashList.AddText(chapter, "Vorlagen", "Texte");
+    }
+    m_doc->m_TrashList.AddBook(book, "Vorlagen", "Texte");
+    ASSERT_TRUE(m_doc->OnSaveDocument(Profile().string().c_str()));
+    CPellixDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
+    EXPECT_TRUE(m_messages.shown().empty());
+    ASSERT_EQ(doc.m_TrashList.GetEntryCount(), 3);
+    POSITION p = doc.m_TrashList.GetHeadPosition();
+    EXPECT_EQ(doc.m_TrashList.GetNextInfo(p)->m_strName, "Eins");
+    EXPECT_EQ(doc.m_TrashList.GetNextInfo(p)->m_strName, "Zwei");
+    EXPECT_TRUE(doc.m_TrashList.GetAt(p)->IsKindOf(RUNTIME_CLASS(CBook)));
+    EXPECT_EQ(doc.m_TrashList.GetNextInfo(p)->m_strName, "Buch");
+}
