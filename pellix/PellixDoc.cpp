@@ -2,7 +2,12 @@
 
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
-#include "core/classes/values/RandomizedList.h"
+#if PELLIX_HAVE_DIAGNOSE
+#include "outside/diagnose/DiagnoseStrings.h"
+#endif
+#if PELLIX_HAVE_DIAGNOSE
+#include "outside/diagnose/DiagnoseStrings.h"
+#endif
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
@@ -425,7 +430,31 @@ void CPellixDoc::RebuildLists()
             m_TextPropDefaults.AddCopy(prop);
         }
     }
-    // Exercise settings and word lists come with the diagnosis library (its strings 2102, 2100).
+#if PELLIX_HAVE_DIAGNOSE
+    // Exercise settings and word lists in the diagnosis library's own forms and extensions.
+    for (const auto& f : FilesMatching(config, "*" + diagnose::Str(diagnose::kIdSettingsExtension))) {
+        CEinstellungenDialog settings;
+        if (!settings.OnOpenDocument(config ^ FoundName(f), FALSE))
+            continue;
+        settings.m_strFilePath = FoundName(f);
+        switch (settings.m_eTestType) {
+        case 17: settings.m_nRunMode = 1; break;
+        case 18: settings.m_nRunMode = 2; break;
+        case 19: settings.m_nRunMode = 0; break;
+        default: break;
+        }
+        m_DiagDefaults.AddCopy(settings);
+    }
+    const LANGUAGES_TYPE lang = app.GetLanguageKontent();
+    const CFileName lists = app.GetPathWortlisten(lang) ^ app.GetLanguageKontentDIC(lang, FALSE);
+    for (const auto& f : FilesMatching(lists, "*" + diagnose::Str(diagnose::kIdListExtension))) {
+        CWortListeDlg list;
+        if (!list.OnOpenDocument(lists ^ FoundName(f), FALSE))
+            continue;
+        list.m_strPfad = lists ^ FoundName(f);
+        m_WordLists.AddFromWordList(list);
+    }
+#endif
     ScanStories(app.GetBaseDir() ^ "Bilder");
 }
 
