@@ -5,9 +5,6 @@
 #if PELLIX_HAVE_DIAGNOSE
 #include "outside/diagnose/DiagnoseStrings.h"
 #endif
-#if PELLIX_HAVE_DIAGNOSE
-#include "outside/diagnose/DiagnoseStrings.h"
-#endif
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
