@@ -320,11 +320,15 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
                 text += pellix::FromUtf8("Eine Kopie wurde unter \"") + m_strKeptCopy +
                         pellix::FromUtf8("\" aufbewahrt.\r\n");
             else
-                text += pellix::FromUtf8("Es konnte keine Kopie angelegt werden.\r\n");
+                text += pellix::FromUtf8("Es konnte keine Kopie angelegt werden; das Profil wird in dieser Sitzung nicht "
+                                         "gespeichert.\r\n");
             text += pellix::FromUtf8("Das Programm arbeitet mit einem neuen Profil weiter.");
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         }
         OnNewDocument();
+        // Without a copy the file is the only one left: nothing may be saved over it.
+        if (FileExists(path) && m_strKeptCopy.IsEmpty())
+            m_strPathName.Empty();
     }
     SetBeepMode(m_nBeepChannel);
     return TRUE;

@@ -310,6 +310,20 @@ TEST_F(ProfileTest, BrokenProfilesAreKeptAndReported)
     }
 }
 
+TEST_F(ProfileTest, ABrokenProfileThatCannotBeCopiedIsNeverSavedOver)
+{
+    // A name so long that no copy's name (the name with what and when added) can exist.
+    const auto path = m_dir / (std::string(240, 'p') + ".pdt");
+    WriteAll(path, "kaputt");
+    m_app->m_profile = CString(path.string().c_str());
+    EXPECT_TRUE(m_doc->OnOpenDocument(path.string().c_str()));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_TRUE(m_doc->GetKeptCopyPath().IsEmpty());
+    EXPECT_NE(m_messages.shown()[0].text.Find("nicht gespeichert"), -1);
+    EXPECT_TRUE(m_doc->SaveModified());
+    EXPECT_EQ(ReadAll(path), "kaputt");
+}
+
 TEST_F(ProfileTest, AMissingProfileIsANewLearnerWithoutAMessage)
 {
     EXPECT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
