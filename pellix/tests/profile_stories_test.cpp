@@ -150,12 +150,13 @@ int FakeOption(const char* app, const char* key, char* buffer)
     return 1;
 }
 
+} // namespace
+
+// Views known by their class names (the real ones come with the program's windows).
 class CBookView : public CView {
     DECLARE_DYNAMIC(CBookView)
 };
 IMPLEMENT_DYNAMIC(CBookView, CView)
-
-} // namespace
 
 TEST_F(ProfileTest, EditRightsFollowTheServersOptions)
 {
@@ -185,8 +186,9 @@ TEST_F(ProfileTest, EditRightsFollowTheServersOptions)
         EXPECT_TRUE(m_messages.shown().empty()); // quiet
         EXPECT_EQ(doc.CheckEditRights(&view, FALSE) != FALSE, c.allowed);
         ASSERT_EQ(m_messages.shown().size(), c.allowed ? 0u : 1u);
-        if (!c.allowed)
+        if (!c.allowed) {
             EXPECT_EQ(m_messages.shown()[0].caption, "Zugriff verweigert");
+        }
     }
     // Cached for the document's life; word lists ask their own option.
     g_textRight = "TXT_NO";
@@ -250,12 +252,12 @@ public:
     void OnUpdate(CView*, LPARAM hint, CObject*) override { m_hints.push_back(hint); }
 };
 
+} // namespace
+
 class CLeftView : public CFakeView {
     DECLARE_DYNAMIC(CLeftView)
 };
 IMPLEMENT_DYNAMIC(CLeftView, CView)
-
-} // namespace
 
 TEST_F(ProfileTest, ViewsHearEveryHintButTheSenderAndRetitleOnLanguageChanges)
 {
