@@ -2,9 +2,7 @@
 
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
-#if PELLIX_HAVE_DIAGNOSE
 #include "outside/diagnose/DiagnoseStrings.h"
-#endif
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
@@ -431,14 +429,13 @@ void CPellixDoc::RebuildLists()
             m_TextPropDefaults.AddCopy(prop);
         }
     }
-#if PELLIX_HAVE_DIAGNOSE
     // Exercise settings and word lists in the diagnosis library's own forms and extensions.
     for (const auto& f : FilesMatching(config, "*" + diagnose::Str(diagnose::kIdSettingsExtension))) {
         CEinstellungenDialog settings;
         if (!settings.OnOpenDocument(config ^ FoundName(f), FALSE))
             continue;
         settings.m_strFilePath = FoundName(f);
-        switch (settings.m_eTestType) {
+        switch (static_cast<int>(settings.m_eTestType)) {
         case 17: settings.m_nRunMode = 1; break;
         case 18: settings.m_nRunMode = 2; break;
         case 19: settings.m_nRunMode = 0; break;
@@ -455,7 +452,6 @@ void CPellixDoc::RebuildLists()
         list.m_strPfad = lists ^ FoundName(f);
         m_WordLists.AddFromWordList(list);
     }
-#endif
     ScanStories(app.GetBaseDir() ^ "Bilder");
 }
 

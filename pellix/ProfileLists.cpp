@@ -31,10 +31,6 @@ CObject* ReadOwnedObject(CArchive& ar, std::initializer_list<const CRuntimeClass
 
 } // namespace pellix::profile
 
-#if !PELLIX_HAVE_DIAGNOSE
-IMPLEMENT_DYNAMIC(CEinstellungenDialog, CObject)
-#endif
-
 // ---------------------------------------------------------------------------------------------
 // Word-list index
 
@@ -57,13 +53,11 @@ CWordListItem& CWordListItem::operator=(const CWordListItem& other)
     return *this;
 }
 
-#if PELLIX_HAVE_DIAGNOSE
 CWordListItem::CWordListItem(const CWortListeDlg& list)
     : m_strName(CFileName(list.m_strPfad).GetFileTitle()), m_strText(list.m_strText), m_nKind(list.m_nKind),
       m_bFlag(list.m_bFlag)
 {
 }
-#endif
 
 POSITION CWrdListList::FindByName(const CString& name, BOOL byName, POSITION start) const
 {
@@ -150,13 +144,11 @@ POSITION CTrashList::AddText(const CTextContents& text, const CString& origin, c
     return AddEntry(new CTextContents(text), MakeRecord(origin, treePath, text.m_Titel));
 }
 
-#if PELLIX_HAVE_DIAGNOSE
 POSITION CTrashList::AddWordList(const CWortListeDlg& list, const CString& origin, const CString& treePath,
                                  const CString& name)
 {
     return AddEntry(new CWortListeDlg(list), MakeRecord(origin, treePath, name));
 }
-#endif
 
 POSITION CTrashList::RecordNode(POSITION objectPos) const
 {
@@ -251,13 +243,8 @@ void CTrashList::Serialize(CArchive& ar)
         AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     ar.CheckCount(n, 2);
     for (ULONGLONG i = 0; i < n; i += 2) {
-#if PELLIX_HAVE_DIAGNOSE
         std::unique_ptr<CObject> object(pellix::profile::ReadOwnedObject(
             ar, {RUNTIME_CLASS(CBook), RUNTIME_CLASS(CTextContents), RUNTIME_CLASS(CWortListeDlg)}));
-#else
-        std::unique_ptr<CObject> object(
-            pellix::profile::ReadOwnedObject(ar, {RUNTIME_CLASS(CBook), RUNTIME_CLASS(CTextContents)}));
-#endif
         std::unique_ptr<CObject> record(pellix::profile::ReadOwnedObject(ar, {RUNTIME_CLASS(CDeletedObj)}));
         AddTail(object.release());
         AddTail(record.release());

@@ -13,10 +13,8 @@
 #include "core/classes/text/TextProp.h"
 #include "platform/base/base.h"
 
-#if PELLIX_HAVE_DIAGNOSE
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/diagnose/WortListe.h"
-#endif
 
 #include <initializer_list>
 
@@ -157,10 +155,8 @@ public:
     CWordListItem() = default;
     CWordListItem(const CWordListItem& other);
     CWordListItem& operator=(const CWordListItem& other);
-#if PELLIX_HAVE_DIAGNOSE
     // Name = the file title of the list's path; text, kind and flag copied; counters 0.
     explicit CWordListItem(const CWortListeDlg& list);
-#endif
 
     CString m_strName;
     CString m_strText;
@@ -172,9 +168,7 @@ public:
 
 class CWrdListList : public COwnedObList<CWordListItem> {
 public:
-#if PELLIX_HAVE_DIAGNOSE
     POSITION AddFromWordList(const CWortListeDlg& list) { return AddTail(new CWordListItem(list)); }
-#endif
     // From start (the head when null or the list is empty): the first item named exactly name,
     // else the first named so without case. Null when byName is FALSE or nothing matches.
     POSITION FindByName(const CString& name, BOOL byName, POSITION start = nullptr) const;
@@ -213,10 +207,8 @@ public:
 
     POSITION AddBook(const CBook& book, const CString& origin, const CString& treePath);
     POSITION AddText(const CTextContents& text, const CString& origin, const CString& treePath);
-#if PELLIX_HAVE_DIAGNOSE
     POSITION AddWordList(const CWortListeDlg& list, const CString& origin, const CString& treePath,
                          const CString& name);
-#endif
 
     CDeletedObj* GetInfo(POSITION pos) const;
     CDeletedObj* GetNextInfo(POSITION& pos) const;
@@ -245,24 +237,8 @@ public:
     void RemoveAt(POSITION p) { RemoveAtAndDelete(p); }
 };
 
-#if PELLIX_HAVE_DIAGNOSE
 class CDiagprpList : public COwnedObList<CEinstellungenDialog> {
 public:
     using COwnedObList::operator=;
     BOOL IsValidPosition(POSITION p) const { return Contains(p); }
 };
-#else
-// Until the diagnosis library is built no exercise setting can be made or read: the lists stay
-// empty, and a profile whose list holds settings is a file this build cannot read.
-// (A class without archive form: reading one is badClass.)
-class CEinstellungenDialog : public CObject {
-    DECLARE_DYNAMIC(CEinstellungenDialog)
-public:
-    CString m_strName;
-};
-class CDiagprpList : public COwnedObList<CEinstellungenDialog> {
-public:
-    using COwnedObList::operator=;
-    BOOL IsValidPosition(POSITION p) const { return Contains(p); }
-};
-#endif

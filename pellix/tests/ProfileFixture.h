@@ -4,6 +4,8 @@
 // application, and a builder for profile bytes assembled from the file's table by hand.
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/RandomizedList.h"
+#include "outside/diagnose/Einstellungen.h"
+#include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"

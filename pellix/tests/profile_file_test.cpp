@@ -29,6 +29,22 @@ std::string ChapterBytes()
     return Bytes().Str("Beschreibung").Str("Kapitel 1").Str("Kapitel 1").Str("k1.txt").Int(0).Guid(0x40).Str("Es war einmal").Int(3).b;
 }
 
+std::string SettingsBytes(const char* name)
+{
+    CEinstellungenDialog settings;
+    settings.m_strName = name;
+    settings.m_nPassCount = 7;
+    return ObjectBytes(settings);
+}
+
+std::string WordListBytes()
+{
+    CWortListeDlg list;
+    list.AddWort("Hund");
+    list.m_strText = "Tiere";
+    return ObjectBytes(list);
+}
+
 std::string RecordBytes(int version)
 {
     Bytes r;
@@ -44,7 +60,8 @@ struct GoldenOptions {
     int swiss = 0;
     std::string textPropClass = "CTextProp";
     std::string binObjectClass = "CTextContents";
-    uint16_t binCount = 2;
+    uint16_t binCount = 4;
+    std::string settingsClass = "CEinstellungenDialog";
     std::string textPropBytes = TextPropBytes("Lesen A");
 };
 
@@ -53,7 +70,7 @@ std::string Golden(int version, const GoldenOptions& o = {})
 {
     Bytes f;
     f.Int(version);
-    f.Count(0);                                                                   // 2
+    f.Count(1).NewClass(o.settingsClass, static_cast<uint16_t>(RUNTIME_CLASS(CEinstellungenDialog)->m_wSchema)).Add(SettingsBytes("Einstellung A")); // 2
     f.Count(1).NewClass(o.textPropClass, static_cast<uint16_t>(RUNTIME_CLASS(CTextProp)->m_wSchema)).Add(o.textPropBytes); // 3
     f.Map({{"{text}", 17}, {"{zwei}", 4}});                                       // 4
     f.Map({{"{book}", 0}});                                                       // 5
@@ -79,6 +96,10 @@ std::string Golden(int version, const GoldenOptions& o = {})
             f.NewClass(o.binObjectClass, static_cast<uint16_t>(RUNTIME_CLASS(CTextContents)->m_wSchema)).Add(ChapterBytes());
         if (o.binCount >= 2)
             f.NewClass("CDeletedObj", 1).Add(RecordBytes(2));
+        if (o.binCount >= 3) // a word list; its record refers back to the record class (index 7)
+            f.NewClass("CWortListeDlg", static_cast<uint16_t>(RUNTIME_CLASS(CWortListeDlg)->m_wSchema)).Add(WordListBytes());
+        if (o.binCount >= 4)
+            f.Word(0x8000 | 7).Add(RecordBytes(2));
     }
     if (version >= 6)
         f.Int(2500);                                                              // 24
@@ -116,7 +137,9 @@ TEST_F(ProfileTest, GoldenFilesOfEveryVersionReadFieldByField)
         EXPECT_TRUE(m_messages.shown().empty());
         EXPECT_TRUE(KeptCopies().empty());
 
-        EXPECT_EQ(doc->m_DiagSettings.GetCount(), 0);
+        ASSERT_EQ(doc->m_DiagSettings.GetCount(), 1);
+        EXPECT_EQ(doc->m_DiagSettings.GetItem(doc->m_DiagSettings.GetHeadPosition())->m_strName, "Einstellung A");
+        EXPECT_EQ(doc->m_DiagSettings.GetItem(doc->m_DiagSettings.GetHeadPosition())->m_nPassCount, 7);
         ASSERT_EQ(doc->m_TextProps.GetCount(), 1); // no defaults: the loaded list stays
         EXPECT_EQ(doc->FindTextProp("Lesen A"), doc->m_TextProps.GetItem(doc->m_TextProps.GetHeadPosition()));
         DWORD value = 0;
@@ -149,13 +172,18 @@ TEST_F(ProfileTest, GoldenFilesOfEveryVersionReadFieldByField)
             EXPECT_EQ(doc->m_nFontSize, 240);
             EXPECT_EQ(doc->m_bShowAuthorNote, 0);
         }
-        EXPECT_EQ(doc->m_TrashList.GetEntryCount(), version >= 5 ? 1 : 0);
+        EXPECT_EQ(doc->m_TrashList.GetEntryCount(), version >= 5 ? 2 : 0);
         if (version >= 5) {
-            CDeletedObj* info = doc->m_TrashList.GetInfo(doc->m_TrashList.GetHeadPosition());
+            POSITION p = doc->m_TrashList.GetHeadPosition();
+            auto* chapter = static_cast<CTextContents*>(doc->m_TrashList.GetAt(p));
+            EXPECT_EQ(chapter->m_Text, "Es war einmal");
+            CDeletedObj* info = doc->m_TrashList.GetNextInfo(p);
             EXPECT_EQ(info->m_strName, "Kapitel 1");
             EXPECT_EQ(info->m_nLanguage, 9);
-            auto* chapter = static_cast<CTextContents*>(doc->m_TrashList.GetHead());
-            EXPECT_EQ(chapter->m_Text, "Es war einmal");
+            auto* list = dynamic_cast<CWortListeDlg*>(doc->m_TrashList.GetAt(p));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->GetWortAnzahl(), 1);
+            EXPECT_EQ(doc->m_TrashList.GetInfo(p)->m_strTreePath, "Texte/Buch");
         }
         EXPECT_EQ(doc->m_nInputPauseMs, version >= 6 ? 2500 : 777);
         EXPECT_EQ(doc->m_nBeepChannel, version >= 7 ? 0 : 3);
@@ -253,7 +281,7 @@ TEST_F(ProfileTest, LoadingIntoAFullBinLeavesOnlyTheLoadedEntries)
         m_doc->m_TrashList.AddText(chapter, "o", "t");
     WriteAll(Profile(), Golden(11));
     ASSERT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
-    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 2);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, "Kapitel 1");
 }
 
@@ -275,16 +303,25 @@ TEST_F(ProfileTest, BrokenProfilesAreKeptAndReported)
     std::string version0 = Golden(11);
     version0[0] = 0;
     std::string foreignInSettings = Golden(11);
-    foreignInSettings.replace(4, 2, Bytes().Count(1).NewClass("CDeletedObj", 1).Add(RecordBytes(2)).b);
+    const std::string settings =
+        Bytes().Count(1).NewClass("CEinstellungenDialog", static_cast<uint16_t>(RUNTIME_CLASS(CEinstellungenDialog)->m_wSchema)).Add(SettingsBytes("Einstellung A")).b;
+    ASSERT_EQ(foreignInSettings.substr(4, settings.size()), settings);
+    foreignInSettings.replace(4, settings.size(), Bytes().Count(1).NewClass("CDeletedObj", 1).Add(RecordBytes(2)).b);
+    // The settings object a second time, as a back-reference: one object with two owners.
+    std::string twice = Golden(11);
+    twice.replace(4, settings.size(), settings + std::string("\x02\x00", 2));
+    twice[4] = 2;
 
     const std::vector<std::pair<const char*, std::string>> cases = {
         {"truncated", Golden(11).substr(0, Golden(11).size() / 2)},
         {"truncated in the last field", Golden(11).substr(0, Golden(11).size() - 1)},
         {"foreign class in the settings", foreignInSettings},
+        {"one settings object twice", twice},
         {"foreign class in the reading settings", with([](GoldenOptions& o) { o.textPropClass = "CDeletedObj"; })},
         {"foreign class in the bin", with([](GoldenOptions& o) { o.binObjectClass = "CTextProp"; })},
         {"unknown class in the bin", with([](GoldenOptions& o) { o.binObjectClass = "CNirgends"; })},
-        {"odd bin", with([](GoldenOptions& o) { o.binCount = 1; })},
+        {"odd bin", with([](GoldenOptions& o) { o.binCount = 3; })},
+        {"a reading setting in the settings", with([](GoldenOptions& o) { o.settingsClass = "CTextProp"; })},
         {"wrong version text", with([&](GoldenOptions& o) { o.textPropBytes = wrongVersionText; })},
         {"count past the end", countPastEnd},
         {"version 0", version0},

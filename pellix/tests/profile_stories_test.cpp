@@ -4,6 +4,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/probes/MachineProbes.h"
+#include "outside/diagnose/DiagnoseStrings.h"
 #include "platform/ui/FrameWnd.h"
 
 #include <cstring>
@@ -301,4 +302,70 @@ TEST_F(ProfileTest, ABinOfSeveralEntriesOfOneClassSavesAndLoads)
     EXPECT_EQ(doc.m_TrashList.GetNextInfo(p)->m_strName, "Zwei");
     EXPECT_TRUE(doc.m_TrashList.GetAt(p)->IsKindOf(RUNTIME_CLASS(CBook)));
     EXPECT_EQ(doc.m_TrashList.GetNextInfo(p)->m_strName, "Buch");
+}
+
+TEST_F(ProfileTest, ExerciseSettingsAndWordListsComeFromTheirFolders)
+{
+    const std::string settingsExt = diagnose::Str(diagnose::kIdSettingsExtension).GetString();
+    const std::string listExt = diagnose::Str(diagnose::kIdListExtension).GetString();
+    struct Setting {
+        const char* file;
+        int type;
+        int modeBefore;
+        int modeAfter;
+    };
+    const std::vector<Setting> table = {{"a", 17, 0, 1}, {"b", 18, 0, 2}, {"c", 19, 2, 0}, {"d", 5, 1, 1}};
+    for (const Setting& s : table) {
+        CEinstellungenDialog settings;
+        settings.m_strName = CString("Name ") + s.file;
+        settings.m_eTestType = static_cast<Test_enum_type>(s.type);
+        settings.m_nRunMode = s.modeBefore;
+        ASSERT_TRUE(settings.OnSaveDocument((m_dir / "config" / (std::string(s.file) + settingsExt)).string().c_str(), FALSE));
+    }
+    WriteAll(m_dir / "config" / ("kaputt" + settingsExt), "nichts");
+    const auto lists = m_dir / "wl" / m_app->GetLanguageKontentDIC(LANGUAGE_GERMAN, FALSE).GetString();
+    m_app->m_PathWortlisten = CString((m_dir / "wl").string().c_str());
+    CWortListeDlg list;
+    list.AddWort("Hund");
+    list.m_strText = "Tiere und mehr";
+    list.m_nKind = 3;
+    list.m_bFlag = 0;
+    std::filesystem::create_directories(lists);
+    ASSERT_TRUE(list.OnSaveDocument((lists / ("Tiere" + listExt)).string().c_str(), FALSE));
+    WriteAll(lists / ("Kaputt" + listExt), "nichts");
+
+    m_doc->RebuildLists();
+    ASSERT_EQ(m_doc->m_DiagDefaults.GetCount(), 4);
+    POSITION p = m_doc->m_DiagDefaults.GetHeadPosition();
+    for (const Setting& s : table) {
+        const CEinstellungenDialog* read = m_doc->m_DiagDefaults.Element(m_doc->m_DiagDefaults.GetNext(p));
+        EXPECT_EQ(read->m_nRunMode, s.modeAfter) << s.file;
+        EXPECT_EQ(read->m_strFilePath, CString(s.file) + settingsExt.c_str());
+    }
+    ASSERT_EQ(m_doc->m_WordLists.GetCount(), 1);
+    const CWordListItem* item = m_doc->m_WordLists.GetItem(m_doc->m_WordLists.GetHeadPosition());
+    EXPECT_EQ(item->m_strName, "Tiere");
+    EXPECT_EQ(item->m_strText, "Tiere und mehr");
+    EXPECT_EQ(item->m_nKind, 3);
+    EXPECT_EQ(item->m_bFlag, 0);
+    EXPECT_EQ(item->m_nCount1 + item->m_nCount2, 0);
+
+    // The learner's settings follow the defaults by name once a profile is read.
+    CEinstellungenDialog own;
+    own.m_strName = "Name b";
+    own.m_nPassCount = 42;
+    m_doc->m_DiagSettings.AddCopy(own);
+    own.m_strName = "Gone";
+    m_doc->m_DiagSettings.AddCopy(own);
+    ASSERT_TRUE(m_doc->OnSaveDocument(Profile().string().c_str()));
+    CPellixDoc doc;
+    ASSERT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
+    ASSERT_EQ(doc.m_DiagSettings.GetCount(), 4);
+    p = doc.m_DiagSettings.GetHeadPosition();
+    doc.m_DiagSettings.GetNext(p);
+    EXPECT_EQ(doc.m_DiagSettings.GetItem(p)->m_nPassCount, 42);
+
+    // A deleted word list goes to the bin with its name.
+    const POSITION entry = doc.m_TrashList.AddWordList(list, "wl", "Wortlisten", "Tiere");
+    EXPECT_EQ(doc.m_TrashList.GetInfo(entry)->m_strName, "Tiere");
 }
