@@ -1,7 +1,9 @@
 // A learner profile saved and opened with n times 5,000 read texts and 500 collected pictures
-// (and 50 bin entries holding books), and RebuildLists over a picture folder of n times 300 pictures
-// and list files. Both should grow linearly with n.
+// (and 50 bin entries holding books), and RebuildLists over n times 500 word lists and a picture
+// folder of n times 300 pictures and 50 list files. Both should grow linearly with n.
 #include "core/classes/app/WinAppEx.h"
+#include "outside/diagnose/DiagnoseStrings.h"
+#include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
 #include "platform/base/Registry.h"
 
@@ -39,6 +41,7 @@ struct Environment {
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
         app->m_base = CString(dir.string().c_str());
+        app->m_PathWortlisten = CString((dir / "wl").string().c_str());
     }
     ~Environment()
     {
@@ -111,11 +114,21 @@ void BM_RebuildLists(benchmark::State& state)
         for (int line = 1; line <= 20; ++line)
             list << line << " Bild\r\n";
     }
+    const auto lists = env.dir / "wl" / env.app->GetLanguageKontentDIC(env.app->GetLanguageKontent(), FALSE).GetString();
+    std::filesystem::remove_all(lists);
+    std::filesystem::create_directories(lists);
+    CWortListeDlg list;
+    for (const char* word : {"Hund", "Katze", "Maus", "Vogel", "Fisch"})
+        list.AddWort(word);
+    const CString ext = diagnose::Str(diagnose::kIdListExtension);
+    for (int i = 0; i < 500 * n; ++i)
+        list.OnSaveDocument((lists / ("Liste" + std::to_string(i) + ext.GetString())).string().c_str(), FALSE);
     CPellixDoc doc;
     for (auto _ : state) {
         doc.RebuildLists();
         benchmark::DoNotOptimize(doc.m_mapStoryPictures.GetCount());
     }
+    state.counters["word lists"] = static_cast<double>(doc.m_WordLists.GetCount());
 }
 BENCHMARK(BM_RebuildLists)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond);
 
