@@ -49,8 +49,8 @@ std::vector<pellix::FoundFile> FilesMatching(const CString& folder, const CStrin
     std::vector<pellix::FoundFile> found;
     if (folder.IsEmpty())
         return found;
-    const CString spec = CFileName(folder) ^ pattern;
-    pellix::FindMatchingFiles(std::string_view(spec.GetString(), spec.GetLength()), found);
+    const CString wildcard = CFileName(folder) ^ pattern;
+    pellix::FindMatchingFiles(std::string_view(wildcard.GetString(), wildcard.GetLength()), found);
     std::erase_if(found, [](const pellix::FoundFile& f) { return (f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; });
     return found;
 }
