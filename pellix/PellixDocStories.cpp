@@ -55,6 +55,10 @@ CString CPellixDoc::GetCurrentStory(CString& out, BOOL check)
         CString story;
         DWORD count = 0;
         m_mapStoryPictures.GetNextAssoc(p, story, count);
+        // A picture title without a blank makes a story without a name, which yields no
+        // picture: chosen, it would stop the pictures for good.
+        if (story.IsEmpty())
+            continue;
         DWORD s = 0;
         DWORD listed = 0;
         const bool known = m_mapStoryState.Lookup(story, s) != FALSE;

@@ -110,6 +110,11 @@ TEST_F(ProfileTest, AStoryWithoutANameGivesNoPicture)
     EXPECT_EQ(count, 1u);
     EXPECT_TRUE(m_doc->GetNextRewardPicture().IsEmpty());
     EXPECT_EQ(m_doc->m_mapCollectedPictures.GetCount(), 0);
+
+    // Found first, the nameless story is still never chosen: the pictures of a real one come.
+    Touch(m_dir / "base" / "Bilder" / "Wald 1.bmp");
+    m_doc->RebuildLists();
+    EXPECT_NE(m_doc->GetNextRewardPicture().Find("Wald 1.bmp"), -1);
 }
 
 TEST_F(ProfileTest, AStoryLeftInStateZeroStillGivesPictures)
