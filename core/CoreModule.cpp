@@ -74,6 +74,8 @@ void AddCoreStrings(HINSTANCE module)
         {pellix::IDS_BOX_BUTTON_BASE + IDIGNORE, "Ignorieren"},
         {pellix::IDS_BOX_BUTTON_BASE + IDTRYAGAIN, "Wiederholen"},
         {pellix::IDS_BOX_BUTTON_BASE + IDCONTINUE, "Weiter"},
+        {27080, "Die Tonaufnahme konnte nicht gestartet werden. Das Lesen geht mit der Tastatur weiter."},
+        {31098, "Sekunden"},
     });
     // Controls: the font dialog's test characters and messages, the reading window's failure.
     pellix::AddStrings(module, {
