@@ -168,6 +168,9 @@ HRESULT CAbstractAudioinClass2::Fail(HRESULT hr, const char* text)
 HRESULT CAbstractAudioinClass2::GetInterfaces()
 {
     m_strLastError.Empty();
+    // A graph still held is given up first rather than leaked.
+    if (m_pGB)
+        ReleaseCapture();
     const CString head = Text(28519) + "\r\n";
     HRESULT hr = S_OK;
     m_pGB = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder, hr);
