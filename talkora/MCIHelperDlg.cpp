@@ -335,6 +335,9 @@ void CMCIHelperDlg::EndLoading()
 
 void CMCIHelperDlg::LoadNextWord()
 {
+    // A load that was ended (stopped) takes nothing more.
+    if (!m_bLoading)
+        return;
     if (m_strToLoad.IsEmpty()) {
         EndLoading();
         return;
@@ -350,6 +353,11 @@ void CMCIHelperDlg::LoadNextWord()
         }
     } catch (CException* e) {
         // A word that cannot be loaded ends the load; its error stays with the owner.
+        if (m_pOwner) {
+            char text[256] = {};
+            e->GetErrorMessage(text, sizeof(text));
+            m_pOwner->m_strLastError = text;
+        }
         e->Delete();
         KillTimer(kLoadTimer);
         EndLoading();

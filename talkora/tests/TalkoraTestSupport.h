@@ -107,10 +107,11 @@ struct FixtureVoice {
                     "W0006\tball\r\n"
                     "W0007\tbaum\r\n"
                     "W0008\trot\r\n"
-                    "S0001\tder ball |ist rot |der baum\r\n");
+                    "S0001\tder ball |ist rot |der baum\r\n"
+                    "W0009\tkaputt\r\n");
         WriteCp1252(dir.Path() + "/IndexSaetze.txt", "S0002\tder hase läuft\r\n");
         WriteCp1252(dir.Path() + "/IndexSilben.txt", "SI1234\tse\r\nSI1235\tha");
-        const char* names[] = {"W00/W0001", "W00/W0003", "W00/W0004", "W00/W0005", "W00/W0006",
+        const char* names[] = {"W00/W0001", "W00/W0002", "W00/W0003", "W00/W0004", "W00/W0005", "W00/W0006",
                                "W00/W0007", "W00/W0008", "SI12/SI1235.1", "SI12/SI1234.2", "S00/S0001.1",
                                "S00/S0001.2", "S00/S0001.3", "S00/S0002"};
         double frequency = 400;
@@ -120,6 +121,7 @@ struct FixtureVoice {
             files.emplace_back(name, frequency);
             frequency += 150;
         }
+        WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0009.mp3", "not a sound file");
     }
     const std::string& Path() const { return dir.Path(); }
 };
