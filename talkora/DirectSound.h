@@ -54,6 +54,7 @@ private:
     int CreateDirectSound();
     void PlayFrom(DWORD position, DWORD flags);
 
+protected:
     HMODULE m_hDSound = nullptr;
     using DirectSoundCreateFn = HRESULT (*)(const GUID*, LPDIRECTSOUND*, IUnknown*);
     DirectSoundCreateFn m_pfnDirectSoundCreate = nullptr;

@@ -20,6 +20,8 @@ namespace talkora_test {
 class TestTTS : public CTTS {
 public:
     using CTTS::GetPhonKeyFromString;
+    using CTTS::LoadAPI;
+    using CTTS::UnLoadAPI;
     using CTTS::LoadReferenzFile;
     using CTTS::ReadReferenzText;
 
