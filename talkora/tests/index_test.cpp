@@ -1,6 +1,10 @@
 // Index files, lookups, spoken punctuation, phoneme lengths and error texts of the speech object.
 #include "TalkoraTestSupport.h"
 
+#include "platform/base/Archive.h"
+#include "platform/base/File.h"
+#include "platform/base/Registry.h"
+
 using namespace talkora_test;
 
 namespace {
@@ -206,14 +210,81 @@ TEST(Settings, LogFileGetsEachErrorLine)
     EXPECT_NE(log.find(" Zwei : Kein Fehler aufgetreten\r\n"), std::string::npos);
 }
 
-TEST(Archive, CallbackMessageLayout)
+TEST(Archive, CallbackMessageLayoutAndStoredObject)
 {
     EXPECT_EQ(offsetof(TTS_CALLBACKMSG, pData), 8u);
     EXPECT_EQ(sizeof(TTS_PHONEMEINFO), 36u);
+
+    CMemFile file;
+    {
+        TestTTS tts;
+        tts.SetVoice("Mirelle");
+        tts.SetSpeed(4);
+        CArchive ar(&file, CArchive::store);
+        ar.WriteObject(&tts);
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CObject* object = ar.ReadObject(RUNTIME_CLASS(CTTS));
+    auto* loaded = dynamic_cast<CTTS*>(object);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetFileTitle("W0001"), "W0001-Nuendo");
+    EXPECT_EQ(loaded->GetSpeed(), 4);
+    EXPECT_EQ(loaded->GetUseWave(), 1);
+    EXPECT_NE(loaded->m_pPlayer, nullptr);
+    delete object;
+}
+
+// The application key in the tests' machine hive: the only test that writes it.
+TEST(Installation, VoiceFolderAndIndexNamesFromTheRegistry)
+{
+    const CString appKey = CTTS::GetKeyName().Left(CTTS::GetKeyName().GetLength() - 4);
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, appKey), ERROR_SUCCESS);
+    key.DeleteValue("TTSWave");
+    key.DeleteValue("IndexWoerter");
     int installed = -1;
     EXPECT_EQ(IsTalkoraInstalled(nullptr, &installed), 0);
     EXPECT_EQ(installed, 0);
     EXPECT_EQ(CTTS::GetVersionString(), Cp("Keine Sprachausgabe verfügbar"));
+
+    struct Case {
+        const char* value; // null: no value
+        const char* name;
+    } names[] = {
+        {nullptr, "IndexWoerter.txt"},
+        {"abc", "IndexWoerter.abc.txt"},
+        {"", "IndexWoerter..txt"},
+        {"../../x", "IndexWoerter.txt"}, // a value naming another folder is ignored
+    };
+    for (const Case& c : names) {
+        if (c.value)
+            key.SetStringValue("IndexWoerter", c.value);
+        EXPECT_EQ(CTTS::GetIndexRefFileName("IndexWoerter"), c.name) << (c.value ? c.value : "(none)");
+    }
+    key.DeleteValue("IndexWoerter");
+
+    FixtureVoice voice(0.05);
+    key.SetStringValue("TTSWave", (voice.Path() + "/").c_str());
+    EXPECT_EQ(CTTS::IsInstalled(CTTS::VOICE_WAVE), 1);
+    EXPECT_EQ(CTTS::IsInstalled(CTTS::VOICE_ALL), 0);
+    EXPECT_EQ(IsTalkoraInstalled(nullptr, &installed), 0);
+    EXPECT_EQ(installed, 1);
+    EXPECT_EQ(CTTS::GetVersionString(), "Morvath Voice System");
+    {
+        TestTTS tts;
+        EXPECT_EQ(tts.Initialize(), 1);
+        EXPECT_EQ(tts.IsInitalised(), 1);
+        EXPECT_EQ(tts.GetWaveDir(), CString(voice.Path().c_str()));
+        tts.SetReadMode(TTS_READMODE_1);
+        EXPECT_EQ(tts.GetWaveSegments("Hase"), "ha|se");
+        EXPECT_EQ(tts.GetWaveNSegments("hase"), 2);
+        EXPECT_EQ(tts.GetTrasscription("Hase."), ""); // no engine
+        tts.SetVoice("Halvard");
+        EXPECT_EQ(tts.GetTrasscription("Hase."), "ha|se");
+        EXPECT_EQ(tts.GetNVoices(CTTS::VOICE_ALL), 1);
+    }
+    key.DeleteValue("TTSWave");
 }
 
 } // namespace
