@@ -5,6 +5,7 @@
 #include "platform/base/Resources.h"
 #include "platform/ui/Wnd.h"
 
+#include <algorithm>
 #include <vector>
 
 DWORD CMultiMP3::m_dwROT_Entry = 0;
@@ -210,6 +211,8 @@ int CMultiMP3::PlayMP3(IBaseFilter* source)
             filters.push_back(filter);
         enumFilters->Release();
     }
+    // The file about to play goes back first: the graph's positions are those of its first source.
+    std::stable_partition(filters.begin(), filters.end(), [source](IBaseFilter* f) { return f == source; });
     bool gainInGraph = false;
     for (IBaseFilter* filter : filters) {
         FILTER_INFO info{};

@@ -29,9 +29,10 @@ int CVolume::amdInitialize()
         m_hMixer = nullptr;
         return 0;
     }
-    return mixerGetDevCapsA(reinterpret_cast<UINT_PTR>(m_hMixer), &m_mxcaps, sizeof(m_mxcaps)) == MMSYSERR_NOERROR
-               ? 1
-               : 0;
+    UINT id = 0;
+    if (mixerGetID(reinterpret_cast<HMIXEROBJ>(m_hMixer), &id, MIXER_OBJECTF_HMIXER) != MMSYSERR_NOERROR)
+        return 0;
+    return mixerGetDevCapsA(id, &m_mxcaps, sizeof(m_mxcaps)) == MMSYSERR_NOERROR ? 1 : 0;
 }
 
 int CVolume::amdUninitialize()
