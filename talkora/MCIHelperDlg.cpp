@@ -80,7 +80,7 @@ int CMCIHelperDlg::AddPlayItem(const CString& text, int n, int code, int bPart)
             path.Insert(ext, ".1");
     }
     if (path.IsEmpty())
-        throw new CCoreException("Audiodaten nicht gefunden");
+        throw new CCoreException(CStringEx(33004u));
     if (text.GetLength() == 1 && !m_bEinzelBuchstaben) {
         CString letter = text;
         letter.MakeLower();

@@ -2,6 +2,7 @@
 
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "platform/base/Codepage.h"
+#include "core/classes/values/StringEx.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Wnd.h"
 
@@ -264,7 +265,7 @@ int CMultiMP3::PlayMP3(IBaseFilter* source)
     // A clip that could not be connected cannot sound: that is a failed play.
     if (!connected || !m_pControl || FAILED(m_pControl->Run())) {
         if (connected || m_strLastError.IsEmpty())
-            m_strLastError.LoadString(33000);
+            m_strLastError = CStringEx(33000u);
         return 0;
     }
     return 1;

@@ -206,7 +206,7 @@ CString CTTS::GetVersionString()
         text += "Scansoft TTS3000";
     }
     if (text.IsEmpty())
-        text = W("Keine Sprachausgabe verfügbar");
+        text = CStringEx(33003u);
     return text;
 }
 
@@ -247,7 +247,7 @@ int CTTS::Initialize()
 
 int CTTS::InitAPI()
 {
-    const CString notInstalled("Sprachausgabe nicht installiert");
+    const CString notInstalled = CStringEx(33001u);
     if (!AppKeyOpens()) {
         m_strLastError = notInstalled;
         return 0;

@@ -596,7 +596,7 @@ int CTTS::LoadAPI()
             folder = buffer;
     }
     if (folder.IsEmpty() || !LoadAPI(EngineLibrary(folder))) {
-        m_strLastError = "Sprachausgabe kann nicht gestartet werden";
+        m_strLastError = CStringEx(33002u);
         return 0;
     }
     return 1;

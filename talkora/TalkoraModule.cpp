@@ -7,6 +7,10 @@ void AddTalkoraStrings(HINSTANCE module)
 {
     pellix::AddStrings(module, {
         {33000, "Wiedergabe fehlgeschlagen"},
+        {33001, "Sprachausgabe nicht installiert"},
+        {33002, "Sprachausgabe kann nicht gestartet werden"},
+        {33003, "Keine Sprachausgabe verfügbar"},
+        {33004, "Audiodaten nicht gefunden"},
     });
 }
 
