@@ -110,7 +110,8 @@ struct FixtureVoice {
                     "W0007\tbaum\r\n"
                     "W0008\trot\r\n"
                     "S0001\tder ball |ist rot |der baum\r\n"
-                    "W0009\tkaputt\r\n");
+                    "W0009\tkaputt\r\n"
+                    "W0010\tacht\r\n");
         WriteCp1252(dir.Path() + "/IndexSaetze.txt", "S0002\tder hase läuft\r\n");
         WriteCp1252(dir.Path() + "/IndexSilben.txt", "SI1234\tse\r\nSI1235\tha");
         const char* names[] = {"W00/W0001", "W00/W0002", "W00/W0003", "W00/W0004", "W00/W0005", "W00/W0006",
@@ -124,6 +125,17 @@ struct FixtureVoice {
             frequency += 150;
         }
         WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0009.mp3", "not a sound file");
+        // 8-bit samples: loads, but the gain stage (16-bit only) cannot take it.
+        std::string eight = "RIFF....WAVEfmt ";
+        const char fmt[] = {16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
+        eight.append(fmt, sizeof fmt);
+        eight += "data";
+        const uint32_t count = 1600;
+        eight.append(reinterpret_cast<const char*>(&count), 4);
+        eight.append(count, char(0x80));
+        const uint32_t riff = uint32_t(eight.size() - 8);
+        eight.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
+        WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0010.mp3", eight);
     }
     const std::string& Path() const { return dir.Path(); }
 };

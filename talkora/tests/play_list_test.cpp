@@ -5,6 +5,7 @@
 #include "talkora/MCIHelperDlg.h"
 #include "core/classes/values/CoreException.h"
 #include "platform/ui/VirtualClock.h"
+#include "outside/onsetfilter/testing/RegisterOnsetFilter.h"
 
 #include <chrono>
 #include <thread>
@@ -220,6 +221,17 @@ TEST_F(PlayList, BuildFailuresReachTheClient)
             throw 1;
         },
         int);
+}
+
+TEST_F(PlayList, ItemThatCannotStartCountsAsFinished)
+{
+    ASSERT_TRUE(pellix::onsetfilter::testing::RegisterOnsetFilter());
+    ASSERT_EQ(tts.m_pPlayer->Player().SetGain(1.0), 1);
+    tts.SetWaveModes(0, 0);
+    tts.SetText("acht~haus");
+    tts.Speek();
+    PlayToEnd();
+    EXPECT_EQ(codes, (std::vector<DWORD>{7009, 7009, 7003, 7014, 7001}));
 }
 
 TEST_F(PlayList, StartAfterCacheCleanupEndsAtOnce)
