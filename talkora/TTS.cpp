@@ -38,6 +38,13 @@ enum EngineEntry {
     kGetParamList = 7,
 };
 
+// An engine entry point as its own type (through void* to keep the compilers' cast checks quiet).
+template <typename Fn>
+Fn EngineEntry(FARPROC proc)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(proc));
+}
+
 // Windows-1252 text from a UTF-8 literal.
 CString W(const char* utf8)
 {
@@ -293,7 +300,7 @@ int CTTS::UnInitAPI()
     }
     if (s_hEngineInstance) {
         using Fn = long (*)(void**);
-        auto fn = reinterpret_cast<Fn>(m_pfnEngine[kUnInitialize]);
+        auto fn = EngineEntry<Fn>(m_pfnEngine[kUnInitialize]);
         if (!fn || fn(&s_hEngineInstance) != 0)
             return 0;
         s_hEngineInstance = nullptr;
@@ -799,7 +806,7 @@ CString CTTS::CreateErrorMessage(const CString& where, long code)
     if (code != 0) {
         CString detail;
         using Fn = const char* (*)(long);
-        if (auto fn = reinterpret_cast<Fn>(m_pfnEngine[kErrorGetString])) {
+        if (auto fn = EngineEntry<Fn>(m_pfnEngine[kErrorGetString])) {
             const char* s = fn(code);
             detail = s ? CString(s) : CString();
         } else {

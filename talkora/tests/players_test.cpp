@@ -7,14 +7,12 @@
 #include "talkora/Volume.h"
 #include "outside/onsetfilter/testing/RegisterOnsetFilter.h"
 #include "platform/base/ResourceBytes.h"
-#include "platform/media/tests/MediaTestSupport.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <chrono>
 #include <thread>
 
 using namespace talkora_test;
-using pellix::media::testing::PcmWave;
 
 namespace {
 
