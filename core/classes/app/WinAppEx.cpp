@@ -128,6 +128,7 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
 
 CWinAppEx::~CWinAppEx()
 {
+    DestroyHelpWindows();
     DestroyTranslateDialog();
     UnloadNetworkDriver();
     if (AfxGetApp() == this)
@@ -150,12 +151,6 @@ CString CWinAppEx::GetAppRegistryKey() const
 
 void CWinAppEx::LoadBasePaths() {}
 
-void CWinAppEx::WinHelpA(DWORD, UINT) {}
-void CWinAppEx::CloseWinHelp() {}
-BOOL CWinAppEx::IsWinHelpOpen()
-{
-    return m_pHelpDlg != nullptr;
-}
 
 CFileName CWinAppEx::GetProfilePath()
 {
