@@ -99,6 +99,9 @@ std::string WriteRtf(const QTextDocument& doc, int from, int to)
         firstBlock = false;
         const QTextBlockFormat bf = block.blockFormat();
         body += "\\pard";
+        if (block.textList() && block.textList()->format().style() == QTextListFormat::ListDisc)
+            body += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
+        // An alignment word always follows, so the blank after it is no text.
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight)
             body += "\\qr";
@@ -106,6 +109,8 @@ std::string WriteRtf(const QTextDocument& doc, int from, int to)
             body += "\\qc";
         else if (a & Qt::AlignJustify)
             body += "\\qj";
+        else
+            body += "\\ql";
         auto twips = [&](int prop, double pixels) {
             return bf.hasProperty(prop) ? bf.intProperty(prop) : static_cast<int>(std::lround(pixels * kTwipsPerPixel));
         };
@@ -115,8 +120,6 @@ std::string WriteRtf(const QTextDocument& doc, int from, int to)
             body += "\\ri" + std::to_string(ri);
         if (const int fi = twips(kFirstTwips, bf.textIndent()))
             body += "\\fi" + std::to_string(fi);
-        if (block.textList() && block.textList()->format().style() == QTextListFormat::ListDisc)
-            body += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
