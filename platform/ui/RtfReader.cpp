@@ -30,6 +30,13 @@ bool LooksLikeRtf(std::string_view bytes)
 
 namespace {
 
+// Control characters carry nothing but the tab; the document's own markers (frames, objects) may
+// not come from a file.
+bool Showable(char16_t c)
+{
+    return (c >= 0x20 || c == u'\t') && c != 0xFDD0 && c != 0xFDD1 && c != 0xFFFC && c != 0xFFFE && c != 0xFFFF;
+}
+
 enum class Dest {
     Text,      // shown
     Skip,      // read over
@@ -426,6 +433,8 @@ private:
             --m_skip;
             return;
         }
+        if (!Showable(c))
+            return;
         const QTextCharFormat fmt = Format();
         if (!m_pending.isEmpty() && fmt != m_pendingFormat)
             Flush();
@@ -570,9 +579,9 @@ int ReadPlain(std::string_view cp1252, QTextCursor& cursor)
             cursor.insertBlock();
             continue;
         }
-        if (b == 0)
-            continue;
-        line.append(QChar(static_cast<char16_t>(Cp1252ToUnicode(b))));
+        const char16_t c = static_cast<char16_t>(Cp1252ToUnicode(b));
+        if (Showable(c))
+            line.append(QChar(c));
     }
     flush();
     cursor.endEditBlock();
