@@ -43,7 +43,10 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
         w->move(x, y);
     if (!(nFlags & SWP_NOSIZE))
         w->resize(std::max(cx, 0), std::max(cy, 0));
-    HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
+    // The special places (HWND_TOPMOST, ...) come as handle values cast to a window pointer.
+    HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
+    if (after != HWND_TOPMOST && after != HWND_NOTOPMOST && after != HWND_BOTTOM && pWndInsertAfter)
+        after = pWndInsertAfter->m_hWnd;
     if (!(nFlags & SWP_NOZORDER) && w->isWindow()) {
         if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) || after == HWND_TOPMOST)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
