@@ -1,12 +1,18 @@
-// Throughput of the archive over a memory file: a tree-like record stream of counts, strings,
-// numbers and objects (new classes once, then class back-references), written and read back.
-// Bytes per second are reported as MB/s by the benchmark's own counter.
-#include "platform/base/Archive.h"
-#include "platform/base/File.h"
+// What a user waits for when an archive document is saved or opened: a document of about 3 MB
+// (100 frames of 200 items, strings of varied length, some past the 255 prefix) saved and opened
+// through CDocument, each beside a plain write of the same bytes (temporary file, the same sync
+// of file and folder, rename) and a plain read of them. Reported per second: bytes (MB/s) and
+// objects (items_per_second). Opening is bound by creating objects, not by bytes.
+#include "platform/base/Document.h"
+#include "platform/base/MessageSink.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 class CBenchItem : public CObject {
@@ -39,6 +45,7 @@ public:
             ar << m_strName;
         } else {
             const ULONGLONG n = ar.ReadCount();
+            m_items.reserve(static_cast<size_t>(n));
             for (ULONGLONG i = 0; i < n; ++i)
                 m_items.emplace_back(ar.ReadObject(RUNTIME_CLASS(CObject)));
             ar >> m_strName;
@@ -49,15 +56,42 @@ IMPLEMENT_SERIAL(CBenchFrame, CObject, 1)
 
 namespace {
 
-// About 100 frames of 200 items each, names of varied length (some past the 255 prefix).
+constexpr int kFrames = 100;
+constexpr int kItemsPerFrame = 200;
+constexpr int64_t kObjects = 1 + kFrames + kFrames * kItemsPerFrame;
+
+class CBenchDoc : public CDocument {
+public:
+    CBenchDoc() { m_bAutoDelete = FALSE; }
+    std::unique_ptr<CBenchFrame> m_root;
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring()) {
+            ar << m_root.get();
+        } else {
+            CBenchFrame* root = nullptr;
+            ar >> root;
+            m_root.reset(root);
+        }
+    }
+    void DeleteContents() override { m_root.reset(); }
+};
+
+class SilentSink : public pellix::MessageSink {
+public:
+    int MessageBox(HWND, const CString&, const CString&, UINT nType) override { return pellix::DefaultButton(nType); }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+};
+
 std::unique_ptr<CBenchFrame> MakeTree()
 {
     auto root = std::make_unique<CBenchFrame>();
     root->m_strName = "root";
-    for (int f = 0; f < 100; ++f) {
+    for (int f = 0; f < kFrames; ++f) {
         auto frame = std::make_unique<CBenchFrame>();
         frame->m_strName.Format("Kapitel %d", f);
-        for (int i = 0; i < 200; ++i) {
+        for (int i = 0; i < kItemsPerFrame; ++i) {
             auto item = std::make_unique<CBenchItem>();
             item->m_nUser = static_cast<DWORD>(i);
             item->m_strName = CString('w', 4 + (i * 37) % 300);
@@ -69,43 +103,120 @@ std::unique_ptr<CBenchFrame> MakeTree()
     return root;
 }
 
-void WriteTree(CMemFile& file, CBenchFrame& root)
+std::string TempPath(const char* name)
 {
-    CArchive ar(&file, CArchive::store);
-    ar << &root;
-    ar.Close();
+    return "/tmp/archive_bench_" + std::to_string(::getpid()) + "_" + name;
 }
 
-void BM_ArchiveWrite(benchmark::State& state)
-{
-    auto root = MakeTree();
-    size_t bytes = 0;
-    for (auto _ : state) {
-        CMemFile file(64 * 1024);
-        WriteTree(file, *root);
-        bytes = static_cast<size_t>(file.GetLength());
-        benchmark::DoNotOptimize(file.GetData());
+// The document saved once; its path and bytes.
+struct Saved {
+    std::string path = TempPath("doc.bin");
+    std::vector<char> bytes;
+    Saved()
+    {
+        CBenchDoc doc;
+        doc.m_root = MakeTree();
+        doc.OnSaveDocument(path.c_str());
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr)
+            return;
+        std::fseek(f, 0, SEEK_END);
+        bytes.resize(static_cast<size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size())
+            bytes.clear();
+        std::fclose(f);
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-}
-BENCHMARK(BM_ArchiveWrite)->Unit(benchmark::kMillisecond);
+    ~Saved() { std::remove(path.c_str()); }
+};
 
-void BM_ArchiveRead(benchmark::State& state)
+Saved& File()
 {
-    auto root = MakeTree();
-    CMemFile file(64 * 1024);
-    WriteTree(file, *root);
-    const auto bytes = static_cast<size_t>(file.GetLength());
-    for (auto _ : state) {
-        file.SeekToBegin();
-        CArchive ar(&file, CArchive::load);
-        CBenchFrame* back = nullptr;
-        ar >> back;
-        std::unique_ptr<CBenchFrame> owner(back);
-        benchmark::DoNotOptimize(back);
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    static Saved saved;
+    return saved;
 }
-BENCHMARK(BM_ArchiveRead)->Unit(benchmark::kMillisecond);
+
+void Count(benchmark::State& state)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(File().bytes.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjects);
+}
+
+SilentSink g_sink;
+const bool g_sinkInstalled = (pellix::SetMessageSink(&g_sink), true);
+
+void BM_DocumentSave(benchmark::State& state)
+{
+    CBenchDoc doc;
+    doc.m_root = MakeTree();
+    const std::string out = TempPath("save.bin");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(doc.OnSaveDocument(out.c_str()));
+    Count(state);
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_DocumentSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a save does with the bytes, without making them: a temporary file beside the target,
+// written, synced, renamed over the target, and the folder synced.
+void BM_PlainWrite(benchmark::State& state)
+{
+    const std::vector<char>& bytes = File().bytes;
+    const std::string out = TempPath("plain.bin");
+    const std::string temp = out + ".tmp";
+    for (auto _ : state) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        size_t done = 0;
+        while (fd >= 0 && done < bytes.size()) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::fsync(fd);
+        ::close(fd);
+        std::rename(temp.c_str(), out.c_str());
+        const int dir = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::fsync(dir);
+        ::close(dir);
+    }
+    Count(state);
+    std::remove(out.c_str());
+}
+BENCHMARK(BM_PlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DocumentOpen(benchmark::State& state)
+{
+    const std::string& path = File().path;
+    CBenchDoc doc;
+    for (auto _ : state) {
+        state.PauseTiming();
+        doc.DeleteContents(); // freeing the previous tree is not part of opening
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(doc.OnOpenDocument(path.c_str()));
+    }
+    Count(state);
+}
+BENCHMARK(BM_DocumentOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PlainRead(benchmark::State& state)
+{
+    const std::string& path = File().path;
+    std::vector<char> buffer(File().bytes.size());
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        size_t done = 0;
+        while (fd >= 0 && done < buffer.size()) {
+            const ssize_t n = ::read(fd, buffer.data() + done, buffer.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    Count(state);
+}
+BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -125,6 +125,10 @@ void PlainWrite(const std::string& path, const std::vector<char>& data)
     ::fsync(::fileno(f));
     std::fclose(f);
     std::rename(temp.c_str(), path.c_str());
+    // A save syncs the folder after the rename, too.
+    const int dir = ::open("/tmp", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ::fsync(dir);
+    ::close(dir);
 }
 
 void Save(benchmark::State& state, Fixture& fx)

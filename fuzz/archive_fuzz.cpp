@@ -4,31 +4,43 @@
 // Objects are limited to the fuzz classes, as every reader limits them to the classes it
 // expects: each run can then free all it read, whatever the back-references were (the
 // collections' own readers are checked by their tests and the file readers' fuzz targets).
+// One class frees objects while the archive is still reading, as owners do that refuse or
+// replace what they read: a later reference back to a freed object must be a broken file.
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <vector>
+
+class CFuzzBase;
 
 namespace {
 
 // Every fuzz object, so that each run frees what it read whatever the back-references were.
-std::set<CObject*>& Live()
+std::set<CFuzzBase*>& Live()
 {
-    static std::set<CObject*> live;
+    static std::set<CFuzzBase*> live;
     return live;
 }
 
+// Objects made so far: an object numbered from a count taken before a read was made by it.
+unsigned long long g_made = 0;
+
 } // namespace
 
-// The base both fuzz classes derive from: reading it accepts either.
+class CFuzzKeeper;
+
+// The base of the fuzz classes: reading it accepts any of them.
 class CFuzzBase : public CObject {
     DECLARE_SERIAL(CFuzzBase)
 public:
-    CFuzzBase() { Live().insert(this); }
+    CFuzzBase() : m_nMade(g_made++) { Live().insert(this); }
     ~CFuzzBase() override { Live().erase(this); }
+    const unsigned long long m_nMade;
+    CFuzzKeeper* m_pOwner = nullptr;
 };
 IMPLEMENT_SERIAL(CFuzzBase, CObject, 1)
 
@@ -64,6 +76,43 @@ public:
     CString m_name;
 };
 IMPLEMENT_SERIAL(CFuzzNode, CFuzzBase, 1)
+
+// Owns objects by key (count, then key and object per entry), as the question maps do. An
+// object with an empty key is refused (freed at once); a repeated key replaces (frees) the
+// object stored before. Objects it did not make by this read (back-references) are left alone.
+class CFuzzKeeper : public CFuzzBase {
+    DECLARE_SERIAL(CFuzzKeeper)
+public:
+    ~CFuzzKeeper() override
+    {
+        for (auto& [key, value] : m_values)
+            delete value;
+    }
+    void Serialize(CArchive& ar) override
+    {
+        if (ar.IsStoring())
+            return;
+        const ULONGLONG n = ar.ReadCount();
+        for (ULONGLONG i = 0; i < n; ++i) {
+            CString key;
+            ar >> key;
+            const unsigned long long before = g_made;
+            auto* read = static_cast<CFuzzBase*>(ar.ReadObject(RUNTIME_CLASS(CFuzzBase)));
+            if (read == nullptr || read->m_nMade < before || read->m_pOwner != nullptr)
+                continue;
+            if (key.IsEmpty()) {
+                delete read;
+                continue;
+            }
+            read->m_pOwner = this;
+            CFuzzBase*& slot = m_values[key];
+            delete slot;
+            slot = read;
+        }
+    }
+    std::map<CString, CFuzzBase*> m_values;
+};
+IMPLEMENT_SERIAL(CFuzzKeeper, CFuzzBase, 1)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -110,7 +159,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (CException* e) {
         e->Delete();
     }
-    while (!Live().empty())
-        delete *Live().begin();
+    // Owners free what they own; everything else is freed here.
+    std::vector<CFuzzBase*> unowned;
+    for (CFuzzBase* o : Live())
+        if (o->m_pOwner == nullptr)
+            unowned.push_back(o);
+    for (CFuzzBase* o : unowned)
+        delete o;
     return 0;
 }

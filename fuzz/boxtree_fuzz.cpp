@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes as a homework file to CBoxtreeDoc::OnOpenDocument, then walks what was
 // read: checksum, parent links, a deep copy and a second write. Nothing may crash, leak or read
-// out of bounds, whatever the file holds.
+// out of bounds, whatever the file holds. Each file is opened both ways: with the checksum test
+// (as the program opens homework) and without it.
 #include "boxtree/BoxtreeDoc.h"
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -40,6 +42,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     std::fclose(f);
 
+    CBoxtreeDoc tested;
+    if (!tested.OnOpenDocument(FilePath().c_str(), TRUE)) {
+        // A failed open leaves nothing that could be saved over the file.
+        if (tested.IsModified() || !tested.GetPathName().IsEmpty())
+            std::abort();
+    }
     CBoxtreeDoc doc;
     if (doc.OnOpenDocument(FilePath().c_str(), FALSE)) {
         (void)doc.m_RootFrame.TestCheckSumme();

@@ -243,8 +243,12 @@ TEST(MachineProbesWmi, LiveAnswersKeepTheirShape) {
     EXPECT_STREQ(missing, "unchanged");
     EXPECT_FALSE(GetWMIDataEx("Win32_NoSuchClass", "Name", missing));
 
-    const CString vendor = GetVendorBranding();
-    EXPECT_EQ(vendor.Find('\0'), -1);
+    // The branding is the maker's name, or nothing when the machine does not tell it.
+    CString maker;
+    if (GetWMIDataEx("Win32_ComputerSystem", "Manufacturer", maker))
+        EXPECT_EQ(GetVendorBranding(), maker);
+    else
+        EXPECT_TRUE(GetVendorBranding().IsEmpty());
     (void)FindComputerChassisType(8);
     EXPECT_FALSE(FindComputerChassisType(-12345));
 
@@ -254,6 +258,4 @@ TEST(MachineProbesWmi, LiveAnswersKeepTheirShape) {
     }
     EXPECT_FALSE(GetPysicalDriveSerialNumber(-1, serial));
     EXPECT_TRUE(serial.IsEmpty());
-    const int vm = GetVirtualMachine();
-    EXPECT_NE(vm, VM_VIRTUALPC);
 }

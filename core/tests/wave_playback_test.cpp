@@ -220,7 +220,11 @@ TEST_F(WavePlaybackTest, DestroyingWhilePlayingIsSafe)
     ASSERT_EQ(wave->Play(0, 0), 1);
     m_clock.Advance(100);
     wave.reset();
-    SUCCEED();
+    // The device went with the recording: nothing more is played, however far time runs.
+    const size_t atEnd = HeardBytes();
+    EXPECT_LT(atEnd, 20000u);
+    RunUntil([] { return false; }, 50);
+    EXPECT_EQ(HeardBytes(), atEnd);
 }
 
 TEST_F(WavePlaybackTest, PlaysThroughATemporaryFile)

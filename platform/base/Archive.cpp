@@ -59,9 +59,9 @@ CArchive::CArchive(CFile* pFile, UINT nMode, int nBufSize, void* lpBuf) : m_pFil
     m_pEnd = m_pBufStart; // storing: stays there, so reads never take the fast path
     if (IsLoading()) {
         m_loadArray.emplace_back(); // index 0: the null object
+        m_ppWatchHead = &t_pWatching;
         m_pNextWatching = t_pWatching;
         t_pWatching = this;
-        m_bWatching = true;
     }
 }
 
@@ -82,10 +82,12 @@ CArchive::~CArchive()
 
 void CArchive::StopWatching() noexcept
 {
-    if (!m_bWatching)
+    if (m_ppWatchHead == nullptr)
         return;
-    m_bWatching = false;
-    for (CArchive** link = &t_pWatching; *link != nullptr; link = &(*link)->m_pNextWatching) {
+    // The list of the thread that made the archive, wherever it ends.
+    CArchive** head = m_ppWatchHead;
+    m_ppWatchHead = nullptr;
+    for (CArchive** link = head; *link != nullptr; link = &(*link)->m_pNextWatching) {
         if (*link == this) {
             *link = m_pNextWatching;
             break;

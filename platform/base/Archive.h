@@ -248,9 +248,10 @@ private:
     // load (most loads destroy none); entries from m_nIndexed on are not in it yet.
     std::unordered_map<const CObject*, DWORD> m_loadIndex;
     size_t m_nIndexed = 0;
-    // The loading archives of this thread, newest first.
+    // The loading archives of the thread that made this one, newest first: the list's head
+    // (null once this archive left it) and the next archive in it.
+    CArchive** m_ppWatchHead = nullptr;
     CArchive* m_pNextWatching = nullptr;
-    bool m_bWatching = false;
 };
 
 // COleDateTime: LONG status (valid 0, invalid 1, null 2), then the 8-byte DATE.

@@ -573,16 +573,37 @@ BOOL CStdioFile::ReadString(CString& rString)
         AfxThrowFileException(CFileException::invalidFile, ERROR_INVALID_HANDLE, m_strFileName);
     std::string line;
     bool any = false;
-    int c;
-    while ((c = std::getc(m_pStream)) != EOF) {
-        any = true;
-        if (c == '\n')
+    bool split = true;
+    int c = 0;
+    while (line.size() < kMaxLineLength) {
+        c = std::getc(m_pStream);
+        if (c == EOF || c == '\n') {
+            split = false;
+            any = any || c == '\n';
             break;
+        }
+        any = true;
         line.push_back(static_cast<char>(c));
+    }
+    if (split) {
+        // A line of exactly the cap ends here, not in an empty piece.
+        c = std::getc(m_pStream);
+        if (c == '\r') {
+            const int next = std::getc(m_pStream);
+            if (next != '\n' && next != EOF) {
+                std::ungetc(next, m_pStream);
+                line.push_back('\r'); // a lone "\r" at the cut stays with this piece
+            }
+            split = false;
+        } else if (c == '\n' || c == EOF) {
+            split = false;
+        } else {
+            std::ungetc(c, m_pStream);
+        }
     }
     if (std::ferror(m_pStream))
         ThrowErrno(errno ? errno : EIO);
-    if (!line.empty() && line.back() == '\r')
+    if (!split && !line.empty() && line.back() == '\r')
         line.pop_back();
     rString = CString(std::move(line));
     return any ? TRUE : FALSE;

@@ -170,6 +170,10 @@ public:
     void Close() override;
     void Abort() override;
 
+    // The longest line ReadString(CString&) hands out; a longer one comes in pieces of this size
+    // (one byte more when a lone "\r" falls at the cut).
+    static constexpr size_t kMaxLineLength = 1024 * 1024;
+
     virtual void WriteString(LPCTSTR lpsz);
     // One line without its line end; FALSE at the end of the file.
     virtual BOOL ReadString(CString& rString);

@@ -189,7 +189,7 @@ CString CString::Tokenize(LPCSTR delimiters, int& start) const
     while (end < m_str.size() && !InSet(delimiters, m_str[end]))
         ++end;
     // Past the delimiter that ended the token (or at the end).
-    start = static_cast<int>(std::min(end + 1, m_str.size()));
+    start = LengthOf(std::min(end + 1, m_str.size()));
     return CString(std::string_view(m_str).substr(i, end - i));
 }
 
@@ -199,7 +199,7 @@ int CString::Find(char ch, int start) const noexcept
     if (start >= GetLength())
         return -1;
     const size_t p = m_str.find(ch, static_cast<size_t>(start));
-    return p == std::string::npos ? -1 : static_cast<int>(p);
+    return PositionOf(p);
 }
 
 int CString::Find(LPCSTR sub, int start) const noexcept
@@ -208,20 +208,20 @@ int CString::Find(LPCSTR sub, int start) const noexcept
     if (!sub || start > GetLength())
         return -1;
     const size_t p = m_str.find(sub, static_cast<size_t>(start));
-    return p == std::string::npos ? -1 : static_cast<int>(p);
+    return PositionOf(p);
 }
 
 int CString::ReverseFind(char ch) const noexcept
 {
     const size_t p = m_str.rfind(ch);
-    return p == std::string::npos ? -1 : static_cast<int>(p);
+    return PositionOf(p);
 }
 
 int CString::FindOneOf(LPCSTR charSet) const noexcept
 {
     for (size_t i = 0; i < m_str.size(); ++i)
         if (InSet(charSet, m_str[i]))
-            return static_cast<int>(i);
+            return PositionOf(i);
     return -1;
 }
 
@@ -266,7 +266,7 @@ int CString::Remove(char ch)
 {
     const size_t before = m_str.size();
     m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
-    return static_cast<int>(before - m_str.size());
+    return LengthOf(before - m_str.size());
 }
 
 int CString::Insert(int index, char ch)
@@ -646,7 +646,7 @@ LPSTR CString::GetBufferSetLength(int length)
 void CString::ReleaseBuffer(int newLength)
 {
     if (newLength < 0)
-        newLength = static_cast<int>(::strnlen(m_str.data(), m_str.size()));
+        newLength = LengthOf(::strnlen(m_str.data(), m_str.size()));
     Truncate(newLength);
 }
 

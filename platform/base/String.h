@@ -52,7 +52,9 @@ public:
     CString& operator=(const wchar_t* pwsz);
 
     // --- Access
-    int GetLength() const noexcept { return static_cast<int>(m_str.size()); }
+    // Never negative: a string past INT_MAX bytes (only reachable through std::string) counts
+    // as INT_MAX, and positions beyond that are not found.
+    int GetLength() const noexcept { return LengthOf(m_str.size()); }
     bool IsEmpty() const noexcept { return m_str.empty(); }
     void Empty() noexcept { m_str.clear(); }
     LPCSTR GetString() const noexcept { return m_str.c_str(); }
@@ -209,6 +211,15 @@ private:
             return -1;
         }
         return static_cast<int>(index);
+    }
+    static constexpr int LengthOf(size_t n) noexcept
+    {
+        return n > static_cast<size_t>(INT32_MAX) ? INT32_MAX : static_cast<int>(n);
+    }
+    // A position as an int; -1 for none and for one past INT_MAX.
+    static constexpr int PositionOf(size_t p) noexcept
+    {
+        return p > static_cast<size_t>(INT32_MAX) ? -1 : static_cast<int>(p);
     }
     void FormatChecked(bool append, std::initializer_list<pellix::detail::FormatKind> kinds, LPCSTR format, ...);
     void FormatList(bool append, LPCSTR format, va_list args);

@@ -2,6 +2,8 @@
 
 #include "platform/media/WaveOut.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <condition_variable>
 #include <cstring>
 #include <fstream>
@@ -122,7 +124,8 @@ BOOL PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound)
 
     auto playing = std::make_shared<Playing>();
     {
-        std::ifstream in(pszSound, std::ios::binary);
+        // A Windows-1252 path with '\\' or '/' separators, as every other file call takes it.
+        std::ifstream in(pellix::ToNativePath(pszSound), std::ios::binary);
         if (!in)
             return FALSE;
         in.seekg(0, std::ios::end);

@@ -252,6 +252,15 @@ TEST(Archive, CountsAroundTheWordLimit)
     EXPECT_EQ(n, 0xFFFFu);
 }
 
+// long is 8 bytes here and 4 on Windows: it has no archive form, so no file form depends on it.
+template <class T>
+concept ArchiveScalar = requires(CArchive& ar, T v) {
+    ar << v;
+    ar >> v;
+};
+static_assert(!ArchiveScalar<long> && !ArchiveScalar<unsigned long>);
+static_assert(ArchiveScalar<LONG> && ArchiveScalar<LONGLONG> && ArchiveScalar<ULONGLONG>);
+
 TEST(Archive, ScalarsAreLittleEndianAtWindowsSizes)
 {
     const Bytes bytes = Store([](CArchive& ar) {

@@ -230,4 +230,16 @@ TEST_F(FileTest, StdioFileLines)
     char larger[8];
     ASSERT_NE(f.ReadString(larger, sizeof(larger)), nullptr);
     EXPECT_STREQ(larger, "b\n"); // the "\r" before "\n" is dropped
+
+    // Lines past the cap come in pieces; one of exactly the cap is one line.
+    const size_t cap = CStdioFile::kMaxLineLength;
+    {
+        CStdioFile w(p.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        w.WriteString((std::string(cap, 'x') + "\r\n" + std::string(2 * cap + 3, 'y') + "\nend").c_str());
+    }
+    CStdioFile r(p.c_str(), CFile::modeRead);
+    std::vector<size_t> sizes;
+    while (r.ReadString(line))
+        sizes.push_back(static_cast<size_t>(line.GetLength()));
+    EXPECT_EQ(sizes, (std::vector<size_t>{cap, cap, cap, 3, 3}));
 }

@@ -127,6 +127,17 @@ TEST_F(PlaySoundTest, PlaysTheSamplesOfAWaveFile)
     EXPECT_EQ(m_heard.format.channels, 2);
 }
 
+TEST_F(PlaySoundTest, PathsAreWindows1252WithBackslashes)
+{
+    const std::vector<uint8_t> samples = {1, 2, 3, 4, 5, 6};
+    std::filesystem::create_directories(m_dir / "T\xC3\xB6ne"); // "Töne" on the disk (UTF-8)
+    Write("T\xC3\xB6ne/gl\xC3\xBC" "ck.wav", WaveFile(samples, 8000, 1));
+    const std::string cp1252 = m_dir.string() + "\\T\xF6ne\\gl\xFC" "ck.wav";
+    ASSERT_TRUE(PlaySound(cp1252.c_str(), nullptr, SND_FILENAME | SND_NODEFAULT | SND_SYNC));
+    std::lock_guard lock(m_heard.mutex);
+    EXPECT_EQ(m_heard.bytes, samples);
+}
+
 TEST_F(PlaySoundTest, RefusesWhatIsNoPlayableFile)
 {
     auto truncatedFormat = WaveFile({1, 2, 3, 4}, 8000, 1);
