@@ -281,6 +281,7 @@ TEST_F(HelpWindowTest, EnglishWindowShowsTheTranslatedPage)
     CString text;
     dlg->m_btnClose.GetWindowText(text);
     EXPECT_EQ(text, "Close");
+    pellix::ui::PumpMessages();
     SaveScreenshot(*dlg, "help-window-hauptfenster-en");
     ClickLink(dlg->m_Page, "reading window");
     EXPECT_EQ(dlg->m_Page.GetCurrentFile().GetFileTitle(), "Lesefenster");

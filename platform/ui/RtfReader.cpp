@@ -73,6 +73,7 @@ public:
     {
         const int start = m_cursor.position();
         m_insideExisting = !m_cursor.document()->isEmpty();
+        m_restFormat = m_cursor.blockFormat();
         m_stack.reserve(16);
         m_st.dest = Dest::Text;
         while (m_pos < m_in.size() && !m_done) {
@@ -480,7 +481,9 @@ private:
         m_skip = 0;
         Flush();
         FinishParagraph(true);
-        m_cursor.insertBlock();
+        // The paragraph after the break starts as the text the reading was put into (inside a
+        // page: the rest of its paragraph), in the character state of the moment.
+        m_cursor.insertBlock(m_restFormat, Format());
         m_wroteInBlock = false;
     }
 
@@ -542,6 +545,7 @@ private:
     QString m_pending;
     QTextCharFormat m_pendingFormat;
     QTextList* m_list = nullptr;
+    QTextBlockFormat m_restFormat;
 };
 
 } // namespace

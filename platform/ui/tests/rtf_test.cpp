@@ -131,12 +131,17 @@ TEST(RtfReader, FragmentAtTheStartReportsItsLength)
 {
     QTextDocument doc;
     doc.setPlainText("Seite");
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    QTextCursor(&doc).setBlockFormat(centred);
     QTextCursor c(&doc);
     c.setPosition(0);
-    const int n = rtf::ReadRtf("{\\rtf1 Vor Zur\\'fcck\\par}", c);
+    const int n = rtf::ReadRtf("{\\rtf1\\qr\\b Vor Zur\\'fcck\\par}", c);
     EXPECT_EQ(n, 11) << "ten characters and the paragraph break";
     EXPECT_EQ(Utf8(doc.toRawText()), "Vor Zurück" + kPara + "Seite");
     EXPECT_EQ(c.position(), 11);
+    EXPECT_TRUE(doc.firstBlock().blockFormat().alignment() & Qt::AlignRight);
+    EXPECT_EQ(doc.lastBlock().blockFormat().alignment(), Qt::AlignHCenter) << "the page's paragraph keeps its format";
 }
 
 TEST(RtfReader, BrokenInputNeverCrashesOrGrows)
