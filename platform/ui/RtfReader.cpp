@@ -50,6 +50,7 @@ struct CharState {
     int font = -1; // -1: the default font
     int halfPoints = 24;
     int fore = 0, back = 0; // colour table indices, 0 = automatic
+    bool operator==(const CharState&) const = default;
 };
 
 struct ParaState {
@@ -436,17 +437,17 @@ private:
         }
         if (!Showable(c))
             return;
-        const QTextCharFormat fmt = Format();
-        if (!m_pending.isEmpty() && fmt != m_pendingFormat)
+        // Runs collect characters of one character state; the format is made once per run.
+        if (!m_pending.isEmpty() && !(m_st.chr == m_pendingState))
             Flush();
         if (m_pending.isEmpty())
-            m_pendingFormat = fmt;
+            m_pendingState = m_st.chr;
         m_pending.append(QChar(c));
     }
 
-    QTextCharFormat Format()
+    QTextCharFormat Format() { return Format(m_st.chr); }
+    QTextCharFormat Format(const CharState& ch)
     {
-        const CharState& ch = m_st.chr;
         QTextCharFormat f;
         f.setFontWeight(ch.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(ch.italic);
@@ -469,7 +470,7 @@ private:
     {
         if (m_pending.isEmpty())
             return;
-        m_cursor.insertText(m_pending, m_pendingFormat);
+        m_cursor.insertText(m_pending, Format(m_pendingState));
         m_pending.clear();
         m_wroteInBlock = true;
     }
@@ -543,7 +544,7 @@ private:
     QColor m_colorPending;
     bool m_colorHasValue = false;
     QString m_pending;
-    QTextCharFormat m_pendingFormat;
+    CharState m_pendingState;
     QTextList* m_list = nullptr;
     QTextBlockFormat m_restFormat;
 };
