@@ -101,7 +101,8 @@ TEST_F(CRegKeyExTest, CopyingMovesTheKey)
     int n = 0;
     EXPECT_EQ(third.QueryValueEx(n, "Nach"), ERROR_SUCCESS);
     EXPECT_EQ(n, 1);
-    third = third; // the same key: nothing happens
+    CRegKeyEx& same = third;
+    third = same; // the same key: nothing happens
     EXPECT_NE(third.m_hKey, nullptr);
 }
 

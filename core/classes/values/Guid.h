@@ -19,6 +19,10 @@ public:
     CGUID& operator=(const CGUID& other) noexcept;
     int operator==(const GUID& other) const noexcept;
     int operator!=(const GUID& other) const noexcept;
+    // Two GUID values (and values of derived classes) compare through one symmetric pair, so
+    // C++20's reversed candidates find no tie with the members above.
+    friend int operator==(const CGUID& a, const CGUID& b) noexcept { return a.operator==(static_cast<const GUID&>(b)); }
+    friend int operator!=(const CGUID& a, const CGUID& b) noexcept { return a.operator!=(static_cast<const GUID&>(b)); }
 
     // A new random GUID; TRUE on success.
     int CoCreateGuid();
