@@ -145,8 +145,9 @@ TEST_F(HelpWindowTest, IndexLines)
         CString page;
         const BOOL found = map.Lookup(c.topic, page);
         EXPECT_EQ(found != FALSE, c.page != nullptr) << c.topic;
-        if (c.page)
+        if (c.page) {
             EXPECT_EQ(page, c.page) << c.topic;
+        }
     }
     EXPECT_EQ(map.GetCount(), 4);
 }

@@ -193,8 +193,9 @@ TEST_F(RichEditTest, HistoryAndHeaderLabels)
         {&CRichEditCtrlGS::LoadNextRTF, 1, "B", 1, 1},
     };
     for (const Step& s : steps) {
-        if (s.move)
+        if (s.move) {
             EXPECT_EQ((m_edit.*s.move)(), s.result) << s.page;
+        }
         EXPECT_EQ(Current(), s.page);
         EXPECT_EQ(LinkedAt("Vor"), s.vor) << s.page;
         EXPECT_EQ(LinkedAt(CStringEx(27218).GetString()), s.zurueck) << s.page;

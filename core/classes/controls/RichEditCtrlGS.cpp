@@ -8,14 +8,9 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/ResourceBytes.h"
-#include "platform/ui/DC.h"
-#include "platform/ui/Gdi.h"
-#include "platform/ui/Print.h"
-#include "platform/ui/PrintJob.h"
 #include "platform/ui/Rtf.h"
 #include "platform/ui/WinApp.h"
 
-#include <QPrinter>
 
 #include <cstdio>
 #include <cstring>
