@@ -4,6 +4,7 @@
 #include "core/classes/values/StringEx.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/base/Document.h"
+#include "platform/base/ResourceBytes.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Print.h"
 #include "platform/ui/QtSink.h"
@@ -288,6 +289,14 @@ TEST_F(RichEditTest, LoadingAndSavingForms)
     m_edit.LoadRTF(PagePath("plain.txt"), 0, 0);
     m_edit.GetWindowText(text);
     EXPECT_EQ(text, "{\\rt kein RTF\rzweite");
+    // A page kept as a resource of type "RTF"; a missing one changes nothing.
+    pellix::AddNamedResource(pellix::RegisterResourceModule("core"), "RTF", 31999, "{\\rtf1 Aus der {\\i Ressource}}");
+    m_edit.SetRTF(31999u);
+    m_edit.GetWindowText(text);
+    EXPECT_EQ(text, "Aus der Ressource");
+    m_edit.SetRTF(31998u);
+    m_edit.GetWindowText(text);
+    EXPECT_EQ(text, "Aus der Ressource");
     m_edit.SetRTF(CString("{\\rtf"));
     m_edit.GetWindowText(text);
     EXPECT_EQ(text, "{\\rtf") << "five characters are plain text";
