@@ -24,7 +24,6 @@
 #include <cstring>
 #include <dirent.h>
 #include <string>
-#include <thread>
 #include <vector>
 
 // --- Screen and monitor ----------------------------------------------------------------------
@@ -235,12 +234,11 @@ std::vector<int16_t>& ToneBuffer()
     return buffer;
 }
 
-// Waits on the platform clock, so a test's virtual clock paces the tone.
+// Waits on the platform clock (so a test's virtual clock paces the tone), delivering messages
+// meanwhile when called on the user-interface thread.
 void SleepOnClock(uint64_t ms)
 {
-    const uint64_t start = pellix::GetClock().NowMs();
-    while (pellix::GetClock().NowMs() - start < ms)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    pellix::WaitFor(ms);
 }
 
 void PlaySynthesizedTone(DWORD frequency, DWORD durationMs)

@@ -1,4 +1,5 @@
 // Registers core's resources when the library is loaded and drops them when it is unloaded.
+#include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
 
 namespace {
@@ -63,6 +64,16 @@ void AddCoreStrings(HINSTANCE module)
         {27461, "Eintragung wirklich nicht speichern?"},
         {27462, "Übersetzung speichern verwerfen"},
         {27463, "Nix zu tun, Oberfläche auf Deutsch"},
+        // Message box buttons.
+        {pellix::IDS_BOX_BUTTON_BASE + IDOK, "OK"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDCANCEL, "Abbrechen"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDYES, "Ja"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDNO, "Nein"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDRETRY, "Wiederholen"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDABORT, "Abbrechen"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDIGNORE, "Ignorieren"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDTRYAGAIN, "Wiederholen"},
+        {pellix::IDS_BOX_BUTTON_BASE + IDCONTINUE, "Weiter"},
     });
 }
 

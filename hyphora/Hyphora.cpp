@@ -12,6 +12,7 @@
 #include "hyphora/MapExtraSegData.h"
 #include "hyphora/Segmentation.h"
 #include "outside/hunspell/Hunspell.h"
+#include "platform/base/Clock.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -63,10 +64,10 @@ public:
     ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
 };
 
+// Messages and timers keep running meanwhile: the loader may be waiting for this thread.
 void WaitWhileLoading()
 {
-    while (g_bLoading.load())
-        std::this_thread::sleep_for(kPollStep);
+    pellix::WaitUntil([] { return !g_bLoading.load(); }, pellix::kWaitForever, kPollStep.count());
 }
 
 CString DicSubPath(const CString& language, const char* extension)

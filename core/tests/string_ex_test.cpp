@@ -1,5 +1,6 @@
 #include "core/classes/values/StringEx.h"
 
+#include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
 
 #include "core/tests/TestDir.h"
@@ -214,6 +215,7 @@ TEST(CStringExResources, IdConstructorsLoadCoreStrings)
     EXPECT_EQ(CStringEx(27999u), "");
     using namespace pellix::literals;
     EXPECT_EQ(CStringEx(27007u), "Ungültiges Dateiformat"_cp1252);
+    EXPECT_EQ(CStringEx(pellix::IDS_BOX_BUTTON_BASE + IDNO), "Nein"); // the platform's box buttons
 
     const HINSTANCE module = pellix::RegisterResourceModule("core-test-strings");
     pellix::AddStrings(module, {{64000, "%s und %s"}});

@@ -15,8 +15,20 @@ HeadlessSink& Headless()
 
 // Read by any thread that asks for a box (the window layer's sink marshals it).
 std::atomic<MessageSink*> g_sink{nullptr};
+std::atomic<TextTranslator> g_translator{nullptr};
 
 } // namespace
+
+void SetTextTranslator(TextTranslator translator)
+{
+    g_translator.store(translator);
+}
+
+void TranslateText(CString& text)
+{
+    if (TextTranslator translate = g_translator.load())
+        translate(text);
+}
 
 std::vector<int> MessageBoxButtons(UINT nType)
 {

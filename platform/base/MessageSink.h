@@ -69,6 +69,9 @@ public:
     // Nested: only the outermost End restores the cursor.
     virtual void BeginWaitCursor() = 0;
     virtual void EndWaitCursor() = 0;
+    // While a wait is begun, shows the wait cursor again after something else (a box, another
+    // window) changed the cursor. Sinks that show no cursor have nothing to restore.
+    virtual void RestoreWaitCursor() {}
 };
 
 // The buttons of an MB_ type in order, and the one MB_DEFBUTTONn chooses (the first when n is
@@ -117,6 +120,17 @@ private:
     int m_nWaitDepth = 0;
     int m_nWaitBegins = 0;
 };
+
+// Message box buttons are labelled from the application's string table, at IDS_BOX_BUTTON_BASE
+// plus the button's id (IDOK, IDYES ...), through the text translator. A box whose labels the
+// table lacks shows the toolkit's own.
+inline constexpr UINT IDS_BOX_BUTTON_BASE = 0xEF00;
+
+// Where the platform sends texts it loaded from the string table to be shown; the application
+// installs its translation. Null (the default) leaves texts as loaded.
+using TextTranslator = void (*)(CString& text);
+void SetTextTranslator(TextTranslator translator);
+void TranslateText(CString& text);
 
 // The sink in force (never null) and its replacement (borrowed; nullptr restores the
 // headless sink). Use from the user-interface thread.

@@ -1,5 +1,7 @@
 #include "platform/base/Socket.h"
 
+#include "platform/base/Clock.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <cerrno>
@@ -22,6 +24,17 @@ thread_local int t_lastError = 0;
 
 // One wait of a blocking call: short, so a caller's time-out is checked often.
 constexpr int kPollSliceMs = 50;
+
+// Waits up to one slice for the socket. On the user-interface thread messages and timers keep
+// running meanwhile: a blocking socket call there must not freeze the windows.
+int PollSlice(pollfd& p)
+{
+    if (!pellix::IsWaitPumpThread())
+        return ::poll(&p, 1, kPollSliceMs);
+    int ready = 0;
+    pellix::WaitUntil([&] { return (ready = ::poll(&p, 1, 0)) != 0; }, kPollSliceMs, 1);
+    return ready;
+}
 
 int Fd(SOCKET s)
 {
@@ -233,7 +246,7 @@ BOOL CSocket::PumpMessages(LONG lEvents)
         p.events |= POLLIN;
     if (lEvents & (FD_WRITE | FD_CONNECT))
         p.events |= POLLOUT;
-    const int ready = ::poll(&p, 1, kPollSliceMs);
+    const int ready = PollSlice(p);
     if (ready < 0) {
         if (errno == EINTR)
             return TRUE;
@@ -299,7 +312,7 @@ int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags)
         if (got >= 0 || t_lastError != WSAEWOULDBLOCK)
             return got;
         pollfd p{Fd(m_hSocket), POLLIN, 0};
-        if (::poll(&p, 1, kPollSliceMs) < 0 && errno != EINTR) {
+        if (PollSlice(p) < 0 && errno != EINTR) {
             SetErrnoError();
             return SOCKET_ERROR;
         }

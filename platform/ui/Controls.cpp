@@ -80,32 +80,97 @@ using namespace pellix::ui::controls_detail;
 
 namespace {
 
-// Position of `item` in a sorted list (case-insensitive, Windows-1252 order).
-int SortedIndex(const std::function<CString(int)>& textAt, int count, const CString& item)
+// The items of a combo box or a list box: texts in rows, each with a number (the item data).
+// Both keep them in a Qt item model; what the two boxes do alike is done here once.
+class ItemList {
+public:
+    explicit ItemList(QAbstractItemModel* model) : m_model(model) {}
+
+    int Count() const { return m_model ? m_model->rowCount() : 0; }
+    bool Has(int n) const { return n >= 0 && n < Count(); }
+    CString Text(int n) const
+    {
+        return Has(n) ? FromQt(m_model->index(n, 0).data(Qt::DisplayRole).toString()) : CString();
+    }
+    // Copies the text with its terminator; its length, or -1 (CB_ERR, LB_ERR) off the list.
+    int CopyText(int n, LPSTR buffer) const
+    {
+        if (!Has(n))
+            return -1;
+        const CString text = Text(n);
+        if (buffer)
+            std::memcpy(buffer, text.GetString(), static_cast<size_t>(text.GetLength()) + 1);
+        return text.GetLength();
+    }
+    int TextLength(int n) const { return Has(n) ? Text(n).GetLength() : -1; }
+    DWORD_PTR Data(int n) const
+    {
+        return Has(n) ? static_cast<DWORD_PTR>(m_model->index(n, 0).data(kDataRole).toULongLong())
+                      : static_cast<DWORD_PTR>(-1);
+    }
+    int SetData(int n, DWORD_PTR data)
+    {
+        if (!Has(n))
+            return -1;
+        m_model->setData(m_model->index(n, 0), QVariant::fromValue<qulonglong>(data), kDataRole);
+        return 0;
+    }
+    // Where a new item goes: at the end, or in order (case-insensitive, Windows-1252) when sorted.
+    int InsertionIndex(const CString& item, bool sorted) const
+    {
+        int i = sorted ? 0 : Count();
+        while (i < Count() && pellix::Cp1252CompareNoCase(Text(i).View(), item.View()) <= 0)
+            ++i;
+        return i;
+    }
+    // The first item after `startAfter` (wrapping around) that starts with `s`, or equals it
+    // when `exact`; case-insensitive. -1 when none does.
+    int Find(int startAfter, LPCSTR s, bool exact) const
+    {
+        const int count = Count();
+        const CString wanted(s ? s : "");
+        if (count <= 0)
+            return -1;
+        const int start = (startAfter < -1 || startAfter >= count) ? -1 : startAfter;
+        for (int k = 1; k <= count; ++k) {
+            const int i = (start + k) % count;
+            const CString t = Text(i);
+            if (exact) {
+                if (pellix::Cp1252CompareNoCase(t.View(), wanted.View()) == 0)
+                    return i;
+            } else if (t.GetLength() >= wanted.GetLength() &&
+                       pellix::Cp1252CompareNoCase(t.View().substr(0, static_cast<size_t>(wanted.GetLength())),
+                                                   wanted.View()) == 0) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+private:
+    QAbstractItemModel* m_model;
+};
+
+ItemList ItemsOf(const CComboBox* box)
 {
-    int i = 0;
-    while (i < count && pellix::Cp1252CompareNoCase(textAt(i).View(), item.View()) <= 0)
-        ++i;
-    return i;
+    auto* c = W<QComboBox>(box);
+    return ItemList(c ? c->model() : nullptr);
 }
 
-int FindPrefix(const std::function<CString(int)>& textAt, int count, int startAfter, const CString& s, bool exact)
+ItemList ItemsOf(const CListBox* box)
 {
-    if (count <= 0)
-        return -1;
-    int start = (startAfter < -1 || startAfter >= count) ? -1 : startAfter;
-    for (int k = 1; k <= count; ++k) {
-        int i = (start + k) % count;
-        CString t = textAt(i);
-        if (exact) {
-            if (pellix::Cp1252CompareNoCase(t.View(), s.View()) == 0)
-                return i;
-        } else if (t.GetLength() >= s.GetLength() &&
-                   pellix::Cp1252CompareNoCase(t.View().substr(0, static_cast<size_t>(s.GetLength())), s.View()) == 0) {
-            return i;
-        }
-    }
-    return -1;
+    auto* l = W<QListWidget>(box);
+    return ItemList(l ? l->model() : nullptr);
+}
+
+// Selects the first item FindString finds.
+template <class Box>
+int SelectFound(Box* box, int startAfter, LPCSTR s)
+{
+    const int i = box->FindString(startAfter, s);
+    if (i >= 0)
+        box->SetCurSel(i);
+    return i;
 }
 
 } // namespace
@@ -925,12 +990,8 @@ int CComboBox::SetCurSel(int nSelect)
 
 int CComboBox::AddString(LPCSTR s)
 {
-    CString item(s ? s : "");
-    int at = GetCount();
-    if (m_dwStyle & CBS_SORT) {
-        at = SortedIndex([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), item);
-    }
-    return InsertString(at, item);
+    const CString item(s ? s : "");
+    return InsertString(ItemsOf(this).InsertionIndex(item, (m_dwStyle & CBS_SORT) != 0), item);
 }
 
 int CComboBox::InsertString(int nIndex, LPCSTR s)
@@ -975,66 +1036,14 @@ void CComboBox::ResetContent()
     }
 }
 
-int CComboBox::GetLBText(int nIndex, LPSTR lpszText) const
-{
-    CString s;
-    GetLBText(nIndex, s);
-    if (nIndex < 0 || nIndex >= GetCount())
-        return CB_ERR;
-    if (lpszText)
-        std::memcpy(lpszText, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
-    return s.GetLength();
-}
-
-void CComboBox::GetLBText(int nIndex, CString& rString) const
-{
-    auto* c = W<QComboBox>(this);
-    rString = (c && nIndex >= 0 && nIndex < c->count()) ? FromQt(c->itemText(nIndex)) : CString();
-}
-
-int CComboBox::GetLBTextLen(int nIndex) const
-{
-    if (nIndex < 0 || nIndex >= GetCount())
-        return CB_ERR;
-    CString s;
-    GetLBText(nIndex, s);
-    return s.GetLength();
-}
-
-DWORD_PTR CComboBox::GetItemData(int nIndex) const
-{
-    auto* c = W<QComboBox>(this);
-    if (!c || nIndex < 0 || nIndex >= c->count())
-        return static_cast<DWORD_PTR>(CB_ERR);
-    return static_cast<DWORD_PTR>(c->itemData(nIndex, kDataRole).toULongLong());
-}
-
-int CComboBox::SetItemData(int nIndex, DWORD_PTR d)
-{
-    auto* c = W<QComboBox>(this);
-    if (!c || nIndex < 0 || nIndex >= c->count())
-        return CB_ERR;
-    c->setItemData(nIndex, QVariant::fromValue<qulonglong>(d), kDataRole);
-    return 0;
-}
-
-int CComboBox::FindString(int nStartAfter, LPCSTR s) const
-{
-    return FindPrefix([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), nStartAfter, CString(s ? s : ""), false);
-}
-
-int CComboBox::FindStringExact(int nIndexStart, LPCSTR s) const
-{
-    return FindPrefix([this](int i) { CString t; GetLBText(i, t); return t; }, GetCount(), nIndexStart, CString(s ? s : ""), true);
-}
-
-int CComboBox::SelectString(int nStartAfter, LPCSTR s)
-{
-    int i = FindString(nStartAfter, s);
-    if (i >= 0)
-        SetCurSel(i);
-    return i;
-}
+int CComboBox::GetLBText(int nIndex, LPSTR lpszText) const { return ItemsOf(this).CopyText(nIndex, lpszText); }
+void CComboBox::GetLBText(int nIndex, CString& rString) const { rString = ItemsOf(this).Text(nIndex); }
+int CComboBox::GetLBTextLen(int nIndex) const { return ItemsOf(this).TextLength(nIndex); }
+DWORD_PTR CComboBox::GetItemData(int nIndex) const { return ItemsOf(this).Data(nIndex); }
+int CComboBox::SetItemData(int nIndex, DWORD_PTR d) { return ItemsOf(this).SetData(nIndex, d); }
+int CComboBox::FindString(int nStartAfter, LPCSTR s) const { return ItemsOf(this).Find(nStartAfter, s, false); }
+int CComboBox::FindStringExact(int nIndexStart, LPCSTR s) const { return ItemsOf(this).Find(nIndexStart, s, true); }
+int CComboBox::SelectString(int nStartAfter, LPCSTR s) { return SelectFound(this, nStartAfter, s); }
 
 BOOL CComboBox::SetEditSel(int nStart, int nEnd)
 {
@@ -1207,11 +1216,8 @@ int CListBox::GetSelItems(int nMax, LPINT rg) const
 
 int CListBox::AddString(LPCSTR s)
 {
-    CString item(s ? s : "");
-    int at = GetCount();
-    if (m_dwStyle & LBS_SORT)
-        at = SortedIndex([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), item);
-    return InsertString(at, item);
+    const CString item(s ? s : "");
+    return InsertString(ItemsOf(this).InsertionIndex(item, (m_dwStyle & LBS_SORT) != 0), item);
 }
 
 int CListBox::InsertString(int n, LPCSTR s)
@@ -1246,66 +1252,14 @@ void CListBox::ResetContent()
     }
 }
 
-int CListBox::GetText(int n, LPSTR buf) const
-{
-    if (n < 0 || n >= GetCount())
-        return LB_ERR;
-    CString s;
-    GetText(n, s);
-    if (buf)
-        std::memcpy(buf, s.GetString(), static_cast<size_t>(s.GetLength()) + 1);
-    return s.GetLength();
-}
-
-void CListBox::GetText(int n, CString& r) const
-{
-    auto* l = W<QListWidget>(this);
-    r = (l && n >= 0 && n < l->count()) ? FromQt(l->item(n)->text()) : CString();
-}
-
-int CListBox::GetTextLen(int n) const
-{
-    if (n < 0 || n >= GetCount())
-        return LB_ERR;
-    CString s;
-    GetText(n, s);
-    return s.GetLength();
-}
-
-DWORD_PTR CListBox::GetItemData(int n) const
-{
-    auto* l = W<QListWidget>(this);
-    if (!l || n < 0 || n >= l->count())
-        return static_cast<DWORD_PTR>(LB_ERR);
-    return static_cast<DWORD_PTR>(l->item(n)->data(kDataRole).toULongLong());
-}
-
-int CListBox::SetItemData(int n, DWORD_PTR d)
-{
-    auto* l = W<QListWidget>(this);
-    if (!l || n < 0 || n >= l->count())
-        return LB_ERR;
-    l->item(n)->setData(kDataRole, QVariant::fromValue<qulonglong>(d));
-    return 0;
-}
-
-int CListBox::FindString(int nStartAfter, LPCSTR s) const
-{
-    return FindPrefix([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), nStartAfter, CString(s ? s : ""), false);
-}
-
-int CListBox::FindStringExact(int nStart, LPCSTR s) const
-{
-    return FindPrefix([this](int i) { CString t; GetText(i, t); return t; }, GetCount(), nStart, CString(s ? s : ""), true);
-}
-
-int CListBox::SelectString(int nStartAfter, LPCSTR s)
-{
-    int i = FindString(nStartAfter, s);
-    if (i >= 0)
-        SetCurSel(i);
-    return i;
-}
+int CListBox::GetText(int n, LPSTR buf) const { return ItemsOf(this).CopyText(n, buf); }
+void CListBox::GetText(int n, CString& r) const { r = ItemsOf(this).Text(n); }
+int CListBox::GetTextLen(int n) const { return ItemsOf(this).TextLength(n); }
+DWORD_PTR CListBox::GetItemData(int n) const { return ItemsOf(this).Data(n); }
+int CListBox::SetItemData(int n, DWORD_PTR d) { return ItemsOf(this).SetData(n, d); }
+int CListBox::FindString(int nStartAfter, LPCSTR s) const { return ItemsOf(this).Find(nStartAfter, s, false); }
+int CListBox::FindStringExact(int nStart, LPCSTR s) const { return ItemsOf(this).Find(nStart, s, true); }
+int CListBox::SelectString(int nStartAfter, LPCSTR s) { return SelectFound(this, nStartAfter, s); }
 
 int CListBox::GetTopIndex() const
 {

@@ -540,7 +540,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
     }
     if (t.style & DS_CENTER)
         CenterWindow();
-    auto alive = std::weak_ptr<pellix::ui::Port>(Private()->port);
+    auto alive = Private()->Alive();
     DeliverMessage(this, WM_INITDIALOG, 0, 0);
     if (alive.expired() || !m_hWnd)
         return FALSE;

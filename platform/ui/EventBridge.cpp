@@ -105,11 +105,12 @@ void WndPrivate::EnsureBacking()
 void WndPrivate::PaintPlain(const QRegion& region)
 {
     EnsureBacking();
-    QRegion toPaint = region - blitOnly;
+    QRegion toPaint = region - blitOnly - validated;
     blitOnly = QRegion();
+    validated = QRegion();
     if (toPaint.isEmpty() || redrawLocked)
         return;
-    auto alive = std::weak_ptr<Port>(port);
+    auto alive = Alive();
     paintRect = toPaint.boundingRect();
     inPaint = true;
     if (eraseRequested) {
@@ -181,7 +182,7 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
 {
     if (q->OnQtEvent(e))
         return true;
-    std::weak_ptr<Port> alive(port);
+    auto alive = Alive();
 
     auto translate = [&](UINT msg, WPARAM w, LPARAM l) -> bool {
         QtCall call{e, &base, msg, false, false};

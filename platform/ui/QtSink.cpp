@@ -6,6 +6,7 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
@@ -26,6 +27,30 @@ QWidget* OwnerWidget(HWND h)
     return w ? w->GetWidget() : nullptr;
 }
 
+// The application's label for a box button (see IDS_BOX_BUTTON_BASE), or the toolkit's own.
+QString ButtonLabel(int id)
+{
+    CString text;
+    if (text.LoadString(pellix::IDS_BOX_BUTTON_BASE + static_cast<UINT>(id))) {
+        pellix::TranslateText(text);
+        return ToQt(text);
+    }
+    QDialogButtonBox::StandardButton standard = QDialogButtonBox::Ok;
+    switch (id) {
+    case IDCANCEL: standard = QDialogButtonBox::Cancel; break;
+    case IDYES: standard = QDialogButtonBox::Yes; break;
+    case IDNO: standard = QDialogButtonBox::No; break;
+    case IDRETRY:
+    case IDTRYAGAIN: standard = QDialogButtonBox::Retry; break;
+    case IDABORT: standard = QDialogButtonBox::Abort; break;
+    case IDIGNORE: standard = QDialogButtonBox::Ignore; break;
+    case IDCONTINUE: standard = QDialogButtonBox::Ok; break;
+    default: break;
+    }
+    QDialogButtonBox toolkit;
+    return toolkit.addButton(standard)->text();
+}
+
 int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
 {
     QMessageBox box(OwnerWidget(hOwner));
@@ -41,27 +66,12 @@ int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType
     }
     if (nType & MB_TOPMOST)
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    // The German button texts of the program.
-    auto label = [](int id) -> QString {
-        switch (id) {
-        case IDOK: return QStringLiteral("OK");
-        case IDCANCEL: return QStringLiteral("Abbrechen");
-        case IDYES: return QStringLiteral("Ja");
-        case IDNO: return QStringLiteral("Nein");
-        case IDRETRY: return QStringLiteral("Wiederholen");
-        case IDABORT: return QStringLiteral("Abbrechen");
-        case IDIGNORE: return QStringLiteral("Ignorieren");
-        case IDTRYAGAIN: return QStringLiteral("Wiederholen");
-        case IDCONTINUE: return QStringLiteral("Weiter");
-        default: return QStringLiteral("OK");
-        }
-    };
     std::vector<int> ids = pellix::MessageBoxButtons(nType);
     const int def = pellix::DefaultButton(nType);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int id : ids) {
         QMessageBox::ButtonRole role = (id == IDCANCEL || id == IDNO || id == IDABORT) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        QPushButton* b = box.addButton(label(id), role);
+        QPushButton* b = box.addButton(ButtonLabel(id), role);
         buttons.emplace_back(b, id);
         if (id == def)
             box.setDefaultButton(b);
@@ -118,6 +128,21 @@ void QtMessageSink::EndWaitCursor()
         return;
     if (--m_nWaitDepth == 0 && QGuiApplication::instance())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void QtMessageSink::RestoreWaitCursor()
+{
+    if (!IsUiThread()) {
+        RunOnUiThread([this] { RestoreWaitCursor(); }, false);
+        return;
+    }
+    if (m_nWaitDepth <= 0 || !QGuiApplication::instance())
+        return;
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (!shown)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (shown->shape() != Qt::WaitCursor)
+        QGuiApplication::changeOverrideCursor(Qt::WaitCursor);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -22,6 +22,7 @@ public:
     int MessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType) override;
     void BeginWaitCursor() override;
     void EndWaitCursor() override;
+    void RestoreWaitCursor() override;
 
 private:
     int m_nWaitDepth = 0;

@@ -217,7 +217,9 @@ void VirtualClock::Advance(uint64_t ms)
         TimerService::Instance().FireNext(m_now.load());
         Settle();
     }
-    m_now.store(target);
+    // A handler that waited may have moved the clock past the target already.
+    if (m_now.load() < target)
+        m_now.store(target);
     Settle();
 }
 
@@ -227,16 +229,6 @@ void VirtualClock::Settle()
 }
 
 } // namespace pellix::ui
-
-DWORD GetTickCount()
-{
-    return static_cast<DWORD>(pellix::GetClock().NowMs());
-}
-
-ULONGLONG GetTickCount64()
-{
-    return pellix::GetClock().NowMs();
-}
 
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc)
 {

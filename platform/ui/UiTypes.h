@@ -4,6 +4,7 @@
 // stored settings and the code written against them use the numbers.
 #include "platform/base/CmdTarget.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Thread.h" // MSG, WM_QUIT
 #include "platform/base/WinTypes.h"
 
 class CWnd;
@@ -26,7 +27,6 @@ class CWnd;
 #define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
-#define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
 #define WM_CTLCOLOR 0x0019 // internal: every WM_CTLCOLOR* kind, lParam = AFX_CTLCOLOR*
@@ -72,8 +72,6 @@ class CWnd;
 #define WM_DEVICECHANGE 0x0219
 #define WM_DROPFILES 0x0233
 #define WM_COPY 0x0301
-#define WM_USER 0x0400
-#define WM_APP 0x8000
 
 // Internal to this layer: the user-interface update pass of idle time.
 #define WM_IDLEUPDATECMDUI 0x0363
@@ -450,15 +448,6 @@ class CWnd;
 // ---------------------------------------------------------------------------------------------
 // Structures that travel with messages
 
-struct MSG {
-    HWND hwnd;
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
-    DWORD time;
-    POINT pt;
-};
-typedef MSG* LPMSG;
 
 struct CREATESTRUCTA {
     LPVOID lpCreateParams;

@@ -124,12 +124,6 @@ BOOL SetForegroundWindow(HWND hWnd)
     return w ? w->SetForegroundWindow() : FALSE;
 }
 
-HWND GetDesktopWindow()
-{
-    // No window stands for the desktop; callers only use it as "no owner" / for its size.
-    return nullptr;
-}
-
 BOOL DestroyWindow(HWND hWnd)
 {
     CWnd* w = CWnd::FromHandle(hWnd);

@@ -142,7 +142,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         SetWindowText(m_strText);
     OnWidgetCreated();
 
-    auto alive = std::weak_ptr<Port>(d->port);
+    auto alive = d->Alive();
     LRESULT r = DeliverMessage(this, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs));
     if (alive.expired())
         return FALSE;
@@ -180,22 +180,25 @@ BOOL CWnd::DestroyWindow()
     if (!m_hWnd)
         return FALSE;
     HWND h = m_hWnd;
-    auto alive = std::weak_ptr<Port>(d->port);
+    auto alive = d->Alive();
     DeliverMessage(this, WM_DESTROY, 0, 0);
     if (alive.expired() || m_hWnd != h)
         return TRUE;
     // Children first go away with their own WM_DESTROY.
     if (d->widget) {
-        std::vector<CWnd*> kids;
+        // With their tokens: one child's handlers may delete another.
+        std::vector<std::pair<CWnd*, std::weak_ptr<const bool>>> kids;
         for (QObject* o : d->widget->children())
             if (auto* cw = qobject_cast<QWidget*>(o)) {
                 auto it = g_widgetOwners.find(cw);
                 if (it != g_widgetOwners.end())
-                    kids.push_back(it->second);
+                    kids.emplace_back(it->second, it->second->d->Alive());
             }
-        for (CWnd* k : kids)
-            if (k->m_hWnd && FindWindowObject(k->m_hWnd) == k)
+        for (auto& [k, kidAlive] : kids)
+            if (!kidAlive.expired() && k->m_hWnd && FindWindowObject(k->m_hWnd) == k)
                 k->DestroyWindow();
+        if (alive.expired())
+            return TRUE;
     }
     UnregisterWindow(h);
     m_hWnd = nullptr;
@@ -222,7 +225,8 @@ BOOL CWnd::DestroyWindow()
         app->m_pMainWnd = nullptr;
         PostQuitMessage(0);
     }
-    PostNcDestroy();
+    if (!alive.expired())
+        PostNcDestroy();
     return TRUE;
 }
 

@@ -30,13 +30,16 @@
 // OnCommand/OnNotify and OnCmdMsg routing) -> DefWindowProc when no entry handles it. A handler
 // that calls the base class's handler (CWnd::OnKeyDown ...) gets the default processing at that
 // point; for messages translated from Qt events the default is Qt's own handling of the event.
-// Exceptions escaping a handler are caught and logged by the dispatcher.
+// Exceptions escaping a handler are caught and logged by the dispatcher. A handler may destroy
+// its window and delete its object (DestroyWindow, PostNcDestroy): nothing reaches the object
+// after that, neither the rest of the event being translated nor messages still queued for it.
 //
 // Threads: PostMessage, IsWindow and SetTimer/KillTimer may be called from any thread (the
 // window may be gone: the post then fails and returns FALSE). SendMessage from another thread is
-// carried out on the user-interface thread while the caller waits; that thread must not be
-// waiting for the caller at the same time.
+// carried out on the user-interface thread while the caller waits; a poll on that thread waits
+// through pellix::WaitUntil (platform/base/Clock.h), which keeps answering such calls.
 #include "platform/base/String.h"
+#include "platform/base/Time.h" // GetTickCount, for message times
 #include "platform/ui/UiTypes.h"
 
 #include <memory>
@@ -111,6 +114,8 @@ public:
     static CWnd* FromHandlePermanent(HWND hWnd);
     // The window object owning a widget (or the nearest one above it).
     static CWnd* FromWidget(const QWidget* widget);
+    // The desktop window (see ::GetDesktopWindow).
+    static CWnd* GetDesktopWindow();
 
     // --- Messages
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
@@ -206,6 +211,9 @@ public:
     // --- Painting
     void Invalidate(BOOL bErase = TRUE);
     void InvalidateRect(LPCRECT lpRect, BOOL bErase = TRUE);
+    // Takes the rectangle (the whole client area when null) out of what the next WM_PAINT
+    // paints; invalidating it again puts it back. Windows backed by a Qt control repaint
+    // whatever Qt repaints.
     void ValidateRect(LPCRECT lpRect);
     void UpdateWindow();
     BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, void* prgnUpdate = nullptr,
@@ -324,12 +332,12 @@ HWND SetFocus(HWND hWnd);
 HWND GetActiveWindow();
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hWnd);
+// The desktop window: its rectangle is the virtual screen's (every monitor together); its
+// device context answers for the screen (GetDeviceCaps, compatible bitmaps) and draws nowhere.
 HWND GetDesktopWindow();
 BOOL DestroyWindow(HWND hWnd);
 UINT_PTR SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC lpTimerFunc);
 BOOL KillTimer(HWND hWnd, UINT_PTR uIDEvent);
-DWORD GetTickCount();
-ULONGLONG GetTickCount64();
 // Windows found by window text (class names are matched against the registered class a
 // window was created with).
 HWND FindWindow(LPCSTR lpszClassName, LPCSTR lpszWindowName);

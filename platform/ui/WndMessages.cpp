@@ -59,7 +59,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ~Pop() { t_current.pop_back(); }
     } pop;
     LRESULT r = 0;
-    if (!OnWndMsg(message, wParam, lParam, &r))
+    auto alive = d->Alive();
+    if (!OnWndMsg(message, wParam, lParam, &r) && !alive.expired())
         r = DefWindowProc(message, wParam, lParam);
     return r;
 }

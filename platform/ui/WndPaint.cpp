@@ -17,6 +17,7 @@ using namespace pellix::ui;
 
 void CWnd::Invalidate(BOOL bErase)
 {
+    d->validated = QRegion();
     if (bErase)
         d->eraseRequested = true;
     if (QWidget* w = GetWidget())
@@ -29,13 +30,22 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL bErase)
         Invalidate(bErase);
         return;
     }
+    const QRect area(r->left, r->top, r->right - r->left, r->bottom - r->top);
+    d->validated -= area;
     if (bErase)
         d->eraseRequested = true;
     if (QWidget* w = GetWidget())
-        w->update(QRect(r->left, r->top, r->right - r->left, r->bottom - r->top));
+        w->update(area);
 }
 
-void CWnd::ValidateRect(LPCRECT) {}
+void CWnd::ValidateRect(LPCRECT r)
+{
+    QWidget* w = GetWidget();
+    if (!r)
+        d->validated = w ? QRegion(w->rect()) : QRegion();
+    else
+        d->validated += QRect(r->left, r->top, r->right - r->left, r->bottom - r->top);
+}
 
 void CWnd::UpdateWindow()
 {

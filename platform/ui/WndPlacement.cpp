@@ -72,6 +72,9 @@ void CWnd::GetWindowRect(LPRECT r) const
     if (QWidget* w = GetWidget()) {
         QRect g = w->isWindow() ? w->frameGeometry() : QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
         *r = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+    } else if (d->desktop) {
+        const QRect g = VirtualScreenRect();
+        *r = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     }
 }
 
@@ -80,6 +83,8 @@ void CWnd::GetClientRect(LPRECT r) const
     *r = RECT{0, 0, 0, 0};
     if (QWidget* w = GetWidget())
         *r = RECT{0, 0, w->width(), w->height()};
+    else if (d->desktop)
+        *r = RECT{0, 0, VirtualScreenRect().width(), VirtualScreenRect().height()};
 }
 
 void CWnd::ClientToScreen(LPPOINT p) const

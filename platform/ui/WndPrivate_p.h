@@ -41,7 +41,8 @@ struct Port {
     HWND hwnd = nullptr;
 };
 
-// Handle registry. Ports are looked up from any thread; window objects only on the UI thread.
+// Handle registry. Ports are looked up from any thread; window objects only on the UI thread,
+// and only while the object's alive token stands.
 HWND RegisterWindow(CWnd* wnd, std::shared_ptr<Port>& portOut);
 void UnregisterWindow(HWND hwnd);
 std::shared_ptr<Port> FindPort(HWND hwnd);
@@ -66,6 +67,9 @@ void RunOnUiThread(std::function<void()> fn, bool nowIfUi);
 bool DispatchQtEvent(QWidget* widget, QEvent* event, const std::function<bool(QEvent*)>& base);
 // Called by a wrapped widget's destructor.
 void WidgetDestroyed(QWidget* widget);
+
+// The virtual screen (every monitor), in screen coordinates.
+QRect VirtualScreenRect();
 
 // Key map: the virtual-key code of a Qt key event (0: none), and which keys are down.
 UINT VirtualKeyOf(const QKeyEvent* e);
@@ -94,11 +98,17 @@ public:
     explicit WndPrivate(CWnd* owner) : q(owner) {}
 
     CWnd* q;
+    // Lives exactly as long as this window object and is held by nothing else (queued wake
+    // events and running dispatchers share the port, never this). Code that runs a message and
+    // then touches the window again holds Alive() and stops once it has expired.
+    std::shared_ptr<const bool> life = std::make_shared<const bool>(true);
+    std::weak_ptr<const bool> Alive() const { return life; }
     QPointer<QWidget> widget;
     std::shared_ptr<Port> port;
     QString className; // upper-case registered class
     bool plain = true; // painted through WM_PAINT (no Qt control behind)
     bool ownedByParent = false; // a wrapper the parent deletes (template controls)
+    bool desktop = false; // the desktop window: no widget, the virtual screen's rectangle
     std::vector<std::unique_ptr<CWnd>> ownedChildren;
 
     // Default processing of the Qt event being translated.
@@ -114,6 +124,7 @@ public:
     // Painting: windows paint into a backing image that the widget shows.
     QImage backing;
     QRegion blitOnly; // areas changed by a client DC, shown without a WM_PAINT
+    QRegion validated; // areas taken out of the update region since the last paint
     QRect paintRect; // while WM_PAINT runs
     bool inPaint = false;
     bool eraseRequested = true;

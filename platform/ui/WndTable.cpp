@@ -20,6 +20,7 @@ namespace {
 
 struct Record {
     CWnd* wnd;
+    std::weak_ptr<const bool> life; // the window object's alive token
     std::shared_ptr<Port> port;
     uint64_t order;
 };
@@ -89,7 +90,7 @@ HWND RegisterWindow(CWnd* wnd, std::shared_ptr<Port>& portOut)
     g_nextHandle += 4;
     auto port = std::make_shared<Port>();
     port->hwnd = h;
-    g_windows[h] = Record{wnd, port, ++g_order};
+    g_windows[h] = Record{wnd, wnd->Private()->Alive(), port, ++g_order};
     portOut = port;
     return h;
 }
@@ -125,7 +126,7 @@ CWnd* FindWindowObject(HWND hwnd)
 {
     std::lock_guard lock(g_regMutex);
     auto it = g_windows.find(hwnd);
-    return it == g_windows.end() ? nullptr : it->second.wnd;
+    return it == g_windows.end() || it->second.life.expired() ? nullptr : it->second.wnd;
 }
 
 std::vector<CWnd*> AllWindows()
@@ -134,7 +135,8 @@ std::vector<CWnd*> AllWindows()
     {
         std::lock_guard lock(g_regMutex);
         for (auto& [h, r] : g_windows)
-            v.emplace_back(r.order, r.wnd);
+            if (!r.life.expired())
+                v.emplace_back(r.order, r.wnd);
     }
     std::sort(v.begin(), v.end());
     std::vector<CWnd*> out;
@@ -147,8 +149,10 @@ void RebindWindow(HWND hwnd, CWnd* wnd)
 {
     std::lock_guard lock(g_regMutex);
     auto it = g_windows.find(hwnd);
-    if (it != g_windows.end())
+    if (it != g_windows.end()) {
         it->second.wnd = wnd;
+        it->second.life = wnd->Private()->Alive();
+    }
 }
 
 bool IsUiThread()
@@ -179,12 +183,14 @@ void RunOnUiThread(std::function<void()> fn, bool nowIfUi)
 
 LRESULT DeliverMessage(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Taken before the call: the handler may delete the window before it throws.
+    const char* className = wnd->GetRuntimeClass()->m_lpszClassName;
     try {
         return wnd->WindowProc(message, wParam, lParam);
     } catch (const std::exception& e) {
-        pellix::LogHandlerException(wnd->GetRuntimeClass()->m_lpszClassName, e.what());
+        pellix::LogHandlerException(className, e.what());
     } catch (...) {
-        pellix::LogHandlerException(wnd->GetRuntimeClass()->m_lpszClassName, nullptr);
+        pellix::LogHandlerException(className, nullptr);
     }
     return 0;
 }

@@ -124,6 +124,7 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
     m_nLanguageInterface = CWinAppEx::GetSystemDefaultLanguageID();
     m_nLanguageKontent = LANGUAGE_ALL;
     CStringEx::SetTranslateHook(&TranslateLoadedText);
+    pellix::SetTextTranslator(&TranslateLoadedText);
 }
 
 CWinAppEx::~CWinAppEx()
@@ -131,8 +132,10 @@ CWinAppEx::~CWinAppEx()
     DestroyHelpWindows();
     DestroyTranslateDialog();
     UnloadNetworkDriver();
-    if (AfxGetApp() == this)
+    if (AfxGetApp() == this) {
         CStringEx::SetTranslateHook(nullptr);
+        pellix::SetTextTranslator(nullptr);
+    }
 }
 
 CWinAppEx* AfxGetAppEx()

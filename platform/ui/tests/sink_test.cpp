@@ -1,5 +1,6 @@
 // Message boxes and common dialogs through the replaceable sinks, and the Qt box itself.
 #include "platform/base/MessageSink.h"
+#include "platform/base/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WinApp.h"
@@ -33,9 +34,51 @@ TEST(Sink, AScriptedBoxAnswersAndRecordsWhatWasShown)
     EXPECT_EQ(sink.WaitCursorDepth(), 0);
 }
 
-TEST(Sink, TheQtBoxMapsButtonsToTheirIds)
+// Box button labels as an application's string table gives them (core's does).
+class BoxLabels {
+public:
+    BoxLabels() : m_module(pellix::RegisterResourceModule("sink_test_box_labels"))
+    {
+        const UINT base = pellix::IDS_BOX_BUTTON_BASE;
+        pellix::AddStrings(m_module, {{base + IDOK, "OK"},
+                                      {base + IDCANCEL, "Abbrechen"},
+                                      {base + IDYES, "Ja"},
+                                      {base + IDNO, "Nein"},
+                                      {base + IDRETRY, "Wiederholen"}});
+    }
+    ~BoxLabels() { pellix::UnregisterResourceModule(m_module); }
+    BoxLabels(const BoxLabels&) = delete;
+    BoxLabels& operator=(const BoxLabels&) = delete;
+
+private:
+    HINSTANCE m_module;
+};
+
+// Shows a Qt box, notes its button labels and title, and presses the button at `press`.
+int ShowAndPress(UINT type, int press, QStringList* labels = nullptr, QString* title = nullptr)
 {
     pellix::ui::QtMessageSink sink;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        if (title)
+            *title = box->windowTitle();
+        const QList<QAbstractButton*> buttons = box->buttons();
+        if (labels)
+            for (QAbstractButton* b : buttons)
+                *labels << b->text();
+        if (press < buttons.size())
+            buttons[press]->click();
+        else
+            box->reject(); // only looking
+    });
+    return sink.MessageBox(nullptr, "Text", pellix::ui::Text("Lesen üben"), type);
+}
+
+TEST(Sink, TheQtBoxMapsButtonsToTheirIds)
+{
+    BoxLabels labels;
     struct Case {
         UINT type;
         QString press;
@@ -48,19 +91,40 @@ TEST(Sink, TheQtBoxMapsButtonsToTheirIds)
         {MB_OK | MB_ICONINFORMATION, "OK", IDOK},
     };
     for (const Case& c : cases) {
+        QStringList shown;
+        ShowAndPress(c.type, 99, &shown); // only looking: learn the order
+        const int at = static_cast<int>(shown.indexOf(c.press));
+        ASSERT_GE(at, 0) << c.press.toStdString();
         QString seenTitle;
-        QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            seenTitle = box->windowTitle();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == c.press)
-                    b->click();
-        });
-        EXPECT_EQ(sink.MessageBox(nullptr, "Text", pellix::ui::Text("Lesen üben"), c.type), c.want) << c.press.toStdString();
+        EXPECT_EQ(ShowAndPress(c.type, at, nullptr, &seenTitle), c.want) << c.press.toStdString();
         EXPECT_EQ(seenTitle, QString::fromUtf8("Lesen üben"));
     }
+}
+
+TEST(Sink, BoxButtonLabelsComeFromTheStringTableThroughTheTranslator)
+{
+    QStringList shown;
+    {
+        BoxLabels labels;
+        pellix::SetTextTranslator([](CString& text) {
+            if (text == "Ja")
+                text = "Yes";
+        });
+        ShowAndPress(MB_YESNO, 99, &shown);
+        pellix::SetTextTranslator(nullptr);
+    }
+    EXPECT_TRUE(shown.contains("Yes"));
+    EXPECT_TRUE(shown.contains("Nein"));
+
+    // Without the application's labels the toolkit's own stand in; the ids stay right.
+    shown.clear();
+    ShowAndPress(MB_YESNO, 99, &shown);
+    ASSERT_EQ(shown.size(), 2);
+    for (const QString& label : shown) {
+        EXPECT_FALSE(label.isEmpty());
+        EXPECT_FALSE(label == "Ja" || label == "Nein");
+    }
+    EXPECT_EQ(ShowAndPress(MB_YESNO, static_cast<int>(shown.size()) - 1), IDNO);
 }
 
 TEST(Sink, FileAndColorDialogsAreAnsweredByTheDialogSink)
