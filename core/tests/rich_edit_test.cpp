@@ -62,6 +62,7 @@ public:
 class TestRichEdit : public CRichEditCtrlGS {
 public:
     using CRichEditCtrlGS::DrawTitle;
+    using CRichEditCtrlGS::m_rcPrintMargins;
 };
 
 class RichEditTest : public WinAppExFixture {
@@ -457,6 +458,24 @@ TEST_F(RichEditTest, PrintingPagesWithTitlesEndsWhenNothingFits)
     EXPECT_EQ(m_edit.PrintTheContents(), 1);
     EXPECT_EQ(PdfPages(huge), 1);
     pellix::ui::SetDialogSink(nullptr);
+    // The view protocol stops the same way: one page counted, no second page prepared.
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString((m_dir / "protocol-huge.pdf").string()));
+        CDC dc;
+        ASSERT_TRUE(dc.AttachDevice(&printer, printer.resolution(), printer.resolution(), TRUE));
+        m_edit.m_rcPrintMargins = CRect(0, 14400, 0, 0); // leaves a text area one inch high
+        CPrintInfo info;
+        m_edit.OnBeginPrinting(&dc, &info);
+        EXPECT_EQ(m_edit.GetNSeiten(&dc, &info), 1);
+        info.m_nCurPage = 2;
+        m_edit.OnPrepareDC(&dc, &info);
+        EXPECT_FALSE(info.m_bContinuePrinting);
+        m_edit.OnEndPrinting(&dc, &info);
+        m_edit.m_rcPrintMargins = CRect(0, 0, 0, 0);
+        dc.ReleaseTarget();
+    }
     CRichEditCtrlGS::SetPageTitle("");
 }
 
