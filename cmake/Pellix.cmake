@@ -30,13 +30,14 @@ set(PELLIX_TEST_ENVIRONMENT
   "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-home/data"
   "XDG_CACHE_HOME=${CMAKE_BINARY_DIR}/test-home/cache")
 
-# pellix_add_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable per library; every test case becomes a CTest test.
+# pellix_add_test(<name> SOURCES <files...> LIBS <targets...> [PROPERTIES <ctest properties...>])
+# One GoogleTest executable per library; every test case becomes a CTest test. Tests against the
+# test script's sound server pass PROPERTIES RESOURCE_LOCK pulse_server.
 function(pellix_add_test name)
   if(NOT PELLIX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   # Test discovery passes properties one word each, which would cut a list-valued ENVIRONMENT
@@ -46,7 +47,7 @@ function(pellix_add_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT 300 ${T_PROPERTIES})
 endfunction()
 
 # pellix_add_fuzzer(<name> SOURCES <files...> LIBS <targets...>) inside fuzz/*.cmake

@@ -10,6 +10,7 @@ PACKAGES=(
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all
+  libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
 )
 
 missing=()

@@ -36,6 +36,44 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 cmake --build "$build" -j "$jobs"
 end_stage build tests
 
+# A private PulseAudio daemon for the sound tests: sink "out" (the default output) and sink "in",
+# whose monitor "in.monitor" is the default input. Stopped on exit, also on failure. When none
+# starts, the sound tests use the null devices and the server tests skip.
+sound_dir=""
+stop_sound_server() {
+  [ -n "$sound_dir" ] || return 0
+  local pid
+  pid=$(cat "$sound_dir/pulse/pid" 2> /dev/null || true)
+  XDG_RUNTIME_DIR="$sound_dir" HOME="$sound_dir" pulseaudio --kill > /dev/null 2>&1 || true
+  if [ -n "$pid" ]; then
+    for _ in $(seq 100); do kill -0 "$pid" 2> /dev/null || break; sleep 0.1; done
+  fi
+  rm -rf "$sound_dir"
+  sound_dir=""
+}
+start_sound_server() {
+  sound_dir=$(mktemp -d)
+  export XDG_RUNTIME_DIR="$sound_dir"
+  printf '%s\n' "load-module module-native-protocol-unix auth-anonymous=1 socket=$sound_dir/native" \
+    "load-module module-null-sink sink_name=out" "load-module module-null-sink sink_name=in" \
+    "set-default-sink out" "set-default-source in.monitor" > "$sound_dir/pellix.pa"
+  if command -v pulseaudio > /dev/null 2>&1 &&
+    HOME="$sound_dir" pulseaudio -n -F "$sound_dir/pellix.pa" --exit-idle-time=-1 --daemonize=yes \
+      --log-target=file:"$sound_dir/pulseaudio.log" > /dev/null 2>&1 &&
+    PULSE_SERVER="unix:$sound_dir/native" pactl info > /dev/null 2>&1; then
+    export PULSE_SERVER="unix:$sound_dir/native"
+    echo "== sound server: PulseAudio daemon at $PULSE_SERVER"
+  else
+    echo "!!"
+    echo "!! NOTICE: no PulseAudio daemon could be started: the sound tests use the null devices"
+    echo "!! (PELLIX_AUDIO_OUTPUT=null, PELLIX_AUDIO_INPUT=null) and the server tests skip."
+    echo "!!"
+    export PELLIX_AUDIO_OUTPUT=null PELLIX_AUDIO_INPUT=null
+  fi
+}
+trap 'stop_sound_server; print_stages' EXIT
+start_sound_server
+
 echo "== tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
 end_stage tests fuzz
@@ -48,7 +86,7 @@ while read -r name; do
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
   echo "-- $name (${seconds}s)"
   # A fixed seed keeps the run repeatable; PELLIX_FUZZ_SEED=0 lets libFuzzer pick one.
-  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$root/$build/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
     tail -n 80 "$work.log"

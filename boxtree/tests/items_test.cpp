@@ -154,7 +154,8 @@ TEST(BoxtreeItems, CopiesOwnTheirValues)
     EXPECT_EQ(copy.m_dwUserData, 4u);
     EXPECT_EQ(copy.m_dwCheckSumme, 77u);
 
-    copy = copy; // self-assignment keeps the block
+    const CBoxtreeRawBytes& same = copy;
+    copy = same; // self-assignment keeps the block
     EXPECT_EQ(copy.m_dwSize, 3u);
     EXPECT_EQ(copy.m_pData[0], 5);
 

@@ -1,6 +1,7 @@
 #include "platform/media/AudioSink.h"
 
 #include "platform/base/Clock.h"
+#include "platform/media/Pulse_p.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,10 +10,6 @@
 #include <mutex>
 #include <thread>
 
-#ifdef PELLIX_HAVE_PULSE
-#include <pulse/error.h>
-#include <pulse/simple.h>
-#endif
 
 namespace pellix::media {
 
@@ -54,66 +51,6 @@ private:
     uint64_t m_endMs = 0;
 };
 
-#ifdef PELLIX_HAVE_PULSE
-class PulseSink final : public AudioSink {
-public:
-    static std::unique_ptr<AudioSink> Open(const PcmFormat& format)
-    {
-        pa_sample_spec sampleFormat{};
-        sampleFormat.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-        sampleFormat.channels = static_cast<uint8_t>(format.channels);
-        sampleFormat.rate = format.samplesPerSec;
-        // A short server buffer keeps "block done" close to "block heard" and makes a reset
-        // quiet at once.
-        pa_buffer_attr attr{};
-        attr.maxlength = static_cast<uint32_t>(-1);
-        attr.tlength = format.BytesPerSec() / 10;
-        attr.prebuf = static_cast<uint32_t>(-1);
-        attr.minreq = static_cast<uint32_t>(-1);
-        attr.fragsize = static_cast<uint32_t>(-1);
-        int error = 0;
-        pa_simple* stream = pa_simple_new(nullptr, "Pellix", PA_STREAM_PLAYBACK, nullptr, "output", &sampleFormat,
-                                          nullptr, &attr, &error);
-        if (!stream)
-            return nullptr;
-        return std::unique_ptr<AudioSink>(new PulseSink(stream, format));
-    }
-
-    ~PulseSink() override
-    {
-        int error = 0;
-        pa_simple_drain(m_stream, &error);
-        pa_simple_free(m_stream);
-    }
-
-    bool Play(const uint8_t* data, size_t size, const std::atomic<bool>& cancel) override
-    {
-        // Written in slices of about 10 ms so that a cancel is seen quickly.
-        const size_t slice = std::max<size_t>(m_format.BlockAlign(), m_format.BytesPerSec() / 100);
-        size_t done = 0;
-        while (done < size) {
-            if (cancel.load()) {
-                int error = 0;
-                pa_simple_flush(m_stream, &error);
-                return false;
-            }
-            const size_t n = std::min(slice, size - done);
-            int error = 0;
-            if (pa_simple_write(m_stream, data + done, n, &error) < 0)
-                return false;
-            done += n;
-        }
-        return true;
-    }
-
-    const char* Kind() const override { return "pulse"; }
-
-private:
-    PulseSink(pa_simple* stream, const PcmFormat& format) : m_stream(stream), m_format(format) {}
-    pa_simple* m_stream;
-    PcmFormat m_format;
-};
-#endif
 
 } // namespace
 
@@ -144,14 +81,22 @@ std::unique_ptr<AudioSink> OpenDefaultSink(const PcmFormat& format)
         if (g_factory)
             return g_factory(format);
     }
-#ifdef PELLIX_HAVE_PULSE
-    const char* choice = std::getenv("PELLIX_AUDIO_OUTPUT");
-    if (!choice || std::strcmp(choice, "null") != 0) {
-        if (auto sink = PulseSink::Open(format))
-            return sink;
+    if (const char* choice = std::getenv("PELLIX_AUDIO_OUTPUT"); choice && std::strcmp(choice, "null") == 0)
+        return OpenNullSink(format);
+    // No server, no output: the caller tells the user rather than playing into nothing.
+    return pulse::OpenSink(format);
+}
+
+bool HaveDefaultOutput()
+{
+    {
+        std::lock_guard lock(g_factoryMutex);
+        if (g_factory)
+            return true;
     }
-#endif
-    return OpenNullSink(format);
+    if (const char* choice = std::getenv("PELLIX_AUDIO_OUTPUT"); choice && std::strcmp(choice, "null") == 0)
+        return true;
+    return pulse::ServerAvailable();
 }
 
 } // namespace pellix::media

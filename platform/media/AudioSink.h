@@ -35,10 +35,12 @@ public:
 // installs a virtual clock decides when a block is done.
 std::unique_ptr<AudioSink> OpenNullSink(const PcmFormat& format);
 
-// The default output device: the PulseAudio server when one is reachable (and the environment
-// does not set PELLIX_AUDIO_OUTPUT=null), else the null device. Null only for an unplayable
-// format.
+// The default output device: the null device when the environment sets PELLIX_AUDIO_OUTPUT=null,
+// else the PulseAudio server's default output. Null without a server (no output device) and for
+// an unplayable format.
 std::unique_ptr<AudioSink> OpenDefaultSink(const PcmFormat& format);
+// True when OpenDefaultSink has somewhere to play (a factory, the null output or a server).
+bool HaveDefaultOutput();
 
 // Replaces what OpenDefaultSink opens (tests: a recording or scripted output); an empty
 // factory restores the default. Process-wide.

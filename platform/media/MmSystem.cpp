@@ -39,7 +39,7 @@ MMRESULT ToMm(WaveResult result)
 
 UINT waveOutGetNumDevs()
 {
-    return 1;
+    return HaveDefaultOutput() ? 1 : 0;
 }
 
 MMRESULT waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback,
@@ -190,6 +190,8 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc)
 {
     if (uDeviceID != WAVE_MAPPER && uDeviceID != static_cast<UINT_PTR>(-1) && uDeviceID != 0)
         return MMSYSERR_BADDEVICEID;
+    if (!HaveDefaultOutput())
+        return MMSYSERR_NODRIVER;
     if (!pwoc || cbwoc < sizeof(WAVEOUTCAPSA))
         return MMSYSERR_INVALPARAM;
     std::memset(pwoc, 0, sizeof(WAVEOUTCAPSA));

@@ -198,6 +198,7 @@ TEST(WaveOutPauseTest, PauseHoldsTheNextBlockUntilRestart)
 
 TEST(WaveOutCapsTest, TheMapperHasCapabilities)
 {
+    ::setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
     WAVEOUTCAPS caps{};
     ASSERT_EQ(waveOutGetDevCaps(WAVE_MAPPER, &caps, sizeof(caps)), MMSYSERR_NOERROR);
     EXPECT_NE(caps.szPname[0], '\0');
@@ -205,4 +206,5 @@ TEST(WaveOutCapsTest, TheMapperHasCapabilities)
     EXPECT_EQ(waveOutGetDevCaps(5, &caps, sizeof(caps)), MMSYSERR_BADDEVICEID);
     EXPECT_EQ(waveOutGetDevCaps(WAVE_MAPPER, nullptr, sizeof(caps)), MMSYSERR_INVALPARAM);
     EXPECT_EQ(waveOutPause(nullptr), MMSYSERR_INVALHANDLE);
+    ::unsetenv("PELLIX_AUDIO_OUTPUT");
 }

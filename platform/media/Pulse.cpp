@@ -1,0 +1,692 @@
+#include "platform/media/Pulse_p.h"
+
+#include "platform/base/Clock.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace pellix::media::pulse {
+namespace {
+
+constexpr pa_usec_t kConnectTimeout = 2 * PA_USEC_PER_SEC;
+
+// One context on its own threaded main loop. Every call below takes the loop's lock; callbacks
+// run on the loop's thread with the lock held and wake waiters with Signal.
+class Link {
+public:
+    static std::shared_ptr<Link> Connect();
+    ~Link();
+
+    bool Ready() const { return pa_context_get_state(m_context) == PA_CONTEXT_READY; }
+    const std::string& Server() const { return m_server; }
+
+    void Lock() { pa_threaded_mainloop_lock(m_loop); }
+    void Unlock() { pa_threaded_mainloop_unlock(m_loop); }
+    void Wait() { pa_threaded_mainloop_wait(m_loop); }
+    void Signal() { pa_threaded_mainloop_signal(m_loop, 0); }
+    pa_context* Context() { return m_context; }
+
+    // Waits (lock held) for an operation to end; false when it could not start.
+    bool Finish(pa_operation* op)
+    {
+        if (!op)
+            return false;
+        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && Ready())
+            Wait();
+        const bool done = pa_operation_get_state(op) == PA_OPERATION_DONE;
+        pa_operation_unref(op);
+        return done;
+    }
+
+    int Watch(std::function<void()> onChange);
+    void Unwatch(int id);
+
+private:
+    Link() = default;
+    static void OnState(pa_context*, void* self) { static_cast<Link*>(self)->Signal(); }
+    static void OnEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* self);
+
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    std::string m_server;
+    std::mutex m_watchMutex;
+    std::map<int, std::function<void()>> m_watchers;
+    int m_nextWatch = 1;
+    bool m_subscribed = false;
+};
+
+std::string CurrentServer()
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    return server ? server : "";
+}
+
+std::shared_ptr<Link> Link::Connect()
+{
+    std::shared_ptr<Link> link(new Link);
+    link->m_server = CurrentServer();
+    link->m_loop = pa_threaded_mainloop_new();
+    if (!link->m_loop)
+        return nullptr;
+    link->m_context = pa_context_new(pa_threaded_mainloop_get_api(link->m_loop), "Pellix");
+    if (!link->m_context)
+        return nullptr;
+    pa_context_set_state_callback(link->m_context, &Link::OnState, link.get());
+    if (pa_threaded_mainloop_start(link->m_loop) < 0)
+        return nullptr;
+    link->Lock();
+    bool ready = false;
+    if (pa_context_connect(link->m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+        // A server that accepts the socket but never answers must not hang the caller.
+        bool timedOut = false;
+        struct Timeout {
+            Link* link;
+            bool* flag;
+        } timeout{link.get(), &timedOut};
+        pa_time_event* timer = pa_context_rttime_new(
+            link->m_context, pa_rtclock_now() + kConnectTimeout,
+            [](pa_mainloop_api*, pa_time_event*, const struct timeval*, void* data) {
+                auto* t = static_cast<Timeout*>(data);
+                *t->flag = true;
+                t->link->Signal();
+            },
+            &timeout);
+        for (;;) {
+            const pa_context_state_t state = pa_context_get_state(link->m_context);
+            if (state == PA_CONTEXT_READY) {
+                ready = true;
+                break;
+            }
+            if (!PA_CONTEXT_IS_GOOD(state) || timedOut)
+                break;
+            link->Wait();
+        }
+        if (timer)
+            pa_threaded_mainloop_get_api(link->m_loop)->time_free(timer);
+    }
+    link->Unlock();
+    return ready ? link : nullptr;
+}
+
+Link::~Link()
+{
+    if (m_loop)
+        pa_threaded_mainloop_stop(m_loop);
+    if (m_context) {
+        pa_context_set_state_callback(m_context, nullptr, nullptr);
+        pa_context_set_subscribe_callback(m_context, nullptr, nullptr);
+        pa_context_disconnect(m_context);
+        pa_context_unref(m_context);
+    }
+    if (m_loop)
+        pa_threaded_mainloop_free(m_loop);
+}
+
+void Link::OnEvent(pa_context*, pa_subscription_event_type_t, uint32_t, void* self)
+{
+    auto* link = static_cast<Link*>(self);
+    std::lock_guard lock(link->m_watchMutex);
+    for (auto& [id, call] : link->m_watchers)
+        call();
+}
+
+int Link::Watch(std::function<void()> onChange)
+{
+    int id = 0;
+    {
+        std::lock_guard lock(m_watchMutex);
+        id = m_nextWatch++;
+        m_watchers[id] = std::move(onChange);
+    }
+    Lock();
+    if (!m_subscribed) {
+        pa_context_set_subscribe_callback(m_context, &Link::OnEvent, this);
+        m_subscribed = Finish(pa_context_subscribe(
+            m_context,
+            static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK |
+                                                PA_SUBSCRIPTION_MASK_SERVER),
+            [](pa_context*, int, void* self) { static_cast<Link*>(self)->Signal(); }, this));
+    }
+    Unlock();
+    return id;
+}
+
+void Link::Unwatch(int id)
+{
+    std::lock_guard lock(m_watchMutex);
+    m_watchers.erase(id);
+}
+
+// The process's connection: kept while it works and the server named by the environment stays
+// the same; otherwise made anew.
+std::shared_ptr<Link> SharedLink()
+{
+    static std::mutex mutex;
+    static std::shared_ptr<Link> shared;
+    std::lock_guard lock(mutex);
+    if (shared) {
+        shared->Lock();
+        const bool ok = shared->Ready();
+        shared->Unlock();
+        if (ok && shared->Server() == CurrentServer())
+            return shared;
+        shared.reset();
+    }
+    shared = Link::Connect();
+    return shared;
+}
+
+double ToLevel(const pa_cvolume& volume)
+{
+    return std::clamp(static_cast<double>(pa_cvolume_avg(&volume)) / PA_VOLUME_NORM, 0.0, 1.0);
+}
+
+pa_cvolume FromLevel(double level, uint8_t channels)
+{
+    pa_cvolume volume;
+    const auto value = static_cast<pa_volume_t>(std::lround(std::clamp(level, 0.0, 1.0) * PA_VOLUME_NORM));
+    pa_cvolume_set(&volume, std::max<uint8_t>(channels, 1), value);
+    return volume;
+}
+
+pa_sample_spec SpecOf(const PcmFormat& format)
+{
+    pa_sample_spec spec{};
+    spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    spec.channels = static_cast<uint8_t>(format.channels);
+    spec.rate = format.samplesPerSec;
+    return spec;
+}
+
+struct ServerNames {
+    std::string defaultSource;
+    std::string defaultSink;
+};
+
+ServerNames QueryServer(Link& link)
+{
+    ServerNames names;
+    struct Query {
+        Link* link;
+        ServerNames* names;
+    } query{&link, &names};
+    link.Finish(pa_context_get_server_info(
+        link.Context(),
+        [](pa_context*, const pa_server_info* info, void* data) {
+            auto* q = static_cast<Query*>(data);
+            if (info) {
+                q->names->defaultSource = info->default_source_name ? info->default_source_name : "";
+                q->names->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+            }
+            q->link->Signal();
+        },
+        &query));
+    return names;
+}
+
+// A capture stream on the server.
+class PulseSource final : public AudioSource {
+public:
+    PulseSource(std::shared_ptr<Link> link, std::string device, const PcmFormat& format)
+        : m_link(std::move(link)), m_device(std::move(device)), m_format(format)
+    {
+    }
+    ~PulseSource() override { Stop(); }
+
+    bool Start(DataCallback data, LostCallback lost) override
+    {
+        Stop();
+        m_data = std::move(data);
+        m_lost = std::move(lost);
+        m_frames = 0;
+        m_anchorReads = 0;
+        m_anchorSum = 0;
+        m_heldFrames = 0;
+        m_held.clear();
+        const pa_sample_spec spec = SpecOf(m_format);
+        m_link->Lock();
+        m_stream = pa_stream_new(m_link->Context(), "capture", &spec, nullptr);
+        bool ok = false;
+        if (m_stream) {
+            pa_stream_set_read_callback(m_stream, &PulseSource::OnRead, this);
+            pa_stream_set_state_callback(m_stream, &PulseSource::OnState, this);
+            // About 10 ms per read keeps stamps and onsets fine-grained.
+            pa_buffer_attr attr{};
+            attr.maxlength = static_cast<uint32_t>(-1);
+            attr.fragsize = std::max<uint32_t>(m_format.BlockAlign(), m_format.BytesPerSec() / 100);
+            attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
+                                                              PA_STREAM_AUTO_TIMING_UPDATE);
+            if (pa_stream_connect_record(m_stream, m_device.empty() ? nullptr : m_device.c_str(), &attr, flags) >= 0) {
+                for (;;) {
+                    const pa_stream_state_t state = pa_stream_get_state(m_stream);
+                    if (state == PA_STREAM_READY) {
+                        ok = true;
+                        break;
+                    }
+                    if (!PA_STREAM_IS_GOOD(state) || !m_link->Ready())
+                        break;
+                    m_link->Wait();
+                }
+            }
+        }
+        m_running = ok;
+        m_link->Unlock();
+        if (!ok)
+            Stop();
+        return ok;
+    }
+
+    void Stop() override
+    {
+        m_link->Lock();
+        if (m_stream) {
+            if (m_running && m_anchorReads < kAnchorReads)
+                ReleaseHeld(); // a capture shorter than the measuring still gives what it has
+            pa_stream_set_read_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+                pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+            m_stream = nullptr;
+        }
+        m_running = false;
+        m_link->Unlock();
+    }
+
+    const char* Kind() const override { return "pulse"; }
+
+private:
+    static void OnState(pa_stream* stream, void* self)
+    {
+        auto* source = static_cast<PulseSource*>(self);
+        const pa_stream_state_t state = pa_stream_get_state(stream);
+        if (source->m_running && !PA_STREAM_IS_GOOD(state)) {
+            source->m_running = false;
+            if (source->m_lost)
+                source->m_lost();
+        }
+        source->m_link->Signal();
+    }
+
+    static void OnRead(pa_stream* stream, size_t, void* self)
+    {
+        auto* source = static_cast<PulseSource*>(self);
+        const void* data = nullptr;
+        size_t size = 0;
+        while (pa_stream_readable_size(stream) > 0) {
+            if (pa_stream_peek(stream, &data, &size) < 0 || size == 0)
+                break;
+            source->Deliver(static_cast<const uint8_t*>(data), size);
+            pa_stream_drop(stream);
+        }
+    }
+
+    void Deliver(const uint8_t* data, size_t size)
+    {
+        const size_t align = m_format.BlockAlign();
+        std::vector<uint8_t> silence;
+        if (!data) {
+            // A hole in the stream: silence of its length, so frame counts stay true.
+            silence.assign(size, m_format.bitsPerSample == 8 ? 0x80 : 0);
+            data = silence.data();
+        }
+        // The stream's start on the clock: each read's arrival, less the stream's latency then
+        // (what the server still held and its source's own delay), less the frames before it.
+        // One reading jitters, so the first reads are held back until their mean is known;
+        // from then on the start stays put and stamps are one continuous scale
+        // (start + frames / rate - latency).
+        if (m_anchorReads < kAnchorReads) {
+            pa_usec_t latency = 0;
+            int negative = 0;
+            if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative)
+                latency = 0;
+            m_heldFrames += size / align;
+            const int64_t estimate = static_cast<int64_t>(GetClock().NowMs()) * 10000 -
+                                     static_cast<int64_t>(latency) * 10 -
+                                     static_cast<int64_t>(m_heldFrames * 10000000 / m_format.samplesPerSec);
+            if (m_anchorReads == 0)
+                m_anchorBase = estimate;
+            m_anchorSum += estimate - m_anchorBase;
+            ++m_anchorReads;
+            m_held.insert(m_held.end(), data, data + size - size % align);
+            if (m_anchorReads < kAnchorReads)
+                return;
+            ReleaseHeld();
+            return;
+        }
+        const int64_t time = m_startTime + static_cast<int64_t>(m_frames * 10000000 / m_format.samplesPerSec);
+        m_data(data, size, time);
+        m_frames += size / align;
+    }
+
+    // Passes on what was held back while the start was measured (lock held).
+    void ReleaseHeld()
+    {
+        m_startTime = m_anchorBase + (m_anchorReads ? m_anchorSum / m_anchorReads : 0);
+        m_anchorReads = kAnchorReads;
+        if (!m_held.empty()) {
+            m_data(m_held.data(), m_held.size(), m_startTime);
+            m_frames = m_held.size() / m_format.BlockAlign();
+            m_held.clear();
+        }
+    }
+
+    std::shared_ptr<Link> m_link;
+    std::string m_device;
+    PcmFormat m_format;
+    pa_stream* m_stream = nullptr;
+    DataCallback m_data;
+    LostCallback m_lost;
+    bool m_running = false;
+    int64_t m_startTime = 0;
+    uint64_t m_frames = 0;
+    static constexpr int kAnchorReads = 10; // about 100 ms
+    int m_anchorReads = 0;
+    int64_t m_anchorBase = 0;
+    int64_t m_anchorSum = 0;
+    uint64_t m_heldFrames = 0;
+    std::vector<uint8_t> m_held;
+};
+
+class PulseBackend final : public AudioBackend {
+public:
+    explicit PulseBackend(std::shared_ptr<Link> link) : m_link(std::move(link)) {}
+
+    std::vector<InputDevice> Inputs() override
+    {
+        struct Found {
+            InputDevice device;
+            bool monitor;
+        };
+        std::vector<Found> found;
+        struct Query {
+            Link* link;
+            std::vector<Found>* found;
+        } query{m_link.get(), &found};
+        m_link->Lock();
+        const ServerNames names = QueryServer(*m_link);
+        m_link->Finish(pa_context_get_source_info_list(
+            m_link->Context(),
+            [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (eol || !info) {
+                    q->link->Signal();
+                    return;
+                }
+                Found f;
+                f.device.name = info->name ? info->name : "";
+                f.device.friendlyName = info->description && *info->description ? info->description : f.device.name;
+                for (uint32_t i = 0; i < info->n_ports; ++i)
+                    f.device.ports.push_back({info->ports[i]->name, info->ports[i]->description
+                                                                        ? info->ports[i]->description
+                                                                        : info->ports[i]->name});
+                if (info->active_port)
+                    f.device.activePort = info->active_port->name;
+                f.device.volume = ToLevel(info->volume);
+                f.monitor = info->monitor_of_sink != PA_INVALID_INDEX;
+                q->found->push_back(std::move(f));
+            },
+            &query));
+        m_link->Unlock();
+        std::vector<InputDevice> devices;
+        for (auto& f : found)
+            if (f.device.name == names.defaultSource)
+                devices.push_back(f.device);
+        for (auto& f : found)
+            if (!f.monitor && f.device.name != names.defaultSource)
+                devices.push_back(f.device);
+        MakeFriendlyNamesUnique(devices);
+        return devices;
+    }
+
+    bool SetInputVolume(const std::string& device, double level) override
+    {
+        const pa_cvolume volume = FromLevel(level, ChannelsOf(device, false));
+        m_link->Lock();
+        bool ok = Succeeded(pa_context_set_source_volume_by_name(m_link->Context(), device.c_str(), &volume,
+                                                                 &PulseBackend::OnSuccess, this));
+        m_link->Unlock();
+        return ok;
+    }
+
+    bool SetInputPort(const std::string& device, const std::string& port) override
+    {
+        m_link->Lock();
+        bool ok = Succeeded(pa_context_set_source_port_by_name(m_link->Context(), device.c_str(), port.c_str(),
+                                                               &PulseBackend::OnSuccess, this));
+        m_link->Unlock();
+        return ok;
+    }
+
+    std::optional<OutputDevice> Output() override
+    {
+        std::optional<OutputDevice> output;
+        struct Query {
+            Link* link;
+            std::optional<OutputDevice>* output;
+        } query{m_link.get(), &output};
+        m_link->Lock();
+        const ServerNames names = QueryServer(*m_link);
+        if (!names.defaultSink.empty())
+            m_link->Finish(pa_context_get_sink_info_by_name(
+                m_link->Context(), names.defaultSink.c_str(),
+                [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                    auto* q = static_cast<Query*>(data);
+                    if (!eol && info)
+                        *q->output = OutputDevice{info->name, info->description ? info->description : info->name,
+                                                  ToLevel(info->volume)};
+                    else
+                        q->link->Signal();
+                },
+                &query));
+        m_link->Unlock();
+        return output;
+    }
+
+    bool SetOutputVolume(double level) override
+    {
+        m_link->Lock();
+        const ServerNames names = QueryServer(*m_link);
+        m_link->Unlock();
+        if (names.defaultSink.empty())
+            return false;
+        const pa_cvolume volume = FromLevel(level, ChannelsOf(names.defaultSink, true));
+        m_link->Lock();
+        bool ok = Succeeded(pa_context_set_sink_volume_by_name(m_link->Context(), names.defaultSink.c_str(), &volume,
+                                                               &PulseBackend::OnSuccess, this));
+        m_link->Unlock();
+        return ok;
+    }
+
+    std::unique_ptr<AudioSource> OpenCapture(const std::string& device, const PcmFormat& format) override
+    {
+        if (!format.IsPlayable())
+            return nullptr;
+        return std::make_unique<PulseSource>(m_link, device, format);
+    }
+
+    int Watch(std::function<void()> onChange) override { return m_link->Watch(std::move(onChange)); }
+    void Unwatch(int id) override { m_link->Unwatch(id); }
+
+private:
+    static void OnSuccess(pa_context*, int success, void* self)
+    {
+        auto* backend = static_cast<PulseBackend*>(self);
+        backend->m_success = success != 0;
+        backend->m_link->Signal();
+    }
+    bool Succeeded(pa_operation* op)
+    {
+        m_success = false;
+        return m_link->Finish(op) && m_success;
+    }
+
+    // The channel count a volume is set for (a volume for fewer channels is refused).
+    uint8_t ChannelsOf(const std::string& name, bool sink)
+    {
+        uint8_t channels = 0;
+        struct Query {
+            Link* link;
+            uint8_t* channels;
+        } query{m_link.get(), &channels};
+        m_link->Lock();
+        if (sink)
+            m_link->Finish(pa_context_get_sink_info_by_name(
+                m_link->Context(), name.c_str(),
+                [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+                    auto* q = static_cast<Query*>(data);
+                    if (!eol && info)
+                        *q->channels = info->channel_map.channels;
+                    else
+                        q->link->Signal();
+                },
+                &query));
+        else
+            m_link->Finish(pa_context_get_source_info_by_name(
+                m_link->Context(), name.c_str(),
+                [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                    auto* q = static_cast<Query*>(data);
+                    if (!eol && info)
+                        *q->channels = info->channel_map.channels;
+                    else
+                        q->link->Signal();
+                },
+                &query));
+        m_link->Unlock();
+        return channels;
+    }
+
+    std::shared_ptr<Link> m_link;
+    bool m_success = false;
+};
+
+// A playback stream on the default output. Play returns once the bytes are in the server's
+// short buffer (about 100 ms ahead of the ear).
+class PulseSink final : public AudioSink {
+public:
+    static std::unique_ptr<AudioSink> Open(const PcmFormat& format)
+    {
+        auto link = SharedLink();
+        if (!link)
+            return nullptr;
+        std::unique_ptr<PulseSink> sink(new PulseSink(link, format));
+        const pa_sample_spec spec = SpecOf(format);
+        link->Lock();
+        sink->m_stream = pa_stream_new(link->Context(), "output", &spec, nullptr);
+        bool ok = false;
+        if (sink->m_stream) {
+            pa_stream_set_state_callback(sink->m_stream, &PulseSink::OnSignal, link.get());
+            pa_stream_set_write_callback(
+                sink->m_stream, [](pa_stream*, size_t, void* l) { static_cast<Link*>(l)->Signal(); }, link.get());
+            // A short server buffer keeps "block done" close to "block heard" and makes a reset
+            // quiet at once.
+            pa_buffer_attr attr{};
+            attr.maxlength = static_cast<uint32_t>(-1);
+            attr.tlength = format.BytesPerSec() / 10;
+            attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
+            if (pa_stream_connect_playback(sink->m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                           nullptr) >= 0) {
+                for (;;) {
+                    const pa_stream_state_t state = pa_stream_get_state(sink->m_stream);
+                    if (state == PA_STREAM_READY) {
+                        ok = true;
+                        break;
+                    }
+                    if (!PA_STREAM_IS_GOOD(state) || !link->Ready())
+                        break;
+                    link->Wait();
+                }
+            }
+        }
+        link->Unlock();
+        if (!ok)
+            return nullptr;
+        return sink;
+    }
+
+    ~PulseSink() override
+    {
+        m_link->Lock();
+        if (m_stream) {
+            if (pa_stream_get_state(m_stream) == PA_STREAM_READY)
+                m_link->Finish(pa_stream_drain(m_stream, &PulseSink::OnDone, m_link.get()));
+            pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+            if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
+                pa_stream_disconnect(m_stream);
+            pa_stream_unref(m_stream);
+        }
+        m_link->Unlock();
+    }
+
+    bool Play(const uint8_t* data, size_t size, const std::atomic<bool>& cancel) override
+    {
+        size_t done = 0;
+        m_link->Lock();
+        while (done < size) {
+            if (cancel.load()) {
+                m_link->Finish(pa_stream_flush(m_stream, &PulseSink::OnDone, m_link.get()));
+                break;
+            }
+            if (pa_stream_get_state(m_stream) != PA_STREAM_READY)
+                break;
+            const size_t room = pa_stream_writable_size(m_stream);
+            if (room == static_cast<size_t>(-1))
+                break;
+            if (room == 0) {
+                m_link->Wait();
+                continue;
+            }
+            const size_t align = m_format.BlockAlign();
+            size_t n = std::min(room, size - done);
+            if (n > align)
+                n -= n % align;
+            if (pa_stream_write(m_stream, data + done, n, nullptr, 0, PA_SEEK_RELATIVE) < 0)
+                break;
+            done += n;
+        }
+        m_link->Unlock();
+        return done == size;
+    }
+
+    const char* Kind() const override { return "pulse"; }
+
+private:
+    PulseSink(std::shared_ptr<Link> link, const PcmFormat& format) : m_link(std::move(link)), m_format(format) {}
+    static void OnSignal(pa_stream*, void* link) { static_cast<Link*>(link)->Signal(); }
+    static void OnDone(pa_stream*, int, void* link) { static_cast<Link*>(link)->Signal(); }
+
+    std::shared_ptr<Link> m_link;
+    PcmFormat m_format;
+    pa_stream* m_stream = nullptr;
+};
+
+} // namespace
+
+bool ServerAvailable()
+{
+    return SharedLink() != nullptr;
+}
+
+std::shared_ptr<AudioBackend> OpenBackend()
+{
+    auto link = SharedLink();
+    if (!link)
+        return nullptr;
+    return std::make_shared<PulseBackend>(std::move(link));
+}
+
+std::unique_ptr<AudioSink> OpenSink(const PcmFormat& format)
+{
+    return PulseSink::Open(format);
+}
+
+} // namespace pellix::media::pulse

@@ -1,0 +1,339 @@
+// waveIn over the capture streams of AudioInput.h. Captured bytes fill the queued buffers in
+// order on the capture's thread; the device's own thread reports full buffers, so a callback
+// may queue a buffer again (or stop) without holding up the capture.
+#include "platform/media/MmSystem.h"
+
+#include "platform/base/WindowPost.h"
+#include "platform/media/AudioInput.h"
+#include "platform/media/WaveIn_p.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+
+using namespace pellix::media;
+
+struct pellix_handle_HWAVEIN {
+    PcmFormat format;
+    int deviceIndex = 0;
+    std::unique_ptr<AudioSource> source;
+    DWORD callbackType = CALLBACK_NULL;
+    DWORD_PTR callback = 0;
+    DWORD_PTR instance = 0;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::set<WAVEHDR*> prepared;
+    std::deque<WAVEHDR*> queue; // added and not yet returned, the one filling first
+    std::deque<std::pair<UINT, WAVEHDR*>> reports;
+    bool delivering = false;
+    bool running = false;
+    bool stopThread = false;
+    uint64_t frames = 0;
+    std::thread thread;
+
+    void Report(UINT message, WAVEHDR* header)
+    {
+        reports.emplace_back(message, header);
+        wake.notify_all();
+    }
+
+    // Returns the buffer at the front as done (lock held).
+    void ReturnFront()
+    {
+        WAVEHDR* header = queue.front();
+        queue.pop_front();
+        header->dwFlags = (header->dwFlags & ~WHDR_INQUEUE) | WHDR_DONE;
+        Report(WIM_DATA, header);
+    }
+
+    void Deliver(UINT message, WAVEHDR* header)
+    {
+        if (callbackType == CALLBACK_FUNCTION && callback)
+            reinterpret_cast<LPWAVEINCALLBACK>(callback)(this, message, instance, reinterpret_cast<DWORD_PTR>(header), 0);
+        else if (callbackType == CALLBACK_WINDOW && callback)
+            pellix::PostToWindow(reinterpret_cast<HWND>(callback), message, reinterpret_cast<WPARAM>(this),
+                                 reinterpret_cast<LPARAM>(header));
+    }
+
+    void Run()
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopThread || !reports.empty(); });
+            if (reports.empty())
+                return;
+            const auto [message, header] = reports.front();
+            reports.pop_front();
+            delivering = true;
+            lock.unlock();
+            Deliver(message, header);
+            lock.lock();
+            delivering = false;
+            idle.notify_all();
+        }
+    }
+
+    void OnData(const uint8_t* data, size_t size)
+    {
+        std::lock_guard lock(mutex);
+        if (!running)
+            return;
+        const size_t align = format.BlockAlign();
+        while (size > 0 && !queue.empty()) {
+            WAVEHDR* header = queue.front();
+            const size_t room = header->dwBufferLength - header->dwBytesRecorded;
+            size_t n = std::min(room, size);
+            n -= n % align;
+            if (n == 0) {
+                ReturnFront(); // a buffer too small for one more frame
+                continue;
+            }
+            std::memcpy(header->lpData + header->dwBytesRecorded, data, n);
+            header->dwBytesRecorded += static_cast<DWORD>(n);
+            frames += n / align;
+            data += n;
+            size -= n;
+            if (header->dwBytesRecorded + align > header->dwBufferLength)
+                ReturnFront();
+        }
+    }
+
+    // Stops the capture (no data arrives after it); the lock is not held.
+    void StopCapture()
+    {
+        {
+            std::lock_guard lock(mutex);
+            running = false;
+        }
+        if (source)
+            source->Stop();
+    }
+};
+
+namespace {
+
+std::vector<InputDevice> Inputs()
+{
+    return GetAudioBackend()->Inputs();
+}
+
+} // namespace
+
+UINT waveInGetNumDevs()
+{
+    return static_cast<UINT>(Inputs().size());
+}
+
+MMRESULT waveInGetDevCapsA(UINT_PTR uDeviceID, LPWAVEINCAPSA pwic, UINT cbwic)
+{
+    if (!pwic || cbwic < sizeof(WAVEINCAPSA))
+        return MMSYSERR_INVALPARAM;
+    const auto inputs = Inputs();
+    if (inputs.empty())
+        return MMSYSERR_NODRIVER;
+    const bool mapper = uDeviceID == WAVE_MAPPER || uDeviceID == static_cast<UINT_PTR>(-1);
+    if (!mapper && uDeviceID >= inputs.size())
+        return MMSYSERR_BADDEVICEID;
+    const InputDevice& device = inputs[mapper ? 0 : uDeviceID];
+    std::memset(pwic, 0, sizeof(WAVEINCAPSA));
+    pwic->vDriverVersion = 0x0100;
+    std::strncpy(pwic->szPname, device.friendlyName.c_str(), sizeof(pwic->szPname) - 1);
+    pwic->dwFormats = 0x00000FFFu; // 11, 22 and 44 kHz; mono and stereo; 8 and 16 bits
+    pwic->wChannels = 2;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInOpen(HWAVEIN* phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_PTR dwCallback, DWORD_PTR dwInstance,
+                    DWORD fdwOpen)
+{
+    if (!pwfx)
+        return MMSYSERR_INVALPARAM;
+    const DWORD callbackType = fdwOpen & CALLBACK_TYPEMASK;
+    if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION && callbackType != CALLBACK_WINDOW)
+        return MMSYSERR_INVALFLAG;
+    const PcmFormat format{pwfx->nChannels, pwfx->nSamplesPerSec, pwfx->wBitsPerSample};
+    if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.IsPlayable() || pwfx->nBlockAlign != format.BlockAlign())
+        return WAVERR_BADFORMAT;
+    std::string device;
+    int deviceIndex = 0;
+    if (uDeviceID != WAVE_MAPPER) {
+        deviceIndex = static_cast<int>(uDeviceID);
+        const auto inputs = Inputs();
+        if (uDeviceID >= inputs.size())
+            return inputs.empty() ? MMSYSERR_NODRIVER : MMSYSERR_BADDEVICEID;
+        device = inputs[uDeviceID].name;
+    }
+    if (fdwOpen & WAVE_FORMAT_QUERY)
+        return MMSYSERR_NOERROR;
+    if (!phwi)
+        return MMSYSERR_INVALPARAM;
+    auto handle = std::make_unique<pellix_handle_HWAVEIN>();
+    handle->format = format;
+    handle->deviceIndex = deviceIndex;
+    handle->source = OpenCapture(device, format);
+    if (!handle->source)
+        return MMSYSERR_NODRIVER;
+    handle->callbackType = callbackType;
+    handle->callback = dwCallback;
+    handle->instance = dwInstance;
+    HWAVEIN hwi = handle.get();
+    hwi->thread = std::thread([hwi] { hwi->Run(); });
+    {
+        std::lock_guard lock(hwi->mutex);
+        hwi->Report(WIM_OPEN, nullptr);
+    }
+    *phwi = handle.release();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInPrepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    if (!pwh || cbwh < sizeof(WAVEHDR) || !pwh->lpData || pwh->dwBufferLength == 0)
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(hwi->mutex);
+    if (pwh->dwFlags & WHDR_INQUEUE && hwi->prepared.count(pwh))
+        return WAVERR_STILLPLAYING;
+    hwi->prepared.insert(pwh);
+    pwh->dwFlags = (pwh->dwFlags & ~(WHDR_DONE | WHDR_INQUEUE)) | WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInUnprepareHeader(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    if (!pwh || cbwh < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(hwi->mutex);
+    if (std::find(hwi->queue.begin(), hwi->queue.end(), pwh) != hwi->queue.end())
+        return WAVERR_STILLPLAYING;
+    hwi->prepared.erase(pwh);
+    pwh->dwFlags &= ~WHDR_PREPARED;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    if (!pwh || cbwh < sizeof(WAVEHDR))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(hwi->mutex);
+    if (!hwi->prepared.count(pwh))
+        return WAVERR_UNPREPARED;
+    if (std::find(hwi->queue.begin(), hwi->queue.end(), pwh) != hwi->queue.end())
+        return WAVERR_STILLPLAYING;
+    pwh->dwBytesRecorded = 0;
+    pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
+    hwi->queue.push_back(pwh);
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStart(HWAVEIN hwi)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard lock(hwi->mutex);
+        if (hwi->running)
+            return MMSYSERR_NOERROR;
+        hwi->running = true;
+    }
+    const bool started = hwi->source->Start(
+        [hwi](const uint8_t* data, size_t size, int64_t) { hwi->OnData(data, size); },
+        [hwi] {
+            // A vanished device: what was recorded comes back, nothing more arrives.
+            std::lock_guard lock(hwi->mutex);
+            hwi->running = false;
+            if (!hwi->queue.empty() && hwi->queue.front()->dwBytesRecorded > 0)
+                hwi->ReturnFront();
+        });
+    if (!started) {
+        std::lock_guard lock(hwi->mutex);
+        hwi->running = false;
+        return MMSYSERR_ERROR;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInStop(HWAVEIN hwi)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    hwi->StopCapture();
+    std::lock_guard lock(hwi->mutex);
+    if (!hwi->queue.empty() && hwi->queue.front()->dwBytesRecorded > 0)
+        hwi->ReturnFront();
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInReset(HWAVEIN hwi)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    hwi->StopCapture();
+    std::lock_guard lock(hwi->mutex);
+    while (!hwi->queue.empty())
+        hwi->ReturnFront();
+    hwi->frames = 0;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInClose(HWAVEIN hwi)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    {
+        std::lock_guard lock(hwi->mutex);
+        if (!hwi->queue.empty())
+            return WAVERR_STILLPLAYING;
+    }
+    hwi->StopCapture();
+    {
+        std::lock_guard lock(hwi->mutex);
+        hwi->Report(WIM_CLOSE, nullptr);
+        hwi->stopThread = true;
+        hwi->wake.notify_all();
+    }
+    // The thread delivers what is reported (WIM_CLOSE last) and ends; nothing runs after this.
+    hwi->thread.join();
+    delete hwi;
+    return MMSYSERR_NOERROR;
+}
+
+MMRESULT waveInGetPosition(HWAVEIN hwi, LPMMTIME pmmt, UINT cbmmt)
+{
+    if (!hwi)
+        return MMSYSERR_INVALHANDLE;
+    if (!pmmt || cbmmt < sizeof(UINT) + sizeof(DWORD))
+        return MMSYSERR_INVALPARAM;
+    std::lock_guard lock(hwi->mutex);
+    const uint64_t frames = hwi->frames;
+    switch (pmmt->wType) {
+    case TIME_SAMPLES:
+        pmmt->u.sample = static_cast<DWORD>(frames);
+        break;
+    case TIME_BYTES:
+        pmmt->u.cb = static_cast<DWORD>(frames * hwi->format.BlockAlign());
+        break;
+    default:
+        // Other forms are given in milliseconds, as the platform does for what a driver lacks.
+        pmmt->wType = TIME_MS;
+        pmmt->u.ms = static_cast<DWORD>(frames * 1000 / hwi->format.samplesPerSec);
+        break;
+    }
+    return MMSYSERR_NOERROR;
+}
+
+int pellix::media::WaveInDeviceIndex(HWAVEIN hwi)
+{
+    return hwi ? hwi->deviceIndex : -1;
+}

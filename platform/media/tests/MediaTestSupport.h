@@ -1,0 +1,100 @@
+#pragma once
+// What the media tests share: RIFF images made in the test, tone bursts, and the sound server
+// the test script starts (tests that need it skip without it).
+#include "platform/media/AudioSink.h"
+#include "platform/media/Pulse_p.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace pellix::media::testing {
+
+inline void PutLe16(std::vector<uint8_t>& out, uint32_t v)
+{
+    out.push_back(static_cast<uint8_t>(v));
+    out.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void PutLe32(std::vector<uint8_t>& out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+inline void PutTag(std::vector<uint8_t>& out, const char* tag)
+{
+    out.insert(out.end(), tag, tag + 4);
+}
+
+// A RIFF/WAVE image of 16-bit PCM samples.
+inline std::vector<uint8_t> PcmWave(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels)
+{
+    std::vector<uint8_t> out;
+    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
+    PutTag(out, "RIFF");
+    PutLe32(out, 36 + bytes);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutLe32(out, 16);
+    PutLe16(out, 1);
+    PutLe16(out, channels);
+    PutLe32(out, rate);
+    PutLe32(out, rate * channels * 2);
+    PutLe16(out, channels * 2);
+    PutLe16(out, 16);
+    PutTag(out, "data");
+    PutLe32(out, bytes);
+    for (int16_t s : samples)
+        PutLe16(out, static_cast<uint16_t>(s));
+    return out;
+}
+
+// Mono samples: silence with 1 kHz bursts (half of full scale, 100 ms) starting at the given times.
+inline std::vector<int16_t> ToneBursts(uint32_t rate, double seconds, const std::vector<double>& starts,
+                                       double burstSeconds = 0.1, double frequency = 1000.0)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(rate * seconds));
+    for (double start : starts) {
+        const size_t first = static_cast<size_t>(start * rate);
+        for (size_t i = 0; i < static_cast<size_t>(burstSeconds * rate) && first + i < samples.size(); ++i)
+            samples[first + i] = static_cast<int16_t>(16384 * std::sin(2 * M_PI * frequency * i / rate));
+    }
+    return samples;
+}
+
+// Where each burst begins: the first sample above a quarter of full scale after at least 200 ms
+// of samples below it.
+inline std::vector<size_t> BurstStarts(const std::vector<int16_t>& samples, uint32_t rate)
+{
+    std::vector<size_t> starts;
+    size_t quiet = rate; // the start counts as quiet
+    for (size_t i = 0; i < samples.size(); ++i) {
+        if (std::abs(samples[i]) > 8192) {
+            if (quiet >= rate / 5)
+                starts.push_back(i);
+            quiet = 0;
+        } else {
+            ++quiet;
+        }
+    }
+    return starts;
+}
+
+// True when the test script's sound server answers (PULSE_SERVER names it: a developer's own
+// desktop server is never used by tests).
+inline bool ServerAnswers()
+{
+    const char* server = std::getenv("PULSE_SERVER");
+    return server && *server && pulse::ServerAvailable();
+}
+
+#define PELLIX_REQUIRE_SOUND_SERVER()                                                                  \
+    do {                                                                                               \
+        if (!::pellix::media::testing::ServerAnswers())                                                \
+            GTEST_SKIP() << "no sound server: scripts/test.sh starts one (PULSE_SERVER unset or dead)"; \
+    } while (0)
+
+} // namespace pellix::media::testing

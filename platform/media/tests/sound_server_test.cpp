@@ -1,0 +1,431 @@
+// Against the test script's PulseAudio daemon: sink "out" (default output), sink "in" whose
+// monitor is the default input. Each test skips without the daemon.
+#include "platform/base/WindowPost.h"
+#include "platform/media/AudioInput.h"
+#include "platform/media/FilterBase.h"
+#include "platform/media/MmSystem.h"
+#include "platform/media/tests/MediaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <algorithm>
+#include <csignal>
+
+using namespace pellix::media;
+using namespace pellix::media::testing;
+
+namespace {
+
+std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+class SoundServerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("PELLIX_AUDIO_OUTPUT");
+        unsetenv("PELLIX_AUDIO_INPUT");
+        PELLIX_REQUIRE_SOUND_SERVER();
+        m_dir = std::filesystem::temp_directory_path() / ("pellix-sound-" + std::to_string(getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override
+    {
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir);
+    }
+
+    std::string WriteFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const auto path = m_dir / name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        return path.string();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+TEST_F(SoundServerTest, DefaultInputComesFirstAndVolumesReadBack)
+{
+    auto backend = GetAudioBackend();
+    const auto inputs = backend->Inputs();
+    ASSERT_FALSE(inputs.empty());
+    EXPECT_EQ(inputs[0].name, "in.monitor");
+    // Monitors other than the default source are no inputs.
+    for (size_t i = 1; i < inputs.size(); ++i)
+        EXPECT_EQ(inputs[i].name.find(".monitor"), std::string::npos) << inputs[i].name;
+    EXPECT_EQ(waveInGetNumDevs(), inputs.size());
+    WAVEINCAPSA caps{};
+    ASSERT_EQ(waveInGetDevCaps(0, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_EQ(std::string(caps.szPname), inputs[0].friendlyName.substr(0, 31));
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    int notices = 0;
+    const int watch = backend->Watch([&] {
+        std::lock_guard lock(mutex);
+        ++notices;
+        changed.notify_all();
+    });
+    ASSERT_TRUE(backend->SetInputVolume("in.monitor", 0.5));
+    EXPECT_NE(Shell("pactl get-source-volume in.monitor").find(" 50%"), std::string::npos);
+    EXPECT_NEAR(backend->Inputs()[0].volume, 0.5, 0.01);
+    {
+        std::unique_lock lock(mutex);
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(2), [&] { return notices > 0; }));
+    }
+    backend->Unwatch(watch);
+
+    ASSERT_TRUE(backend->Output());
+    EXPECT_EQ(backend->Output()->name, "out");
+    ASSERT_TRUE(backend->SetOutputVolume(0.25));
+    EXPECT_NE(Shell("pactl get-sink-volume out").find(" 25%"), std::string::npos);
+    backend->SetInputVolume("in.monitor", 1.0);
+    backend->SetOutputVolume(1.0);
+}
+
+struct Recording {
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    bool closed = false;
+    std::atomic<bool> requeue{true};
+    std::chrono::steady_clock::time_point firstData{};
+};
+
+void RecordCallback(HWAVEIN hwi, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
+{
+    auto* rec = reinterpret_cast<Recording*>(instance);
+    if (message == WIM_CLOSE) {
+        std::lock_guard lock(rec->mutex);
+        rec->closed = true;
+        return;
+    }
+    if (message != WIM_DATA)
+        return;
+    auto* header = reinterpret_cast<WAVEHDR*>(param1);
+    {
+        std::lock_guard lock(rec->mutex);
+        if (rec->samples.empty())
+            rec->firstData = std::chrono::steady_clock::now();
+        const auto* s = reinterpret_cast<const int16_t*>(header->lpData);
+        rec->samples.insert(rec->samples.end(), s, s + header->dwBytesRecorded / 2);
+    }
+    if (rec->requeue)
+        waveInAddBuffer(hwi, header, sizeof(WAVEHDR));
+}
+
+TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
+{
+    constexpr uint32_t kRate = 22050;
+    const std::vector<double> bursts{0.5, 1.3, 2.2};
+    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+    Recording rec;
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&RecordCallback),
+                         reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    std::vector<std::vector<char>> buffers(2, std::vector<char>(kRate / 5 * 2)); // two 0.2 s buffers
+    std::vector<WAVEHDR> headers(2);
+    for (size_t i = 0; i < 2; ++i) {
+        headers[i].lpData = buffers[i].data();
+        headers[i].dwBufferLength = static_cast<DWORD>(buffers[i].size());
+        ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    rec.requeue = false;
+    EXPECT_EQ(waveInClose(in), WAVERR_STILLPLAYING);
+    ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    const auto stopped = std::chrono::steady_clock::now();
+    MMTIME position{TIME_SAMPLES, {0}, 0};
+    ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 0u); // a reset starts the count again
+    for (auto& header : headers)
+        EXPECT_EQ(waveInUnprepareHeader(in, &header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    EXPECT_TRUE(rec.closed);
+
+    // No gaps: from the first full buffer on, what came back covers the time until the reset (the
+    // server's idle output starts its monitor late, so the time before the first buffer is not
+    // counted).
+    const double covered = std::chrono::duration<double>(stopped - rec.firstData).count() + 0.2;
+    EXPECT_NEAR(rec.samples.size() / double(kRate), covered, 0.1);
+    const auto starts = BurstStarts(rec.samples, kRate);
+    ASSERT_EQ(starts.size(), bursts.size());
+    for (size_t i = 1; i < starts.size(); ++i)
+        EXPECT_NEAR(double(starts[i] - starts[0]), (bursts[i] - bursts[0]) * kRate, kRate / 100.0) << i;
+}
+
+TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
+{
+    const std::string raw = (m_dir / "heard.raw").string();
+    // parec records what reaches "out" while the tone plays.
+    FILE* recorder = popen(("exec parec --device=out.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
+                            "' & echo $!")
+                               .c_str(),
+                           "r");
+    ASSERT_TRUE(recorder);
+    int pid = 0;
+    ASSERT_EQ(fscanf(recorder, "%d", &pid), 1);
+    pclose(recorder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    ASSERT_EQ(waveOutGetNumDevs(), 1u);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    HWAVEOUT out = nullptr;
+    ASSERT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NOERROR);
+    auto tone = ToneBursts(22050, 0.6, {0.0}, 0.5);
+    WAVEHDR header{};
+    header.lpData = reinterpret_cast<char*>(tone.data());
+    header.dwBufferLength = static_cast<DWORD>(tone.size() * 2);
+    ASSERT_EQ(waveOutPrepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveOutWrite(out, &header, sizeof header), MMSYSERR_NOERROR);
+    for (int i = 0; i < 500 && !(__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
+    EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR); // drains what the server still holds
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> heard;
+    int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), 2))
+        heard.push_back(s);
+    const auto starts = BurstStarts(heard, 22050);
+    EXPECT_EQ(starts.size(), 1u) << heard.size() << " samples heard";
+}
+
+std::mutex g_postMutex;
+std::vector<UINT> g_posts;
+BOOL RecordPost(HWND, UINT message, WPARAM, LPARAM)
+{
+    std::lock_guard lock(g_postMutex);
+    g_posts.push_back(message);
+    return TRUE;
+}
+
+TEST_F(SoundServerTest, MixerSetsTheSinkVolumeAndPostsTheNotice)
+{
+    pellix::SetWindowPostHooks({&RecordPost, nullptr});
+    ASSERT_GE(mixerGetNumDevs(), 1u);
+    HMIXER mixer = nullptr;
+    ASSERT_EQ(mixerOpen(&mixer, 0, DWORD_PTR{0x55}, 0, CALLBACK_WINDOW | MIXER_OBJECTF_MIXER), MMSYSERR_NOERROR);
+    MIXERLINEA line{};
+    line.cbStruct = sizeof line;
+    line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
+    ASSERT_EQ(mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+                               MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE),
+              MMSYSERR_NOERROR);
+    MIXERCONTROLA volume{};
+    MIXERLINECONTROLSA controls{sizeof controls, line.dwLineID, {MIXERCONTROL_CONTROLTYPE_VOLUME}, 1, sizeof volume,
+                                &volume};
+    ASSERT_EQ(mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls,
+                                   MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE),
+              MMSYSERR_NOERROR);
+    MIXERCONTROLDETAILS_UNSIGNED value{32768};
+    MIXERCONTROLDETAILS details{sizeof details, volume.dwControlID, 1, {nullptr}, sizeof value, &value};
+    ASSERT_EQ(mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER),
+              MMSYSERR_NOERROR);
+    EXPECT_NE(Shell("pactl get-sink-volume out").find(" 50%"), std::string::npos);
+    bool posted = false;
+    for (int i = 0; i < 200 && !posted; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::lock_guard lock(g_postMutex);
+        posted = std::count(g_posts.begin(), g_posts.end(), MM_MIXM_CONTROL_CHANGE) > 0;
+    }
+    EXPECT_TRUE(posted);
+    ASSERT_EQ(mixerClose(mixer), MMSYSERR_NOERROR);
+    pellix::SetWindowPostHooks({});
+    GetAudioBackend()->SetOutputVolume(1.0);
+}
+
+// Keeps what reaches it with the stream times it came with.
+class KeepingRenderer final : public FilterBase {
+public:
+    KeepingRenderer() : FilterBase(GUID_NULL) { AddPin(PINDIR_INPUT, u"In"); }
+    int StreamRank() const override { return RankSink; }
+    bool IsRenderer() const override { return true; }
+    bool CanAccept(Pin*, const MediaFormat& format) override { return format.IsPcm(); }
+    HRESULT Receive(Pin*, const uint8_t* data, size_t size, REFERENCE_TIME start, REFERENCE_TIME) override
+    {
+        std::lock_guard lock(mutex);
+        chunks.push_back({samples.size(), start});
+        const auto* s = reinterpret_cast<const int16_t*>(data);
+        samples.insert(samples.end(), s, s + size / 2);
+        return S_OK;
+    }
+    std::mutex mutex;
+    std::vector<int16_t> samples;
+    std::vector<std::pair<size_t, REFERENCE_TIME>> chunks; // first sample, stream time
+};
+
+template <class T> T* Make(REFCLSID clsid, REFIID iid)
+{
+    T* out = nullptr;
+    EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, iid, reinterpret_cast<void**>(&out)), S_OK);
+    return out;
+}
+
+TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
+{
+    constexpr uint32_t kRate = 22050;
+    const std::vector<double> bursts{0.5, 1.3, 2.2};
+    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    auto* devices = Make<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
+    IEnumMoniker* monikers = nullptr;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0), S_OK);
+    IMoniker* moniker = nullptr;
+    ASSERT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+    IBaseFilter* capture = nullptr;
+    ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&capture)), S_OK);
+    auto* keeper = new KeepingRenderer;
+    graph->AddFilter(keeper, u"keeper");
+    graph->AddFilter(capture, u"Audio Capture");
+    IPin* pin = nullptr;
+    ASSERT_EQ(capture->FindPin(u"Capture", &pin), S_OK);
+    ASSERT_EQ(graph->Render(pin), S_OK);
+    IMediaControl* control = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(control->StopWhenReady(), S_OK);
+
+    {
+        std::lock_guard lock(keeper->mutex);
+        const auto starts = BurstStarts(keeper->samples, kRate);
+        ASSERT_EQ(starts.size(), bursts.size());
+        auto timeOf = [&](size_t sample) {
+            auto it = std::upper_bound(keeper->chunks.begin(), keeper->chunks.end(), sample,
+                                       [](size_t s, const auto& c) { return s < c.first; });
+            --it;
+            return it->second + static_cast<REFERENCE_TIME>((sample - it->first) * 10000000 / kRate);
+        };
+        for (size_t i = 1; i < starts.size(); ++i) {
+            const double expected = (bursts[i] - bursts[0]) * kRate;
+            EXPECT_NEAR(double(starts[i] - starts[0]), expected, kRate / 100.0) << i;
+            EXPECT_NEAR((timeOf(starts[i]) - timeOf(starts[0])) / 1e4, (bursts[i] - bursts[0]) * 1000, 10.0) << i;
+        }
+        // No gaps: each chunk's stream time follows from the samples before it.
+        for (size_t i = 1; i < keeper->chunks.size(); ++i) {
+            const auto& [first, time] = keeper->chunks[i];
+            const auto& [first0, time0] = keeper->chunks[0];
+            EXPECT_NEAR((time - time0) / 1e4, (first - first0) * 1000.0 / kRate, 1.0) << i;
+        }
+    }
+    for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, capture, moniker, monikers, devices, graph})
+        u->Release();
+    keeper->Release();
+}
+
+TEST_F(SoundServerTest, AudioRendererIsHeardOnTheOutputsMonitor)
+{
+    const std::string clip = WriteFile("clip.wav", PcmWave(ToneBursts(22050, 0.8, {0.2}, 0.4), 22050, 1));
+    const std::string raw = (m_dir / "heard.raw").string();
+    FILE* recorder = popen(("exec parec --device=out.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
+                            "' & echo $!")
+                               .c_str(),
+                           "r");
+    ASSERT_TRUE(recorder);
+    int pid = 0;
+    ASSERT_EQ(fscanf(recorder, "%d", &pid), 1);
+    pclose(recorder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
+    IBaseFilter* source = nullptr;
+    ASSERT_EQ(graph->AddSourceFilter(ToU16(clip).c_str(), u"clip", &source), S_OK);
+    IPin* out = nullptr;
+    source->FindPin(u"Output", &out);
+    ASSERT_EQ(graph->Render(out), S_OK);
+    IMediaControl* control = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
+    IMediaEventEx* events = nullptr;
+    graph->QueryInterface(IID_IMediaEventEx, reinterpret_cast<void**>(&events));
+    ASSERT_EQ(control->Run(), S_OK);
+    LONG code = 0;
+    LONG_PTR p1 = 0, p2 = 0;
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
+    EXPECT_EQ(code, EC_COMPLETE);
+    control->Stop();
+    for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, out, source, graph})
+        u->Release();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    kill(pid, SIGTERM);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+
+    std::ifstream in(raw, std::ios::binary);
+    std::vector<int16_t> heard;
+    int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), 2))
+        heard.push_back(s);
+    EXPECT_EQ(BurstStarts(heard, 22050).size(), 1u) << heard.size() << " samples heard";
+}
+
+TEST(NoSoundServerTest, NoDevicesWithinTwoSeconds)
+{
+    const char* saved = std::getenv("PULSE_SERVER");
+    const std::string savedServer = saved ? saved : "";
+    const char* savedOut = std::getenv("PELLIX_AUDIO_OUTPUT");
+    const std::string savedOutput = savedOut ? savedOut : "";
+    const char* savedIn = std::getenv("PELLIX_AUDIO_INPUT");
+    const std::string savedInput = savedIn ? savedIn : "";
+    setenv("PULSE_SERVER", "unix:/nonexistent/pellix-no-server", 1);
+    unsetenv("PELLIX_AUDIO_OUTPUT");
+    unsetenv("PELLIX_AUDIO_INPUT");
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(waveInGetNumDevs(), 0u);
+    EXPECT_EQ(waveOutGetNumDevs(), 0u);
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
+    HWAVEOUT out = nullptr;
+    EXPECT_EQ(waveOutOpen(&out, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+    HWAVEIN in = nullptr;
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+    EXPECT_FALSE(GetAudioBackend()->Output());
+    EXPECT_EQ(mixerGetNumDevs(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+
+    // Only the environment chooses the null devices.
+    setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
+    setenv("PELLIX_AUDIO_INPUT", "null", 1);
+    EXPECT_EQ(waveOutGetNumDevs(), 1u);
+    EXPECT_EQ(waveInGetNumDevs(), 1u);
+
+    auto restore = [](const char* name, const std::string& value, bool had) {
+        if (had)
+            setenv(name, value.c_str(), 1);
+        else
+            unsetenv(name);
+    };
+    restore("PULSE_SERVER", savedServer, saved != nullptr);
+    restore("PELLIX_AUDIO_OUTPUT", savedOutput, savedOut != nullptr);
+    restore("PELLIX_AUDIO_INPUT", savedInput, savedIn != nullptr);
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+#include "platform/media/AudioInput.h"
+#include "platform/media/MmSystem.h"
+#include "platform/media/tests/MediaTestClock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace pellix::media;
+using pellix::media::testing::VirtualClock;
+
+namespace {
+
+struct Reports {
+    std::mutex mutex;
+    std::vector<std::pair<UINT, DWORD>> messages; // message, bytes recorded
+    std::vector<int16_t> samples;
+    bool closed = false;
+};
+
+void Callback(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR)
+{
+    auto* reports = reinterpret_cast<Reports*>(instance);
+    std::lock_guard lock(reports->mutex);
+    EXPECT_FALSE(reports->closed) << "a report after WIM_CLOSE";
+    auto* header = reinterpret_cast<WAVEHDR*>(param1);
+    reports->messages.push_back({message, header ? header->dwBytesRecorded : 0});
+    if (header) {
+        const auto* s = reinterpret_cast<const int16_t*>(header->lpData);
+        reports->samples.insert(reports->samples.end(), s, s + header->dwBytesRecorded / 2);
+    }
+    reports->closed = message == WIM_CLOSE;
+}
+
+// One scripted input whose samples count up, so order and gaps show in what is recorded.
+class WaveInTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InputDevice device;
+        device.name = "mic";
+        device.friendlyName = "Scripted microphone";
+        SetAudioBackend(std::make_shared<ScriptedAudioBackend>(
+            std::vector<ScriptedAudioBackend::Device>{
+                {device, [](uint64_t frame, unsigned) { return static_cast<int16_t>(frame % 30000); }}},
+            std::nullopt));
+    }
+    void TearDown() override { SetAudioBackend(nullptr); }
+
+    template <class F> static bool WaitFor(F condition)
+    {
+        for (int i = 0; i < 2000; ++i) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+
+    size_t Count(UINT message)
+    {
+        std::lock_guard lock(m_reports.mutex);
+        size_t n = 0;
+        for (auto& m : m_reports.messages)
+            n += m.first == message;
+        return n;
+    }
+
+    VirtualClock m_clock;
+    Reports m_reports;
+};
+
+TEST_F(WaveInTest, BuffersFillInOrderOnTheClockAndComeBackOnReset)
+{
+    ASSERT_EQ(waveInGetNumDevs(), 1u);
+    WAVEINCAPSA caps{};
+    ASSERT_EQ(waveInGetDevCaps(WAVE_MAPPER, &caps, sizeof caps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(caps.szPname, "Scripted microphone");
+    EXPECT_EQ(waveInGetDevCaps(1, &caps, sizeof caps), MMSYSERR_BADDEVICEID);
+
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    HWAVEIN in = nullptr;
+    ASSERT_EQ(waveInOpen(&in, 0, &format, reinterpret_cast<DWORD_PTR>(&Callback),
+                         reinterpret_cast<DWORD_PTR>(&m_reports), CALLBACK_FUNCTION),
+              MMSYSERR_NOERROR);
+    std::vector<std::vector<char>> bytes(3, std::vector<char>(1600)); // 100 ms each
+    std::vector<WAVEHDR> headers(3);
+    for (size_t i = 0; i < headers.size(); ++i) {
+        headers[i].lpData = bytes[i].data();
+        headers[i].dwBufferLength = 1600;
+        EXPECT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), WAVERR_UNPREPARED);
+        ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+        ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    m_clock.Advance(150);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    MMTIME position{TIME_SAMPLES, {0}, 0};
+    ASSERT_TRUE(WaitFor([&] {
+        waveInGetPosition(in, &position, sizeof position);
+        return position.u.sample == 1200;
+    }));
+    EXPECT_TRUE(headers[0].dwFlags & WHDR_DONE);
+    EXPECT_EQ(waveInUnprepareHeader(in, &headers[1], sizeof(WAVEHDR)), WAVERR_STILLPLAYING);
+    EXPECT_EQ(waveInClose(in), WAVERR_STILLPLAYING);
+
+    // A reset hands back the partly filled buffer and the empty one, and starts the count again.
+    ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 3; }));
+    for (auto& header : headers) {
+        EXPECT_TRUE(header.dwFlags & WHDR_DONE);
+        EXPECT_FALSE(header.dwFlags & WHDR_INQUEUE);
+        EXPECT_EQ(waveInUnprepareHeader(in, &header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 0u);
+    ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+
+    std::lock_guard lock(m_reports.mutex);
+    ASSERT_EQ(m_reports.messages.size(), 5u);
+    EXPECT_EQ(m_reports.messages[0].first, WIM_OPEN);
+    EXPECT_EQ(m_reports.messages[1], std::make_pair(WIM_DATA, DWORD{1600}));
+    EXPECT_EQ(m_reports.messages[2], std::make_pair(WIM_DATA, DWORD{800}));
+    EXPECT_EQ(m_reports.messages[3], std::make_pair(WIM_DATA, DWORD{0}));
+    EXPECT_EQ(m_reports.messages[4].first, WIM_CLOSE);
+    // No gap: the samples are the device's frames 0..1199 in order.
+    ASSERT_EQ(m_reports.samples.size(), 1200u);
+    for (size_t i = 0; i < m_reports.samples.size(); ++i)
+        ASSERT_EQ(m_reports.samples[i], static_cast<int16_t>(i)) << i;
+}
+
+TEST_F(WaveInTest, RefusesWhatWaveInRefuses)
+{
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    WAVEFORMATEX wrong = format;
+    wrong.nBlockAlign = 4;
+    HWAVEIN in = nullptr;
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &wrong, 0, 0, CALLBACK_NULL), WAVERR_BADFORMAT);
+    EXPECT_EQ(waveInOpen(&in, 5, &format, 0, 0, CALLBACK_NULL), MMSYSERR_BADDEVICEID);
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, 0x00050000u), MMSYSERR_INVALFLAG);
+    EXPECT_EQ(waveInStart(nullptr), MMSYSERR_INVALHANDLE);
+    EXPECT_EQ(waveInClose(nullptr), MMSYSERR_INVALHANDLE);
+
+    SetAudioBackend(std::make_shared<ScriptedAudioBackend>(std::vector<ScriptedAudioBackend::Device>{}, std::nullopt));
+    EXPECT_EQ(waveInGetNumDevs(), 0u);
+    EXPECT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+    EXPECT_EQ(waveInOpen(&in, 0, &format, 0, 0, CALLBACK_NULL), MMSYSERR_NODRIVER);
+}
+
+TEST(AudioDevicesTest, FriendlyNamesAreMadeUnique)
+{
+    std::vector<InputDevice> devices(3);
+    devices[0].friendlyName = devices[1].friendlyName = devices[2].friendlyName = "USB Mic";
+    devices[2].friendlyName = "Line";
+    MakeFriendlyNamesUnique(devices);
+    EXPECT_EQ(devices[0].friendlyName, "USB Mic");
+    EXPECT_EQ(devices[1].friendlyName, "USB Mic (2)");
+    EXPECT_EQ(devices[2].friendlyName, "Line");
+}
+
+} // namespace
