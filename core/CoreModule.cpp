@@ -75,6 +75,14 @@ void AddCoreStrings(HINSTANCE module)
         {pellix::IDS_BOX_BUTTON_BASE + IDTRYAGAIN, "Wiederholen"},
         {pellix::IDS_BOX_BUTTON_BASE + IDCONTINUE, "Weiter"},
     });
+    // Controls: the font dialog's test characters and messages, the reading window's failure.
+    pellix::AddStrings(module, {
+        {31124, "1234567890abcdefghijklmnopqrstuvwxyzüöäß"},
+        {31435, "Die gewählte Schriftart <FONT> enthält nicht alle benötigten Zeichen für die gewählte Sprache "
+                "<LANGUAGE>.\r\n\r\nTrotzdem verwenden?"},
+        {31950, "Erstellung Lesefenster fehlgeschlagen"},
+        {31951, "<Keinen Font mit diesem Namen gefunden>"},
+    });
 }
 
 struct CoreModule {

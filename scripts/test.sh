@@ -80,21 +80,37 @@ end_stage tests fuzz
 
 echo "== fuzz targets"
 seconds=${PELLIX_FUZZ_SECONDS:-20}
-while read -r name; do
-  [ -n "$name" ] || continue
+# One target: its seeds copied into a scratch folder, a fixed seed so the run is repeatable
+# (PELLIX_FUZZ_SEED=0 lets libFuzzer pick one). Its output is printed in one piece when it ends.
+run_fuzzer() {
+  local name=$1 work
   work=$(mktemp -d)
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
-  echo "-- $name (${seconds}s)"
-  # A fixed seed keeps the run repeatable; PELLIX_FUZZ_SEED=0 lets libFuzzer pick one.
   if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$root/$build/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
-    tail -n 80 "$work.log"
-    echo "fuzz target $name failed (reproducer in $work)"
-    exit 1
+    { echo "-- $name (${seconds}s)"; tail -n 80 "$work.log"; echo "fuzz target $name failed (reproducer in $work)"; }
+    return 1
   fi
-  tail -n 1 "$work.log"
+  echo "-- $name (${seconds}s): $(tail -n 1 "$work.log")"
   rm -rf "$work" "$work.log"
+}
+# As many targets at once as there are cores; every one runs to its end, any failure fails the stage.
+fuzz_failed=0
+running=0
+while read -r name; do
+  [ -n "$name" ] || continue
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || fuzz_failed=1
+    running=$((running - 1))
+  fi
+  run_fuzzer "$name" &
+  running=$((running + 1))
 done < "$build/fuzzers.txt"
+while [ "$running" -gt 0 ]; do
+  wait -n || fuzz_failed=1
+  running=$((running - 1))
+done
+[ "$fuzz_failed" -eq 0 ] || exit 1
 end_stage fuzz
 echo "== all tests and fuzz runs passed"

@@ -153,6 +153,37 @@ bool FindString(HINSTANCE module, UINT id, CString& out)
     });
 }
 
+std::vector<std::pair<UINT, CString>> ModuleStrings(HINSTANCE module)
+{
+    std::vector<std::pair<UINT, CString>> out;
+    Registry& r = Reg();
+    std::shared_lock lock(r.mutex);
+    if (Module* m = r.Get(module))
+        for (const auto& [id, text] : m->strings)
+            out.emplace_back(id, CString(std::string_view(text)));
+    return out;
+}
+
+std::string ResourceModuleName(HINSTANCE module)
+{
+    Registry& r = Reg();
+    std::shared_lock lock(r.mutex);
+    Module* m = r.Get(module);
+    return m ? m->name : std::string();
+}
+
+std::vector<UINT> ModuleResourceIds(HINSTANCE module, ResourceKind kind)
+{
+    std::vector<UINT> out;
+    Registry& r = Reg();
+    std::shared_lock lock(r.mutex);
+    if (Module* m = r.Get(module))
+        for (const auto& entry : m->objects)
+            if (entry.first.first == static_cast<WORD>(kind))
+                out.push_back(entry.first.second);
+    return out;
+}
+
 void AddResourceObject(HINSTANCE module, ResourceKind kind, UINT id, std::type_index type,
                        std::shared_ptr<const void> object)
 {

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <typeindex>
 #include <utility>
@@ -60,6 +61,13 @@ void AddStrings(HINSTANCE module, std::initializer_list<std::pair<UINT, std::str
 void AddStringCp1252(HINSTANCE module, UINT id, std::string_view cp1252);
 // Looks the id up in one module (null: the chain). True when found.
 bool FindString(HINSTANCE module, UINT id, CString& out);
+
+// What one module holds, for checks over every resource (the translation tables): its strings
+// by id, and the ids of its typed resources of a kind, both in id order.
+std::vector<std::pair<UINT, CString>> ModuleStrings(HINSTANCE module);
+std::vector<UINT> ModuleResourceIds(HINSTANCE module, ResourceKind kind);
+// The name a module was registered with; empty for an unknown handle.
+std::string ResourceModuleName(HINSTANCE module);
 
 // Typed slots: any object by kind and id. A typed lookup of the wrong type finds nothing.
 void AddResourceObject(HINSTANCE module, ResourceKind kind, UINT id, std::type_index type,

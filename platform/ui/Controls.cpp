@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPaintEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -31,6 +32,8 @@
 #include <QStyleOptionSlider>
 #include <QTabBar>
 #include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTreeWidget>
 #include <QValidator>
 
@@ -183,6 +186,33 @@ class OwnerDrawButton final : public Hooked<QPushButton> {
 public:
     using Hooked<QPushButton>::Hooked;
 };
+
+// A group box as Windows draws it: a frame line and a title, nothing filled, so the dialog's own
+// painting and the controls inside show through; it lies beneath its siblings and takes no clicks.
+class FrameGroupBox final : public Hooked<QGroupBox> {
+public:
+    explicit FrameGroupBox(QWidget* parent) : Hooked<QGroupBox>(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAutoFillBackground(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(QRect(0, top, width() - 1, height() - top - 1));
+        if (title().isEmpty())
+            return;
+        const QRect text(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(text, palette().window());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(text, Qt::AlignCenter, title());
+    }
+};
 } // namespace
 
 BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -207,8 +237,11 @@ QWidget* CButton::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
         b->setAutoExclusive(false); // groups are managed here, by WS_GROUP
         return b;
     }
-    case BS_GROUPBOX:
-        return new Hooked<QGroupBox>(parent);
+    case BS_GROUPBOX: {
+        auto* g = new FrameGroupBox(parent);
+        g->lower();
+        return g;
+    }
     default: {
         auto* b = new OwnerDrawButton(parent);
         b->setDefault((dwStyle & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
@@ -532,6 +565,69 @@ CString ToCrLf(const CString& s)
     return CString(std::move(out));
 }
 
+// A Qt position as a position of the CR LF text: each CR LF pair is one Qt character. The
+// stretches between CRs are skipped whole (long texts).
+size_t ApiIndexOf(std::string_view text, int qtPos)
+{
+    const size_t want = qtPos > 0 ? static_cast<size_t>(qtPos) : 0;
+    size_t i = 0, q = 0;
+    while (q < want && i < text.size()) {
+        const size_t cr = text.find('\r', i);
+        const size_t plain = std::min((cr == std::string_view::npos ? text.size() : cr) - i, want - q);
+        i += plain;
+        q += plain;
+        if (q >= want || i >= text.size())
+            break;
+        i += (i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+        ++q;
+    }
+    return i;
+}
+
+// A position of the CR LF text as a Qt position; positions past the end count on one by one.
+int QtIndexOf(std::string_view text, int apiPos)
+{
+    const size_t end = std::min(static_cast<size_t>(std::max(apiPos, 0)), text.size());
+    size_t pairs = 0;
+    for (size_t cr = text.find('\r'); cr != std::string_view::npos && cr < end; cr = text.find('\r', cr + 1))
+        if (cr + 1 < text.size() && text[cr + 1] == '\n')
+            ++pairs;
+    return apiPos - static_cast<int>(pairs);
+}
+
+// The document's characters in [from, to) as its plain text gives them.
+QString PlainTextOf(const QTextDocument* doc, int from, int to)
+{
+    const int last = std::max(0, doc->characterCount() - 1); // the final paragraph end is no text
+    QTextCursor c(const_cast<QTextDocument*>(doc));
+    c.setPosition(std::clamp(from, 0, last));
+    c.setPosition(std::clamp(to, 0, last), QTextCursor::KeepAnchor);
+    QString part = c.selectedText();
+    for (QChar& ch : part) {
+        switch (ch.unicode()) {
+        case 0xFDD0:
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator: ch = u'\n'; break;
+        case QChar::Nbsp: ch = u' '; break;
+        default: break;
+        }
+    }
+    return part;
+}
+
+// Keeps a multi-line edit's CR LF text in step with one change of its document.
+void SpliceEditText(CString& text, const QTextDocument* doc, int pos, int removed, int added)
+{
+    const std::string_view old = text.View();
+    const size_t start = ApiIndexOf(old, pos);
+    const size_t end = ApiIndexOf(old, pos + removed);
+    std::string next(old.substr(0, start));
+    next += ToCrLf(FromQt(PlainTextOf(doc, pos, pos + added))).View();
+    next += old.substr(end);
+    text = CString(std::move(next));
+}
+
 CString FromCrLf(const CString& s)
 {
     std::string out;
@@ -545,6 +641,42 @@ CString FromCrLf(const CString& s)
 }
 } // namespace
 
+namespace {
+// A multi-line edit takes its mouse input on its viewport, past the widget's own event(): those
+// events reach the window too, in the edit's coordinates, before the edit's handling.
+class HookedPlainTextEdit : public Hooked<QPlainTextEdit> {
+public:
+    using Hooked<QPlainTextEdit>::Hooked;
+
+protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            auto* me = static_cast<QMouseEvent*>(e);
+            QMouseEvent mapped(me->type(), QPointF(viewport()->mapTo(this, me->position().toPoint())),
+                               me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+            return DispatchQtEvent(this, &mapped, [this, e](QEvent*) { return QPlainTextEdit::viewportEvent(e); });
+        }
+        default: return QPlainTextEdit::viewportEvent(e);
+        }
+    }
+};
+} // namespace
+
+namespace {
+// A read-only edit still moves its caret and selects with the keys, as on Windows.
+void SetPlainReadOnly(QPlainTextEdit* e, bool readOnly)
+{
+    e->setReadOnly(readOnly);
+    if (readOnly)
+        e->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+} // namespace
+
 BOOL CEdit::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create("EDIT", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -554,8 +686,8 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 {
     Private()->plain = false;
     if (dwStyle & ES_MULTILINE) {
-        auto* e = new Hooked<QPlainTextEdit>(parent);
-        e->setReadOnly(dwStyle & ES_READONLY);
+        auto* e = new HookedPlainTextEdit(parent);
+        SetPlainReadOnly(e, dwStyle & ES_READONLY);
         e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         if (dwStyle & ES_AUTOHSCROLL)
             e->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -591,11 +723,15 @@ void CEdit::OnWidgetCreated()
             }
         });
     } else if (auto* m = W<QPlainTextEdit>(this)) {
+        // The kept text follows each change piece by piece: a word appended to a long text
+        // converts the word, not the text.
+        QObject::connect(m->document(), &QTextDocument::contentsChange, m, [m](int pos, int removed, int added) {
+            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
+                SpliceEditText(self->m_strText, m->document(), pos, removed, added);
+        });
         QObject::connect(m, &QPlainTextEdit::textChanged, m, [m]() {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m))) {
-                self->m_strText = ToCrLf(FromQt(m->toPlainText()));
+            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
                 self->NotifyParent(EN_CHANGE);
-            }
         });
     }
 }
@@ -618,44 +754,22 @@ void CEdit::SetWindowText(LPCSTR lpszString)
 
 void CEdit::GetWindowText(CString& rString) const
 {
+    // A multi-line edit keeps its text converted on every change (textChanged), so positions
+    // in a long text do not convert the whole document again at each call.
     if (auto* e = W<QLineEdit>(this))
         rString = FromQt(e->text());
-    else if (auto* m = W<QPlainTextEdit>(this))
-        rString = ToCrLf(FromQt(m->toPlainText()));
     else
         rString = m_strText;
 }
 
 int CEdit::ToQtPos(int apiPos) const
 {
-    if (!IsMulti(this))
-        return apiPos;
-    CString t;
-    GetWindowText(t);
-    int q = 0;
-    for (int i = 0; i < apiPos && i < t.GetLength(); ++i) {
-        if (t.GetAt(i) == '\r' && i + 1 < t.GetLength() && t.GetAt(i + 1) == '\n')
-            continue;
-        ++q;
-    }
-    if (apiPos > t.GetLength())
-        q += apiPos - t.GetLength();
-    return q;
+    return IsMulti(this) ? QtIndexOf(m_strText.View(), apiPos) : apiPos;
 }
 
 int CEdit::ToApiPos(int qtPos) const
 {
-    if (!IsMulti(this))
-        return qtPos;
-    CString t;
-    GetWindowText(t);
-    int q = 0, i = 0;
-    for (; i < t.GetLength() && q < qtPos; ++i) {
-        if (t.GetAt(i) == '\r' && i + 1 < t.GetLength() && t.GetAt(i + 1) == '\n')
-            continue;
-        ++q;
-    }
-    return i;
+    return IsMulti(this) ? static_cast<int>(ApiIndexOf(m_strText.View(), qtPos)) : qtPos;
 }
 
 void CEdit::SetSel(int nStart, int nEnd, BOOL bNoScroll)
@@ -770,7 +884,7 @@ BOOL CEdit::SetReadOnly(BOOL b)
     if (auto* e = W<QLineEdit>(this))
         e->setReadOnly(b != FALSE);
     else if (auto* m = W<QPlainTextEdit>(this))
-        m->setReadOnly(b != FALSE);
+        SetPlainReadOnly(m, b != FALSE);
     m_dwStyle = b ? (m_dwStyle | ES_READONLY) : (m_dwStyle & ~ES_READONLY);
     return TRUE;
 }

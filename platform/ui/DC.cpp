@@ -1127,11 +1127,15 @@ DWORD CDC::GetGlyphIndices(LPCSTR str, int c, LPWORD pgi, DWORD fl) const
 {
     if (!str || !pgi || c < 0)
         return static_cast<DWORD>(-1);
-    QFontMetrics fm = s->Metrics();
+    // The selected face alone: font metrics would also count the faces Qt falls back on.
+    const QRawFont raw = QRawFont::fromFont(s->font.data->font);
+    if (!raw.isValid())
+        return static_cast<DWORD>(-1);
     for (int i = 0; i < c; ++i) {
-        char32_t cp = pellix::Cp1252ToUnicode(static_cast<unsigned char>(str[i]));
-        bool has = cp < 0x10000 ? fm.inFont(QChar(static_cast<char16_t>(cp))) : fm.inFontUcs4(cp);
-        pgi[i] = has ? static_cast<WORD>(cp & 0xFFFF) : ((fl & 1) ? 0xFFFF : 0);
+        const char32_t cp = pellix::Cp1252ToUnicode(static_cast<unsigned char>(str[i]));
+        const QList<quint32> glyph = raw.glyphIndexesForString(QString::fromUcs4(&cp, 1));
+        const quint32 index = glyph.size() == 1 ? glyph.front() : 0;
+        pgi[i] = index ? static_cast<WORD>(std::min<quint32>(index, 0xFFFE)) : ((fl & 1) ? 0xFFFF : 0);
     }
     return static_cast<DWORD>(c);
 }

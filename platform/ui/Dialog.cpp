@@ -510,8 +510,11 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
     m_pDialogFont->CreateFontIndirect(&lf);
     w->setFont(QtFontOf(m_pDialogFont.get()));
     m_pFont = m_pDialogFont.get();
+    // A dialog that placed itself while being created (WM_CREATE) keeps that place and size.
+    // (A menu bar set then only adds to the height.)
+    const bool placedItself = w->pos() != QPoint(rc.left, rc.top) || w->width() != rc.Width();
     if (!(t.style & WS_CHILD))
-        w->setFixedSize(rc.Width(), rc.Height());
+        w->setFixedSize(w->size());
     Private()->plain = true;
 
     for (const DialogItem& item : t.items) {
@@ -538,7 +541,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
         if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && dynamic_cast<CButton*>(raw))
             m_nDefID = static_cast<UINT>(item.id);
     }
-    if (t.style & DS_CENTER)
+    if ((t.style & DS_CENTER) && !placedItself)
         CenterWindow();
     auto alive = Private()->Alive();
     DeliverMessage(this, WM_INITDIALOG, 0, 0);

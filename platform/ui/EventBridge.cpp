@@ -9,6 +9,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
+#include <QGroupBox>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -163,7 +164,8 @@ void WndPrivate::ApplyCtlColor()
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
             pal.setColor(role, QtColor(back));
     widget->setPalette(pal);
-    widget->setAutoFillBackground(fill);
+    // A group box's brush is for its title; its inside stays the parent's.
+    widget->setAutoFillBackground(fill && !qobject_cast<QGroupBox*>(widget.data()));
 }
 
 void WndPrivate::SendSizeIfChanged()

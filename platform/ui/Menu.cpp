@@ -1,4 +1,5 @@
 #include "platform/ui/Menu.h"
+#include "platform/ui/Menu_p.h"
 
 #include "platform/base/Resources.h"
 #include "platform/ui/Wnd.h"
@@ -7,6 +8,7 @@
 #include <QAction>
 #include <QCursor>
 #include <QMenu>
+#include <QMenuBar>
 
 #include <mutex>
 #include <unordered_map>
@@ -101,6 +103,23 @@ void Fill(QMenu* q, const MenuData& d)
     }
 }
 } // namespace
+
+void FillMenuBar(QMenuBar* bar, const MenuData& d)
+{
+    for (const MenuItem& it : d.items) {
+        if (it.flags & MF_SEPARATOR) {
+            bar->addSeparator();
+        } else if (it.popup) {
+            QMenu* sub = bar->addMenu(ToQt(it.text));
+            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+            Fill(sub, *it.popup);
+        } else {
+            QAction* a = bar->addAction(ToQt(it.text));
+            a->setData(it.id);
+            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
+        }
+    }
+}
 
 void RegisterMenuTemplate(HINSTANCE module, UINT id, std::vector<MenuItemTemplate> items)
 {

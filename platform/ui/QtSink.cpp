@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cstring>
 
 namespace pellix::ui {
@@ -192,10 +193,23 @@ std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogReq
     return FromDiskPath(dlg.selectedFiles().front());
 }
 
-std::optional<COLORREF> QtDialogSink::ColorDialog(HWND hOwner, COLORREF initial, const CString& title)
+std::optional<COLORREF> QtDialogSink::ColorDialog(HWND hOwner, COLORREF initial, const CString& title,
+                                                COLORREF* customColors)
 {
+    // Qt keeps the custom colours process-wide: they are set from the caller's before each run
+    // and read back after it.
+    const int kept = QColorDialog::customCount() < 16 ? QColorDialog::customCount() : 16;
+    if (customColors)
+        for (int i = 0; i < kept; ++i)
+            QColorDialog::setCustomColor(i, QColor(GetRValue(customColors[i]), GetGValue(customColors[i]),
+                                                   GetBValue(customColors[i])));
     QColor c = QColorDialog::getColor(QColor(GetRValue(initial), GetGValue(initial), GetBValue(initial)),
                                       OwnerWidget(hOwner), ToQt(title));
+    if (customColors)
+        for (int i = 0; i < kept; ++i) {
+            const QColor k = QColorDialog::customColor(i);
+            customColors[i] = RGB(k.red(), k.green(), k.blue());
+        }
     if (!c.isValid())
         return std::nullopt;
     return RGB(c.red(), c.green(), c.blue());
@@ -238,9 +252,18 @@ std::optional<CString> ScriptedDialogSink::FileDialog(HWND, const FileDialogRequ
     return a;
 }
 
-std::optional<COLORREF> ScriptedDialogSink::ColorDialog(HWND, COLORREF, const CString&)
+std::optional<COLORREF> ScriptedDialogSink::ColorDialog(HWND, COLORREF, const CString&, COLORREF* customColors)
 {
     ++colorRequests;
+    std::array<COLORREF, 16> seen{};
+    if (customColors)
+        std::copy(customColors, customColors + 16, seen.begin());
+    colorCustomSeen.push_back(seen);
+    if (!colorCustomAnswers.empty()) {
+        if (customColors)
+            std::copy(colorCustomAnswers.front().begin(), colorCustomAnswers.front().end(), customColors);
+        colorCustomAnswers.pop_front();
+    }
     if (colorAnswers.empty())
         return std::nullopt;
     auto a = colorAnswers.front();
@@ -344,7 +367,8 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : 
 INT_PTR CColorDialog::DoModal()
 {
     COLORREF init = (m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : 0;
-    auto answer = GetDialogSink().ColorDialog(m_pParent ? m_pParent->m_hWnd : nullptr, init, m_strTitle);
+    auto answer = GetDialogSink().ColorDialog(m_pParent ? m_pParent->m_hWnd : nullptr, init, m_strTitle,
+                                              m_cc.lpCustColors);
     if (!answer)
         return IDCANCEL;
     m_cc.rgbResult = *answer & 0x00FFFFFFu;

@@ -8,6 +8,7 @@
 
 class QPrinter;
 
+#include <array>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -43,7 +44,10 @@ public:
     virtual ~DialogSink() = default;
     // The chosen path (UTF-8 on disk is converted to Windows-1252 by the caller), or nothing.
     virtual std::optional<CString> FileDialog(HWND hOwner, const FileDialogRequest& request) = 0;
-    virtual std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title) = 0;
+    // customColors: the sixteen custom colours (null: none), read before the run and written
+    // back after it, whatever the answer (the user's changes stay, as on Windows).
+    virtual std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title,
+                                                COLORREF* customColors) = 0;
     // Changes *lf on success.
     virtual bool FontDialog(HWND hOwner, LOGFONTA* lf) = 0;
     virtual std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) = 0;
@@ -54,7 +58,8 @@ public:
 class QtDialogSink : public DialogSink {
 public:
     std::optional<CString> FileDialog(HWND hOwner, const FileDialogRequest& request) override;
-    std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title) override;
+    std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title,
+                                        COLORREF* customColors) override;
     bool FontDialog(HWND hOwner, LOGFONTA* lf) override;
     std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) override;
     bool PrintDialog(HWND hOwner, QPrinter* printer) override;
@@ -72,10 +77,15 @@ public:
     int printRequests = 0;
     std::vector<FileDialogRequest> fileRequests;
     int colorRequests = 0;
+    // The custom colours each colour request brought (all 0 when it brought none) and, per
+    // request, the custom colours the "user" leaves behind (nothing queued: unchanged).
+    std::vector<std::array<COLORREF, 16>> colorCustomSeen;
+    std::deque<std::array<COLORREF, 16>> colorCustomAnswers;
     int fontRequests = 0;
 
     std::optional<CString> FileDialog(HWND hOwner, const FileDialogRequest& request) override;
-    std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title) override;
+    std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title,
+                                        COLORREF* customColors) override;
     bool FontDialog(HWND hOwner, LOGFONTA* lf) override;
     std::optional<CString> FolderDialog(HWND hOwner, const CString& title, const CString& initial) override;
     bool PrintDialog(HWND hOwner, QPrinter* printer) override;

@@ -136,7 +136,7 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     if (d->plain)
         w->setMouseTracking(true); // plain windows hear every mouse move, as Windows sends them
     m_hWnd = RegisterWindow(this, d->port);
-    w->setGeometry(cs.x, cs.y, std::max(cs.cx, 0), std::max(cs.cy, 0));
+    w->setGeometry(cs.x, cs.y + (child ? ClientTopOf(parentWidget) : 0), std::max(cs.cx, 0), std::max(cs.cy, 0));
     w->setEnabled(!(m_dwStyle & WS_DISABLED));
     if (!m_strText.IsEmpty())
         SetWindowText(m_strText);

@@ -235,7 +235,10 @@ public:
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
     BOOL EnableToolTips(BOOL bEnable = TRUE);
     void DragAcceptFiles(BOOL bAccept = TRUE);
-    void SetMenu(CMenu* pMenu) { m_pMenu = pMenu; }
+    // Shows the menu as a bar above the client area (null removes it); its items post
+    // WM_COMMAND with their ids to this window. The client area keeps its size: a top-level
+    // window grows by the bar. The menu is borrowed.
+    BOOL SetMenu(CMenu* pMenu);
     CMenu* GetMenu() const { return m_pMenu; }
 
     // --- Qt side

@@ -107,8 +107,9 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
             CallEntry(this, e, call);
             brush = call.lResult;
         }
-        // The control's own colouring (reflected) wins when it gives a brush.
-        if (child && child != this) {
+        // The control's own colouring (reflected) wins when it gives a brush; a dialog's own
+        // background (CTLCOLOR_DLG) is reflected to the dialog itself.
+        if (child) {
             LRESULT r = 0;
             if (child->OnChildNotify(WM_CTLCOLOR, wParam, lParam, &r) && r)
                 brush = r;

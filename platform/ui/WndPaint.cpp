@@ -20,6 +20,8 @@ void CWnd::Invalidate(BOOL bErase)
     d->validated = QRegion();
     if (bErase)
         d->eraseRequested = true;
+    // An invalidated area is painted anew, even where a client DC drew since the last paint.
+    d->blitOnly = QRegion();
     if (QWidget* w = GetWidget())
         w->update();
 }
@@ -34,6 +36,7 @@ void CWnd::InvalidateRect(LPCRECT r, BOOL bErase)
     d->validated -= area;
     if (bErase)
         d->eraseRequested = true;
+    d->blitOnly -= QRegion(area);
     if (QWidget* w = GetWidget())
         w->update(area);
 }

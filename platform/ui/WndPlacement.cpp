@@ -18,13 +18,25 @@ using namespace pellix::ui;
 
 // --- Placement
 
+namespace {
+// A dialog's fixed size keeps the user from resizing it, not the program.
+void ResizeTopLevel(QWidget* w, int cx, int cy)
+{
+    const QSize size(std::max(cx, 0), std::max(cy, 0));
+    if (w->isWindow() && w->minimumSize() == w->maximumSize())
+        w->setFixedSize(size);
+    else
+        w->resize(size);
+}
+} // namespace
+
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
 {
     if (QWidget* w = GetWidget()) {
         if (w->isWindow())
-            w->move(x, y), w->resize(std::max(nWidth, 0), std::max(nHeight, 0));
+            w->move(x, y), ResizeTopLevel(w, nWidth, nHeight);
         else
-            w->setGeometry(x, y, std::max(nWidth, 0), std::max(nHeight, 0));
+            w->setGeometry(x, y + ClientTopOf(w->parentWidget()), std::max(nWidth, 0), std::max(nHeight, 0));
         d->SendSizeIfChanged();
     }
 }
@@ -40,17 +52,18 @@ BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int c
     if (!w)
         return FALSE;
     if (!(nFlags & SWP_NOMOVE))
-        w->move(x, y);
+        w->move(x, y + (w->isWindow() ? 0 : ClientTopOf(w->parentWidget())));
     if (!(nFlags & SWP_NOSIZE))
-        w->resize(std::max(cx, 0), std::max(cy, 0));
-    // The special places (HWND_TOPMOST, ...) come as handle values cast to a window pointer.
-    HWND after = reinterpret_cast<HWND>(const_cast<CWnd*>(pWndInsertAfter));
-    if (after != HWND_TOPMOST && after != HWND_NOTOPMOST && after != HWND_BOTTOM && pWndInsertAfter)
-        after = pWndInsertAfter->m_hWnd;
+        ResizeTopLevel(w, cx, cy);
+    // The insert-after pseudo handles (HWND_TOPMOST ...) may come cast to a window pointer:
+    // they are compared, never dereferenced.
+    const auto pseudo = reinterpret_cast<intptr_t>(pWndInsertAfter);
+    HWND after = pWndInsertAfter && (pseudo < -2 || pseudo > 1) ? pWndInsertAfter->m_hWnd
+                                                                  : reinterpret_cast<HWND>(pseudo);
     if (!(nFlags & SWP_NOZORDER) && w->isWindow()) {
-        if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_TOPMOST) || after == HWND_TOPMOST)
+        if (after == HWND_TOPMOST)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        else if (pWndInsertAfter == reinterpret_cast<const CWnd*>(HWND_NOTOPMOST) || after == HWND_NOTOPMOST)
+        else if (after == HWND_NOTOPMOST)
             w->setWindowFlag(Qt::WindowStaysOnTopHint, false);
         w->raise();
     } else if (!(nFlags & SWP_NOZORDER)) {
@@ -82,7 +95,7 @@ void CWnd::GetClientRect(LPRECT r) const
 {
     *r = RECT{0, 0, 0, 0};
     if (QWidget* w = GetWidget())
-        *r = RECT{0, 0, w->width(), w->height()};
+        *r = RECT{0, 0, w->width(), std::max(0, w->height() - ClientTopOf(w))};
     else if (d->desktop)
         *r = RECT{0, 0, VirtualScreenRect().width(), VirtualScreenRect().height()};
 }
@@ -90,7 +103,7 @@ void CWnd::GetClientRect(LPRECT r) const
 void CWnd::ClientToScreen(LPPOINT p) const
 {
     if (QWidget* w = GetWidget()) {
-        QPoint g = w->mapToGlobal(QPoint(p->x, p->y));
+        QPoint g = w->mapToGlobal(QPoint(p->x, p->y + ClientTopOf(w)));
         *p = POINT{g.x(), g.y()};
     }
 }
@@ -107,7 +120,7 @@ void CWnd::ScreenToClient(LPPOINT p) const
 {
     if (QWidget* w = GetWidget()) {
         QPoint l = w->mapFromGlobal(QPoint(p->x, p->y));
-        *p = POINT{l.x(), l.y()};
+        *p = POINT{l.x(), l.y() - ClientTopOf(w)};
     }
 }
 

@@ -93,6 +93,12 @@ public:
 // Plain windows: a widget painted from the backing image.
 using PlainWidget = Hooked<QWidget>;
 
+// Where a window's client area starts inside its widget: below a menu bar, else 0.
+inline int ClientTopOf(const QWidget* w)
+{
+    return w ? w->property("pellixClientTop").toInt() : 0;
+}
+
 class WndPrivate {
 public:
     explicit WndPrivate(CWnd* owner) : q(owner) {}

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 
 #include <string>
 
@@ -28,6 +29,8 @@ void CWnd::SetWindowText(LPCSTR lpszString)
         w->setWindowTitle(ToQt(m_strText));
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(ToQt(m_strText));
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        g->setTitle(ToQt(m_strText));
 }
 
 void CWnd::GetWindowText(CString& rString) const

@@ -5,6 +5,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/FontEnum.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Cursor.h"

@@ -786,3 +786,31 @@ BOOL CWinAppEx::SaveLanguageData()
 {
     return FALSE;
 }
+
+// --- One text through another language's table ----------------------------------------------
+
+BOOL CWinAppEx::TranslateWithLanguageTable(CString& text, LANGUAGES_TYPE lang)
+{
+    if (lang == LANGUAGE_GERMAN || lang == LANGUAGE_GERMAN_NEUTRAL)
+        return FALSE;
+    const CString before = text;
+    if (lang == LANGUAGE_SWISS_GERMAN) {
+        pellix::core::ApplySwissSpelling(text);
+        return text != before ? TRUE : FALSE;
+    }
+    CStringEx table;
+    if (!table.ReadFromFile(FindTableFile(pellix::core::LanguageCode(lang, FALSE)), FALSE))
+        return FALSE;
+    CString found;
+    bool have = false;
+    pellix::core::ParseTranslationTable(table.View(), [&](const CString& german, const CString& translation) {
+        if (!have && pellix::core::UnescapeTranslationText(german) == before) {
+            found = pellix::core::UnescapeTranslationText(translation);
+            have = true;
+        }
+    });
+    if (!have || found.IsEmpty() || found == pellix::core::kTranslationKeepGerman || found == pellix::core::kTranslationSilent)
+        return FALSE;
+    text = found;
+    return TRUE;
+}

@@ -209,6 +209,10 @@ public:
     BOOL OpenTranslateDialog(CString& text);
     // Translations are never written back: returns FALSE.
     BOOL SaveLanguageData();
+    // The text as the table of a language gives it, leaving the interface language, its maps
+    // and its registry value alone: German and a missing table leave it as it is (silently),
+    // Swiss German writes "ss" for "ß". TRUE when the text changed.
+    BOOL TranslateWithLanguageTable(CString& text, LANGUAGES_TYPE lang);
 
     // --- Log file: one line per call, appended (open, write, close). An empty or "''" text writes
     // the header. FALSE without a log file; a failed write reports the error once and ends

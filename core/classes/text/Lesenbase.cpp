@@ -155,10 +155,11 @@ void CopyText(char* out, size_t size, const char* text)
 
 } // namespace
 
-CLesenbase::CLesenbase(CWnd* parent) : m_pParentWnd(parent)
+CLesenbase::CLesenbase(CWnd* parent) : CDialog(IDD, parent)
 {
     m_mapPage.InitHashTable(17);
     m_mapSatz.InitHashTable(17);
+    InitWindowMembers();
 }
 
 CLesenbase::~CLesenbase() = default;
@@ -306,6 +307,8 @@ int CLesenbase::Save(const char* path)
         file.Close();
         if (::rename(pellix::NativePathOf(temp).c_str(), nativeTarget.c_str()) != 0)
             CFileException::ThrowErrno(errno, target);
+        if (m_Lesefenster.GetSafeHwnd())
+            m_Lesefenster.SetModify(FALSE);
         return 0;
     } catch (CException* failure) {
         file.Abort();

@@ -4,17 +4,21 @@
 // compiled with. Three ways in and out: the binary reading-text file ".qby", the "Lesetext"
 // frame of the tagged tree, and a plain text of marked words.
 //
-// This is the text half of the reading window's base; the window itself builds on it.
+// The same class is the base dialog of reading and editing windows (template 30102): a
+// full-screen window without caption showing the text in a read-only text control, turning keys
+// into reading commands posted to itself. Used without a window (never created) it opens none
+// and needs no Qt application: the editor module builds, loads and saves texts that way.
+#include "core/classes/controls/EditColour.h"
 #include "core/classes/values/Guid.h"
 #include "core/classes/text/TextProp.h"
 #include "core/classes/text/Wort.h"
 #include "platform/base/Collections.h"
+#include "platform/ui/Dialog.h"
 
 #include <cstddef>
 #include <memory>
 
 class CBoxtreeFrame;
-class CWnd;
 
 #pragma pack(push, 1)
 
@@ -80,10 +84,28 @@ static_assert(sizeof(CPhonemType) == 37);
 static_assert(offsetof(CPhonemType, nLetters) == 13);
 static_assert(offsetof(CPhonemType, bPresegment) == 33);
 
-class CLesenbase {
+// Reading commands (wParam of WM_USER+3) and their sources (lParam).
+enum : UINT {
+    LESEN_CMD_CLICK = 1000,
+    LESEN_CMD_NEXT_SEGMENT = 1001,
+    LESEN_CMD_NEXT_WORD = 1003,
+    LESEN_CMD_PREVIOUS_WORD = 1004,
+    LESEN_CMD_NEXT_PAGE = 1006,
+    LESEN_CMD_PREVIOUS_PAGE = 1007,
+    LESEN_CMD_PAUSE = 1009,
+};
+enum : LPARAM {
+    LESEN_SOURCE_KEY = 1,
+    LESEN_SOURCE_TIMER = 2,
+    LESEN_SOURCE_CLICK = 4,
+};
+
+class CLesenbase : public CDialog {
+    DECLARE_DYNCREATE(CLesenbase)
 public:
+    enum { IDD = 30102 };
     explicit CLesenbase(CWnd* parent = nullptr);
-    virtual ~CLesenbase();
+    ~CLesenbase() override;
     CLesenbase(const CLesenbase&) = delete;
     CLesenbase& operator=(const CLesenbase&) = delete;
 
@@ -148,13 +170,85 @@ public:
     CGUID m_TextID;
     CGUID m_BookID;
 
+    // --- The window. Hooks a derived reading or editing window overrides; most do nothing here.
+    virtual LRESULT OnSetCursors(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMyCarret(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMyRecogniserMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMyOnsetDetectMessage(WPARAM wParam, LPARAM lParam);
+    virtual LRESULT OnMyNotify(WPARAM wParam, LPARAM lParam);
+    // Creates the reading window inside the margins; 0.
+    virtual int CreateLesefenster();
+    // A reading command (LESEN_CMD_*) from a source (LESEN_SOURCE_*); 0.
+    virtual int TriggerHandler(WPARAM command, LPARAM source);
+    // Puts the display text of the mode into the reading window; 0.
+    virtual int UpdateText(int mode, int unused);
+    virtual int SelectAndLoad(int ask);
+    virtual int SelectAndSave(int ask);
+    virtual CSize GetScreenSize();
+    virtual int GetScreenSize(RECT* rect);
+    virtual double GetScalingfactor();
+    // Posts the reading command of a key to this window; always 1 (the key's default handling
+    // follows).
+    virtual int HandleKeyDown(UINT key, UINT repeat, UINT flags);
+    virtual void TimerHandler(UINT_PTR id);
+    virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    virtual void OnMenuSaveWordList();
+    virtual void OnMenuDatabaseOptions();
+    virtual void OnErweitertEditNewWords();
+    virtual void OnMenuMakeWordList();
+    virtual void OnMenuDebug();
+    virtual void OnMenuCompilerOptions();
+    virtual void OnErweitertMultiCompile();
+    virtual void OnMenuBuildCD();
+    virtual void OnMenuDBManager();
+    virtual void OnErweitertTest();
+    virtual void OnErweitertCompile();
+    virtual void OnErweitertEditWords();
+    virtual void OnSize(UINT nType, int cx, int cy);
+    virtual BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+
+    // Puts the text into the reading window (when it exists); 1.
+    int SetTextToLesefenster(CString& text);
+
+    // A window closed together with this one (not owned).
+    CWnd* m_pPartnerWnd = nullptr;
+    // The last left click in the reading window, in screen coordinates.
+    POINT m_ClickPoint{0, 0};
+    // The reading window: 20 points, white background, with a border.
+    CEditColour m_Lesefenster{200};
+    // The margin around the reading window: round(33 x the scaling factor) pixels.
+    int m_nRandX = 0;
+    int m_nRandY = 0;
+
 protected:
     // Recounts the sentences and computes the readability index; 1.
     int SatzCounterAktualisieren();
 
-    CWnd* m_pParentWnd = nullptr;
+    void DoDataExchange(CDataExchange* pDX) override;
+    afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg void OnClose();
+    afx_msg LRESULT OnMyTriggerMessage(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnSetWindowPosition(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnMenuNew();
+    afx_msg void OnMenuLoad();
+    afx_msg void OnMenuSave();
+    afx_msg void OnMenuSaveas();
+    afx_msg void OnMenuEnd();
+    afx_msg void OnPropertiesEdit();
+    afx_msg void OnPropertiesSaveas();
+    afx_msg void OnPropertiesLoad();
+    DECLARE_MESSAGE_MAP()
+
+    // The light-grey background.
+    std::unique_ptr<CBrush> m_pBackgroundBrush;
 
 private:
+    void InitWindowMembers();
+    // Places the window over the current monitor, not topmost.
+    void PlaceOnScreen();
     void CleanupDynamicData();
     void ResetDisplayCache();
 

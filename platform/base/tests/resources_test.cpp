@@ -102,6 +102,20 @@ TEST_F(ResourcesTest, TypedSlots)
     EXPECT_FALSE(FindTypedResource<std::string>(nullptr, ResourceKind::Dialog, 100));
     EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(100), RT_DIALOG), static_cast<HINSTANCE>(lib));
     EXPECT_EQ(FindResourceModuleFor(ResourceKind::Dialog, 100), static_cast<HINSTANCE>(lib));
+
+    // A module's contents listed: strings and the ids of one kind, each in id order.
+    AddStrings(lib, {{7, "sieben"}, {3, "drei"}});
+    AddTypedResource(lib, ResourceKind::Dialog, 50, std::make_shared<const FakeDialogTemplate>());
+    AddTypedResource(lib, ResourceKind::Menu, 60, std::make_shared<const FakeDialogTemplate>());
+    const auto strings = ModuleStrings(lib);
+    ASSERT_EQ(strings.size(), 2u);
+    EXPECT_EQ(strings[0].first, 3u);
+    EXPECT_EQ(strings[0].second, "drei");
+    EXPECT_EQ(ModuleResourceIds(lib, ResourceKind::Dialog), (std::vector<UINT>{50, 100}));
+    EXPECT_EQ(ModuleResourceIds(lib, ResourceKind::Menu), (std::vector<UINT>{60}));
+    EXPECT_TRUE(ModuleStrings(nullptr).empty());
+    EXPECT_EQ(ResourceModuleName(lib), "res-test-typed");
+    EXPECT_EQ(ResourceModuleName(nullptr), "");
 }
 
 TEST_F(ResourcesTest, LibrariesComeAndGoWhileOthersLookUp)

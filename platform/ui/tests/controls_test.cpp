@@ -6,7 +6,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGroupBox>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -56,6 +60,12 @@ TEST_F(ControlsFixture, ButtonsReportClicksAndKeepTheirCheck)
     EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
     EXPECT_EQ(parent.commands.size(), 2u);
     EXPECT_EQ(parent.GetDlgItem(11), &check);
+
+    // A group box shows its text as its title.
+    CButton group;
+    ASSERT_TRUE(group.Create(pellix::ui::Text("Äußeren Cursor"), WS_VISIBLE | BS_GROUPBOX, CRect(0, 60, 200, 120), &parent, 12));
+    ASSERT_NE(qobject_cast<QGroupBox*>(group.GetWidget()), nullptr);
+    EXPECT_EQ(qobject_cast<QGroupBox*>(group.GetWidget())->title(), QString::fromUtf8("Äußeren Cursor"));
 }
 
 TEST_F(ControlsFixture, EditCountsCrLfAsTwoPositions)
@@ -80,6 +90,24 @@ TEST_F(ControlsFixture, EditCountsCrLfAsTwoPositions)
     CPoint line0 = multi.PosFromChar(0), line1 = multi.PosFromChar(4);
     EXPECT_EQ(line0.x, line1.x);
     EXPECT_GT(line1.y, line0.y);
+    // Changes made inside the widget (typing, deleting, undo) keep the text in step.
+    auto* plain = qobject_cast<QPlainTextEdit*>(multi.GetWidget());
+    ASSERT_NE(plain, nullptr);
+    QTextCursor cursor(plain->document());
+    cursor.setPosition(3);
+    cursor.insertText(QString::fromUtf8("\nü\u00A0"));
+    cursor.setPosition(0);
+    cursor.deleteChar();
+    plain->document()->undo();
+    plain->document()->undo();
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText("\n");
+    multi.GetWindowText(text);
+    EXPECT_EQ(text, "ab\r\nXY\r\nZ\r\n");
+    cursor.setPosition(1);
+    cursor.insertText(QString::fromUtf8("ß"));
+    multi.GetWindowText(text);
+    EXPECT_EQ(text, pellix::ui::Text("aßb\r\nXY\r\nZ\r\n"));
     // Every change of the text is reported.
     auto changes = std::count(parent.commands.begin(), parent.commands.end(), std::make_pair(20, static_cast<int>(EN_CHANGE)));
     EXPECT_GE(changes, 2);

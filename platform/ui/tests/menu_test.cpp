@@ -1,13 +1,17 @@
 // Menus from resources: reading, changing, and a tracked popup.
 #include "platform/base/Resources.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Wnd.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,64 @@ TEST(Menus, ATrackedPopupReturnsTheChosenCommand)
     QTimer::singleShot(50, [choose] { choose(false); });
     QTimer::singleShot(3000, [choose] { choose(true); });
     EXPECT_EQ(popup.TrackPopupMenu(TPM_RETURNCMD, 10, 10, nullptr), 200);
+}
+
+// Records the commands that reach it.
+class CommandWnd : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM) override
+    {
+        commands.push_back(LOWORD(wParam));
+        return TRUE;
+    }
+    std::vector<UINT> commands;
+};
+
+TEST(Menus, AWindowsMenuIsABarAboveAClientAreaThatKeepsItsSizeAndPlaces)
+{
+    HINSTANCE mod = pellix::RegisterResourceModule("ui-test-menubar");
+    pellix::ui::RegisterMenuTemplate(mod, 129, {{MF_POPUP, 0, "Datei", {{MF_STRING, 4025, "Laden"}, {MF_STRING, 4026, "Speichern"}}}});
+    CommandWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "mit Menue", WS_POPUP | WS_CAPTION, CRect(0, 0, 300, 200), nullptr, 0));
+    CWnd child;
+    ASSERT_TRUE(child.Create("STATIC", "Text", WS_CHILD | WS_VISIBLE, CRect(10, 20, 110, 40), &wnd, 5));
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(129));
+    const int before = wnd.GetWidget()->height();
+    EXPECT_TRUE(wnd.SetMenu(&menu));
+    EXPECT_EQ(wnd.GetMenu(), &menu);
+    auto* bar = wnd.GetWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_GT(bar->height(), 0);
+    EXPECT_EQ(wnd.GetWidget()->height(), before + bar->height());
+    CRect client, placed;
+    wnd.GetClientRect(&client);
+    EXPECT_EQ(client.Size(), CSize(300, 200));
+    child.GetWindowRect(&placed);
+    wnd.ScreenToClient(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(10, 20));
+    // A child made afterwards is placed in client coordinates too.
+    CWnd later;
+    ASSERT_TRUE(later.Create("STATIC", "Mehr", WS_CHILD | WS_VISIBLE, CRect(10, 50, 110, 70), &wnd, 6));
+    later.GetWindowRect(&placed);
+    wnd.ScreenToClient(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(10, 50));
+
+    // An item sends its command to the window.
+    QMenu* file = bar->actions().front()->menu();
+    ASSERT_NE(file, nullptr);
+    file->actions().at(1)->trigger();
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(wnd.commands, (std::vector<UINT>{4026}));
+
+    // Taking the menu away gives the room back.
+    wnd.SetMenu(nullptr);
+    EXPECT_EQ(wnd.GetWidget()->findChild<QMenuBar*>(), nullptr);
+    EXPECT_EQ(wnd.GetWidget()->height(), before);
+    child.GetWindowRect(&placed);
+    wnd.ScreenToClient(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(10, 20));
+    pellix::UnregisterResourceModule(mod);
 }
 
 } // namespace

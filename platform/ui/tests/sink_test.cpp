@@ -8,9 +8,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <array>
 
 namespace {
 
@@ -150,7 +153,43 @@ TEST(Sink, FileAndColorDialogsAreAnsweredByTheDialogSink)
     CColorDialog color(RGB(200, 0, 0), CC_FULLOPEN);
     EXPECT_EQ(color.DoModal(), IDOK);
     EXPECT_EQ(color.GetColor(), RGB(1, 2, 3));
+
+    // The caller's custom colours travel in and the user's changes come back, also on Cancel.
+    COLORREF custom[16] = {};
+    custom[0] = RGB(9, 9, 9);
+    std::array<COLORREF, 16> changed{};
+    changed[15] = RGB(0, 0, 255);
+    sink.colorCustomAnswers.push_back(changed);
+    CColorDialog cancelled(RGB(1, 1, 1));
+    cancelled.m_cc.lpCustColors = custom;
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+    ASSERT_EQ(sink.colorCustomSeen.size(), 2u);
+    EXPECT_EQ(sink.colorCustomSeen[1][0], RGB(9, 9, 9));
+    EXPECT_EQ(custom[0], 0u);
+    EXPECT_EQ(custom[15], RGB(0, 0, 255));
     pellix::ui::SetDialogSink(nullptr);
+}
+
+TEST(Sink, TheQtColourDialogCarriesTheCustomColoursBothWays)
+{
+    COLORREF custom[16] = {};
+    for (int i = 0; i < 16; ++i)
+        custom[i] = RGB(i, 2 * i, 3 * i);
+    QColor seen;
+    QTimer::singleShot(0, [&] {
+        // What the dialog shows, then a "user" who changes one custom colour and accepts.
+        seen = QColorDialog::customColor(5);
+        QColorDialog::setCustomColor(7, QColor(10, 20, 30));
+        if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dlg->accept();
+    });
+    pellix::ui::QtDialogSink qt;
+    auto answer = qt.ColorDialog(nullptr, RGB(1, 2, 3), "Farbe", custom);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, RGB(1, 2, 3));
+    EXPECT_EQ(seen, QColor(5, 10, 15));
+    EXPECT_EQ(custom[7], RGB(10, 20, 30));
+    EXPECT_EQ(custom[8], RGB(8, 16, 24));
 }
 
 } // namespace

@@ -1,0 +1,23 @@
+#include "core/classes/app/ModalDialogGuard.h"
+
+#include "core/classes/app/WinAppEx.h"
+
+namespace pellix::core {
+
+ModalDialogGuard::ModalDialogGuard() : m_pApp(AfxGetAppEx())
+{
+    if (m_pApp) {
+        m_nFound = m_pApp->m_bModalDialog;
+        m_pApp->m_bModalDialog = 0;
+    }
+}
+
+ModalDialogGuard::~ModalDialogGuard()
+{
+    // The application object outlives every dialog it runs; still, one replaced meanwhile
+    // (tests) must not be written through a stale pointer.
+    if (m_pApp && m_pApp == AfxGetAppEx())
+        m_pApp->m_bModalDialog = m_nFound;
+}
+
+} // namespace pellix::core

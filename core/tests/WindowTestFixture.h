@@ -1,0 +1,79 @@
+#pragma once
+// For core tests that open windows: an offscreen Qt application for the test's length (the
+// other core tests run without one), the test application object with a scratch registry and
+// installation folder, the user's config folder in the scratch folder, and scripted message
+// and dialog sinks. Dialogs are driven from timers that fire inside their modal loop.
+#include "core/tests/WinAppExTestApp.h"
+#include "platform/ui/QtSink.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+#include <clocale>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+class WindowFixture : public WinAppExFixture {
+protected:
+    void SetUp() override
+    {
+        WinAppExFixture::SetUp();
+        if (!QCoreApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "core_tests";
+            static char* argv[] = {name, nullptr};
+            m_qt = std::make_unique<QApplication>(argc, argv);
+            std::setlocale(LC_NUMERIC, "C");
+        }
+        m_config = m_dir / "config";
+        std::filesystem::create_directories(m_config);
+        m_savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        ::setenv("XDG_CONFIG_HOME", m_config.c_str(), 1);
+        m_base = m_dir / "base";
+        std::filesystem::create_directories(m_base);
+        MakeApp(m_base);
+        pellix::ui::SetDialogSink(&m_dialogs);
+    }
+    void TearDown() override
+    {
+        pellix::ui::SetDialogSink(nullptr);
+        ::setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
+        WinAppExFixture::TearDown();
+        if (m_qt) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            m_qt.reset();
+        }
+    }
+    // Runs fn once the modal loop that starts next is running.
+    static void WhenShown(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+
+    std::unique_ptr<QApplication> m_qt;
+    std::filesystem::path m_config;
+    std::filesystem::path m_base;
+    std::string m_savedConfig;
+    pellix::ui::ScriptedDialogSink m_dialogs;
+};
+
+// Ends whatever modal dialog is still open after a while, so a dialog that should not have
+// appeared fails the test instead of hanging it.
+class ModalWatchdog {
+public:
+    explicit ModalWatchdog(int ms = 5000)
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                fired = true;
+                dlg->reject();
+            }
+        });
+        m_timer.start(ms);
+    }
+    bool fired = false;
+
+private:
+    QTimer m_timer;
+};

@@ -1,0 +1,82 @@
+// The installed fonts as the font enumeration lists them, and glyph lookups on the selected face.
+#include "platform/ui/DC.h"
+#include "platform/ui/FontEnum.h"
+#include "platform/ui/Gdi.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+
+struct Seen {
+    std::map<std::string, DWORD> families; // full name -> font type
+    int calls = 0;
+    int stopAfter = -1;
+};
+
+int Collect(const LOGFONTA* lf, const TEXTMETRICA*, DWORD type, LPARAM param)
+{
+    auto* seen = reinterpret_cast<Seen*>(param);
+    const auto* elf = reinterpret_cast<const ENUMLOGFONTEXA*>(lf);
+    seen->families[reinterpret_cast<const char*>(elf->elfFullName)] = type;
+    EXPECT_LT(std::string(lf->lfFaceName).size(), size_t(LF_FACESIZE));
+    ++seen->calls;
+    return seen->stopAfter < 0 || seen->calls < seen->stopAfter;
+}
+
+TEST(Fonts, EveryFamilyOnceAsTrueTypeAndAStopFromTheCallback)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    LOGFONTA lf{};
+    lf.lfCharSet = DEFAULT_CHARSET;
+    Seen all;
+    EXPECT_EQ(EnumFontFamiliesEx(dc.m_hDC, &lf, Collect, reinterpret_cast<LPARAM>(&all), 0), 1);
+    ASSERT_TRUE(all.families.count("DejaVu Sans"));
+    EXPECT_EQ(all.families["DejaVu Sans"], TRUETYPE_FONTTYPE);
+    EXPECT_EQ(all.families["Liberation Sans"], TRUETYPE_FONTTYPE);
+    EXPECT_EQ(static_cast<int>(all.families.size()), all.calls) << "a family was listed twice";
+
+    Seen first;
+    first.stopAfter = 2;
+    EXPECT_EQ(EnumFontFamiliesEx(dc.m_hDC, &lf, Collect, reinterpret_cast<LPARAM>(&first), 0), 0);
+    EXPECT_EQ(first.calls, 2);
+
+    // A named family gives its styles, with the style in the full name.
+    Seen named;
+    std::strcpy(lf.lfFaceName, "liberation sans");
+    EnumFontFamiliesEx(dc.m_hDC, &lf, Collect, reinterpret_cast<LPARAM>(&named), 0);
+    EXPECT_TRUE(named.families.count("Liberation Sans"));
+    EXPECT_TRUE(named.families.count("Liberation Sans Bold"));
+    EXPECT_FALSE(named.families.count("DejaVu Sans"));
+}
+
+TEST(Fonts, GlyphIndicesAskTheSelectedFaceNotItsFallbacks)
+{
+    // DejaVu Math TeX Gyre has no superscript two; the faces Qt would fall back on have one.
+    const struct {
+        const char* face;
+        bool hasSuperscript;
+    } cases[] = {{"DejaVu Math TeX Gyre", false}, {"DejaVu Sans", true}, {"Liberation Sans", true}};
+    for (const auto& c : cases) {
+        CDC dc;
+        dc.CreateCompatibleDC(nullptr);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(100, c.face));
+        CFont* old = dc.SelectObject(&font);
+        WORD glyphs[3] = {};
+        EXPECT_EQ(dc.GetGlyphIndices("a\xB2\xDF", 3, glyphs, GGI_MARK_NONEXISTING_GLYPHS), 3u) << c.face;
+        EXPECT_NE(glyphs[0], 0xFFFF) << c.face;
+        EXPECT_EQ(glyphs[1] != 0xFFFF, c.hasSuperscript) << c.face;
+        EXPECT_NE(glyphs[2], 0xFFFF) << c.face;
+        WORD unmarked[1] = {};
+        dc.GetGlyphIndices("\xB2", 1, unmarked, 0);
+        EXPECT_EQ(unmarked[0] != 0, c.hasSuperscript) << c.face;
+        dc.SelectObject(old);
+    }
+}
+
+} // namespace
