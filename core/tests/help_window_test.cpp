@@ -205,16 +205,18 @@ TEST_F(HelpWindowTest, TopicLinkBackAndClose)
     EXPECT_EQ(dlg->m_Page.GetCurrentFile().GetFileTitle(), "Hauptfenster");
     SaveScreenshot(*dlg, "help-window-hauptfenster-de");
 
-    // The page control follows the dialog with its margins; the buttons sit below it.
-    CRect client, page, close, print;
-    dlg->GetClientRect(&client);
+    // The page control follows the dialog's window with its margins; the buttons sit below it.
+    CRect page, close, print;
     dlg->m_Page.GetWindowRect(&page);
     dlg->ScreenToClient(&page);
     dlg->m_btnClose.GetWindowRect(&close);
     dlg->ScreenToClient(&close);
     dlg->m_btnPrint.GetWindowRect(&print);
     dlg->ScreenToClient(&print);
-    EXPECT_EQ(page, CRect(10, 40, client.right - 10, client.bottom - 50));
+    CRect frame;
+    dlg->GetWindowRect(&frame);
+    dlg->ScreenToClient(&frame);
+    EXPECT_EQ(page, CRect(frame.left + 10, frame.top + 40, frame.right - 10, frame.bottom - 50));
     EXPECT_EQ(close.top, page.bottom + 10);
     EXPECT_EQ(close.left, page.left);
     EXPECT_EQ(print.left, close.right + 10);

@@ -19,7 +19,7 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The page control's distance to the dialog's client edges, in pixels.
+// The page control's distance to the dialog's edges, in pixels.
 constexpr int kMarginTop = 40;
 constexpr int kMarginLeft = 10;
 constexpr int kMarginBottom = 50;
@@ -96,6 +96,10 @@ ULONGLONG TopicNumber(const CString& text, int pos)
 CMyHelpDlg::CMyHelpDlg(CWnd* pParent) : CDialog(IDD, pParent)
 {
     m_mapTopics.InitHashTable(17);
+    m_Page.m_nMarginTop = kMarginTop;
+    m_Page.m_nMarginLeft = kMarginLeft;
+    m_Page.m_nMarginBottom = kMarginBottom;
+    m_Page.m_nMarginRight = kMarginRight;
 }
 
 CMyHelpDlg::~CMyHelpDlg() = default;
@@ -247,11 +251,7 @@ void CMyHelpDlg::OnSize(UINT nType, int cx, int cy)
     CDialog::OnSize(nType, cx, cy);
     if (!m_Page.m_hWnd)
         return;
-    CRect client;
-    GetClientRect(&client);
-    m_Page.MoveWindow(client.left + kMarginLeft, client.top + kMarginTop,
-                      std::max(0, client.Width() - kMarginLeft - kMarginRight),
-                      std::max(0, client.Height() - kMarginTop - kMarginBottom));
+    m_Page.AdaptSizeToWnd(this);
     if (!m_btnClose.m_hWnd || !m_btnPrint.m_hWnd)
         return;
     CRect page, close;

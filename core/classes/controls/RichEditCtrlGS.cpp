@@ -90,7 +90,7 @@ CString Translated(CString text)
 
 } // namespace
 
-CRichEditCtrlGS::CRichEditCtrlGS() = default;
+CRichEditCtrlGS::CRichEditCtrlGS() : CAbstractExtendedClass(this) {}
 CRichEditCtrlGS::~CRichEditCtrlGS() = default;
 
 // --- Loading and saving

@@ -10,6 +10,7 @@
 //
 // Links toggle nothing at load: a page's link words are set linked, so a word found by two
 // titles ("Text" and "Texte") stays linked. SetLink and the Set* formatting calls toggle.
+#include "core/classes/controls/AbstractExtendedClass.h"
 #include "core/classes/values/FileName.h"
 #include "platform/base/Collections.h"
 #include "platform/ui/RichEdit.h"
@@ -17,7 +18,8 @@
 class CDC;
 struct CPrintInfo;
 
-class CRichEditCtrlGS : public CRichEditCtrl {
+// Follows the size of a reference window through its mix-in (AdaptSizeToWnd and its sisters).
+class CRichEditCtrlGS : public CRichEditCtrl, public CAbstractExtendedClass {
     DECLARE_DYNAMIC(CRichEditCtrlGS)
 public:
     CRichEditCtrlGS();
