@@ -662,6 +662,12 @@ protected:
                                me->globalPosition(), me->button(), me->buttons(), me->modifiers());
             return DispatchQtEvent(this, &mapped, [this, e](QEvent*) { return QPlainTextEdit::viewportEvent(e); });
         }
+        case QEvent::Paint:
+            // A text area that covers the whole edit leaves the edit itself nothing to paint: the
+            // colours are asked for here too.
+            if (CWnd* wnd = CWnd::FromWidget(this))
+                wnd->Private()->ApplyCtlColor();
+            return QPlainTextEdit::viewportEvent(e);
         default: return QPlainTextEdit::viewportEvent(e);
         }
     }
