@@ -10,6 +10,10 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 namespace {
 
 class Preview : public CAbstractReadOnlyPreview {};
@@ -171,6 +175,17 @@ protected:
     int DisplayBitsPerPixel() override { return bits; }
 };
 
+// Answers the colour dialog as scripted and keeps what it was opened with.
+class AskedSink : public pellix::ui::ScriptedDialogSink {
+public:
+    std::vector<std::pair<CString, COLORREF>> asked; // title, initial colour
+    std::optional<COLORREF> ColorDialog(HWND owner, COLORREF initial, const CString& title, COLORREF* custom) override
+    {
+        asked.emplace_back(title, initial);
+        return ScriptedDialogSink::ColorDialog(owner, initial, title, custom);
+    }
+};
+
 class ColourDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -189,7 +204,7 @@ protected:
                            reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
     }
 
-    pellix::ui::ScriptedDialogSink dialogs;
+    AskedSink dialogs;
     pellix::ScriptedSink boxes;
     pellix::ScopedMessageSink scopedBoxes{&boxes};
     tagTextPropStruct props{};
@@ -213,6 +228,9 @@ TEST_F(ColourDialogTest, AFifteenBitDisplayRefusesTextAndBackgroundColours)
     dialog.bits = 16;
     Click(dialog, CLesenFarben::kTextButton);
     EXPECT_EQ(dialogs.colorRequests, 2);
+    ASSERT_EQ(dialogs.asked.size(), 2u);
+    EXPECT_EQ(dialogs.asked[0], std::make_pair(CString("Textmarkierung einstellen"), RGB(250, 220, 0)));
+    EXPECT_EQ(dialogs.asked[1], std::make_pair(CString("Textfarbe einstellen"), RGB(0, 0, 0)));
     EXPECT_EQ(dialog.m_btnMarkierung.GetBackGroundColour(), RGB(1, 2, 3));
     EXPECT_EQ(dialog.m_btnTextfarbe.GetBackGroundColour(), RGB(4, 5, 6));
     EXPECT_EQ(dialog.m_TextProp.nTextFarbeLesefenster, RGB(4, 5, 6));
