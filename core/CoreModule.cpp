@@ -28,7 +28,9 @@ void AddCoreStrings(HINSTANCE module)
         {27032, "Statistik V1.0"},
         {27033, "Warnung"},
         {27036, "Verzeichnis kann nicht erstellt werden"},
+        {27037, "Zugriff verweigert"},
         {27038, "Datei exsistiert schon"},
+        {27039, ".prp"},
         {27040, "Pat ID V1.0"},
         {27041, "patientident.id"},
         {27042, ".statx"},
@@ -72,6 +74,8 @@ void AddCoreStrings(HINSTANCE module)
         {pellix::IDS_BOX_BUTTON_BASE + IDIGNORE, "Ignorieren"},
         {pellix::IDS_BOX_BUTTON_BASE + IDTRYAGAIN, "Wiederholen"},
         {pellix::IDS_BOX_BUTTON_BASE + IDCONTINUE, "Weiter"},
+        {27080, "Die Tonaufnahme konnte nicht gestartet werden. Das Lesen geht mit der Tastatur weiter."},
+        {31098, "Sekunden"},
     });
     // Controls: the font dialog's test characters and messages, the reading window's failure.
     pellix::AddStrings(module, {

@@ -1,4 +1,5 @@
-// Arbitrary bytes as a reading-text file. The size picks the Swiss and first-vowel modes.
+// Arbitrary bytes as a reading-text file. The size picks the Swiss and first-vowel modes, and
+// whether oversized headers are refused (the reading window's way) or skipped.
 // A file that loads must save, load again and save to the same bytes, and its sentences,
 // readability, display text and frame form must work on whatever it holds.
 #include "boxtree/BoxtreeFrame.h"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BOOL swiss = (size & 1) != 0;
     const BOOL vowel = (size & 2) != 0;
     CLesenbase text;
+    text.m_bStrictHeaders = (size & 4) != 0;
     if (text.LoadFromMemory(data, size, swiss, vowel) != 0)
         return 0;
 

@@ -10,5 +10,6 @@ cmake --build build/release -j "$(nproc)"
 if [ -x build/release/bin/pellix ]; then
   exec build/release/bin/pellix "$@"
 fi
-echo "Everything that exists so far is built in build/release/bin."
-echo "The program itself is not there yet: its libraries are being built first."
+# Until the main program exists: the reading window on a reading-text file given here, or on a
+# built-in text of three sentences.
+exec build/release/bin/pagewell_reader "$@"

@@ -308,6 +308,17 @@ TEST(LesenbaseLoad, BrokenFilesNeverCrash)
     CLesenbase text;
     EXPECT_EQ(text.LoadFromMemory(reinterpret_cast<const BYTE*>(longer.data()), longer.size(), FALSE, FALSE), 0);
     EXPECT_EQ(text.m_pWort[0].m_Satzzeichen, ", ");
+    // Strict reading refuses both oversized headers instead.
+    Bytes longMain = good;
+    longMain[32] = 1; // 257 bytes
+    longMain.insert(36 + 256, "x");
+    for (const Bytes* file : {&longer, &longMain}) {
+        CLesenbase lenient;
+        EXPECT_EQ(lenient.LoadFromMemory(reinterpret_cast<const BYTE*>(file->data()), file->size(), 0, 0), 0);
+        CLesenbase strict;
+        strict.m_bStrictHeaders = TRUE;
+        EXPECT_EQ(strict.LoadFromMemory(reinterpret_cast<const BYTE*>(file->data()), file->size(), 0, 0), -2);
+    }
     // A word that fails keeps the words read before it.
     Bytes secondBroken = good;
     secondBroken.resize(secondBroken.size() - 3);

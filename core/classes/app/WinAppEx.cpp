@@ -155,6 +155,13 @@ void CWinAppEx::LoadBasePaths() {}
 
 void CWinAppEx::WinHelpA(DWORD, UINT) {}
 void CWinAppEx::CloseWinHelp() {}
+
+void CWinAppEx::SetHelpCallingWindow(CWnd* wnd)
+{
+    if (!m_pHelpDlg || !wnd || !wnd->m_hWnd)
+        return;
+    wnd->PostMessage(WM_USER + 23, 1, 0);
+}
 BOOL CWinAppEx::IsWinHelpOpen()
 {
     return m_pHelpDlg != nullptr;

@@ -112,6 +112,8 @@ public:
     virtual void WinHelpA(DWORD data, UINT cmd);
     virtual void CloseWinHelp();
     virtual BOOL IsWinHelpOpen();
+    // While the help window is open: tells wnd (WM_USER+23, wParam 1) that help is shown to it.
+    void SetHelpCallingWindow(CWnd* wnd);
 
     // --- Folders and identity (virtual slots)
     // Learner profiles: <data home>/pellix/Profiles (the network server's folder while connected).

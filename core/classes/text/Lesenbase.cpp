@@ -73,10 +73,10 @@ private:
 // A record header of the stated size: at least the fields we read, the surplus of a longer
 // one skipped.
 template <typename Header>
-bool TakeHeader(ByteReader& in, Header& header)
+bool TakeHeader(ByteReader& in, Header& header, bool strict)
 {
     DWORD size = 0;
-    if (!in.Take(&size, sizeof size) || size < sizeof(Header))
+    if (!in.Take(&size, sizeof size) || size < sizeof(Header) || (strict && size > sizeof(Header)))
         return false;
     std::memcpy(&header, &size, sizeof size);
     return in.Take(reinterpret_cast<BYTE*>(&header) + sizeof size, sizeof(Header) - sizeof size)
@@ -388,6 +388,8 @@ int CLesenbase::LoadFromMemory(const BYTE* data, size_t size, BOOL swissMode, BO
     const tagTextPropStruct defaults = CTextProp::DefaultStruct();
     std::memcpy(&main.textProp, &defaults, sizeof defaults);
     const DWORD mainSize = pre.nMainHeaderSize;
+    if (m_bStrictHeaders && mainSize > kMainHeaderSize)
+        return -2;
     if (!in.Take(&main, std::min(mainSize, kMainHeaderSize)) || !in.Skip(mainSize - std::min(mainSize, kMainHeaderSize)))
         return -2;
     m_nHeaderMark = main.nOrigin;
@@ -415,7 +417,7 @@ int CLesenbase::LoadFromMemory(const BYTE* data, size_t size, BOOL swissMode, BO
         CWort& word = m_pWort[i];
         CWordHeaderType wh;
         CString punctuation;
-        if (!TakeHeader(in, wh) || !in.Text(punctuation, wh.nSatzzeichenLength)
+        if (!TakeHeader(in, wh, m_bStrictHeaders) || !in.Text(punctuation, wh.nSatzzeichenLength)
             || wh.nPhoneme > in.Left() / kRecordHeaderSize) {
             m_nWort = i; // the words read completely stay
             return -2;
@@ -428,7 +430,7 @@ int CLesenbase::LoadFromMemory(const BYTE* data, size_t size, BOOL swissMode, BO
         for (DWORD k = 0; k < wh.nPhoneme; ++k) {
             CPhonemType ph;
             CString letters;
-            if (!TakeHeader(in, ph) || !in.Text(letters, ph.nLetters)) {
+            if (!TakeHeader(in, ph, m_bStrictHeaders) || !in.Text(letters, ph.nLetters)) {
                 m_nWort = i;
                 return -2;
             }

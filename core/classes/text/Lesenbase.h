@@ -155,6 +155,9 @@ public:
     int m_nPrefixLength = 0;
     // Sentence number -> index of the sentence's first word.
     CMap<int, int, int, int> m_mapSatz;
+    // Strict headers: a main header above 256 bytes or a record header above 37 is a read error
+    // (-2) instead of having its surplus skipped. The reading window reads this way.
+    BOOL m_bStrictHeaders = FALSE;
     CString m_strFileName = "noname.qby";
     // Emptied when a load fails.
     CString m_strFurtherName;

@@ -1,0 +1,317 @@
+// The reading window on the offscreen platform with a virtual clock: a three-word text read by
+// timer and by keys, pause, measurements, the tool bar's place in the sequence, the delayed beep,
+// a recording that cannot start; and the text loading (file and homework frame).
+#include "pagewell/tests/ReadingWindowFixture.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+using namespace reading_test;
+
+namespace {
+
+TEST_F(WindowFixture, PacedStepsComeOnTimeAndTheEndClosesOnePeriodLater)
+{
+    TestWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    std::vector<UINT> words;
+    const INT_PTR result = Run(window, [&](TestWindow& w) {
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 0);
+        clock.Advance(499);
+        words.push_back(w.GetAktWord());
+        clock.Advance(1);
+        words.push_back(w.GetAktWord());
+        clock.Advance(500);
+        words.push_back(w.GetAktWord());
+        // "bellt." waits twice as long; the step past it shows the end hint.
+        clock.Advance(999);
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 0);
+        clock.Advance(1);
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 2);
+        EXPECT_FALSE(w.cancelled);
+        clock.Advance(1000);
+        EXPECT_TRUE(w.cancelled) << "the next expiry closes";
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(words, (std::vector<UINT>{0, 1, 2}));
+    // Time marks only: one mark with time 0 per cursor position.
+    const CWaveWithTags& wave = window.GetAktStatistik()->GetWave();
+    ASSERT_EQ(wave.GetNumberOfTags(), 3);
+    for (POSITION pos = wave.GetTagHeadPosition(); pos;)
+        EXPECT_EQ(wave.GetNextTag(pos)->m_nSample, 0u);
+}
+
+TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
+{
+    TestWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        EXPECT_EQ(w.Status(), Text(28708));
+        Press(w, Qt::Key_Pause);
+        Drain();
+        EXPECT_EQ(w.Status(), Text(28716));
+        clock.Advance(2000);
+        EXPECT_EQ(w.GetAktWord(), 0u);
+        Press(w, Qt::Key_Pause);
+        Drain();
+        EXPECT_EQ(w.Status(), Text(28708));
+        clock.Advance(500);
+        EXPECT_EQ(w.GetAktWord(), 1u) << "the timer kept its beat";
+        Press(w, Qt::Key_Escape);
+    });
+}
+
+TEST_F(WindowFixture, SpaceAfterAContrastStepStartsANewMeasurement)
+{
+    TestWindow window;
+    const CTextProp props = Props(0);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        clock.Advance(300);
+        EXPECT_EQ(w.GetTextCtrl().TestTextPropChanged(w.GetAktStatistik()->GetTextProperties()), 0)
+            << "without a change Space only moves";
+        for (int i = 0; i < 3; ++i) {
+            Press(w, Qt::Key_Down);
+            EXPECT_EQ(w.GetKontrastHinweis(), 1);
+            Press(w, Qt::Key_Space);
+            Drain();
+        }
+        EXPECT_EQ(w.GetTextProp().bKontrast, 40);
+        EXPECT_EQ(w.GetAktWord(), 2u) << "the replayed Space moved after each new measurement";
+        Press(w, Qt::Key_Up);
+        clock.Advance(1000);
+        EXPECT_EQ(w.GetKontrastHinweis(), 0) << "the white background lasts one second";
+        Press(w, Qt::Key_Escape);
+    });
+    ASSERT_EQ(window.GetStatistikCount(), 4);
+    std::set<CString> ids;
+    for (POSITION pos = window.GetStatistikStartPosition(); pos;)
+        ids.insert(window.GetNextStatistik(pos)->GetMessungID().ConvertIDToString());
+    EXPECT_EQ(ids.size(), 4u);
+}
+
+TEST_F(WindowFixture, TheBarAtTheStartHoldsEverythingUntilItCloses)
+{
+    TestWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.openBarAtStart = 1;
+    window.bar = [&](TestWindow& w) {
+        clock.Advance(3000);
+        Press(w, Qt::Key_Right);
+        Drain();
+        EXPECT_EQ(w.GetAktWord(), 0u);
+        EXPECT_EQ(w.GetAktStatistik()->GetCount(), 0u) << "no trigger was handled";
+        return INT_PTR(IDOK);
+    };
+    Run(window, [&](TestWindow& w) {
+        EXPECT_EQ(w.barRuns, 1);
+        clock.Advance(499);
+        EXPECT_EQ(w.GetAktWord(), 0u);
+        clock.Advance(1);
+        EXPECT_EQ(w.GetAktWord(), 1u) << "pacing starts when the bar closes";
+        Press(w, Qt::Key_Escape);
+    });
+
+    // "Ende" in the bar closes the reading window too.
+    TestWindow ended;
+    ASSERT_EQ(ended.Load(file.c_str(), &props, ""), 0);
+    ended.bar = [](TestWindow&) { return INT_PTR(IDCANCEL); };
+    EXPECT_EQ(Run(ended, [&](TestWindow& w) {
+                  Press(w, Qt::Key_Control);
+                  EXPECT_TRUE(w.cancelled);
+              }),
+              IDCANCEL);
+}
+
+TEST_F(WindowFixture, APendingBeepIsSilencedByTheNextKey)
+{
+    TestWindow window;
+    CTextProp props = Props(0);
+    props.bDelayedBeep = 5;
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        clock.Advance(300);
+        Press(w, Qt::Key_Right);
+        clock.Advance(300);
+        Press(w, Qt::Key_Left);
+        clock.Advance(1000);
+        EXPECT_EQ(beeper.beeps, 0);
+        Press(w, Qt::Key_Right);
+        clock.Advance(500);
+        EXPECT_EQ(beeper.beeps, 1);
+        Press(w, Qt::Key_Escape);
+    });
+}
+
+TEST_F(WindowFixture, AFailedRecordingStartIsShownOnceAndKeyboardModeStays)
+{
+    for (const QString& folder : {dir.path(), QString()}) {
+        sink.Clear();
+        TestWindow window;
+        CTextProp props = Props(0);
+        props.nRecogniserMode = 0x100;
+        props.bEnableKeyBoard = 0;
+        ASSERT_EQ(window.Load(file.c_str(), &props, folder.toUtf8().constData()), 0);
+        EXPECT_TRUE(sink.shown().empty()) << "nothing starts before the window exists";
+        Run(window, [&](TestWindow& w) {
+            ASSERT_EQ(sink.shown().size(), 1u);
+            EXPECT_EQ(sink.shown()[0].caption, "Multmedia-Fehler");
+            EXPECT_EQ(sink.shown()[0].text.Find("\r\n\r\nGemeldeter Fehler:\r\n"), Text(27080).GetLength());
+            Press(w, Qt::Key_Down);
+            Press(w, Qt::Key_Control);
+            for (const CTextProp* p : {&w.GetTextProp(), &w.GetTextPropEdit()}) {
+                EXPECT_EQ(p->bEnableKeyBoard, 1);
+                EXPECT_EQ(p->nRecogniserMode, 0u);
+            }
+            clock.Advance(300);
+            Press(w, Qt::Key_Right);
+            Drain();
+            EXPECT_EQ(w.GetAktWord(), 1u);
+            Press(w, Qt::Key_Escape);
+        });
+        EXPECT_EQ(sink.shown().size(), 1u);
+    }
+    EXPECT_TRUE(QDir(dir.path()).entryList({"*.mpg"}).isEmpty());
+}
+
+TEST_F(WindowFixture, FileAndHomeworkFrameGiveTheSameSentences)
+{
+    // Two sentences, the second without an end mark; "Halt!" inside quotes before a small word.
+    const Words words = {{"Er", " "}, {"rief", " \""}, {"Halt", "!\" "}, {"und", " "}, {"lief", ". "},
+                         {"Sie", " "}, {"kam", ""}};
+    Write(file, words);
+    CLesenbase source;
+    ASSERT_EQ(source.Load(file.c_str(), FALSE, FALSE), 0);
+    CBoxtreeFrame textFrame;
+    source.SetToFrame(textFrame);
+    CBoxtreeFrame buch, texte, homework;
+    CBook book;
+    book.SetToFrame(buch);
+    texte.AddData(textFrame, source.m_TextID.ConvertIDToString());
+    homework.AddData(buch, "Buch");
+    homework.AddData(texte, "Texte");
+
+    pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
+        info.rect = RECT{0, 0, 1024, 768};
+        info.scale = 1.25;
+        return true;
+    });
+    CTextProp props = Props(0);
+    props.nFontPoints = 250;
+    TestWindow fromFile, fromFrame;
+    ASSERT_EQ(fromFile.Load(file.c_str(), &props, ""), 0);
+    CGUID id = source.m_TextID;
+    ASSERT_EQ(fromFrame.GetFromFrame(&homework, id, &props), 1);
+    CGUID other;
+    other.CoCreateGuid();
+    EXPECT_EQ(fromFrame.GetFromFrame(&homework, other, &props), 0);
+
+    for (TestWindow* w : {&fromFile, &fromFrame}) {
+        EXPECT_EQ(w->GetNSaetze(), 1);
+        for (DWORD i = 0; i < 7; ++i)
+            EXPECT_EQ(w->GetSatznummer(i), i < 5 ? 0 : 1) << i;
+        EXPECT_EQ(w->GetStartindexFromSatz(1), 5) << "the last sentence without end mark is in the map";
+        EXPECT_EQ(w->GetStatistikCount(), 1);
+    }
+    EXPECT_EQ(fromFrame.FontSize(), 250);
+    EXPECT_EQ(fromFile.FontSize(), 200) << "a file's font is divided by the monitor's scale";
+}
+
+TEST_F(WindowFixture, ReadabilityAndStartWord)
+{
+    // 10 words, 2 sentences, 15 segments: 180 - 5 - 58.5 x 1.5.
+    Write(file, {{"Die", " "}, {"Kat|ze", " "}, {"schlaeft", " "}, {"im", " "}, {"Kor|b", ". "},
+                 {"Der", " "}, {"Hund", " "}, {"Bru|no", " "}, {"bel|lt", " "}, {"laut|los", "."}});
+    TestWindow window;
+    const CTextProp props = Props(0);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    EXPECT_DOUBLE_EQ(window.GetLesbarkeitsIndex(), 87.25);
+    EXPECT_EQ(window.GetStartindexFromSatz(1), 5);
+    // A start word in the middle of a sentence starts at its first word; beyond the text it is
+    // ignored.
+    for (const auto& c : std::vector<std::pair<DWORD, UINT>>{{7, 5}, {3, 0}, {11, 0}}) {
+        const DWORD start = c.first;
+        const UINT expected = c.second;
+        TestWindow w;
+        ASSERT_EQ(w.Load(file.c_str(), &props, ""), 0);
+        w.SetBeeper(&beeper);
+        QTimer::singleShot(0, [&, start, expected] {
+            Drain();
+            EXPECT_EQ(w.GetAktWord(), expected) << start;
+            w.EndDialog(IDOK);
+        });
+        w.DoModal(start);
+        w.cancelled = true;
+    }
+}
+
+TEST_F(WindowFixture, OversizedHeadersAreRefused)
+{
+    std::string bytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    bytes[32] = 1; // a main header of 257 bytes
+    bytes.insert(36 + 256, "x");
+    const std::string broken = (dir.path() + "/lang.qby").toStdString();
+    std::ofstream(broken, std::ios::binary) << bytes;
+    TestWindow window;
+    const CTextProp props = Props(0);
+    EXPECT_EQ(window.Load(broken.c_str(), &props, ""), -2);
+    EXPECT_EQ(sink.shown().size(), 1u);
+    EXPECT_EQ(window.Load((dir.path() + "/fehlt.qby").toUtf8().constData(), &props, ""), -1);
+}
+
+TEST(ReadingWindowText, AuthorsNoteBecomesOneLine)
+{
+    // Through the dialog's static: the note as the window shows it.
+    struct Probe : CLesenReadOnly2 {
+        Probe() : CLesenReadOnly2(nullptr, 1) {}
+        CString Note() const { return m_strAutorenhinweis; }
+    } window;
+    window.SetAutorenhinweis("Erste Zeile\r\n\r\nZweite\rDritte\n\nVierte");
+    EXPECT_EQ(window.Note(), "Erste Zeile Zweite Dritte Vierte");
+}
+
+
+TEST_F(WindowFixture, TheFirstOnsetAfterAStepGivesItsMarkTheDelay)
+{
+    TestWindow window;
+    window.recordingStarts = true;
+    CTextProp props = Props(0);
+    props.nRecogniserMode = 0x100;
+    ASSERT_EQ(window.Load(file.c_str(), &props, dir.path().toUtf8().constData()), 0);
+    auto onset = [&](WPARAM kind, __int64 at, __int64 step) {
+        auto times = std::make_unique<OnsetTimes>();
+        times->onset = at;
+        times->step = step;
+        pellix::ui::PostMessageOwned(window.m_hWnd, WM_MYONSETDETECT, kind, std::move(times));
+        Drain();
+    };
+    Run(window, [&](TestWindow& w) {
+        clock.Advance(300);
+        Press(w, Qt::Key_Right);
+        Drain();
+        const CWaveTag* mark = w.GetAktStatistik()->GetWave().GetLastTag();
+        ASSERT_TRUE(mark);
+        EXPECT_EQ(mark->m_nWord, 1u);
+        onset(3, 5000, 4000);
+        EXPECT_EQ(mark->GetDelayValid(), 0) << "only a voice onset (4) counts";
+        onset(4, 5000, 4250);
+        EXPECT_EQ(mark->GetDelay(), 750);
+        onset(4, 6000, 4250);
+        EXPECT_EQ(mark->GetDelay(), 750) << "a second onset before the next step changes nothing";
+        Press(w, Qt::Key_Right);
+        Drain();
+        onset(4, 9000, 8900);
+        EXPECT_EQ(w.GetAktStatistik()->GetWave().GetLastTag()->GetDelay(), 100) << "the step cleared the mark";
+        Press(w, Qt::Key_Escape);
+    });
+}
+
+} // namespace
