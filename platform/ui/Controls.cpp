@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -63,7 +64,8 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
     QString c = QString::fromStdString(cls).toUpper();
     if (c == "BUTTON") return std::make_unique<CButton>();
     if (c == "STATIC") return std::make_unique<CStatic>();
-    if (c == "EDIT" || c.startsWith("RICHEDIT")) return std::make_unique<CEdit>();
+    if (c == "EDIT") return std::make_unique<CEdit>();
+    if (c.startsWith("RICHEDIT")) return std::make_unique<CRichEditCtrl>();
     if (c == "COMBOBOX") return std::make_unique<CComboBox>();
     if (c == "LISTBOX") return std::make_unique<CListBox>();
     if (c == "MSCTLS_PROGRESS32") return std::make_unique<CProgressCtrl>();
@@ -645,6 +647,9 @@ namespace {
 class HookedPlainTextEdit : public Hooked<QPlainTextEdit> {
 public:
     using Hooked<QPlainTextEdit>::Hooked;
+    // The formatting rectangle: the viewport where the text lies, which may reach past the
+    // widget's edges (its text then lines up with text outside the widget).
+    void SetTextArea(const QMargins& margins) { setViewportMargins(margins); }
 
 protected:
     bool viewportEvent(QEvent* e) override
@@ -659,6 +664,12 @@ protected:
                                me->globalPosition(), me->button(), me->buttons(), me->modifiers());
             return DispatchQtEvent(this, &mapped, [this, e](QEvent*) { return QPlainTextEdit::viewportEvent(e); });
         }
+        case QEvent::Paint:
+            // A text area that covers the whole edit leaves the edit itself nothing to paint: the
+            // colours are asked for here too.
+            if (CWnd* wnd = CWnd::FromWidget(this))
+                wnd->Private()->ApplyCtlColor();
+            return QPlainTextEdit::viewportEvent(e);
         default: return QPlainTextEdit::viewportEvent(e);
         }
     }
@@ -916,8 +927,13 @@ void CEdit::SetRect(LPCRECT r)
         return;
     m_rcFormat = *r;
     m_bHasRect = TRUE;
-    if (auto* m = W<QPlainTextEdit>(this))
-        m->document()->setDocumentMargin(std::max<LONG>(0, r->left));
+    // A multi-line edit lays its text out in exactly that rectangle, margins included in it.
+    if (auto* m = dynamic_cast<HookedPlainTextEdit*>(GetWidget())) {
+        CRect client;
+        GetClientRect(&client);
+        m->document()->setDocumentMargin(0);
+        m->SetTextArea(QMargins(r->left, r->top, client.right - r->right, client.bottom - r->bottom));
+    }
 }
 
 void CEdit::GetRect(LPRECT r) const
@@ -929,6 +945,12 @@ void CEdit::GetRect(LPRECT r) const
         return;
     }
     GetClientRect(r);
+    // The side margins narrow the text area.
+    if (auto* m = W<QPlainTextEdit>(this)) {
+        const auto margin = static_cast<LONG>(m->document()->documentMargin());
+        r->left += margin;
+        r->right -= margin;
+    }
 }
 
 CPoint CEdit::PosFromChar(UINT nChar) const
