@@ -1179,6 +1179,7 @@ LONG CTabCtrl::InsertItem(int nItem, TCITEM* p)
     b->setTabData(at, QVariant::fromValue<qlonglong>((p->mask & TCIF_PARAM) ? p->lParam : 0));
     b->setTabToolTip(at, QString());
     b->setProperty(("img" + std::to_string(at)).c_str(), (p->mask & TCIF_IMAGE) ? p->iImage : -1);
+    ShowImages();
     return at;
 }
 
@@ -1209,8 +1210,10 @@ BOOL CTabCtrl::SetItem(int nItem, TCITEM* p)
         b->setTabText(nItem, ToQt(p->pszText));
     if (p->mask & TCIF_PARAM)
         b->setTabData(nItem, QVariant::fromValue<qlonglong>(p->lParam));
-    if (p->mask & TCIF_IMAGE)
+    if (p->mask & TCIF_IMAGE) {
         b->setProperty(("img" + std::to_string(nItem)).c_str(), p->iImage);
+        ShowImages();
+    }
     return TRUE;
 }
 
@@ -1220,6 +1223,9 @@ BOOL CTabCtrl::DeleteItem(int nItem)
     if (!b || nItem < 0 || nItem >= b->count())
         return FALSE;
     Quiet q(b);
+    // The image indices are kept per position: the ones after the tab move down with it.
+    for (int i = nItem; i + 1 < b->count(); ++i)
+        b->setProperty(("img" + std::to_string(i)).c_str(), b->property(("img" + std::to_string(i + 1)).c_str()));
     b->removeTab(nItem);
     return TRUE;
 }

@@ -1317,7 +1317,8 @@ int CListBox::GetSelCount() const
 int CListBox::GetSelItems(int nMax, LPINT rg) const
 {
     auto* l = W<QListWidget>(this);
-    if (!l || !rg)
+    // Only boxes with several selections answer; a single-selection box reports an error.
+    if (!l || !rg || !(m_dwStyle & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)))
         return LB_ERR;
     int n = 0;
     for (int i = 0; i < l->count() && n < nMax; ++i)
@@ -1569,11 +1570,13 @@ void CSliderCtrl::OnWidgetCreated()
     });
 }
 
-void CSliderCtrl::SetRange(int nMin, int nMax, BOOL)
+void CSliderCtrl::SetRange(int nMin, int nMax, BOOL bRedraw)
 {
     if (auto* s = W<QSlider>(this)) {
         Quiet q(s);
         s->setRange(nMin, nMax);
+        if (bRedraw)
+            s->update();
     }
 }
 
@@ -1629,14 +1632,7 @@ void CSliderCtrl::GetThumbRect(LPRECT r) const
     auto* s = W<QSlider>(this);
     if (!s || !r)
         return;
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
-    opt.sliderPosition = s->sliderPosition();
-    opt.sliderValue = s->value();
-    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal && s->layoutDirection() == Qt::RightToLeft);
+    QStyleOptionSlider opt = SliderOption(s);
     opt.subControls = QStyle::SC_SliderHandle;
     QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, s);
     *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
@@ -1647,11 +1643,7 @@ void CSliderCtrl::GetChannelRect(LPRECT r) const
     auto* s = W<QSlider>(this);
     if (!s || !r)
         return;
-    QStyleOptionSlider opt;
-    opt.initFrom(s);
-    opt.orientation = s->orientation();
-    opt.minimum = s->minimum();
-    opt.maximum = s->maximum();
+    QStyleOptionSlider opt = SliderOption(s);
     QRect q = s->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderGroove, s);
     *r = RECT{q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
 }

@@ -195,6 +195,7 @@ public:
     int GetSel(int nIndex) const;
     int SetSel(int nIndex, BOOL bSelect = TRUE);
     int GetSelCount() const;
+    // LB_ERR for a single-selection box.
     int GetSelItems(int nMaxItems, LPINT rgIndex) const;
     int AddString(LPCSTR lpszItem);
     int InsertString(int nIndex, LPCSTR lpszItem);
@@ -268,6 +269,10 @@ public:
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
     void OnWidgetCreated() override;
+    // Painting asks the parent (and through reflection the control) with NM_CUSTOMDRAW: the
+    // erase and paint stages, then per part (TBCD_TICS, TBCD_CHANNEL, TBCD_THUMB) when the
+    // pre-paint answer asks for items; CDRF_SKIPDEFAULT leaves out that part's own painting.
+    BOOL OnQtEvent(QEvent* event) override;
 };
 
 class CScrollBar : public CWnd {
@@ -541,10 +546,28 @@ public:
     int GetRowCount() const { return 1; }
     // bLarger FALSE: the display area inside a window rectangle; TRUE: the reverse.
     void AdjustRect(BOOL bLarger, LPRECT lpRect);
+    // Tabs show the image of their image index (borrowed list; null removes the images).
+    CImageList* SetImageList(CImageList* pImageList);
+    CImageList* GetImageList() const { return m_pImageList; }
+    // With TCS_OWNERDRAWFIXED each tab is painted here (ODT_TAB), unless the parent handles
+    // WM_DRAWITEM itself.
+    virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
     void OnWidgetCreated() override;
+    // A user's change of tab first asks the parent with TCN_SELCHANGING (nonzero keeps the old
+    // tab); owner-drawn tabs paint through DrawItem.
+    BOOL OnQtEvent(QEvent* event) override;
+    // TRUE: the whole control is painted by this class's WM_ERASEBKGND and WM_PAINT handlers
+    // instead of Qt's tab bar (the tab bar still answers the mouse and the item geometry).
+    void SetPaintedByClass(BOOL bByClass);
+
+private:
+    CImageList* m_pImageList = nullptr;
+    void ShowImages();
+    friend struct TabImages;
 };
 
 // --- Status bar

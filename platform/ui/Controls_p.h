@@ -4,6 +4,8 @@
 #include "platform/ui/Wnd.h"
 
 #include <QObject>
+#include <QSlider>
+#include <QStyleOptionSlider>
 #include <QWidget>
 
 namespace pellix::ui::controls_detail {
@@ -31,5 +33,23 @@ struct Quiet {
     QObject* obj;
     bool was;
 };
+
+// The style option a slider paints with (Qt's own is protected).
+inline QStyleOptionSlider SliderOption(const QSlider* s)
+{
+    QStyleOptionSlider opt;
+    opt.initFrom(s);
+    opt.orientation = s->orientation();
+    opt.minimum = s->minimum();
+    opt.maximum = s->maximum();
+    opt.sliderPosition = s->sliderPosition();
+    opt.sliderValue = s->value();
+    opt.singleStep = s->singleStep();
+    opt.pageStep = s->pageStep();
+    opt.tickPosition = s->tickPosition();
+    opt.tickInterval = s->tickInterval();
+    opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal && s->layoutDirection() == Qt::RightToLeft);
+    return opt;
+}
 
 } // namespace pellix::ui::controls_detail

@@ -836,7 +836,13 @@ BOOL CDC::DrawFrameControl(LPRECT r, UINT nType, UINT nState)
         return FALSE;
     CRect rc(*r);
     FillSolidRect(&rc, GetSysColor(COLOR_BTNFACE));
-    DrawEdge(&rc, (nState & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    if (nState & DFCS_INACTIVE) {
+        // The greyed look: a flat outline in the shadow colour instead of the dark 3-D edge.
+        Draw3dRect(&rc, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        rc.DeflateRect(2, 2);
+    } else {
+        DrawEdge(&rc, (nState & DFCS_PUSHED) ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT | BF_ADJUST);
+    }
     if (nState & DFCS_ADJUSTRECT)
         *r = rc;
     return TRUE;

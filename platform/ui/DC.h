@@ -134,7 +134,11 @@ public:
     void Draw3dRect(int x, int y, int cx, int cy, COLORREF clrTopLeft, COLORREF clrBottomRight);
     void DrawFocusRect(LPCRECT lpRect);
     BOOL DrawEdge(LPRECT lpRect, UINT nEdge, UINT nFlags);
+    // DFCS_INACTIVE gives the greyed look.
     BOOL DrawFrameControl(LPRECT lpRect, UINT nType, UINT nState);
+    // DST_ICON only: the icon at pt scaled to size (its own size when empty), in the disabled
+    // look with DSS_DISABLED. The brush is not used.
+    BOOL DrawState(CPoint pt, CSize size, HICON hIcon, UINT nFlags, HBRUSH hBrush = nullptr);
 
     // --- Pixels and images
     COLORREF SetPixel(int x, int y, COLORREF crColor);
@@ -215,6 +219,10 @@ namespace pellix::ui {
 // The backing image a plain window paints into (tests read its pixels).
 const QImage* WindowImage(CWnd* pWnd);
 } // namespace pellix::ui
+
+#define DST_ICON 0x0003u
+#define DSS_NORMAL 0x0000u
+#define DSS_DISABLED 0x0020u
 
 #define GGI_MARK_NONEXISTING_GLYPHS 0x0001u
 DWORD GetGlyphIndicesA(HDC hdc, LPCSTR lpstr, int c, LPWORD pgi, DWORD fl);

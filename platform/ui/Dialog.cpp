@@ -486,6 +486,40 @@ std::shared_ptr<const DialogTemplate> CDialog::ResolveTemplate() const
     return m_nIDTemplate ? FindDialogTemplate(m_nIDTemplate) : nullptr;
 }
 
+namespace pellix::ui {
+
+UINT CreateTemplateItems(CWnd* owner, const DialogTemplate& t, CSize baseUnits)
+{
+    UINT defId = 0;
+    for (const DialogItem& item : t.items) {
+        std::unique_ptr<CWnd> ctl = NewControlObject(item.windowClass);
+        CRect r = DialogItemToPixels(item.x, item.y, item.cx, item.cy, baseUnits);
+        ctl->Private()->ownedByParent = true;
+        CWnd* raw = ctl.get();
+        owner->Private()->ownedChildren.push_back(std::move(ctl));
+        // Template ids are 16-bit: IDC_STATIC (-1) reads back as 0xFFFF, as Windows gives it.
+        if (!raw->CreateEx(item.exStyle, item.windowClass.c_str(), item.text, item.style | WS_CHILD, r, owner,
+                           static_cast<UINT>(item.id) & 0xFFFFu)) {
+            continue;
+        }
+        if (raw->GetWidget())
+            raw->GetWidget()->setFont(owner->GetWidget()->font());
+        if (!item.initData.empty()) {
+            if (auto* cb = dynamic_cast<CComboBox*>(raw))
+                for (const CString& s : item.initData)
+                    cb->AddString(s);
+            else if (auto* lb = dynamic_cast<CListBox*>(raw))
+                for (const CString& s : item.initData)
+                    lb->AddString(s);
+        }
+        if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && dynamic_cast<CButton*>(raw))
+            defId = static_cast<UINT>(item.id);
+    }
+    return defId;
+}
+
+} // namespace pellix::ui
+
 BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool modal)
 {
     m_baseUnits = DialogBaseUnits(t.fontFace, t.pointSize);
@@ -517,30 +551,8 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
         w->setFixedSize(w->size());
     Private()->plain = true;
 
-    for (const DialogItem& item : t.items) {
-        std::unique_ptr<CWnd> ctl = NewControlObject(item.windowClass);
-        CRect r = DialogItemToPixels(item.x, item.y, item.cx, item.cy, m_baseUnits);
-        ctl->Private()->ownedByParent = true;
-        CWnd* raw = ctl.get();
-        Private()->ownedChildren.push_back(std::move(ctl));
-        // Template ids are 16-bit: IDC_STATIC (-1) reads back as 0xFFFF, as Windows gives it.
-        if (!raw->CreateEx(item.exStyle, item.windowClass.c_str(), item.text, item.style | WS_CHILD, r, this,
-                           static_cast<UINT>(item.id) & 0xFFFFu)) {
-            continue;
-        }
-        if (raw->GetWidget())
-            raw->GetWidget()->setFont(w->font());
-        if (!item.initData.empty()) {
-            if (auto* cb = dynamic_cast<CComboBox*>(raw))
-                for (const CString& s : item.initData)
-                    cb->AddString(s);
-            else if (auto* lb = dynamic_cast<CListBox*>(raw))
-                for (const CString& s : item.initData)
-                    lb->AddString(s);
-        }
-        if ((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && dynamic_cast<CButton*>(raw))
-            m_nDefID = static_cast<UINT>(item.id);
-    }
+    if (UINT defId = CreateTemplateItems(this, t, m_baseUnits))
+        m_nDefID = defId;
     if ((t.style & DS_CENTER) && !placedItself)
         CenterWindow();
     auto alive = Private()->Alive();

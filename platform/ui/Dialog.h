@@ -76,6 +76,10 @@ struct DataExchangeFailure {};
 void EnableToolTipsFor(CWnd* pWnd, BOOL bEnable);
 CString ToolTipTextFor(CWnd* pControl);
 
+// Creates a template's controls as children of owner (a dialog or a form view), in the owner's
+// font; returns the id of the default push button (0: none).
+UINT CreateTemplateItems(CWnd* owner, const DialogTemplate& t, CSize baseUnits);
+
 // The window object a template control gets, by class name (CButton for "BUTTON", ...).
 std::unique_ptr<CWnd> NewControlObject(const std::string& windowClass);
 

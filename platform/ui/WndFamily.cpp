@@ -35,8 +35,16 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent)
     if (w && pWndNewParent && pWndNewParent->GetWidget()) {
         bool vis = !w->isHidden();
         w->setParent(pWndNewParent->GetWidget(), (m_dwStyle & WS_CHILD) ? Qt::Widget : (w->windowFlags() | Qt::Window));
+        // A dialog's fixed frame size belongs to top-level windows; a child is sized by its parent.
+        if (m_dwStyle & WS_CHILD) {
+            w->setMinimumSize(0, 0);
+            w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        // A hidden window stays hidden as a child (Qt would show it with its new parent).
         if (vis)
             w->show();
+        else
+            w->hide();
     }
     return old;
 }

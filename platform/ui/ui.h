@@ -10,6 +10,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/FormView.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Monitor.h"

@@ -1,0 +1,35 @@
+// Registers the library's strings when it is loaded and drops them when it is unloaded. Its
+// serialisable classes register through their IMPLEMENT_SERIAL, its dialog templates beside
+// their classes.
+#include "platform/base/Resources.h"
+
+namespace {
+
+struct DiagnoseModule {
+    pellix::ResourceModuleRegistration registration{"diagnose"};
+    DiagnoseModule()
+    {
+        pellix::AddStrings(registration.Handle(), {
+            {2100, ".wrdlst"},
+            {2102, ".dgs"},
+            {2351, "Karteikasten Einzelwörter"},
+            {2353, "Karteikasten Wortgruppen"},
+            {2405, "Wortlistenordner.map"},
+            {2411, "Betreut"},
+            {2412, "Selbständig"},
+            {2413, "Selbständig (Auswahl)"},
+            {2414, "Selbständig (Eingabe)"},
+            {2415, "Karteikasten"},
+        });
+    }
+};
+
+const DiagnoseModule g_diagnoseModule;
+
+} // namespace
+
+// The module's handle, for the templates registered beside their classes.
+HINSTANCE DiagnoseModuleHandle()
+{
+    return pellix::RegisterResourceModule("diagnose");
+}

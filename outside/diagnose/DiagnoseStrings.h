@@ -1,0 +1,26 @@
+#pragma once
+// The string ids this library registers (texts in DiagnoseModule.cpp), and its error.
+#include "platform/base/Exception.h"
+#include "platform/base/String.h"
+
+namespace diagnose {
+
+inline constexpr unsigned kIdListExtension = 2100;     // ".wrdlst"
+inline constexpr unsigned kIdSettingsExtension = 2102; // exercise-settings files
+inline constexpr unsigned kIdCardBoxSingle = 2351;
+inline constexpr unsigned kIdCardBoxGroup = 2353;
+inline constexpr unsigned kIdFolderMapFile = 2405;
+inline constexpr unsigned kIdModeSupervised = 2411;
+inline constexpr unsigned kIdModeAlone = 2412;
+inline constexpr unsigned kIdModeChoice = 2413;
+inline constexpr unsigned kIdModeTyping = 2414;
+inline constexpr unsigned kIdCardBoxDefault = 2415;
+
+// A string of this library (or of the application's chain).
+CString Str(unsigned id);
+
+// A file, frame or archive form this library cannot read: a foreign version text, a value out
+// of range, a length past the end. Thrown as a pointer, like the platform's exceptions.
+[[noreturn]] void ThrowBadFormat(const CString& archiveName);
+
+} // namespace diagnose

@@ -1,0 +1,265 @@
+// Each dialog opens offscreen and answers a scripted click or key; the exercise window runs a
+// short supervised and a choice run to the end, and ends early on Escape.
+#include "boxtree/BoxtreeFrame.h"
+#include "outside/diagnose/AufgabenDialog.h"
+#include "outside/diagnose/DiagnoseFenster.h"
+#include "outside/diagnose/FarbenDialog.h"
+#include "outside/diagnose/ListDialogs.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/QtSink.h"
+
+#include <gtest/gtest.h>
+
+#include "core/classes/values/FileName.h"
+#include "core/tests/Screenshot.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!QCoreApplication::instance())
+            m_app = std::make_unique<QApplication>(m_argc, m_argv);
+        pellix::SetMessageSink(&m_sink);
+        pellix::ui::SetDialogSink(&m_dialogs);
+    }
+    void TearDown() override
+    {
+        pellix::ui::SetDialogSink(nullptr);
+        pellix::SetMessageSink(nullptr);
+    }
+    // Runs script once the dialog's loop runs.
+    static void Soon(std::function<void()> script) { QTimer::singleShot(0, std::move(script)); }
+    static void Click(CWnd* dlg, int id) { dlg->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Key(CWnd* target, Qt::Key key)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target->GetWidget(), &press);
+    }
+    // The dialog that runs modally now.
+    static CWnd* Active() { return CWnd::FromWidget(QApplication::activeModalWidget()); }
+
+    pellix::ScriptedSink m_sink;
+    pellix::ui::ScriptedDialogSink m_dialogs;
+
+private:
+    int m_argc = 1;
+    char m_name[15] = "diagnose_tests";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_app;
+};
+
+} // namespace
+
+TEST_F(DialogTest, ColourDialogTakesAPickedColourAndStandard)
+{
+    CEinstellungenDialog defaults;
+    defaults.m_nColour1 = 0x111111;
+    defaults.m_nColour2 = 0x222222;
+    CDiagnoseFarbenDialog dlg;
+    dlg.SetStandard(defaults);
+    m_dialogs.colorAnswers.push_back(0x00FF00);
+    Soon([&] {
+        Click(&dlg, CDiagnoseFarbenDialog::IDC_STANDARD);
+        Click(&dlg, CDiagnoseFarbenDialog::IDC_WORD);
+        Click(&dlg, IDOK);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nColour1, 0x00FF00u);
+    EXPECT_EQ(dlg.m_nColour2, 0x222222u);
+    CEinstellungenDialog s;
+    s = dlg;
+    EXPECT_EQ(s.m_nColour1, 0x00FF00u);
+}
+
+TEST_F(DialogTest, WordListEditorEditsAndProtectedListsStayAsTheyAre)
+{
+    CWortListeDlg list(nullptr, "", 0, 0);
+    list.AddWort("alt");
+    Soon([] {
+        CWnd* d = Active();
+        d->SetDlgItemText(2608, "Hase\r\n  Igel \r\n\r\nFuchs");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(list.DoModal(0), 1);
+    ASSERT_EQ(list.GetWortAnzahl(), 3);
+    EXPECT_EQ(list.m_Woerter[1].GetWort(), CString("Igel"));
+
+    list.m_bGeschuetzt = 1;
+    Soon([] {
+        CWnd* d = Active();
+        d->SetDlgItemText(2608, "anders");
+        Click(d, IDOK);
+    });
+    EXPECT_EQ(list.DoModal(0), 2);
+    EXPECT_EQ(list.GetWortAnzahl(), 3);
+}
+
+TEST_F(DialogTest, TaskAndKeyDialogs)
+{
+    CAufgabeDialogT1T5 task(nullptr, nullptr);
+    Soon([&] { Click(&task, IDOK); });
+    EXPECT_EQ(task.DoModal(), IDOK);
+    CAufgabeDialogT8 cancelled(nullptr, nullptr);
+    Soon([&] { Click(&cancelled, IDCANCEL); });
+    EXPECT_EQ(cancelled.DoModal(), IDCANCEL);
+
+    CInputScancodeDialog keys(nullptr, 0x21);
+    Soon([&] {
+        Key(&keys, Qt::Key_J);
+        Click(&keys, IDOK);
+    });
+    EXPECT_EQ(keys.DoModal(), IDOK);
+    EXPECT_EQ(keys.m_nVirtualKey, UINT('J'));
+    EXPECT_EQ(keys.m_nScanCode, 0x24u);
+    EXPECT_EQ(CAbstractAufgabenDialog::GetScanText(0x24), CString("J"));
+}
+
+TEST_F(DialogTest, NewFolderAndNewListRefuseTakenAndUnsafeNames)
+{
+    CMapStringToPtr folders;
+    folders.SetAt("Tiere", nullptr);
+    CNewListFolderDlg folder(nullptr, folders);
+    Soon([&] {
+        folder.SetDlgItemText(CNewListFolderDlg::IDC_NAME, "Tiere");
+        Click(&folder, IDOK); // taken: refused, the dialog stays
+        folder.SetDlgItemText(CNewListFolderDlg::IDC_NAME, " Pflanzen ");
+        Click(&folder, IDOK);
+    });
+    EXPECT_EQ(folder.DoModal(), IDOK);
+    EXPECT_EQ(folder.m_strName, CString("Pflanzen"));
+    EXPECT_EQ(m_sink.shown().size(), 1u);
+
+    CNewWortlisteDialog list(nullptr);
+    Soon([&] {
+        list.SetDlgItemText(CNewWortlisteDialog::IDC_NAME, "../../etc/x");
+        Click(&list, IDOK);
+        list.SetDlgItemText(CNewWortlisteDialog::IDC_NAME, "Obst");
+        Click(&list, IDOK);
+    });
+    EXPECT_EQ(list.DoModal("/nonexistent", ""), IDOK);
+    EXPECT_EQ(list.m_strName, CString("Obst"));
+    EXPECT_EQ(m_sink.shown().size(), 2u);
+    for (const char* bad : {"", ".", "..", "a/b", "a\\b", "-x", ".hidden", "a:b"})
+        EXPECT_FALSE(DiagnoseIsSafeName(bad)) << bad;
+}
+
+TEST_F(DialogTest, DetailsShowAListFromAFrame)
+{
+    CWortListeDlg source;
+    source.m_strBeschreibung = "Tiere im Wald";
+    source.AddWort("Stra\xDF" "e");
+    CBoxtreeFrame frame;
+    source.SetToFrame(frame);
+    CWortListDetailsDlg details(nullptr, "", CPoint(0, 0), nullptr, nullptr, 31, "");
+    EXPECT_EQ(details.GetFromFrame(frame), 1);
+    details.m_bSchweiz = 1;
+    CString shown;
+    Soon([&] {
+        auto* words = static_cast<CListBox*>(details.GetDlgItem(CWortListDetailsDlg::IDC_WORDS));
+        words->GetText(0, shown);
+        Click(&details, IDOK);
+    });
+    EXPECT_EQ(details.DoModal(), IDOK);
+    EXPECT_EQ(shown, CString("Strasse"));
+}
+
+TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_win_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string listPath = (dir / "Tiere.wrdlst").string();
+    CWortListeDlg list;
+    for (const char* w : {"Hase", "Igel", "Fuchs"})
+        list.AddWort(w);
+    ASSERT_TRUE(list.OnSaveDocument(listPath.c_str(), FALSE));
+    CDiagnoseFenster::SetScancode(1, 0x24); // J judges right
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+
+    struct Case {
+        const char* what;
+        int selection; // mode combo: 0 supervised, 1 choice
+        Qt::Key key;   // pressed while the run waits
+        int entries;
+        bool escape;
+        int displayMs;
+        CDiagnoseAblauf::Phase shotPhase; // a picture of the first moment in this phase
+        const char* shot;
+    };
+    const Case cases[] = {
+        {"supervised", 0, Qt::Key_J, 6, false, 300, CDiagnoseAblauf::Word, "diagnose_supervised_run"},
+        {"choice", 1, Qt::Key_1, 6, false, 10, CDiagnoseAblauf::Answer, "diagnose_choice_run"},
+        {"escape", 0, Qt::Key_Escape, 0, true, 10, CDiagnoseAblauf::Finished, nullptr},
+    };
+    for (const Case& c : cases) {
+        CDiagnoseFenster window(nullptr, "Wortschatz", listPath.c_str(), "", "", "", 0, 1);
+        CEinstellungenDialog& s = window.GetDlgSet();
+        s.m_eTestType = static_cast<Test_enum_type>(4);
+        s.m_nFixationTimeMs = 10;
+        s.m_nWordDisplayMs = c.displayMs;
+        s.m_nFontSizePx = 72;
+        s.m_nPassCount = 2;
+        s.SetRunParameters(c.selection, 3);
+        bool shot = c.shot == nullptr;
+        QTimer keys;
+        QObject::connect(&keys, &QTimer::timeout, [&] {
+            if (!window.m_hWnd)
+                return;
+            if (!shot && window.GetAblauf()->GetPhase() == c.shotPhase) {
+                shot = true;
+                window.UpdateWindow();
+                SaveScreenshot(window, c.shot);
+            }
+            if (shot)
+                Key(&window, c.key);
+        });
+        keys.start(15);
+        const INT_PTR result = window.DoModal();
+        keys.stop();
+        EXPECT_EQ(result, c.escape ? IDCANCEL : IDOK) << c.what;
+        ASSERT_NE(window.GetStatistic(), nullptr);
+        EXPECT_EQ(window.GetStatistic()->GetNEntries(), c.entries) << c.what;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(DialogTest, ListCheckFollowsTheCallersWindow)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_valid_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string one = (dir / "one.wrdlst").string(), none = (dir / "none.wrdlst").string();
+    CWortListeDlg list;
+    ASSERT_TRUE(list.OnSaveDocument(none.c_str(), FALSE));
+    list.AddWort("Hase");
+    ASSERT_TRUE(list.OnSaveDocument(one.c_str(), FALSE));
+
+    struct Caller : CAbstractAufgabenDialog {
+        CDiagnoseFenster* window = nullptr;
+        CDiagnoseFenster* GetExerciseWindow() override { return window; }
+    } caller;
+    EXPECT_TRUE(caller.IsValidList(CString(one.c_str()), static_cast<Test_enum_type>(-1)));
+    EXPECT_FALSE(caller.IsValidList(CString(none.c_str()), static_cast<Test_enum_type>(-1)));
+    EXPECT_FALSE(caller.IsValidList(CString((dir / "missing.wrdlst").string().c_str()), static_cast<Test_enum_type>(-1)));
+    CDiagnoseFenster window(nullptr, "", "", "", "", "", 0, 1);
+    caller.window = &window;
+    window.GetDlgSet().m_eTestType = static_cast<Test_enum_type>(4);
+    caller.SetRunParameters(1, 3); // choice, distractors from the list: one word is too few
+    EXPECT_EQ(caller.GetRunParameters(3), 1);
+    EXPECT_FALSE(caller.IsValidList(CString(one.c_str()), static_cast<Test_enum_type>(-1)));
+    window.GetDlgSet().m_nDistractorIndex = 1; // pseudo-words need no second word
+    EXPECT_TRUE(caller.IsValidList(CString(one.c_str()), static_cast<Test_enum_type>(-1)));
+    EXPECT_TRUE(caller.IsValidList(CString(one.c_str()), static_cast<Test_enum_type>(2))); // no choice mode there
+    EXPECT_EQ(window.m_hWnd, nullptr); // asking made no window
+    std::filesystem::remove_all(dir);
+}
