@@ -41,6 +41,7 @@ void AddCoreStrings(HINSTANCE module)
         {27057, "Morvath Applications"},
         {27058, "ab dem aktuellen Wort"},
         {27076, "Buchbeschreibung V1.0"},
+        {27077, ".book"},
         {27088, "ab dem aktuellen Wortsegment"},
         {27103, "<alles>"},
         {27113, "<keine>"},

@@ -421,6 +421,8 @@ private:
 #define LVFI_STRING 0x0002u
 #define LVFI_PARTIAL 0x0008u
 #define LVSIL_NORMAL 0
+#define TVSIL_NORMAL 0
+#define TVSIL_STATE 2
 #define LVSIL_SMALL 1
 #define LVSIL_STATE 2
 

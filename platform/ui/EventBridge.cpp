@@ -1,7 +1,9 @@
 // The bridge from Qt events to window messages.
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/DropFiles.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Gdi_p.h"
@@ -12,6 +14,9 @@
 #include <QGroupBox>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,6 +28,20 @@
 namespace pellix::ui {
 
 namespace {
+
+// The dropped local files as Windows-1252 paths; empty when anything else is in the drop.
+std::vector<CString> LocalFiles(const QMimeData* data)
+{
+    std::vector<CString> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile())
+            return {};
+        files.push_back(FromNativePath(url.toLocalFile().toStdString()));
+    }
+    return files;
+}
 
 UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 {
@@ -353,6 +372,31 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
         bool r = base(e);
         DeliverMessage(q, WM_ACTIVATE, e->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
         return r;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Only local files are taken; anything else is refused.
+        auto* de = static_cast<QDropEvent*>(e);
+        if (!LocalFiles(de->mimeData()).empty())
+            de->acceptProposedAction();
+        else
+            de->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* de = static_cast<QDropEvent*>(e);
+        const std::vector<CString> files = LocalFiles(de->mimeData());
+        if (files.empty()) {
+            de->ignore();
+            return true;
+        }
+        de->acceptProposedAction();
+        const QPoint at = de->position().toPoint();
+        HDROP drop = MakeDrop(files, POINT{at.x(), at.y()});
+        DeliverMessage(q, WM_DROPFILES, reinterpret_cast<WPARAM>(drop), 0);
+        // A window that did not finish the drop leaves it to us.
+        DragFinish(drop);
+        return true;
     }
     case QEvent::ContextMenu: {
         auto* ce = static_cast<QContextMenuEvent*>(e);

@@ -1,0 +1,527 @@
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/EditorDoc.h"
+#include "craftbay/LesenEdit.h"
+#include "craftbay/Segmentdialog.h"
+
+#include "core/classes/app/WinAppEx.h"
+#include "core/classes/text/Wort.h"
+#include "core/classes/values/CoreException.h"
+#include "core/classes/values/StringEx.h"
+#include "core/CoreFunctions.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <system_error>
+#include <unordered_map>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Shows the remembered text of status pane 0 again on every way out.
+class PaneGuard {
+public:
+    explicit PaneGuard(CAbstractTextCreator& creator) : m_creator(creator), m_text(creator.GetPaneText()) {}
+    ~PaneGuard() { m_creator.SetPaneText(m_text); }
+    PaneGuard(const PaneGuard&) = delete;
+    PaneGuard& operator=(const PaneGuard&) = delete;
+
+private:
+    CAbstractTextCreator& m_creator;
+    CString m_text;
+};
+
+struct WaitCursor {
+    WaitCursor() { AfxBeginWaitCursor(); }
+    ~WaitCursor() { AfxEndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+CString Percent(UINT id, double share)
+{
+    CString text = CStringEx(id);
+    CString number;
+    number.Format("%d%%", static_cast<int>(share));
+    return text + number;
+}
+
+CString Lower(CString text)
+{
+    text.MakeLower();
+    return text;
+}
+
+// The word as one segment, resting as long as its letters ask for.
+CWort WholeWord(const CString& word)
+{
+    const UINT duration = CAbstractTextCreator::GetPhonemTimeout(static_cast<UINT>(word.GetLength()));
+    CPhonem segment(word, -1, 0, 0, DBQueryStatusNone, RecogLevelNone, CString(), 0);
+    segment.m_nTimeOut = duration;
+    CWort whole(1, &segment);
+    whole.m_TimeOut = duration;
+    return whole;
+}
+
+// A path below base/<first> built from a stored relative path ('\' or '/' separated): every
+// component must be plain and the first one must be the project's folder. Empty when not.
+CString SafeBelow(const CString& base, const CString& project, const CString& relative)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    const std::string_view all = relative.View();
+    for (size_t i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == '\\' || all[i] == '/') {
+            if (!part.empty())
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += all[i];
+        }
+    }
+    if (parts.empty() || parts.front() != std::string(project.View()))
+        return CString();
+    CString path = base;
+    for (const std::string& p : parts) {
+        if (!CAbstractTextCreator::IsPlainComponent(CString(p)))
+            return CString();
+        path += "/" + CString(p);
+    }
+    return path;
+}
+
+// Every book file of the project's templates folder.
+std::vector<CString> BookFiles(const CString& folder)
+{
+    std::vector<CString> files;
+    CFileFind find;
+    BOOL more = find.FindFile(folder + "/*.book");
+    while (more) {
+        more = find.FindNextFile();
+        if (!find.IsDirectory() && !find.IsDots())
+            files.push_back(find.GetFilePath());
+    }
+    return files;
+}
+
+craftbay::SegmentRunner g_segmentRunner = nullptr;
+
+} // namespace
+
+void craftbay::SetSegmentRunner(SegmentRunner runner) { g_segmentRunner = runner; }
+
+int CAbstractTextCreator::Segment(CEditorDoc* project, int mode)
+{
+    if (g_segmentRunner)
+        return g_segmentRunner(*this, project, mode);
+    CSegmentdialog dialog(project, m_pStatusBar, m_pUserSegmentMap, m_pOwnerWnd);
+    dialog.m_nMode = mode;
+    return static_cast<int>(dialog.DoModal());
+}
+
+CAbstractTextCreator::CAbstractTextCreator() = default;
+
+CAbstractTextCreator::~CAbstractTextCreator() = default;
+
+CString CAbstractTextCreator::MakeValidPathFromTitle(const CString& title)
+{
+    static const char kReplaced[] = "\\/:*?\"<>|";
+    CString result;
+    for (const char ch : title.View()) {
+        if (ch != '\0' && std::string_view(kReplaced).find(ch) != std::string_view::npos) {
+            CString code;
+            code.Format("%d", static_cast<int>(static_cast<unsigned char>(ch)));
+            result += code;
+        } else {
+            result += CString(std::string_view(&ch, 1));
+        }
+    }
+    return result;
+}
+
+BOOL CAbstractTextCreator::IsPlainComponent(const CString& name)
+{
+    const std::string_view text = name.View();
+    if (text.empty() || text == "." || text == "..")
+        return FALSE;
+    return text.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
+}
+
+CString CAbstractTextCreator::GetProjectFolder(CEditorDoc* project)
+{
+    if (!project)
+        return CString();
+    const CString folder = MakeValidPathFromTitle(project->GetTitle());
+    return IsPlainComponent(folder) ? folder : CString();
+}
+
+int CAbstractTextCreator::CreateDirectoryA(const CString& path)
+{
+    const std::string native = pellix::ToNativePath(path);
+    if (native.empty())
+        return 0;
+    fs::path level;
+    for (const fs::path& part : fs::path(native)) {
+        level /= part;
+        if (part == "/" || part.empty())
+            continue;
+        std::error_code error;
+        const fs::file_status status = fs::status(level, error);
+        if (fs::exists(status)) {
+            if (!fs::is_directory(status))
+                return 0;
+            continue;
+        }
+        if (!fs::create_directory(level, error) || error)
+            return 0;
+    }
+    return 1;
+}
+
+int CAbstractTextCreator::RemoveDirectoryA(const CString& path, const CString&)
+{
+    // Nobody asks for a progress window: every caller passes an empty title.
+    const std::string native = pellix::ToNativePath(path);
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(native, error);
+    if (!fs::exists(status) && !fs::is_symlink(status))
+        return 0;
+    if (fs::is_directory(status))
+        return RemoveDirectoryRecurse(path, TRUE, nullptr) ? 1 : 0;
+    return fs::remove(native, error) ? 1 : 0;
+}
+
+CString CAbstractTextCreator::GetPaneText()
+{
+    return m_pStatusBar ? m_pStatusBar->GetPaneText(0) : CString();
+}
+
+void CAbstractTextCreator::SetPaneText(const CString& text)
+{
+    if (m_pStatusBar)
+        m_pStatusBar->SetPaneText(0, text);
+}
+
+UINT CAbstractTextCreator::GetPhonemTimeout(UINT letters)
+{
+    switch (letters) {
+    case 1: return 500;
+    case 2: return 700;
+    default: return 800;
+    }
+}
+
+CString CAbstractTextCreator::RemoveAkzente(const CString& text)
+{
+    CString result(text);
+    for (int i = 0; i < result.GetLength(); ++i) {
+        switch (static_cast<unsigned char>(result[i])) {
+        case 0xE0: case 0xE1: case 0xE2: case 0xE3: result.SetAt(i, 'a'); break;
+        case 0xE7: result.SetAt(i, 'c'); break;
+        case 0xE9: case 0xEA: result.SetAt(i, 'e'); break;
+        case 0xED: result.SetAt(i, 'i'); break;
+        case 0xF3: case 0xF4: case 0xF5: result.SetAt(i, 'o'); break;
+        case 0xFA: result.SetAt(i, 'u'); break;
+        default: break;
+        }
+    }
+    return result;
+}
+
+CString CAbstractTextCreator::ContentLanguage()
+{
+    CWinAppEx* app = AfxGetAppEx();
+    return app ? app->GetLanguageKontentDIC(static_cast<LANGUAGES_TYPE>(255), 0) : CString("de_DE");
+}
+
+int CAbstractTextCreator::MessageOwned(const CString& text, const CString& caption)
+{
+    return ::MessageBox(m_pOwnerWnd ? m_pOwnerWnd->GetSafeHwnd() : nullptr, text, caption, MB_OK);
+}
+
+int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
+                                      int onlyChanged)
+{
+    m_strLastMessage.Empty();
+    PaneGuard pane(*this);
+    SetPaneText(CStringEx(22010));
+    const CString folderError = CString(CStringEx(27036)) + ":\r\n";
+
+    // Every name made from a title or heading must stay one plain component of its folder.
+    const CString projectFolder = GetProjectFolder(project);
+    auto selected = [onlyChanged](const CBook* book) { return book->m_bModified || !onlyChanged; };
+    for (POSITION p = project->m_Books.GetHeadPosition(); p && !projectFolder.IsEmpty();) {
+        const CBook* book = project->m_Books.GetNext(p);
+        if (selected(book) && (!IsPlainComponent(MakeValidPathFromTitle(book->m_Titel)) ||
+                               !IsPlainComponent(book->m_Titel + CString(CStringEx(27077))))) {
+            MessageOwned(folderError + textsFolder + "/" + book->m_Titel, CStringEx(27020));
+            return 0;
+        }
+    }
+    if (projectFolder.IsEmpty()) {
+        MessageOwned(folderError + textsFolder, CStringEx(27020));
+        return 0;
+    }
+
+    for (const CString& folder : {templatesFolder, textsFolder}) {
+        if (!CreateDirectoryA(folder)) {
+            MessageOwned(folderError + folder, CStringEx(27020));
+            return 0;
+        }
+    }
+    if (!project->IsDocumentOkForCompile(1, 0))
+        return 0;
+
+    WaitCursor wait;
+    const CString separators = CString(CStringEx(27026)) + CString(CStringEx(27027));
+    LoadAPI();
+
+    // Pass 1: the words and numbers of every book pass 2 writes.
+    std::set<std::string> words, numbers;
+    int chapters = 0;
+    for (POSITION p = project->m_Books.GetHeadPosition(); p;) {
+        const CBook* book = project->m_Books.GetNext(p);
+        if (!selected(book))
+            continue;
+        chapters += book->m_nText;
+        for (int i = 0; i < book->m_nText; ++i) {
+            CStringEx text(book->m_pTexte[i].m_Text);
+            while (!text.IsEmpty()) {
+                const CString token = Lower(text.GetToken(separators));
+                if (token.IsEmpty())
+                    continue;
+                if (token[0] >= '0' && token[0] <= '9')
+                    numbers.emplace(token.View());
+                else
+                    words.emplace(token.View());
+            }
+        }
+    }
+    if (words.empty()) {
+        MessageOwned("Fehler. Erstellung wird abgebrochen", CStringEx(27020));
+        return 0;
+    }
+
+    // The working maps: word -> its word in one segment per syllable, and as one segment.
+    using WordMap = std::unordered_map<std::string, CWort>;
+    WordMap syllables, wholeWords;
+    syllables.reserve(words.size() + numbers.size());
+    wholeWords.reserve(words.size() + numbers.size());
+    try {
+        bool initialized = false;
+        int n = 0;
+        for (const std::string& entry : words) {
+            ++n;
+            const CString word(entry);
+            CWort syllable;
+            CString stored;
+            if (m_pUserSegmentMap && m_pUserSegmentMap->Lookup(word, stored)) {
+                syllable.GetFromString(CStringEx(stored));
+            } else {
+                if (!initialized) {
+                    InitializeHyphora2(ContentLanguage());
+                    initialized = true;
+                }
+                CString segmentation = word;
+                if (word.GetLength() > 2 && !GetWortSegmentierung2(segmentation, word, -2))
+                    throw new CCoreException(CStringEx(22008));
+                SetPaneText(Percent(22006, n * 100.0 / static_cast<double>(words.size())));
+                syllable.GetFromString(CStringEx(segmentation));
+            }
+            syllables.emplace(entry, syllable);
+            wholeWords.emplace(entry, WholeWord(word));
+        }
+    } catch (CException* e) {
+        char message[500] = {};
+        e->GetErrorMessage(message, sizeof message);
+        m_strLastMessage = message;
+        CWinApp* app = AfxGetApp();
+        CWnd* main = app ? app->GetMainWnd() : nullptr;
+        ::MessageBox(main ? main->GetSafeHwnd() : nullptr, m_strLastMessage, CStringEx(22119), MB_OK);
+        e->Delete();
+        return 0;
+    }
+    for (const std::string& entry : numbers) {
+        const CString number(entry);
+        syllables.emplace(entry, WholeWord(number));
+        wholeWords.emplace(entry, WholeWord(number));
+    }
+
+    // Pass 2: write each selected book with chapters on a copy of it.
+    struct Level {
+        const char* name;
+        int difficulty;
+        const char* folder;
+        const WordMap* words;
+    };
+    const Level levels[2] = {{"Wörter ohne Limit", 100, "0B", &wholeWords}, {"Silbenweise", 80, "8B", &syllables}};
+    int done = 0;
+    for (POSITION p = project->m_Books.GetHeadPosition(); p;) {
+        const CBook* original = project->m_Books.GetNext(p);
+        if (!original->m_nText || !selected(original))
+            continue;
+        CBook book(*original);
+        book.m_CdTitle = CStringEx(22009);
+        book.m_CdDir = projectFolder;
+        book.m_strExtra = projectFolder;
+        const CString bookFolder = MakeValidPathFromTitle(book.m_Titel);
+        for (int c = 0; c < book.m_nText; ++c) {
+            CTextContents& chapter = book.m_pTexte[c];
+            CLesenEdit reading;
+            if (reading.GetText(CStringEx(chapter.m_Text)) == 0)
+                continue;
+            reading.m_nHeaderMark = 1;
+            reading.m_TextID = chapter.m_IDText;
+            reading.m_BookID = book.m_ID;
+            chapter.m_nDiffrentWords = reading.GetNDiffWords();
+            chapter.AllocateSegmentProps(2);
+            chapter.m_Dateiname = MakeValidPathFromTitle(chapter.m_Titel) + ".qby";
+            // Each word's key, once for both segmentations.
+            std::vector<std::string> keys(reading.m_nWort);
+            for (UINT w = 0; w < reading.m_nWort; ++w)
+                keys[w] = std::string(Lower(reading.m_pWort[w].GetWortText(0)).View());
+            for (int k = 0; k < 2; ++k) {
+                ++done;
+                SetPaneText(Percent(22011, done / (2.0 * chapters) * 100.0));
+                int segments = 0;
+                for (UINT w = 0; w < reading.m_nWort; ++w) {
+                    CWort& word = reading.m_pWort[w];
+                    const auto found = levels[k].words->find(keys[w]);
+                    if (found != levels[k].words->end())
+                        word.CopyParameters(found->second);
+                    segments += static_cast<int>(word.GetNPhoneme());
+                }
+                CSegmentProp& level = chapter.listSeg[k];
+                level.m_DiffrentWords = chapter.m_nDiffrentWords;
+                level.m_Name = pellix::FromUtf8(levels[k].name);
+                level.m_nDiffSegmente = reading.GetNDiffSegmente();
+                level.m_nSegmente = segments;
+                level.m_nWords = static_cast<int>(reading.m_nWort);
+                level.m_Schwierigkeit = levels[k].difficulty;
+                level.m_Subdir = bookFolder + "\\" + levels[k].folder;
+                const CString folder = textsFolder + "/" + bookFolder + "/" + levels[k].folder;
+                if (!CreateDirectoryA(folder)) {
+                    CWinApp* app = AfxGetApp();
+                    MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
+                    return 0;
+                }
+                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0)
+                    return 0;
+            }
+        }
+        if (!book.OnSaveDocument(templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077)), 1, 1))
+            return 0;
+    }
+    if (!onlyChanged)
+        project->m_bCompiledOnce = 1;
+    return 1;
+}
+
+int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase)
+{
+    PaneGuard pane(*this);
+    SetPaneText(CStringEx(22110));
+    WaitCursor wait;
+    const CString folder = GetProjectFolder(project);
+    if (folder.IsEmpty())
+        return 1; // a title that makes no folder of its own names nothing to delete
+    const CString ending = CStringEx(27077);
+    std::vector<CString> doomed;
+    int kept = 0;
+    if (!project->m_Books.IsEmpty()) {
+        for (const CString& path : BookFiles(templatesBase + "/" + folder + ending)) {
+            CBook compiled;
+            if (!compiled.OnOpenDocument(path, 0, 0))
+                continue;
+            const CBook* own = nullptr;
+            for (POSITION p = project->m_Books.GetHeadPosition(); p && !own;) {
+                const CBook* candidate = project->m_Books.GetNext(p);
+                if (candidate->m_ID == static_cast<const GUID&>(compiled.m_ID))
+                    own = candidate;
+            }
+            const CString bookTexts =
+                SafeBelow(textsBase, folder, compiled.m_strExtra + "\\" + MakeValidPathFromTitle(compiled.m_Titel));
+            if (own && own->m_nText) {
+                for (int i = compiled.m_nText - 1; i >= 0; --i) {
+                    const CTextContents& chapter = compiled.m_pTexte[i];
+                    bool present = false;
+                    for (int j = 0; j < own->m_nText && !present; ++j)
+                        present = own->m_pTexte[j].m_IDText == static_cast<const GUID&>(chapter.m_IDText);
+                    if (present)
+                        continue;
+                    for (int s = 0; s < chapter.m_nSegmentierungen; ++s) {
+                        const CString text = SafeBelow(textsBase, folder,
+                                                       compiled.m_strExtra + "\\" + chapter.listSeg[s].m_Subdir + "\\" +
+                                                           chapter.m_Dateiname);
+                        if (!text.IsEmpty())
+                            doomed.push_back(text);
+                    }
+                    compiled.RemoveAt(i);
+                }
+                if (compiled.m_nText) {
+                    compiled.OnSaveDocument(path, 0, 0);
+                    kept = 1;
+                    continue;
+                }
+            }
+            doomed.push_back(path);
+            if (!bookTexts.IsEmpty())
+                doomed.push_back(bookTexts);
+        }
+    }
+    if (project->m_Books.IsEmpty() || !kept)
+        doomed = {textsBase + "/" + folder, templatesBase + "/" + folder + ending};
+    if (CWinAppEx* app = AfxGetAppEx())
+        SetCurrentDirectory(app->GetBaseDir());
+    for (const CString& path : doomed)
+        RemoveDirectoryA(path, CString());
+    return 1;
+}
+
+int CAbstractTextCreator::LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase,
+                                                       const CString& templatesBase)
+{
+    if (!m_pUserSegmentMap)
+        return 0;
+    WaitCursor wait;
+    PaneGuard pane(*this);
+    SetPaneText(CStringEx(22110));
+    const CString folder = GetProjectFolder(project);
+    if (folder.IsEmpty() || project->m_Books.IsEmpty())
+        return 1;
+    for (const CString& path : BookFiles(templatesBase + "/" + folder + CString(CStringEx(27077)))) {
+        CBook book;
+        if (!book.OnOpenDocument(path, 0, 0))
+            continue;
+        for (int i = 0; i < book.m_nText; ++i) {
+            const CString text = SafeBelow(textsBase, folder, book.GetSubPathToText(i, 80));
+            std::error_code error;
+            if (text.IsEmpty() || !fs::is_regular_file(pellix::ToNativePath(text), error))
+                continue;
+            // Read quietly: a broken text is skipped, not shown.
+            std::ifstream in(pellix::ToNativePath(text), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            CLesenbase reading(nullptr);
+            if (!in.good() && !in.eof())
+                continue;
+            if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
+                continue;
+            for (UINT w = 0; w < reading.m_nWort; ++w) {
+                const CString divided = Lower(reading.m_pWort[w].GetWortText(2));
+                CString plain = divided;
+                plain.Remove('|');
+                m_pUserSegmentMap->SetAt(plain, divided);
+            }
+        }
+    }
+    return 1;
+}

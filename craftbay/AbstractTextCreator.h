@@ -1,0 +1,92 @@
+#pragma once
+// Compiles the books of an editor project into reading texts: every word is split (the user's
+// own segmentation first, else the syllable library), then each chapter is written twice, as
+// whole words (difficulty 100, folder "0B") and syllable by syllable (difficulty 80, folder
+// "8B"), and each book is written as a ".book" file with its questions. Also removes the
+// compiled files of books and chapters that left a project, and takes the syllable division of
+// compiled texts back into the user's map.
+//
+// Paths: every folder and file name made from a title, a heading or a field of a ".book" file is
+// checked to be one plain component (not empty, ".", ".." and without separators) before
+// anything is written or deleted, so nothing lands or goes outside the project's folders.
+#include "platform/base/base.h"
+
+class CEditorDoc;
+class CStatusBar;
+class CWnd;
+
+class CAbstractTextCreator {
+public:
+    CAbstractTextCreator();
+    virtual ~CAbstractTextCreator();
+    CAbstractTextCreator(const CAbstractTextCreator&) = default;
+    CAbstractTextCreator& operator=(const CAbstractTextCreator&) = default;
+
+    // 1 when every selected book was written. onlyChanged: only books marked changed.
+    int CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
+                    int onlyChanged);
+    // The folders are the language folders without the project part. 1.
+    int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase);
+    // 0 when no user map is bound; else 1.
+    int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase, const CString& templatesBase);
+    // The segmentation dialog on the project: IDOK or IDCANCEL.
+    int Segment(CEditorDoc* project, int mode);
+
+    // Each of \ / : * ? " < > | becomes its decimal code: a:b -> a58b.
+    static CString MakeValidPathFromTitle(const CString& title);
+    // The project's folder name: MakeValidPathFromTitle of its title; empty when that is not
+    // one plain component (empty, "." or "..").
+    static CString GetProjectFolder(CEditorDoc* project);
+    // Not empty, not "." or "..", no separator.
+    static BOOL IsPlainComponent(const CString& name);
+    // Creates the folder and every missing parent; 0 when a level is not a folder or cannot be
+    // made.
+    static int CreateDirectoryA(const CString& path);
+    // Deletes a file, a link (as a link) or a folder with its contents; 1 on success.
+    static int RemoveDirectoryA(const CString& path, const CString& progressTitle);
+
+    CString GetPaneText();
+    void SetPaneText(const CString& text);
+    // 500 ms for one letter, 700 for two, 800 for any other count.
+    static UINT GetPhonemTimeout(UINT letters);
+    static CString RemoveAkzente(const CString& text);
+
+    // --- The syllable library binding (one per process, shared by every creator)
+    // Binds the user map (reading "Segmentdata.bin" when it is empty) and the library; 1 when
+    // the library is bound.
+    int LoadAPI();
+    int GetApiLoaded();
+    int UnloadApi();
+    int InitializeHyphora2(CString language);
+    int InitializeHyphoraAsynchron(CString language);
+    int GetWortSegmentierung2(CString& out, const CString& word, int mode);
+    int SetSilbenTrennung(CString word, char separator);
+    // "Path" of HKLM "SOFTWARE\Morvath Applications\" + subKey: a string of at most 260 bytes
+    // with its terminating zero; else empty.
+    static CString GetHyphoraPathFromReg(const CString& subKey);
+
+    // Not owned. Null until LoadAPI binds the map of key "80".
+    CMapStringToString* m_pUserSegmentMap = nullptr;
+    CWnd* m_pOwnerWnd = nullptr;
+    CStatusBar* m_pStatusBar = nullptr;
+    // The text of the error that stopped the last CreateTexte.
+    CString m_strLastMessage;
+
+protected:
+    // The content language's dictionary code ("de_DE" without an application).
+    static CString ContentLanguage();
+    int MessageOwned(const CString& text, const CString& caption);
+};
+
+// Loads the library file and resolves its six entry points; 1 when the four required ones are
+// there (else the library is released again).
+int LoadHyphoraAPI(const CString& path);
+// Releases the binding; saves the user segmentations when LoadAPI ran in this process.
+void UnLoadHyphoraAPI();
+
+namespace craftbay {
+// What Segment runs in place of the segmentation dialog: tests put a scripted user here. Null
+// (the default) runs the dialog.
+using SegmentRunner = int (*)(CAbstractTextCreator& creator, CEditorDoc* project, int mode);
+void SetSegmentRunner(SegmentRunner runner);
+} // namespace craftbay

@@ -1,0 +1,66 @@
+#pragma once
+// An editor project in memory: the user's own books, the active book and chapter, and the
+// flags that steer compiling. Stored as a ".bsd" file in the archive format:
+//   int version (written 3) | book list | int compiled-once | v2+: each book's question map in
+//   list order | v3+: int segmentations-imported
+// A version above 3 is read as 3. The active book and chapter are not stored.
+#include "craftbay/BookList.h"
+#include "platform/base/Document.h"
+
+class CEditorDoc : public CDocument {
+    DECLARE_DYNCREATE(CEditorDoc)
+public:
+    CEditorDoc();
+    ~CEditorDoc() override;
+
+    void Serialize(CArchive& ar) override;
+    // A nonzero value also clears the published flag.
+    void SetModifiedFlag(BOOL modified = TRUE) override;
+    BOOL OnNewDocument() override;
+    // The title becomes the file name without folder and extension (a name whose only dot
+    // leads keeps it); a failed open or save restores the old title.
+    BOOL OnOpenDocument(LPCTSTR path) override;
+    BOOL OnSaveDocument(LPCTSTR path) override;
+    void DeleteContents() override;
+    void SetTitle(LPCTSTR title) override;
+
+    INT_PTR AddBook(const char* title, const char* description);
+    // -1 without an active book.
+    INT_PTR AddText(const char* heading, const char* text, const char* description, int insertBefore);
+    void DeleteActiveBook();
+    void DeleteActiveText();
+
+    CBook* GetActiveBook();
+    POSITION GetActiveBookPos() const { return m_posActiveBook; }
+    INT_PTR GetActiveBookIndex() const;
+    CTextContents* GetActiveKapitel();
+    INT_PTR GetActiveKapitelIndex() const { return m_nActiveKapitel; }
+    int SetActiveBook(POSITION position);
+    int SetActiveBook(CBook* book);
+    int SetActiveBook(INT_PTR index);
+    int SetActiveKapitel(INT_PTR index);
+
+    POSITION GetBookByTitlePos(CString title);
+    int GetKapitelIndexByTitle(POSITION book, CString heading);
+
+    // The title without everything from its last "."; cut once per title, so every call
+    // answers the same.
+    const CString& GetTitle();
+    int IsDocumentOkForCompile(int showMessages, int requireChapters);
+    int CanPublished();
+    int CreateIniFile(const CString& path);
+    int GetVeroeff() const { return m_bVeroeffentlicht; }
+    void SetVeroeff(int value) { m_bVeroeffentlicht = value; }
+
+    int m_bSegmentierungenImported = 0;
+    INT_PTR m_nActiveKapitel = 0;
+    POSITION m_posActiveBook = nullptr;
+    int m_bCompiledOnce = 0;
+    CBookList m_Books;
+    int m_bVeroeffentlicht = 0;
+    int m_nFileVersion = 3;
+
+private:
+    // Set once GetTitle cut the present title.
+    bool m_bTitleCut = false;
+};

@@ -1,0 +1,256 @@
+// The editor module's dialog templates and icons (our own layouts and drawings).
+#include "craftbay/EditorIds.h"
+
+#include "platform/base/Resources.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/IconResource.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
+using pellix::ui::Text;
+namespace I = craftbay::ids;
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kMultiEdit = kTab | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
+constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+
+DialogItem Label(const char* text, int x, int y, int cx, int cy = 8, int id = -1)
+{
+    return {"STATIC", Text(text), id, x, y, cx, cy, kChild};
+}
+DialogItem Button(const char* text, int id, int x, int y, int cx, DWORD extra = 0)
+{
+    return {"BUTTON", Text(text), id, x, y, cx, 14, kTab | extra};
+}
+
+DialogTemplate TextEditorTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 330;
+    t.cy = 258;
+    t.caption = Text("Lesetext erstellen");
+    t.items = {
+        Label("Buch:", 7, 9, 50),
+        {"EDIT", {}, I::kBookTitle, 60, 7, 263, 12, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL},
+        Label("Überschrift:", 7, 25, 50),
+        {"EDIT", {}, I::kHeading, 60, 23, 263, 12, kEdit},
+        Label("Beschreibung:", 7, 41, 50),
+        {"EDIT", {}, I::kDescription, 60, 39, 263, 12, kEdit},
+        Label("Text des Kapitels:", 7, 57, 100),
+        {"EDIT", {}, I::kText, 7, 67, 316, 142, kMultiEdit},
+        Label("Fragen:", 7, 218, 30),
+        {"EDIT", {}, I::kQuestionCount, 38, 216, 20, 12, kChild | WS_BORDER | ES_READONLY},
+        Button("Fragen zum Text", I::kQuestionsButton, 63, 215, 75),
+        Button("Textdatei importieren", I::kImportButton, 143, 215, 88),
+        Button("Neu segmentieren", I::kResegmentButton, 235, 215, 88),
+        {"BUTTON", Text("Hilfe"), I::kHelpButton, 7, 237, 50, 14, WS_CHILD | WS_TABSTOP},
+        Button("OK", IDOK, 189, 237, 65, BS_DEFPUSHBUTTON | WS_DISABLED),
+        Button("Abbrechen", IDCANCEL, 258, 237, 65),
+    };
+    return t;
+}
+
+DialogTemplate SegmentTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog | WS_THICKFRAME;
+    t.cx = 300;
+    t.cy = 254;
+    t.caption = Text("Silbenweise Segmentieren");
+    t.items = {
+        Label("%s % der Wörter wurden automatisch segmentiert. Bearbeiten Sie hier die ausgewählten Wörter wie folgt "
+              "nach:",
+              7, 5, 286, 18, I::kShareText),
+        {"SysListView32", {}, I::kWordList, 7, 26, 200, 176,
+         kTab | WS_BORDER | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS | LVS_SHAREIMAGELISTS},
+        Label("Rot markierte Wörter kennt die Wortdatenbank nicht. Lassen Sie sich Vorschläge machen oder trennen "
+              "Sie die Wörter unten selbst.",
+              213, 26, 80, 66, I::kHintText),
+        Button("Vorschläge Erstellen", I::kProposalsButton, 213, 96, 80),
+        Button("Rückgängig", I::kUndoButton, 213, 114, 80),
+        Label("Unbearbeitet übernehmen bis zur Länge:", 213, 136, 80, 26, I::kTakeOverLabel),
+        {"COMBOBOX", {}, I::kTakeOverCombo, 213, 164, 80, 100, kTab | WS_VSCROLL | CBS_DROPDOWNLIST},
+        Label("Segmentierung (Trennzeichen '-'):", 7, 207, 200),
+        {"EDIT", {}, I::kSegmentEdit, 7, 217, 150, 12, kEdit},
+        Button("Übernehmen", I::kAcceptButton, 161, 216, 46),
+        Button("Hilfe", I::kHelpButton, 7, 235, 45),
+        Button("OK", IDOK, 168, 235, 60, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 233, 235, 60),
+    };
+    return t;
+}
+
+DialogTemplate NewBookTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 230;
+    t.cy = 124;
+    t.caption = Text("Buch einfügen");
+    t.items = {
+        Label("Titel des Buches:", 7, 7, 150),
+        {"EDIT", {}, I::kBookTitle, 7, 17, 216, 12, kEdit},
+        Label("Beschreibung:", 7, 35, 150),
+        {"EDIT", {}, I::kBookDescription, 7, 45, 216, 52, kMultiEdit},
+        Button("OK", IDOK, 104, 103, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
+        Button("Abbrechen", IDCANCEL, 165, 103, 58),
+    };
+    return t;
+}
+
+DialogTemplate NewKapitelTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 250;
+    t.cy = 118;
+    t.caption = Text("Kapitel hinzufügen");
+    t.items = {
+        Label("Überschrift:", 7, 9, 55),
+        {"EDIT", {}, I::kHeading, 65, 7, 178, 12, kEdit},
+        Label("Beschreibung:", 7, 27, 55),
+        {"EDIT", {}, I::kDescription, 65, 25, 178, 12, kEdit},
+        Label("Textdatei:", 7, 45, 55),
+        {"EDIT", {}, I::kTextFile, 65, 43, 126, 12, kEdit},
+        Button("Durchsuchen", I::kBrowse, 195, 42, 48),
+        Button("OK", IDOK, 124, 97, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
+        Button("Abbrechen", IDCANCEL, 185, 97, 58),
+    };
+    return t;
+}
+
+DialogTemplate FragenEditorTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 280;
+    t.cy = 160;
+    t.caption = Text("Verständnisfragen zum Text erstellen / bearbeiten");
+    t.items = {
+        Label("Fragen zu diesem Kapitel:", 7, 7, 180),
+        {"LISTBOX", {}, I::kQuestionList, 7, 17, 190, 118, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
+        Button("Neue Frage erstellen", I::kNewQuestion, 203, 17, 70),
+        Button("Frage bearbeiten", I::kEditQuestion, 203, 35, 70),
+        Button("Frage löschen", I::kDeleteQuestion, 203, 53, 70),
+        Button("OK", IDOK, 150, 141, 60, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 213, 141, 60),
+    };
+    return t;
+}
+
+DialogTemplate EditFrageTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 280;
+    t.cy = 196;
+    t.caption = Text("Verständnisfrage zum Text erstellen");
+    t.items = {
+        Label("Frage:", 7, 7, 100),
+        {"EDIT", {}, I::kQuestionEdit, 7, 17, 266, 26, kMultiEdit},
+        Label("Antworten:", 7, 49, 100),
+        {"SysTreeView32", {}, I::kAnswerTree, 7, 59, 190, 96, kTab | WS_BORDER | TVS_SHOWSELALWAYS},
+        Button("hinzufügen", I::kAddAnswer, 203, 59, 70),
+        Button("bearbeiten", I::kEditAnswer, 203, 77, 70),
+        Button("löschen", I::kDeleteAnswer, 203, 95, 70),
+        Label("", 7, 160, 266, 16, I::kInstruction),
+        Button("OK", IDOK, 150, 177, 60, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 213, 177, 60),
+    };
+    return t;
+}
+
+DialogTemplate AntwortTemplate()
+{
+    DialogTemplate t;
+    t.style = kDialog;
+    t.cx = 240;
+    t.cy = 92;
+    t.caption = Text("Antworttext bearbeiten");
+    t.items = {
+        Label("Antwort:", 7, 7, 100),
+        {"EDIT", {}, I::kAnswerEdit, 7, 17, 226, 26, kMultiEdit},
+        {"BUTTON", Text("Dies ist die richtige Antwort"), I::kRightAnswerCheck, 7, 50, 200, 10, kTab | BS_AUTOCHECKBOX},
+        Button("OK", IDOK, 110, 71, 60, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 173, 71, 60),
+    };
+    return t;
+}
+
+// A round badge in the colour with a white mark drawn by `mark`, at every size the lists use.
+template <typename Mark>
+std::vector<QImage> Badge(QColor colour, Mark mark)
+{
+    std::vector<QImage> sizes;
+    for (int size : {16, 25, 32}) {
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(0.5, 0.5, size - 1.0, size - 1.0));
+        p.setPen(QPen(Qt::white, size / 8.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(Qt::NoBrush);
+        p.scale(size / 16.0, size / 16.0);
+        mark(p);
+        sizes.push_back(image);
+    }
+    return sizes;
+}
+
+void Tick(QPainter& p) { p.drawPolyline(QPolygonF({{4, 8.5}, {7, 11.5}, {12, 5}})); }
+void Cross(QPainter& p)
+{
+    p.drawLine(QPointF(5, 5), QPointF(11, 11));
+    p.drawLine(QPointF(11, 5), QPointF(5, 11));
+}
+void Dash(QPainter& p) { p.drawLine(QPointF(4, 8), QPointF(12, 8)); }
+void Pencil(QPainter& p)
+{
+    p.drawLine(QPointF(4.5, 11.5), QPointF(11, 5));
+    p.drawPoint(QPointF(4, 12));
+}
+void Bar(QPainter& p) { p.drawRect(QRectF(4, 6, 8, 4)); }
+void Question(QPainter& p)
+{
+    QPainterPath path;
+    path.moveTo(5.5, 6);
+    path.cubicTo(5.5, 3, 10.5, 3, 10.5, 6);
+    path.cubicTo(10.5, 8, 8, 8, 8, 10);
+    p.drawPath(path);
+    p.drawPoint(QPointF(8, 12.5));
+}
+
+const bool g_registered = [] {
+    const HINSTANCE module = pellix::RegisterResourceModule("craftbay");
+    pellix::ui::RegisterDialogTemplate(module, I::kTextEditorDialog, TextEditorTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kSegmentDialog, SegmentTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kNewBookDialog, NewBookTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kNewKapitelDialog, NewKapitelTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kFragenEditorDialog, FragenEditorTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kEditFrageDialog, EditFrageTemplate());
+    pellix::ui::RegisterDialogTemplate(module, I::kAntwortDialog, AntwortTemplate());
+    pellix::ui::AddIconResource(module, 662, Badge(QColor(120, 120, 120), Dash));
+    pellix::ui::AddIconResource(module, 656, Badge(QColor(120, 120, 120), Bar));
+    pellix::ui::AddIconResource(module, 633, Badge(QColor(210, 40, 40), Cross));
+    pellix::ui::AddIconResource(module, 667, Badge(QColor(40, 150, 60), Pencil));
+    pellix::ui::AddIconResource(module, 665, Badge(QColor(150, 150, 150), Tick));
+    pellix::ui::AddIconResource(module, 666, Badge(QColor(40, 110, 200), Pencil));
+    pellix::ui::AddIconResource(module, 1505, Badge(QColor(220, 160, 20), Bar));
+    pellix::ui::AddIconResource(module, 1506, Badge(QColor(90, 170, 230), Question));
+    pellix::ui::AddIconResource(module, I::kRightAnswerIcon, Badge(QColor(40, 150, 60), Tick));
+    pellix::ui::AddIconResource(module, I::kWrongAnswerIcon, Badge(QColor(210, 40, 40), Cross));
+    return true;
+}();
+
+} // namespace

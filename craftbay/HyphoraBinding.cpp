@@ -1,0 +1,167 @@
+// The syllable library, loaded by name on first use and bound through its C entry points. One
+// binding per process; a wrapper whose entry point is missing answers 0.
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/SegmentierungenStorage.h"
+
+#include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/FileName.h"
+#include "core/classes/values/StringEx.h"
+#include "hyphora/Hyphora.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Module.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
+
+namespace {
+
+struct Binding {
+    HMODULE module = nullptr;
+    PFN_InitializeHyphoraAsynchron initializeAsynchron = nullptr;
+    PFN_InitializeHyphora2 initialize = nullptr;
+    PFN_GetWortSegmentierung2 segment = nullptr;
+    PFN_IsInitialized2 isInitialized = nullptr;
+    PFN_UnInitialize2 unInitialize = nullptr;
+    PFN_SetSilbenTrennung setSilbenTrennung = nullptr;
+    // LoadAPI ran in this process: the user's segmentations are saved at unload, with or
+    // without the library.
+    bool storeInUse = false;
+
+    void Clear()
+    {
+        initializeAsynchron = nullptr;
+        initialize = nullptr;
+        segment = nullptr;
+        isInitialized = nullptr;
+        unInitialize = nullptr;
+        setSilbenTrennung = nullptr;
+    }
+};
+
+Binding g_binding;
+
+template <typename Fn>
+Fn Resolve(const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_binding.module, name)));
+}
+
+// Keeps the wait cursor for one operation.
+struct WaitCursor {
+    WaitCursor() { AfxBeginWaitCursor(); }
+    ~WaitCursor() { AfxEndWaitCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+} // namespace
+
+int LoadHyphoraAPI(const CString& path)
+{
+    g_binding.module = LoadLibraryEx(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!g_binding.module)
+        return 0;
+    g_binding.initializeAsynchron = Resolve<PFN_InitializeHyphoraAsynchron>("InitializeHyphoraAsynchron");
+    g_binding.initialize = Resolve<PFN_InitializeHyphora2>("InitializeHyphora2");
+    g_binding.segment = Resolve<PFN_GetWortSegmentierung2>("GetWortSegmentierung2");
+    g_binding.isInitialized = Resolve<PFN_IsInitialized2>("IsInitialized2");
+    g_binding.unInitialize = Resolve<PFN_UnInitialize2>("UnInitialize2");
+    g_binding.setSilbenTrennung = Resolve<PFN_SetSilbenTrennung>("SetSilbenTrennung");
+    if (g_binding.initialize && g_binding.segment && g_binding.isInitialized && g_binding.unInitialize)
+        return 1;
+    FreeLibrary(g_binding.module);
+    g_binding.module = nullptr;
+    g_binding.Clear();
+    return 0;
+}
+
+void UnLoadHyphoraAPI()
+{
+    if (g_binding.module && g_binding.unInitialize)
+        g_binding.unInitialize();
+    g_binding.Clear();
+    if (g_binding.storeInUse)
+        CSegmentierungenStorage::Instance().SaveStore(TRUE);
+    g_binding.storeInUse = false;
+    if (g_binding.module)
+        FreeLibrary(g_binding.module);
+    g_binding.module = nullptr;
+}
+
+int CAbstractTextCreator::LoadAPI()
+{
+    CSegmentierungenStorage& store = CSegmentierungenStorage::Instance();
+    if (store.GetMap(80)->IsEmpty() && !g_binding.storeInUse)
+        store.LoadStore();
+    g_binding.storeInUse = true;
+    m_pUserSegmentMap = store.GetMap(80);
+    if (g_binding.module)
+        return 1;
+    CString folder;
+    CWinAppEx* app = AfxGetAppEx();
+    if (app && app->m_pszAppName)
+        folder = GetHyphoraPathFromReg(CString(app->m_pszAppName) + "\\Hyphora");
+    if (folder.IsEmpty())
+        folder = GetHyphoraPathFromReg("Komponenten\\Hyphora");
+    if (folder.IsEmpty()) {
+        const std::string program = pellix::paths::ProgramPath();
+        if (program.empty())
+            return 0;
+        folder = CFileName(pellix::FromNativePath(program)).GetPath();
+    }
+    return LoadHyphoraAPI(CFileName(folder) ^ "hyphora.dll");
+}
+
+int CAbstractTextCreator::GetApiLoaded() { return g_binding.module ? 1 : 0; }
+
+int CAbstractTextCreator::UnloadApi()
+{
+    if (g_binding.unInitialize)
+        g_binding.unInitialize();
+    return 0;
+}
+
+int CAbstractTextCreator::InitializeHyphora2(CString language)
+{
+    return g_binding.initialize ? g_binding.initialize(language) : 0;
+}
+
+int CAbstractTextCreator::InitializeHyphoraAsynchron(CString language)
+{
+    return g_binding.initializeAsynchron ? g_binding.initializeAsynchron(language) : 0;
+}
+
+int CAbstractTextCreator::GetWortSegmentierung2(CString& out, const CString& word, int mode)
+{
+    return g_binding.segment ? g_binding.segment(out, word, mode) : 0;
+}
+
+int CAbstractTextCreator::SetSilbenTrennung(CString word, char separator)
+{
+    WaitCursor wait;
+    LoadAPI();
+    if (!g_binding.module)
+        return 0;
+    InitializeHyphora2(ContentLanguage());
+    if (!g_binding.setSilbenTrennung)
+        return 0;
+    const CString copy(word);
+    return g_binding.setSilbenTrennung(copy, separator);
+}
+
+CString CAbstractTextCreator::GetHyphoraPathFromReg(const CString& subKey)
+{
+    HKEY key = nullptr;
+    const CString path = "SOFTWARE\\" + CString(CStringEx(27057)) + "\\" + subKey;
+    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return CString();
+    BYTE data[260] = {};
+    DWORD type = 0;
+    DWORD size = sizeof data;
+    const LONG result = RegQueryValueEx(key, "Path", nullptr, &type, data, &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > sizeof data ||
+        data[size - 1] != 0)
+        return CString();
+    return CString(reinterpret_cast<const char*>(data));
+}

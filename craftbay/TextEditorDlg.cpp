@@ -1,0 +1,220 @@
+#include "craftbay/TextEditorDlg.h"
+#include "craftbay/EditorDoc.h"
+#include "craftbay/EditorIds.h"
+#include "craftbay/FragenEditor.h"
+#include "craftbay/Segmentdialog.h"
+#include "craftbay/TextImport.h"
+
+#include "core/classes/app/WinAppEx.h"
+
+#include <chrono>
+#include <thread>
+
+namespace I = craftbay::ids;
+
+BEGIN_MESSAGE_MAP(CTextEditorDlg, CDialogEx)
+    ON_BN_CLICKED(I::kHelpButton, OnHelp)
+    ON_EN_CHANGE(I::kText, OnChangeKapitelText)
+    ON_EN_CHANGE(I::kHeading, OnChangeKapitel)
+    ON_EN_CHANGE(I::kDescription, OnChangeEdtrBeschreibung)
+    ON_BN_CLICKED(I::kImportButton, OnLoadTextToKap)
+    ON_BN_CLICKED(I::kResegmentButton, OnResegment)
+    ON_BN_CLICKED(I::kQuestionsButton, OnEdtrSetFragen)
+    ON_WM_CTLCOLOR()
+    ON_MESSAGE(WM_USER + 12, OnMyWmNotify)
+END_MESSAGE_MAP()
+
+CTextEditorDlg::CTextEditorDlg(CEditorDoc* project, CStatusBar* statusBar, CWnd* parent)
+    : CDialogEx(I::kTextEditorDialog, parent)
+{
+    m_pOwnerWnd = this;
+    m_pStatusBar = statusBar;
+    m_brushBack.CreateSolidBrush(RGB(255, 255, 255));
+    m_model.Load(project);
+}
+
+void CTextEditorDlg::DoDataExchange(CDataExchange* pDX)
+{
+    CDialogEx::DoDataExchange(pDX);
+    DDX_Control(pDX, I::kDescription, m_BeschreibungEdit);
+    DDX_Control(pDX, I::kHeading, m_KapitelEdit);
+    DDX_Control(pDX, I::kText, m_TextEdit);
+    DDX_Text(pDX, I::kBookTitle, m_model.m_strBookTitle);
+    DDX_Text(pDX, I::kHeading, m_model.m_strHeading);
+    DDV_MaxChars(pDX, m_model.m_strHeading, 40);
+    DDX_Text(pDX, I::kDescription, m_model.m_strDescription);
+    CString text = m_model.m_strText;
+    DDX_Text(pDX, I::kText, text);
+    m_model.m_strText = text;
+    DDX_Text(pDX, I::kQuestionCount, m_model.m_nFragen);
+}
+
+void CTextEditorDlg::ReadControls()
+{
+    m_bUpdating = true;
+    UpdateData(TRUE);
+    m_bUpdating = false;
+}
+
+void CTextEditorDlg::WriteText()
+{
+    m_bUpdating = true;
+    int start = 0, end = 0;
+    m_TextEdit.GetSel(start, end);
+    m_TextEdit.SetWindowText(m_model.m_strText);
+    m_TextEdit.SetSel(start, end);
+    m_bUpdating = false;
+}
+
+BOOL CTextEditorDlg::OnInitDialog()
+{
+    CDialogEx::OnInitDialog();
+    LoadAPI();
+    CWinAppEx* app = AfxGetAppEx();
+    CEditorDoc* project = m_model.m_pProject;
+    if (project && !project->m_bSegmentierungenImported && app) {
+        LoadSegmentierungenFromTexts(project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
+        project->m_bSegmentierungenImported = 1;
+    }
+    m_KapitelEdit.SetPromptText(CStringEx(22124));
+    m_BeschreibungEdit.SetPromptText(CStringEx(22127));
+    m_TextEdit.SetPromptText(CStringEx(22125));
+    m_TextEdit.DragAcceptFiles();
+    ChangedKapitelText(0);
+    OnChangeKapitel();
+    EnableToolTips(TRUE);
+    if (app) {
+        for (int id : {I::kText, I::kBookTitle, I::kHeading, I::kDescription, I::kQuestionCount})
+            app->SetWndNoTranslation(GetDlgItem(id));
+        app->Translate(this);
+    }
+    InitializeHyphoraAsynchron(ContentLanguage());
+    return TRUE;
+}
+
+int CTextEditorDlg::ChangedKapitelText(int quiet)
+{
+    if (m_bUpdating)
+        return 1;
+    const CString previous = m_model.m_strText;
+    ReadControls();
+    const CString typed = m_model.m_strText;
+    const CKapitelEditModel::TextCheck check = m_model.ChangedText(previous, quiet);
+    if (m_model.m_strText != typed)
+        WriteText();
+    if (check.showMessage) {
+        ::MessageBox(GetSafeHwnd(), CString(CStringEx(22016)) + " " + CString(std::string_view(&check.character, 1)),
+                     AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString(), MB_OK);
+        PostMessage(WM_USER + 12, 0, check.position);
+    }
+    EnableOk();
+    return check.ok;
+}
+
+void CTextEditorDlg::EnableOk()
+{
+    if (CWnd* ok = GetDlgItem(IDOK))
+        ok->EnableWindow(m_model.OkEnabled());
+}
+
+LRESULT CTextEditorDlg::OnMyWmNotify(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 0) {
+        m_TextEdit.SetFocus();
+        PostMessage(WM_USER + 12, 1, lParam);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else {
+        m_TextEdit.SetSel(static_cast<int>(lParam), static_cast<int>(lParam) + 1);
+    }
+    return 0;
+}
+
+void CTextEditorDlg::OnChangeKapitelText() { ChangedKapitelText(0); }
+
+void CTextEditorDlg::OnChangeKapitel()
+{
+    if (m_bUpdating)
+        return;
+    ReadControls();
+    EnableOk();
+}
+
+void CTextEditorDlg::OnChangeEdtrBeschreibung() { OnChangeKapitel(); }
+
+void CTextEditorDlg::OnLoadTextToKap()
+{
+    CFileDialog dialog(TRUE, "txt", nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, CStringEx(27018), this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    if (!m_TextEdit.LoadFile(dialog.GetPathName()))
+        return;
+    ChangedKapitelText(0);
+}
+
+void CTextEditorDlg::OnResegment()
+{
+    ReadControls();
+    CKapitelEditModel::ReplaceSatzzeichen(m_model.m_strText);
+    int start = 0, end = 0;
+    m_TextEdit.GetSel(start, end);
+    CString piece = m_model.m_strText;
+    if (start != end) {
+        const auto [from, to] = CKapitelEditModel::WidenSelection(m_model.m_strText, start, end);
+        piece = m_model.m_strText.Mid(from, to - from);
+    }
+    CSegmentdialog dialog(piece, m_pStatusBar, m_pUserSegmentMap, this);
+    if (dialog.DoModal() == IDOK)
+        m_model.m_bForceCompile = 1;
+    m_TextEdit.SetSel(start, end);
+    EnableOk();
+}
+
+void CTextEditorDlg::OnEdtrSetFragen()
+{
+    ReadControls();
+    CEditorDoc* project = m_model.m_pProject;
+    CBook* book = project ? project->GetActiveBook() : nullptr;
+    if (!book)
+        return;
+    const int chapter = static_cast<int>(project->GetActiveKapitelIndex());
+    CFragenEditor editor(book, chapter, this);
+    editor.DoModal();
+    m_model.m_nFragen = std::max(0, book->GetNFragen(INT_PTR{chapter}));
+    SetDlgItemInt(I::kQuestionCount, static_cast<UINT>(m_model.m_nFragen));
+    m_model.m_bForceCompile = 1;
+    EnableOk();
+}
+
+HBRUSH CTextEditorDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    if (nCtlColor == CTLCOLOR_DLG || nCtlColor == CTLCOLOR_STATIC) {
+        pDC->SetBkColor(RGB(255, 255, 255));
+        return static_cast<HBRUSH>(m_brushBack.GetSafeHandle());
+    }
+    return CDialogEx::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+void CTextEditorDlg::OnHelp()
+{
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->WinHelpA(131400, 1);
+}
+
+void CTextEditorDlg::OnOK()
+{
+    if (!ChangedKapitelText(0))
+        return;
+    AfxBeginWaitCursor();
+    ReadControls();
+    const CKapitelEditModel::OkResult result = m_model.RunOk(*this);
+    AfxEndWaitCursor();
+    switch (result) {
+    case CKapitelEditModel::OkResult::Refused: break;
+    case CKapitelEditModel::OkResult::Cancelled: EndDialog(IDCANCEL); break;
+    case CKapitelEditModel::OkResult::Done: EndDialog(IDOK); break;
+    case CKapitelEditModel::OkResult::StayOpen:
+        WriteText();
+        EnableOk();
+        break;
+    }
+}

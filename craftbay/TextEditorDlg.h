@@ -1,0 +1,47 @@
+#pragma once
+// The text editor: heading, description and text of one chapter of an own book, its questions,
+// dividing marked words by hand, and OK that compiles the changed books and saves the project.
+// The rules are CKapitelEditModel's; the dialog shows them.
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/DialogBases.h"
+#include "craftbay/EditKapitelCtrl.h"
+#include "craftbay/KapitelEditModel.h"
+
+class CEditorDoc;
+
+class CTextEditorDlg : public CDialogEx, public CAbstractTextCreator {
+public:
+    CTextEditorDlg(CEditorDoc* project, CStatusBar* statusBar, CWnd* parent);
+
+    CSymbolEdit m_BeschreibungEdit;
+    CSymbolEdit m_KapitelEdit;
+    CEditKapitelCtrl m_TextEdit;
+    int m_bShowResegment = 1;
+    CBrush m_brushBack;
+    CKapitelEditModel m_model;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+    // 1 when the text holds no forbidden character.
+    int ChangedKapitelText(int quiet);
+    void EnableOk();
+
+    afx_msg void OnHelp();
+    afx_msg void OnChangeKapitelText();
+    afx_msg void OnChangeKapitel();
+    afx_msg void OnChangeEdtrBeschreibung();
+    afx_msg void OnLoadTextToKap();
+    afx_msg void OnResegment();
+    afx_msg void OnEdtrSetFragen();
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg LRESULT OnMyWmNotify(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void ReadControls();
+    void WriteText();
+    bool m_bUpdating = false;
+};

@@ -1,0 +1,288 @@
+// Compiling a project into reading texts and book files with the fake syllable libraries (and
+// once with the real one), cleaning up removed books and chapters, and taking divisions back.
+#include "craftbay/tests/CraftbayTestSupport.h"
+
+#include "core/classes/text/Lesenbase.h"
+#include "core/classes/values/StringEx.h"
+#include "platform/base/Module.h"
+
+#include <gtest/gtest.h>
+
+using namespace craftbay_test;
+
+namespace {
+
+// The reading text's words as "wi|r", in text order, joined by blanks.
+std::string Divisions(const fs::path& file)
+{
+    const std::string bytes = ReadBytes(file);
+    CLesenbase text(nullptr);
+    if (text.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
+        return "<unreadable>";
+    std::string words;
+    for (UINT i = 0; i < text.m_nWort; ++i)
+        words += std::string(i ? " " : "") + std::string(text.m_pWort[i].GetWortText(2).View());
+    return words;
+}
+
+// What the fake library was asked since the last call.
+std::string AskedFake()
+{
+    HMODULE fake = GetModuleHandle((std::string(CRAFTBAY_FAKES) + "/complete/libhyphora.so").c_str());
+    if (!fake)
+        return "<not loaded>";
+    auto take = reinterpret_cast<const char* (*)()>(reinterpret_cast<void*>(GetProcAddress(fake, "FakeTakeAsked")));
+    return take ? take() : "<no probe>";
+}
+
+class CompileTest : public CraftbayFixture {
+protected:
+    int Compile(CEditorDoc& doc, int onlyChanged = 0)
+    {
+        return m_creator.CreateTexte(&doc, TextsFolder(doc), TemplatesFolder(doc), onlyChanged);
+    }
+    CAbstractTextCreator m_creator;
+};
+
+TEST_F(CompileTest, WritesBothSegmentationsAndTheBook)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Teil 1/2", "Wir backen 2009 im Ofen."}, {"Leer", " ... "}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_EQ(doc.m_bCompiledOnce, 1);
+    // Numbers and words of one or two letters never go to the library.
+    EXPECT_EQ(AskedFake(), "backen,ofen,wir,");
+
+    // The slash of the heading becomes its code; the empty chapter gets no file.
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"),
+              (std::vector<std::string>{"Tiere/0B/Teil 1472.qby", "Tiere/8B/Teil 1472.qby"}));
+    EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/0B/Teil 1472.qby"), "Wir backen 2009 im Ofen");
+    EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/8B/Teil 1472.qby"), "Wi|r ba|ck|en 2009 im Of|en");
+
+    CBook book;
+    ASSERT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_EQ(book.m_CdTitle, "lokal installiert");
+    EXPECT_EQ(book.m_CdDir, "Projekt");
+    EXPECT_EQ(book.m_strExtra, "Projekt");
+    ASSERT_EQ(book.m_nText, 2);
+    const CTextContents& chapter = book.m_pTexte[0];
+    ASSERT_EQ(chapter.m_nSegmentierungen, 2);
+    EXPECT_EQ(chapter.m_Dateiname, "Teil 1472.qby");
+    EXPECT_EQ(chapter.listSeg[0].m_Schwierigkeit, 100);
+    EXPECT_EQ(chapter.listSeg[0].m_Subdir, "Tiere\\0B");
+    EXPECT_EQ(chapter.listSeg[0].m_nSegmente, 5);
+    EXPECT_EQ(chapter.listSeg[1].m_Schwierigkeit, 80);
+    EXPECT_EQ(chapter.listSeg[1].m_nSegmente, 9);
+    EXPECT_EQ(chapter.listSeg[1].m_nWords, 5);
+    EXPECT_EQ(book.m_pTexte[1].m_nSegmentierungen, 0);
+    EXPECT_EQ(book.GetSubPathToText(0, 80), "Projekt\\Tiere\\8B\\Teil 1472.qby");
+
+    // The reading text carries the editor's header mark, the chapter's and the book's identity.
+    CLesenbase text(nullptr);
+    const std::string bytes = ReadBytes(m_texts / "Projekt/Tiere/8B/Teil 1472.qby");
+    ASSERT_EQ(text.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0), 0);
+    EXPECT_EQ(text.m_nHeaderMark, 1);
+    EXPECT_TRUE(text.m_TextID == static_cast<const GUID&>(doc.m_Books.GetHead()->m_pTexte[0].m_IDText));
+    EXPECT_TRUE(text.m_BookID == static_cast<const GUID&>(doc.m_Books.GetHead()->m_ID));
+
+    // Whole words rest as long as their letters ask for.
+    CLesenbase whole(nullptr);
+    const std::string wholeBytes = ReadBytes(m_texts / "Projekt/Tiere/0B/Teil 1472.qby");
+    ASSERT_EQ(whole.LoadFromMemory(reinterpret_cast<const BYTE*>(wholeBytes.data()), wholeBytes.size(), 0, 0), 0);
+    EXPECT_EQ(whole.m_pWort[1].m_pPhonem[0].m_nTimeOut, 800u);
+    EXPECT_EQ(whole.m_pWort[3].m_pPhonem[0].m_nTimeOut, 700u);
+}
+
+TEST_F(CompileTest, WholeWordDurationsFollowTheLetterCount)
+{
+    EXPECT_EQ(CAbstractTextCreator::GetPhonemTimeout(0), 800u);
+    EXPECT_EQ(CAbstractTextCreator::GetPhonemTimeout(1), 500u);
+    EXPECT_EQ(CAbstractTextCreator::GetPhonemTimeout(2), 700u);
+    EXPECT_EQ(CAbstractTextCreator::GetPhonemTimeout(3), 800u);
+    EXPECT_EQ(CAbstractTextCreator::MakeValidPathFromTitle("a:b"), "a58b");
+    EXPECT_EQ(CAbstractTextCreator::MakeValidPathFromTitle("\\/:*?\"<>|"), "9247584263346062124");
+}
+
+TEST_F(CompileTest, StopsBeforeWritingWhenThereIsNothingToSplit)
+{
+    struct Case {
+        const char* name;
+        std::vector<BookSpec> books;
+        int onlyChanged;
+    };
+    const std::vector<Case> cases = {
+        {"numbers only", {{"Zahlen", {{"Eins", "2009, 12! 7"}}}}, 0},
+        {"nothing changed", {{"Tiere", {{"Hund", "Der Hund"}}}}, 1},
+    };
+    UseLibrary(Library::Fake);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        CEditorDoc doc;
+        FillProject(doc, "Projekt", c.books);
+        for (POSITION p = doc.m_Books.GetHeadPosition(); p;)
+            doc.m_Books.GetNext(p)->m_bModified = 0;
+        EXPECT_EQ(Compile(doc, c.onlyChanged), 0);
+        EXPECT_EQ(ShownTexts(), std::vector<CString>{"Fehler. Erstellung wird abgebrochen"});
+        EXPECT_TRUE(FilesBelow(m_dir / "Texte").empty());
+        EXPECT_TRUE(FilesBelow(m_dir / "Vorlagen").empty());
+        EXPECT_EQ(doc.m_bCompiledOnce, 0);
+    }
+}
+
+TEST_F(CompileTest, UnknownWordsWithoutTheLibraryAskForManualSegmentation)
+{
+    UseLibrary(Library::Missing);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Da ist ein Hund."}}}});
+    EXPECT_EQ(Compile(doc), 0);
+    EXPECT_EQ(m_creator.m_strLastMessage, CString(CStringEx(22008)));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].caption, "Wortdatenbank");
+    EXPECT_TRUE(FilesBelow(m_texts).empty());
+
+    // Once the user divided the long words, the same project compiles without the library.
+    m_creator.m_pUserSegmentMap->SetAt("ist", "ist");
+    m_creator.m_pUserSegmentMap->SetAt("ein", "ein");
+    m_creator.m_pUserSegmentMap->SetAt("hund", "hund");
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_TRUE(m_creator.m_strLastMessage.IsEmpty());
+    EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/8B/Hund.qby"), "Da ist ein Hund");
+}
+
+TEST_F(CompileTest, OnlyChangedBooksAreWrittenAndEveryWordFindsItsDivision)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello"}}}, {"Pflanzen", {{"Baum", "Eiche"}}}});
+    doc.SetActiveBook(INT_PTR{0});
+    doc.m_Books.GetHead()->m_bModified = 0;
+    ASSERT_EQ(Compile(doc, 1), 1);
+    EXPECT_EQ(doc.m_bCompiledOnce, 0);
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"),
+              (std::vector<std::string>{"Pflanzen/0B/Baum.qby", "Pflanzen/8B/Baum.qby"}));
+    EXPECT_EQ(Divisions(m_texts / "Projekt/Pflanzen/8B/Baum.qby"), "Ei|ch|e");
+}
+
+TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Wir backen"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    m_creator.m_pUserSegmentMap->RemoveAll();
+    ASSERT_EQ(m_creator.LoadSegmentierungenFromTexts(&doc, TextsBase(), TemplatesBase()), 1);
+    CString value;
+    ASSERT_TRUE(m_creator.m_pUserSegmentMap->Lookup("backen", value));
+    EXPECT_EQ(value, "ba|ck|en");
+    EXPECT_EQ(m_creator.m_pUserSegmentMap->GetCount(), 2);
+
+    CAbstractTextCreator unbound;
+    EXPECT_EQ(unbound.LoadSegmentierungenFromTexts(&doc, TextsBase(), TemplatesBase()), 0);
+}
+
+TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    // A link inside the output goes as a link; what it names stays.
+    WriteBytes(m_dir / "outside.txt", "keep");
+    fs::create_symlink(m_dir / "outside.txt", m_texts / "Projekt/Tiere/8B/link.txt");
+    fs::create_directory_symlink(m_dir, m_texts / "Projekt/Tiere/dirlink");
+
+    doc.SetActiveBook(INT_PTR{0});
+    doc.SetActiveKapitel(1);
+    doc.DeleteActiveText();
+    ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"),
+              (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby", "Tiere/8B/link.txt"}));
+    CBook book;
+    ASSERT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_EQ(book.m_nText, 1);
+
+    doc.DeleteActiveBook();
+    ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+    EXPECT_FALSE(fs::exists(m_texts / "Projekt"));
+    EXPECT_FALSE(fs::exists(m_templates / "Projekt.book"));
+    EXPECT_EQ(ReadBytes(m_dir / "outside.txt"), "keep");
+    EXPECT_TRUE(fs::exists(m_dir / "install"));
+}
+
+TEST_F(CompileTest, TitlesNeverLeadOutOfTheProjectFolders)
+{
+    UseLibrary(Library::Fake);
+    struct Case {
+        const char* project;
+        const char* book;
+    };
+    for (const Case c : {Case{"..", "Tiere"}, Case{".", "Tiere"}, Case{"", "Tiere"}, Case{"Projekt", ".."},
+                         Case{"Projekt", "."}}) {
+        SCOPED_TRACE(std::string(c.project) + " / " + c.book);
+        m_messages.Clear();
+        fs::remove_all(m_texts);
+        fs::remove_all(m_templates);
+        WriteBytes(m_texts / "de_DE" / "keep.qby", "other language");
+        CEditorDoc doc;
+        FillProject(doc, c.project, {{c.book, {{"Hund", "Bello bellt"}}}});
+        EXPECT_EQ(m_creator.CreateTexte(&doc, TextsBase() + "/" + CAbstractTextCreator::MakeValidPathFromTitle(c.project),
+                                        TemplatesBase() + "/" + c.project + ".book", 0),
+                  0);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text.Left(38), "Verzeichnis kann nicht erstellt werden");
+        EXPECT_EQ(FilesBelow(m_texts), std::vector<std::string>{"de_DE/keep.qby"});
+        EXPECT_TRUE(FilesBelow(m_templates).empty());
+
+        // Cleaning up such a project deletes nothing either.
+        doc.DeleteActiveBook();
+        m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase());
+        EXPECT_EQ(FilesBelow(m_texts), std::vector<std::string>{"de_DE/keep.qby"});
+    }
+}
+
+TEST_F(CompileTest, CleanupIgnoresBookFilesThatPointElsewhere)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    // A book file whose folder fields lead out of the project.
+    WriteBytes(m_texts / "Fremd" / "keep.qby", "other project");
+    CBook foreign;
+    foreign.m_Titel = "..";
+    foreign.m_strExtra = "..\\Fremd";
+    foreign.AllocateTexts(1);
+    foreign.m_pTexte[0].AllocateSegmentProps(1);
+    foreign.m_pTexte[0].listSeg[0].m_Subdir = "..\\..\\Fremd";
+    foreign.m_pTexte[0].m_Dateiname = "keep.qby";
+    ASSERT_TRUE(foreign.OnSaveDocument((m_templates / "Projekt.book/Fremd.book").c_str(), 0, 0));
+    doc.DeleteActiveBook();
+    m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase());
+    EXPECT_EQ(ReadBytes(m_texts / "Fremd" / "keep.qby"), "other project");
+    EXPECT_FALSE(fs::exists(m_texts / "Projekt"));
+}
+
+TEST_F(CompileTest, RealDictionaryCompileReadsBackThroughTheProject)
+{
+    if (!fs::exists(fs::path(CRAFTBAY_BIN) / "libhyphora.so"))
+        GTEST_SKIP() << "the syllable library is not built";
+    UseLibrary(Library::Real);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Ofen ist warm."}}}});
+    ASSERT_EQ(Compile(doc), 1) << (ShownTexts().empty() ? "" : ShownTexts()[0].GetString());
+    const fs::path file = m_dir / "Projekt.bsd";
+    ASSERT_TRUE(doc.OnSaveDocument(file.c_str()));
+
+    CEditorDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(file.c_str()));
+    CBook book;
+    ASSERT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_TRUE(book.m_ID == static_cast<const GUID&>(read.m_Books.GetHead()->m_ID));
+    EXPECT_EQ(Divisions(m_texts / pellix::ToNativePath(book.GetSubPathToText(0, 80))), "Der O|fen ist warm");
+    EXPECT_EQ(Divisions(m_texts / pellix::ToNativePath(book.GetSubPathToText(0, 100))), "Der Ofen ist warm");
+}
+
+} // namespace

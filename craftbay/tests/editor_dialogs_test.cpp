@@ -1,0 +1,196 @@
+// The editor's dialogs on screen (offscreen, or under Xvfb for pictures): the text editor
+// compiling a chapter through the segmentation dialog and with the library, a ".txt" dropped on
+// the chapter control, the new-book title rules and the question dialog's state.
+#include "craftbay/EditKapitelCtrl.h"
+#include "craftbay/EditorIds.h"
+#include "craftbay/FragenEditor.h"
+#include "craftbay/NewBookDlg.h"
+#include "craftbay/Segmentdialog.h"
+#include "craftbay/TextEditorDlg.h"
+#include "craftbay/tests/CraftbayTestSupport.h"
+#include "core/tests/Screenshot.h"
+
+#include "platform/ui/FrameWnd.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace craftbay_test;
+namespace I = craftbay::ids;
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+class EditorDialogsTest : public CraftbayFixture {
+protected:
+    void SetUp() override
+    {
+        CraftbayFixture::SetUp();
+        m_app->m_PathTexte = pellix::FromNativePath(m_texts.string());
+        m_app->m_PathVorlagen = pellix::FromNativePath(m_templates.string());
+        FillProject(m_doc, "Projekt", {{"Tiere", {{"Hund", "Bello"}, {"Katze", "Minka"}}}});
+        m_doc.SetActiveKapitel(0);
+        m_doc.m_strPathName = pellix::FromNativePath((m_dir / "Projekt.bsd").string());
+    }
+    // Types the text into the editor and presses OK.
+    void TypeAndConfirm(CTextEditorDlg& editor, const char* text)
+    {
+        ASSERT_TRUE(editor.Create(I::kTextEditorDialog));
+        editor.ShowWindow(SW_SHOW);
+        editor.SetDlgItemText(I::kText, Cp(text));
+        Settle();
+        EXPECT_TRUE(editor.GetDlgItem(IDOK)->IsWindowEnabled());
+        SaveScreenshot(editor, "text_editor");
+        editor.SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    CEditorDoc m_doc;
+};
+
+// The user of the segmentation dialog: looks at it, takes every red word over as one segment
+// and presses OK.
+int g_segmentRuns = 0;
+int TakeEverythingOver(CAbstractTextCreator& creator, CEditorDoc* project, int mode)
+{
+    ++g_segmentRuns;
+    CSegmentdialog dialog(project, creator.m_pStatusBar, creator.m_pUserSegmentMap, creator.m_pOwnerWnd);
+    dialog.m_nMode = mode;
+    QTimer::singleShot(0, [&dialog] {
+        Settle();
+        SaveScreenshot(dialog, "segment_dialog");
+        EXPECT_EQ(dialog.m_WoerterList.GetItemCount(), 4); // bello bellt laut minka
+        EXPECT_EQ(dialog.m_WoerterList.GetItemImage(0), CSegmentRows::kIconNotSegmented);
+        dialog.m_AutoUebernahme.SetCurSel(dialog.m_AutoUebernahme.GetCount() - 1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(I::kTakeOverCombo, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(dialog.m_AutoUebernahme.GetSafeHwnd()));
+        EXPECT_EQ(dialog.m_WoerterList.GetItemImage(0), CSegmentRows::kIconTakenOver);
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    return static_cast<int>(dialog.DoModal());
+}
+
+TEST_F(EditorDialogsTest, TextEditorCompilesThroughTheSegmentationDialogWithoutTheLibrary)
+{
+    UseLibrary(Library::Missing);
+    g_segmentRuns = 0;
+    craftbay::SetSegmentRunner(TakeEverythingOver);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    TypeAndConfirm(editor, "Bello bellt laut.");
+    EXPECT_EQ(g_segmentRuns, 1);
+    EXPECT_TRUE(fs::exists(m_texts / "de_DE/Projekt/Tiere/8B/Hund.qby"));
+    EXPECT_TRUE(fs::exists(m_dir / "Projekt.bsd"));
+    EXPECT_EQ(ShownTexts().back(), CString(CStringEx(22026)));
+    EXPECT_FALSE(editor.IsWindowVisible()) << "ended";
+}
+
+TEST_F(EditorDialogsTest, TextEditorCompilesWithTheLibrary)
+{
+    UseLibrary(Library::Fake);
+    g_segmentRuns = 0;
+    craftbay::SetSegmentRunner(TakeEverythingOver);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    TypeAndConfirm(editor, "Bello bellt geht's");
+    EXPECT_EQ(g_segmentRuns, 0);
+    EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello bellt geht\xB4" "s");
+    EXPECT_TRUE(fs::exists(m_texts / "de_DE/Projekt/Tiere/8B/Hund.qby"));
+}
+
+// A view of the project, as the main program's chapter view is.
+class ProjectView : public CView {
+public:
+    explicit ProjectView(CDocument* doc) { m_pDocument = doc; }
+    void PostNcDestroy() override {}
+};
+
+bool Drop(CWnd& target, const fs::path& file)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.GetWidget(), &enter);
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target.GetWidget(), &drop);
+    return enter.isAccepted();
+}
+
+TEST_F(EditorDialogsTest, DroppedTextFileBecomesTheActiveChapter)
+{
+    ProjectView view(&m_doc);
+    ASSERT_TRUE(view.CreateEx(0, nullptr, "view", WS_POPUP, CRect(0, 0, 300, 200), nullptr, 0));
+    CEditKapitelCtrl edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_MULTILINE, CRect(0, 0, 300, 200), &view, 100));
+    edit.DragAcceptFiles();
+    m_doc.SetModifiedFlag(FALSE);
+
+    WriteBytes(m_dir / "neu.TXT", "Gr\xC3\xBC\xC3\x9F" "e | an alle");
+    m_messages.QueueAnswer(IDOK); // remove the forbidden character
+    EXPECT_TRUE(Drop(edit, m_dir / "neu.TXT"));
+    EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Gr\xFC\xDF" "e  an alle");
+    EXPECT_TRUE(m_doc.IsModified());
+
+    // Refused: another extension, a path too long to be taken whole, a character 1252 lacks.
+    const std::vector<fs::path> refused = {
+        m_dir / "neu.doc",
+        m_dir / std::string(120, 'a') / std::string(120, 'b') / "text.txt",
+        m_dir / "schnee.txt",
+    };
+    WriteBytes(refused[0], "Anders");
+    WriteBytes(refused[1], "Lang");
+    WriteBytes(refused[2], "Schnee \xE2\x98\x83");
+    ASSERT_GT(refused[1].string().size(), 300u);
+    for (const fs::path& file : refused) {
+        Drop(edit, file);
+        EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Gr\xFC\xDF" "e  an alle") << file;
+    }
+    EXPECT_EQ(ShownTexts().back(), CString(CStringEx(22016)) + " U+2603");
+}
+
+TEST_F(EditorDialogsTest, NewBookTitleRulesOnScreen)
+{
+    FillProject(m_doc, "Projekt", {{"TIERE", {}}});
+    CNewBookDlg dialog(&m_doc, nullptr);
+    ASSERT_TRUE(dialog.Create(I::kNewBookDialog));
+    dialog.ShowWindow(SW_SHOW);
+    CWnd* title = dialog.GetDlgItem(I::kBookTitle);
+    title->SetWindowText("Tie");
+    title->SetWindowText("Tie:");
+    CString shown;
+    title->GetWindowText(shown);
+    EXPECT_EQ(shown, "Tie");
+    title->SetWindowText("Tiere");
+    EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    title->SetWindowText(" Wald ");
+    dialog.GetDlgItem(I::kBookDescription)->SetWindowText(Cp("Ein Buch über den Wald"));
+    EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    Settle();
+    SaveScreenshot(dialog, "new_book");
+    dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog.GetTitel(), "Wald");
+}
+
+TEST_F(EditorDialogsTest, QuestionDialogShowsTheAnswerRules)
+{
+    CTextFrage question;
+    question.m_strTextVorher = "Welche Farbe hat der Himmel?";
+    for (const char* answer : {"Blau", "Rot", "Gelb", "Grün", "Weiß"})
+        question.antworten.AddTail(Cp(answer));
+    question.m_strAntwortRichtig = "Blau";
+    CEditFrage dialog(&question, nullptr);
+    ASSERT_TRUE(dialog.Create(I::kEditFrageDialog));
+    dialog.ShowWindow(SW_SHOW);
+    EXPECT_FALSE(dialog.m_Add.IsWindowEnabled());
+    EXPECT_TRUE(dialog.m_Ok.IsWindowEnabled());
+    EXPECT_EQ(dialog.m_strAnweisung, CString(CStringEx(22117, "0")));
+    Settle();
+    SaveScreenshot(dialog, "question");
+}
+
+} // namespace

@@ -1,0 +1,194 @@
+// The ".bsd" project file, byte for byte, and the project's book and chapter bookkeeping.
+#include "craftbay/tests/CraftbayTestSupport.h"
+
+#include "core/classes/values/StringEx.h"
+
+#include <gtest/gtest.h>
+
+using namespace craftbay_test;
+
+namespace {
+
+std::string Int(int value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
+std::string Word(unsigned value) { return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)}; }
+std::string Str(const std::string& text) { return std::string(1, static_cast<char>(text.size())) + text; }
+
+const GUID kFirst = {0x11223344, 0x5566, 0x7788, {1, 2, 3, 4, 5, 6, 7, 8}};
+const GUID kSecond = {0x99AABBCC, 0xDDEE, 0xFF00, {9, 10, 11, 12, 13, 14, 15, 16}};
+
+// A book record without chapters: version text, chapter count, description, title, CD folder,
+// CD title, GUID, the editor's extra field.
+std::string BookBody(const std::string& title, const std::string& description, const GUID& id)
+{
+    return Str("Buchbeschreibung V1.0") + Int(0) + Str(description) + Str(title) + Str("P") + Str("") +
+           std::string(reinterpret_cast<const char*>(&id), 16) + Str("P");
+}
+
+// Two books, compiled once, empty question maps, segmentations imported.
+std::string ProjectBytes(int version)
+{
+    std::string bytes = Int(version) + Word(2);
+    bytes += Word(0xFFFF) + Word(1) + Word(5) + "CBook" + BookBody("Tiere", "Zoo", kFirst);
+    bytes += Word(0x8001) + BookBody("Pflanzen", "", kSecond);
+    bytes += Int(1);
+    if (version >= 2)
+        bytes += Word(0) + Word(0);
+    if (version >= 3)
+        bytes += Int(1);
+    return bytes;
+}
+
+class ProjectFileTest : public CraftbayFixture {};
+
+TEST_F(ProjectFileTest, ReadsEveryVersionAndWritesVersionThree)
+{
+    struct Case {
+        int version;
+        int imported;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 0}, Case{3, 1}, Case{7, 1}}) {
+        SCOPED_TRACE(c.version);
+        const fs::path file = m_dir / "Meine.Texte.bsd";
+        WriteBytes(file, ProjectBytes(c.version));
+        CEditorDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(file.c_str()));
+        EXPECT_EQ(doc.m_nFileVersion, c.version > 3 ? 3 : c.version);
+        ASSERT_EQ(doc.m_Books.GetCount(), 2);
+        EXPECT_EQ(doc.m_Books.GetHead()->m_Titel, "Tiere");
+        EXPECT_EQ(doc.m_Books.GetHead()->m_Beschreibung, "Zoo");
+        EXPECT_TRUE(doc.m_Books.GetTail()->m_ID == kSecond);
+        EXPECT_EQ(doc.m_bCompiledOnce, 1);
+        EXPECT_EQ(doc.m_bSegmentierungenImported, c.imported);
+        EXPECT_EQ(doc.GetActiveBook(), nullptr);
+
+        // Whatever was read, the file written is version 3 with the same books.
+        doc.m_bSegmentierungenImported = 1;
+        const fs::path saved = m_dir / "saved.bsd";
+        ASSERT_TRUE(doc.OnSaveDocument(saved.c_str()));
+        EXPECT_EQ(ReadBytes(saved), ProjectBytes(3));
+    }
+}
+
+TEST_F(ProjectFileTest, ChaptersAndQuestionsSurviveASaveAndLoad)
+{
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Der Hund", "Der Hund bellt."}, {"Die Katze", "Sie schläft."}}}});
+    CTextFragenMap* questions = doc.GetActiveBook()->NewFrage(1);
+    CTextFrage question;
+    question.m_strTextVorher = "Wer schläft?";
+    questions->SetAt("q1", question);
+    const fs::path file = m_dir / "Projekt.bsd";
+    ASSERT_TRUE(doc.OnSaveDocument(file.c_str()));
+
+    CEditorDoc read;
+    ASSERT_TRUE(read.OnOpenDocument(file.c_str()));
+    ASSERT_EQ(read.m_Books.GetCount(), 1);
+    CBook* book = read.m_Books.GetHead();
+    ASSERT_EQ(book->m_nText, 2);
+    EXPECT_EQ(book->m_pTexte[1].m_Text, Cp("Sie schläft."));
+    EXPECT_EQ(book->GetNFragen(INT_PTR{1}), 1);
+    EXPECT_EQ(book->GetFrage(INT_PTR{0}), nullptr);
+}
+
+TEST_F(ProjectFileTest, BrokenFilesAreRefusedAndLeaveNoBooks)
+{
+    std::string wrongClass = ProjectBytes(3);
+    wrongClass.replace(wrongClass.find("CBook"), 5, "CWort");
+    std::string countTooLarge = ProjectBytes(3);
+    countTooLarge[4] = 9;
+    std::string repeated = ProjectBytes(3);
+    // The second record refers back to the first book instead of bringing its own.
+    const size_t second = repeated.find(Word(0x8001));
+    repeated = repeated.substr(0, second) + Word(2) + Int(1) + Word(0) + Word(0) + Int(1);
+    for (const std::string& bytes : {wrongClass, countTooLarge, repeated, ProjectBytes(3).substr(0, 40)}) {
+        const fs::path file = m_dir / "broken.bsd";
+        WriteBytes(file, bytes);
+        CEditorDoc doc;
+        EXPECT_FALSE(doc.OnOpenDocument(file.c_str()));
+        EXPECT_EQ(doc.m_Books.GetCount(), 0);
+    }
+}
+
+TEST_F(ProjectFileTest, TitleIsCutOnceAtItsLastDot)
+{
+    struct Case {
+        const char* file;
+        const char* title;
+        const char* cut;
+    };
+    for (const Case c : {Case{"Meine.Texte.bsd", "Meine.Texte", "Meine"}, Case{"a.b.c.bsd", "a.b.c", "a.b"},
+                         Case{".bsd", ".bsd", ""}}) {
+        const fs::path file = m_dir / c.file;
+        WriteBytes(file, ProjectBytes(3));
+        CEditorDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(file.c_str()));
+        EXPECT_EQ(doc.m_strTitle, c.title);
+        EXPECT_EQ(doc.GetTitle(), c.cut);
+        EXPECT_EQ(doc.GetTitle(), c.cut) << "asked again";
+    }
+}
+
+TEST_F(ProjectFileTest, ActiveBookFollowsDeletions)
+{
+    CEditorDoc doc;
+    FillProject(doc, "P", {{"A", {}}, {"B", {}}, {"C", {}}});
+    ASSERT_EQ(doc.SetActiveBook(INT_PTR{0}), 1);
+    doc.DeleteActiveBook();
+    EXPECT_EQ(doc.GetActiveBook()->m_Titel, "B");
+    EXPECT_EQ(doc.SetActiveBook(INT_PTR{2}), 0) << "two books left";
+    EXPECT_EQ(doc.GetActiveBook()->m_Titel, "B");
+    doc.SetActiveBook(INT_PTR{1});
+    doc.DeleteActiveBook();
+    EXPECT_EQ(doc.GetActiveBook()->m_Titel, "B");
+    doc.DeleteActiveBook();
+    EXPECT_EQ(doc.GetActiveBook(), nullptr);
+    EXPECT_EQ(doc.AddText("x", "y", nullptr, -1), -1);
+
+    CBookList list;
+    CBook a, b;
+    a.m_Titel = "a";
+    b.m_Titel = "b";
+    const POSITION first = list.AddTail(a);
+    const POSITION last = list.AddTail(b);
+    EXPECT_EQ(list.MoveDown(first), 1);
+    EXPECT_EQ(list.GetHead()->m_Titel, "b");
+    bool thrown = false;
+    try {
+        list.MoveDown(last); // the last one cannot go down
+    } catch (CInvalidArgException* e) {
+        thrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+}
+
+TEST_F(ProjectFileTest, CompileChecksRefuseDuplicatesAndMissingHeadings)
+{
+    struct Case {
+        std::vector<BookSpec> books;
+        UINT message;
+    };
+    const std::vector<Case> cases = {
+        {{}, 22021},
+        {{{"Tiere", {}}, {"tiere", {}}}, 22019},
+        {{{"Tiere", {{"Hund", "a"}, {"HUND", "b"}}}}, 22020},
+        // Both headings become the file name "a47b.qby".
+        {{{"Tiere", {{"a/b", "a"}, {"a47b", "b"}}}}, 22020},
+        {{{"Tiere", {{"", "a"}}}}, 22023},
+        {{{"Tiere", {{"Hund", "a"}}}}, 0},
+    };
+    for (const Case& c : cases) {
+        m_messages.Clear();
+        CEditorDoc doc;
+        FillProject(doc, "P", c.books);
+        EXPECT_EQ(doc.IsDocumentOkForCompile(1, 0), c.message == 0 ? 1 : 0);
+        if (c.message) {
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            EXPECT_EQ(m_messages.shown()[0].caption, "Fehler");
+            const CString start = CString(CStringEx(c.message)).Left(20);
+            EXPECT_EQ(m_messages.shown()[0].text.Left(20), start);
+        }
+    }
+}
+
+} // namespace
