@@ -102,6 +102,12 @@ public:
     int GetRecorderData(CWaveWithTags& wave, int clear);
     void TimerHandler(UINT_PTR id);
     int IsCapturing() const { return m_bCapturing.load(); }
+    // m_nOnsetPos read under the analysis lock (from another thread than the device's).
+    int GetOnsetPosition() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_nOnsetPos;
+    }
     // One buffer of 16-bit samples through the detector (the callback's analysis); 1 when an
     // onset or an end of speech was found.
     int DetectOnset(const CWave& buffer, DWORD bytes);

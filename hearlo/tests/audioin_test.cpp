@@ -11,10 +11,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 
 using namespace hearlo_test;
 using pellix::media::ScriptedAudioBackend;
+using pellix::media::testing::ToneBursts;
 
 TEST(AudioinPins, TestPinNameFilter)
 {
@@ -297,4 +299,90 @@ TEST_F(Audioin, StopMovesTheTemporaryFileUnlessTheTargetExists)
             EXPECT_FALSE(std::filesystem::exists(std::string(temp)));
         }
     }
+}
+
+namespace {
+
+// The peak of a RIFF/WAVE file's 16-bit samples (the data chunk as written by the WAV destination).
+int PeakOfWaveFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = bytes.find("data");
+    if (data == std::string::npos || data + 8 > bytes.size())
+        return -1;
+    int peak = 0;
+    for (size_t i = data + 8; i + 1 < bytes.size(); i += 2) {
+        int16_t s = 0;
+        std::memcpy(&s, bytes.data() + i, 2);
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    }
+    return peak;
+}
+
+// Runs a built file graph to its end; false when it did not end within the time-out.
+bool RunToEnd(CAbstractAudioinClass2& audio, uint64_t timeoutMs)
+{
+    if (FAILED(audio.m_pMC->Run()))
+        return false;
+    bool complete = false;
+    pellix::WaitUntil(
+        [&] {
+            long code = 0;
+            while (audio.GetEvent(code, nullptr, nullptr))
+                complete = complete || code == EC_COMPLETE;
+            return complete;
+        },
+        timeoutMs, 5);
+    audio.m_pMC->Stop();
+    return complete;
+}
+
+} // namespace
+
+TEST_F(Audioin, FileGraphsOfTheReviewAndTheExport)
+{
+    const uint32_t rate = 22050;
+    const double seconds = 6.0;
+    const auto bytes = pellix::media::testing::PcmWave(ToneBursts(rate, seconds, {0.5, 2.0, 4.0}), rate, 1);
+    const auto source = m_dir / "reading.wav";
+    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+
+    CAbstractAudioinClass2 audio(1);
+    ASSERT_EQ(audio.SetUsedCodec("<Keine Komprimierung>", ""), 1);
+
+    // The review's measurement: marks cleared, rate 10000, unpaced.
+    ASSERT_GE(audio.GetInterfaces(), 0);
+    ASSERT_GE(audio.BuildGraph(0, 3, CString(), source.string().c_str()), 0) << audio.m_strLastError;
+    audio.m_nRecordStart = audio.m_nRecordStop = 0;
+    ASSERT_NE(audio.m_pMC, nullptr);
+    IMediaSeeking* seeking = nullptr;
+    ASSERT_EQ(audio.m_pMC->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking)), S_OK);
+    seeking->SetRate(10000);
+    seeking->Release();
+    const uint64_t before = pellix::GetClock().NowMs();
+    ASSERT_TRUE(RunToEnd(audio, 5000));
+    EXPECT_LT(pellix::GetClock().NowMs() - before, 1500u) << "far sooner than the " << seconds << " s of sound";
+    EXPECT_NEAR(static_cast<double>(audio.GetDuration()), seconds * 1000.0, 20.0);
+    audio.ReleaseCapture();
+
+    // The export: the first pass measures the gain, the second writes with it.
+    ASSERT_GE(audio.GetInterfaces(), 0);
+    ASSERT_GE(audio.BuildGraph(0, 2, CString(), source.string().c_str()), 0) << audio.m_strLastError;
+    audio.EnableGraphReferenceClock(0);
+    ASSERT_TRUE(RunToEnd(audio, 10000));
+    double gain = 0;
+    ASSERT_EQ(audio.GetNormalizeGainFactor(&gain), 1);
+    EXPECT_NEAR(gain, 2.0, 0.05);
+    audio.ReleaseCapture();
+
+    const auto target = m_dir / "export.wav";
+    ASSERT_GE(audio.GetInterfaces(), 0);
+    ASSERT_GE(audio.BuildGraph(1, 2, target.string().c_str(), source.string().c_str()), 0) << audio.m_strLastError;
+    ASSERT_EQ(audio.SetGain(&gain), 1);
+    audio.EnableGraphReferenceClock(0);
+    ASSERT_TRUE(RunToEnd(audio, 10000));
+    audio.ReleaseCapture();
+    EXPECT_NEAR(PeakOfWaveFile(target), 2 * 16384, 700) << "louder by the measured gain";
+    EXPECT_NEAR(PeakOfWaveFile(source), 16384, 10);
 }
