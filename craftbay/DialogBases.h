@@ -1,30 +1,9 @@
 #pragma once
-// The control classes the editor's dialogs build on. While the dialog base with its tooltips and
-// the size-following mix-in are not yet part of core, the plain platform classes stand in for
-// them with the same names and calls.
+// The control classes the editor's dialogs build on.
+#include "core/classes/controls/AbstractExtendedClass.h"
+#include "core/classes/controls/DialogEx.h"
 #include "core/classes/controls/SymbolEdit.h"
 #include "platform/ui/ui.h"
-
-#if __has_include("core/classes/controls/DialogEx.h")
-#include "core/classes/controls/DialogEx.h"
-#else
-class CDialogEx : public CDialog {
-public:
-    explicit CDialogEx(UINT nIDTemplate, CWnd* pParent = nullptr) : CDialog(nIDTemplate, pParent) {}
-};
-#endif
-
-#if __has_include("core/classes/controls/AbstractExtendedClass.h")
-#include "core/classes/controls/AbstractExtendedClass.h"
-#else
-class CAbstractExtendedClass {
-public:
-    explicit CAbstractExtendedClass(CWnd* pWnd) : m_pWnd(pWnd) {}
-    virtual ~CAbstractExtendedClass() = default;
-    virtual void AdaptSizeToView(BOOL) {}
-    CWnd* m_pWnd = nullptr;
-};
-#endif
 
 namespace craftbay {
 // Creates `control` in place of the template's control `id` (its rectangle and style): list and

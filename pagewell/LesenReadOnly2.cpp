@@ -1,9 +1,7 @@
 #include "pagewell/LesenReadOnly2.h"
 
 #include "pagewell/LeisteSettings.h"
-#if PELLIX_HAVE_LESENLEISTE
 #include "pagewell/LesenLeiste.h"
-#endif
 
 #include "boxtree/BoxtreeFrame.h"
 #include "core/CoreFunctions.h"
@@ -1048,7 +1046,6 @@ int CLesenReadOnly2::GetOpenLeisteAtStartup()
 
 INT_PTR CLesenReadOnly2::RunLeiste(int startedFromKey)
 {
-#if PELLIX_HAVE_LESENLEISTE
     CLesenLeiste leiste(this, m_TextProp, startedFromKey);
     leiste.m_strTextName = m_strTextTitle;
     m_pLeiste = &leiste;
@@ -1057,8 +1054,4 @@ INT_PTR CLesenReadOnly2::RunLeiste(int startedFromKey)
     m_pLeiste = nullptr;
     m_pLeisteWnd = nullptr;
     return result;
-#else
-    (void)startedFromKey;
-    return IDOK;
-#endif
 }

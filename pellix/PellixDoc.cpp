@@ -1,0 +1,479 @@
+#include "pellix/PellixDoc.h"
+
+#include "core/CoreFunctions.h"
+#include "core/classes/app/WinAppEx.h"
+#include "outside/diagnose/DiagnoseStrings.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/Cursor.h"
+
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+IMPLEMENT_DYNCREATE(CPellixDoc, CDocument)
+
+namespace {
+
+// core's string.
+constexpr UINT IDS_CORE_PRP_EXTENSION = 27039;
+
+CString LoadText(UINT id)
+{
+    CString s;
+    s.LoadString(id);
+    return s;
+}
+
+CWinAppEx& App()
+{
+    CWinAppEx* app = AfxGetAppEx();
+    if (!app)
+        AfxThrowNotSupportedException();
+    return *app;
+}
+
+LOGFONTA ScreenArial20()
+{
+    LOGFONTA lf{};
+    CFont font;
+    if (font.CreatePointFont(200, "Arial"))
+        font.GetLogFont(&lf);
+    return lf;
+}
+
+std::vector<pellix::FoundFile> FilesMatching(const CString& folder, const CString& pattern)
+{
+    std::vector<pellix::FoundFile> found;
+    if (folder.IsEmpty())
+        return found;
+    const CString wildcard = CFileName(folder) ^ pattern;
+    pellix::FindMatchingFiles(std::string_view(wildcard.GetString(), wildcard.GetLength()), found);
+    std::erase_if(found, [](const pellix::FoundFile& f) { return (f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0; });
+    return found;
+}
+
+CString FoundName(const pellix::FoundFile& f) { return CString(f.name.c_str()); }
+
+// The first blank-separated token of a line as a number the way the C runtime reads one: leading
+// digits, 0 for none; -1 when it does not fit.
+int LeadingNumber(std::string_view line)
+{
+    size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '-' || line[i] == '+'))
+        negative = line[i++] == '-';
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = value * 10 + (line[i] - '0');
+        if (value > 0x7FFFFFFF)
+            return -1;
+    }
+    return negative ? -static_cast<int>(value) : static_cast<int>(value);
+}
+
+// The highest picture number a story list file names; 0 when none in 1..max.
+int HighestListedNumber(const CString& path, int max)
+{
+    CFile file;
+    if (!file.Open(path, CFile::modeRead | CFile::shareDenyWrite))
+        return 0;
+    int highest = 0;
+    std::string line; // only the head of a line matters: the number is its first token
+    bool lineFull = false;
+    char previous = 0;
+    auto endLine = [&] {
+        const int n = LeadingNumber(line);
+        if (n >= 1 && n <= max && n > highest)
+            highest = n;
+        line.clear();
+        lineFull = false;
+    };
+    char buffer[8192];
+    try {
+        for (UINT got; (got = file.Read(buffer, sizeof buffer)) > 0;) {
+            for (UINT i = 0; i < got; ++i) {
+                const char c = buffer[i];
+                if (previous == '\r' && c == '\n') {
+                    if (!line.empty() && line.back() == '\r')
+                        line.pop_back();
+                    endLine();
+                } else if (!lineFull) {
+                    line.push_back(c);
+                    lineFull = line.size() > 64;
+                }
+                previous = c;
+            }
+        }
+    } catch (CException* e) {
+        e->Delete();
+        return 0;
+    }
+    endLine();
+    return highest;
+}
+
+CString NowStamp()
+{
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H-%M-%S", &local);
+    return CString(text);
+}
+
+bool FileExists(const CString& path)
+{
+    const DWORD a = GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+} // namespace
+
+CString PellixTitleText()
+{
+    CWinAppEx& app = App();
+    CString title = "   Morvath";
+    if (app.GetRunningOnNetworkMode())
+        title += " [" + app.m_strUserName + "]";
+    title += " - " + app.GetLanguageName();
+    return title;
+}
+
+CPellixDoc::CPellixDoc()
+{
+    m_lfReadingFont = ScreenArial20();
+}
+
+CPellixDoc::~CPellixDoc() { RemoveHomeworkFont(); }
+
+// ---------------------------------------------------------------------------------------------
+// The file
+
+void CPellixDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << kFileVersion;
+        m_DiagSettings.Serialize(ar);
+        m_TextProps.Serialize(ar);
+        m_mapTextsRead.Serialize(ar);
+        m_mapBooksRead.Serialize(ar);
+        m_mapUsedNodes.Serialize(ar);
+        ar.Write(static_cast<const GUID*>(&m_guidLastBook), sizeof(GUID));
+        ar.Write(static_cast<const GUID*>(&m_guidLastText), sizeof(GUID));
+        ar << m_strLastNode << m_strCurrentStory;
+        m_mapCollectedPictures.Serialize(ar);
+        m_mapStoryState.Serialize(ar);
+        ar << m_nPoints;
+        m_mapUsedWordLists.Serialize(ar);
+        ar << m_strLastWordList << m_nPasses;
+        ar.Write(&m_lfReadingFont, sizeof(LOGFONTA));
+        ar << m_strFontLabel << m_nFontSize << m_bShowAuthorNote << m_bKeepWordsToRepeat << 0;
+        m_TrashList.Serialize(ar);
+        ar << m_nInputPauseMs << m_nBeepChannel << m_bPrintArcs << m_bPrintExtraSpace << m_bPrintColouredArcs
+           << m_bPrintColouredSegments << m_strPrintLineSpacing << m_nPrintColour1 << m_nPrintColour2
+           << m_nPrintSegmentation << m_nFixationMs << m_bPrintFocusFrame;
+        return;
+    }
+
+    int version = 0;
+    ar >> version;
+    if (version < 1)
+        AfxThrowArchiveException(CArchiveException::badSchema, ar.m_strFileName);
+    m_nLoadedVersion = version;
+    // A newer file is read as far as this version knows it (its original is kept by the open).
+    if (version > kFileVersion)
+        version = kFileVersion;
+
+    m_mapTextsRead.RemoveAll();
+    m_mapBooksRead.RemoveAll();
+    // Emptied too: else a second profile opened in the run would inherit the first one's marks.
+    m_mapUsedNodes.RemoveAll();
+    m_DiagSettings.RemoveAllAndDelete();
+    m_TextProps.RemoveAllAndDelete();
+    m_mapCollectedPictures.RemoveAll();
+    m_mapStoryState.RemoveAll();
+    m_mapUsedWordLists.RemoveAll();
+
+    m_DiagSettings.Serialize(ar);
+    m_TextProps.Serialize(ar);
+    m_mapTextsRead.Serialize(ar);
+    m_mapBooksRead.Serialize(ar);
+    m_mapUsedNodes.Serialize(ar);
+    ar.EnsureRead(static_cast<GUID*>(&m_guidLastBook), sizeof(GUID));
+    ar.EnsureRead(static_cast<GUID*>(&m_guidLastText), sizeof(GUID));
+    ar >> m_strLastNode >> m_strCurrentStory;
+    m_mapCollectedPictures.Serialize(ar);
+    m_mapStoryState.Serialize(ar);
+    ar >> m_nPoints;
+    m_mapUsedWordLists.Serialize(ar);
+    ar >> m_strLastWordList >> m_nPasses;
+
+    if (version == 1) {
+        m_nFontSize = 200;
+        m_lfReadingFont = ScreenArial20();
+        m_bShowAuthorNote = 1;
+    } else {
+        [&] {
+            ar.EnsureRead(&m_lfReadingFont, sizeof(LOGFONTA));
+            ar >> m_strFontLabel >> m_nFontSize >> m_bShowAuthorNote;
+            if (version == 2)
+                return;
+            ar >> m_bKeepWordsToRepeat;
+            if (version == 3)
+                return;
+            int swiss = 0;
+            ar >> swiss;
+            if (swiss != 0 && version <= 8)
+                App().SetLanguageKontent(LANGUAGE_SWISS_GERMAN);
+            if (version == 4)
+                return;
+            m_TrashList.Serialize(ar);
+            if (version == 5)
+                return;
+            ar >> m_nInputPauseMs;
+            if (version == 6)
+                return;
+            ar >> m_nBeepChannel;
+            if (version == 7)
+                return;
+            ar >> m_bPrintArcs >> m_bPrintExtraSpace >> m_bPrintColouredArcs >> m_bPrintColouredSegments >>
+                m_strPrintLineSpacing >> m_nPrintColour1 >> m_nPrintColour2 >> m_nPrintSegmentation;
+            if (version <= 9)
+                return;
+            ar >> m_nFixationMs;
+            if (version == 10)
+                return;
+            ar >> m_bPrintFocusFrame;
+        }();
+    }
+    RebuildLists();
+    MergeWithDefaults();
+}
+
+void CPellixDoc::MergeWithDefaults()
+{
+    // Without any default (a missing or unreadable configuration folder) a merge would drop every
+    // learner setting: the loaded list stays as it is then.
+    if (!m_DiagDefaults.IsEmpty())
+        m_DiagSettings.MergeByName(m_DiagDefaults);
+    if (!m_TextPropDefaults.IsEmpty())
+        m_TextProps.MergeByName(m_TextPropDefaults);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Open, new, save
+
+void CPellixDoc::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault)
+{
+    // A failed load is told once, with the kept copy, by OnOpenDocument.
+    if (!bSaving) {
+        m_bLoadFailed = TRUE;
+        return;
+    }
+    CDocument::ReportSaveLoadException(lpszPathName, e, bSaving, nIDPDefault);
+}
+
+CString CPellixDoc::KeepCopy(const CString& path, const CString& what)
+{
+    const CFileName source(path);
+    CString name = source.GetFileTitle() + " (" + what + " " + NowStamp() + ")";
+    const CString ext = source.GetFileName().Mid(source.GetFileTitle().GetLength());
+    name += ext;
+    const CFileName besides = source.GetPath() ^ name;
+    if (CopyFile(path, besides, TRUE))
+        return besides;
+    const CFileName dataDir(CString(pellix::paths::AppDataDir().c_str()));
+    CreateDirectory(dataDir, nullptr);
+    const CFileName inData = dataDir ^ name;
+    if (CopyFile(path, inData, TRUE))
+        return inData;
+    return CString();
+}
+
+BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    RebuildLists();
+    MergeWithDefaults();
+    m_bLoadFailed = FALSE;
+    m_nLoadedVersion = 0;
+    m_strKeptCopy.Empty();
+    const CString path(lpszPathName ? lpszPathName : "");
+    if (CDocument::OnOpenDocument(lpszPathName)) {
+        if (m_nLoadedVersion > kFileVersion)
+            m_strKeptCopy = KeepCopy(path, "Version " + CString(std::to_string(m_nLoadedVersion).c_str()));
+    } else {
+        // A profile that exists but cannot be read is kept before the default profile can be
+        // saved over it; a missing one is simply a new learner.
+        if (FileExists(path)) {
+            m_strKeptCopy = KeepCopy(path, pellix::FromUtf8("beschädigt"));
+            CString text = pellix::FromUtf8("Das Profil \"") + path +
+                           pellix::FromUtf8("\" konnte nicht gelesen werden.\r\n");
+            if (!m_strKeptCopy.IsEmpty())
+                text += pellix::FromUtf8("Eine Kopie wurde unter \"") + m_strKeptCopy +
+                        pellix::FromUtf8("\" aufbewahrt.\r\n");
+            else
+                text += pellix::FromUtf8("Es konnte keine Kopie angelegt werden; das Profil wird in dieser Sitzung nicht "
+                                         "gespeichert.\r\n");
+            text += pellix::FromUtf8("Das Programm arbeitet mit einem neuen Profil weiter.");
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        }
+        OnNewDocument();
+        // Without a copy the file is the only one left: nothing may be saved over it.
+        if (FileExists(path) && m_strKeptCopy.IsEmpty())
+            m_strPathName.Empty();
+    }
+    SetBeepMode(m_nBeepChannel);
+    return TRUE;
+}
+
+BOOL CPellixDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_nPoints = 0;
+    m_DiagSettings.RemoveAllAndDelete();
+    m_DiagDefaults.RemoveAllAndDelete();
+    m_TextProps.RemoveAllAndDelete();
+    m_TextPropDefaults.RemoveAllAndDelete();
+    m_WordLists.RemoveAllAndDelete();
+    for (CTextMap* map : {&m_mapUsedNodes, &m_mapBooksRead, &m_mapTextsRead, &m_mapCollectedPictures,
+                          &m_mapStoryState, &m_mapUsedWordLists, &m_mapStoryPictures})
+        map->RemoveAll();
+    m_guidLastBook = CGUID();
+    m_guidLastText = CGUID();
+    m_strLastNode.Empty();
+    m_strLastWordList.Empty();
+    m_strPathName = App().GetProfileName();
+    RebuildLists();
+    ResetOptions();
+    return TRUE;
+}
+
+BOOL CPellixDoc::SaveModified()
+{
+    // A guest logon (kind 0) never stores its profile; the learner is never asked.
+    if (App().m_nProfileMode != 0 && !m_strPathName.IsEmpty())
+        DoSave(m_strPathName, TRUE);
+    return TRUE;
+}
+
+void CPellixDoc::ResetOptions()
+{
+    m_nPasses = 30;
+    m_lfReadingFont = ScreenArial20();
+    m_strFontLabel = "Standard";
+    m_nFontSize = 200;
+    m_nInputPauseMs = 1000;
+    m_nFixationMs = 1000;
+    m_bShowAuthorNote = 1;
+    m_bKeepWordsToRepeat = 1;
+    m_DiagSettings = m_DiagDefaults;
+    m_TextProps = m_TextPropDefaults;
+    m_nBeepChannel = 1;
+    m_nPrintColour1 = 0xD1702E;
+    m_nPrintColour2 = 0x0532E4;
+    m_bPrintFocusFrame = m_bPrintArcs = m_bPrintExtraSpace = m_bPrintColouredArcs = m_bPrintColouredSegments = 0;
+    m_strPrintLineSpacing = "1.0";
+    m_nPrintSegmentation = 80;
+    UpdateViews(nullptr, 4);
+}
+
+void CPellixDoc::UpdateViews(CView* sender, LPARAM hint, CObject* info)
+{
+    CWinAppEx& app = App();
+    app.SetWndNoTranslation(nullptr);
+    if (hint == 5 || hint == 7)
+        SetTitle(PellixTitleText());
+    UpdateAllViews(sender, hint, info);
+}
+
+void CPellixDoc::OnLanguageChanged()
+{
+    RebuildLists();
+    // The tree and the language selector are the views that act on it; the others ignore it.
+    UpdateViews(nullptr, 5);
+}
+
+CTextProp* CPellixDoc::FindTextProp(const CString& name)
+{
+    for (POSITION p = m_TextProps.GetHeadPosition(); p;) {
+        CTextProp* prop = m_TextProps.Element(m_TextProps.GetNext(p));
+        if (prop && prop->m_Name == name)
+            return prop;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists from the folders
+
+void CPellixDoc::RebuildLists()
+{
+    CWaitCursor wait;
+    CWinAppEx& app = App();
+    m_DiagDefaults.RemoveAllAndDelete();
+    m_TextPropDefaults.RemoveAllAndDelete();
+    m_WordLists.RemoveAllAndDelete();
+
+    const CFileName config = app.GetPathConfigFiles();
+    for (const auto& f : FilesMatching(config, "*" + LoadText(IDS_CORE_PRP_EXTENSION))) {
+        CTextProp prop;
+        if (prop.OnOpenDocument(config ^ FoundName(f), FALSE)) {
+            prop.m_Filename = FoundName(f);
+            m_TextPropDefaults.AddCopy(prop);
+        }
+    }
+    // Exercise settings and word lists in the diagnosis library's own forms and extensions.
+    for (const auto& f : FilesMatching(config, "*" + diagnose::Str(diagnose::kIdSettingsExtension))) {
+        CEinstellungenDialog settings;
+        if (!settings.OnOpenDocument(config ^ FoundName(f), FALSE))
+            continue;
+        settings.m_strFilePath = FoundName(f);
+        switch (static_cast<int>(settings.m_eTestType)) {
+        case 17: settings.m_nRunMode = 1; break;
+        case 18: settings.m_nRunMode = 2; break;
+        case 19: settings.m_nRunMode = 0; break;
+        default: break;
+        }
+        m_DiagDefaults.AddCopy(settings);
+    }
+    const LANGUAGES_TYPE lang = app.GetLanguageKontent();
+    const CFileName lists = app.GetPathWortlisten(lang) ^ app.GetLanguageKontentDIC(lang, FALSE);
+    for (const auto& f : FilesMatching(lists, "*" + diagnose::Str(diagnose::kIdListExtension))) {
+        CWortListeDlg list;
+        if (!list.OnOpenDocument(lists ^ FoundName(f), FALSE))
+            continue;
+        list.m_strPfad = lists ^ FoundName(f);
+        m_WordLists.AddFromWordList(list);
+    }
+    ScanStories(app.GetBaseDir() ^ "Bilder");
+}
+
+void CPellixDoc::ScanStories(const CString& folder)
+{
+    m_mapStoryPictures.RemoveAll();
+    m_mapListStories.RemoveAll();
+    for (const auto& f : FilesMatching(folder, "*.bmp")) {
+        const CString title = CFileName(FoundName(f)).GetFileTitle();
+        const int blank = title.ReverseFind(' ');
+        const CString story = blank < 0 ? CString() : title.Left(blank);
+        DWORD count = 0;
+        m_mapStoryPictures.Lookup(story, count);
+        m_mapStoryPictures.SetAt(story, count + 1);
+    }
+    for (const auto& f : FilesMatching(folder, "*.txt")) {
+        const CString title = CFileName(FoundName(f)).GetFileTitle();
+        DWORD known = 0;
+        if (m_mapStoryPictures.Lookup(title, known))
+            continue;
+        const int highest = HighestListedNumber(CFileName(folder) ^ FoundName(f), kMaxStoryPictures);
+        m_mapStoryPictures.SetAt(title, static_cast<DWORD>(highest));
+        m_mapListStories.SetAt(title, static_cast<DWORD>(highest));
+    }
+}
