@@ -140,8 +140,9 @@ TEST_F(Audioin, BuildFailures)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UseDevices(c.devices ? std::vector{Device("Built-in Audio")} : std::vector<ScriptedAudioBackend::Device>{});
-        if (!c.onsetFilter)
+        if (!c.onsetFilter) {
             ASSERT_TRUE(pellix::onsetfilter::testing::UnregisterOnsetFilter());
+        }
         CAbstractAudioinClass2 audio(0);
         ASSERT_GE(audio.GetInterfaces(), 0);
         // Without a device the choice ends quietly with 1.

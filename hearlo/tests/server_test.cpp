@@ -105,10 +105,12 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         const std::string target = (m_dir / "take.mpg").string();
         std::filesystem::remove(target);
         CAbstractAudioinClass2 audio(1);
-        if (c.format)
+        if (c.format) {
             ASSERT_EQ(audio.SetUsedCodec(c.codec, c.format), 1);
-        else
-            m_appKey.DeleteValue("Codec"), m_appKey.DeleteValue("CodecFormatName");
+        } else {
+            m_appKey.DeleteValue("Codec");
+            m_appKey.DeleteValue("CodecFormatName");
+        }
         audio.DestroyCaptureStream();
         ASSERT_GE(audio.GetInterfaces(), 0);
         ASSERT_GE(audio.InitInputDevice(), 0);
