@@ -6,6 +6,12 @@
 #include "hearlo/tests/HearloTestSupport.h"
 
 #include "core/CoreFunctions.h"
+#include "core/tests/Screenshot.h"
+#include "platform/ui/QtSink.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
 #include "platform/base/Clock.h"
 
 #include <gtest/gtest.h>
@@ -178,6 +184,9 @@ TEST_F(RecogniserTest, SensitivityDialogDeviceChangeAndSlider)
         d.m_ctrlMic.SetCurSel(2);
         d.m_ctrlMic.GetLBText(2, chosen);
         d.OnSelchangeMicUsedCombo();
+        // The scripted microphone's level reaches the bar.
+        EXPECT_TRUE(pellix::WaitUntil([&] { return d.m_ctrlLevel.GetPos() > 0; }, 5000));
+        SaveScreenshot(d, "sensitivity_8002");
         NMHDR hdr{};
         LRESULT result = 1;
         d.OnReleasedCaptureSlider(&hdr, &result);
@@ -196,11 +205,31 @@ TEST_F(RecogniserTest, SensitivityDialogDeviceChangeAndSlider)
     EXPECT_EQ(useLast, 1u);
 }
 
+// Photographs the multimedia check just before its last step.
+class ShotWnd : public CWnd {
+public:
+    CWnd* target = nullptr;
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        if (target && target->GetSafeHwnd())
+            SaveScreenshot(*target, "multimedia_check_8005");
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ShotWnd, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 TEST_F(RecogniserTest, MultimediaCheckEndsByItsSteps)
 {
     UseMicrophones(1);
     {
         CTestDirectX dlg;
+        ShotWnd shot;
+        ASSERT_TRUE(shot.CreateEx(0, nullptr, "shot", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+        shot.target = &dlg;
+        shot.SetTimer(1, 2900, nullptr);
         EXPECT_EQ(dlg.DoModal(), IDOK) << static_cast<LPCSTR>(dlg.m_strLastError);
         EXPECT_EQ(dlg.m_strReport, CString("DirectX laden:\tOK\r\nCodecs laden:\t\tOK\r\nAudio laden:\t\tOK\r\n"));
     }
@@ -212,8 +241,23 @@ TEST_F(RecogniserTest, MultimediaCheckEndsByItsSteps)
 
 TEST_F(RecogniserTest, RecognitionDialogWithoutEngineCancels)
 {
+    std::unique_ptr<pellix::ui::QtMessageSink> qtSink;
+    std::unique_ptr<pellix::ScopedMessageSink> shown;
+    if (std::getenv("PELLIX_SCREENSHOT_DIR")) {
+        // Under Xvfb the box is shown for real, photographed and closed.
+        qtSink = std::make_unique<pellix::ui::QtMessageSink>();
+        shown = std::make_unique<pellix::ScopedMessageSink>(qtSink.get());
+        QTimer::singleShot(800, [] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                box->grab().save(QString(std::getenv("PELLIX_SCREENSHOT_DIR")) + "/recognition_8001_failure.png");
+                box->done(0);
+            }
+        });
+    }
     CSetMicLevelDlg dlg;
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    if (shown)
+        return;
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text, CString("Kann Mikrofoneingang nicht aktivieren"));
 }
