@@ -4,6 +4,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/Controls_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -63,7 +64,8 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
     QString c = QString::fromStdString(cls).toUpper();
     if (c == "BUTTON") return std::make_unique<CButton>();
     if (c == "STATIC") return std::make_unique<CStatic>();
-    if (c == "EDIT" || c.startsWith("RICHEDIT")) return std::make_unique<CEdit>();
+    if (c == "EDIT") return std::make_unique<CEdit>();
+    if (c.startsWith("RICHEDIT")) return std::make_unique<CRichEditCtrl>();
     if (c == "COMBOBOX") return std::make_unique<CComboBox>();
     if (c == "LISTBOX") return std::make_unique<CListBox>();
     if (c == "MSCTLS_PROGRESS32") return std::make_unique<CProgressCtrl>();

@@ -129,6 +129,7 @@ CWinAppEx::CWinAppEx() : CWinApp(nullptr)
 
 CWinAppEx::~CWinAppEx()
 {
+    DestroyHelpWindows();
     DestroyTranslateDialog();
     UnloadNetworkDriver();
     if (AfxGetApp() == this) {
@@ -153,19 +154,6 @@ CString CWinAppEx::GetAppRegistryKey() const
 
 void CWinAppEx::LoadBasePaths() {}
 
-void CWinAppEx::WinHelpA(DWORD, UINT) {}
-void CWinAppEx::CloseWinHelp() {}
-
-void CWinAppEx::SetHelpCallingWindow(CWnd* wnd)
-{
-    if (!m_pHelpDlg || !wnd || !wnd->m_hWnd)
-        return;
-    wnd->PostMessage(WM_USER + 23, 1, 0);
-}
-BOOL CWinAppEx::IsWinHelpOpen()
-{
-    return m_pHelpDlg != nullptr;
-}
 
 CFileName CWinAppEx::GetProfilePath()
 {

@@ -20,6 +20,7 @@
 #include "outside/servane/servane.h"
 
 #include <memory>
+#include <vector>
 
 class CComboBox;
 class CListCtrl;
@@ -30,6 +31,9 @@ class CMyHelpDlg;
 namespace pellix::ui {
 class InstanceEndpoint;
 }
+
+// Posted to the help window's notify window: wParam 1 help is shown to it, 2 help closes.
+#define WM_MYHELP (WM_USER + 23)
 
 // Argument of CWinAppEx::GetDisplaySettings.
 enum displayDataType : int {
@@ -108,7 +112,9 @@ public:
     virtual BOOL SetLanguageInterface(LANGUAGES_TYPE lang);
     virtual BOOL SetLanguageKontent(LANGUAGES_TYPE lang);
 
-    // --- Help (the help window comes with a later step)
+    // --- Help (WinAppExHelp.cpp): the one help window, created on the first request and
+    // deleted once its own handlers have returned; WM_MYHELP (WM_USER+23) tells the notify
+    // window: wParam 1 help is shown to it, 2 help closes.
     virtual void WinHelpA(DWORD data, UINT cmd);
     virtual void CloseWinHelp();
     virtual BOOL IsWinHelpOpen();
@@ -275,6 +281,10 @@ private:
     // The per-user endpoint claimed with the unique window class.
     std::unique_ptr<pellix::ui::InstanceEndpoint> m_pInstanceEndpoint;
     void DestroyTranslateDialog();
+    // Help windows closed and waiting to be deleted after their handlers have returned.
+    std::vector<CMyHelpDlg*> m_closedHelpDlgs;
+    void ScheduleHelpWindowDelete(CMyHelpDlg* dlg);
+    void DestroyHelpWindows();
     void OnInstanceFrame(const CString& className, int kind, UINT message, WPARAM wParam);
     // The table file of a code in the installation folder, found without regard to case.
     CFileName FindTableFile(const CString& code);
