@@ -126,11 +126,13 @@ BOOL CSetOnSetMicLevel::OnInitDialog()
     }
     if (found == -1) {
         m_ctrlMic.SetCurSel(0);
+        FreeInterfaces();
         GetInterfaces();
         m_strPin.Empty();
         FillPins();
         OnSelchangeMicUsedCombo();
     } else {
+        FreeInterfaces();
         GetInterfaces();
         FillPins();
     }
@@ -155,6 +157,7 @@ BOOL CSetOnSetMicLevel::ReloadGraph()
 {
     StopRecording();
     DestroyCaptureStream();
+    FreeInterfaces();
     HRESULT hr = GetInterfaces();
     if (SUCCEEDED(hr))
         hr = InitInputDevice();
@@ -274,7 +277,8 @@ void CSetOnSetMicLevel::OnClose()
 
 void CSetOnSetMicLevel::OnDestroy()
 {
-    ClearFilterListWithMoniker(m_ctrlMic, 1);
+    // Entry 0 holds a reference of its own as well.
+    ClearFilterListWithMoniker(m_ctrlMic, 0);
     pellix::WaitFor(200);
     StopRecording();
     pellix::WaitFor(200);
