@@ -1,6 +1,7 @@
 #include "pagewell/PagewellCtrl2.h"
 
 #include "core/classes/values/StringEx.h"
+#include "pagewell/ReadingColours.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,18 +11,6 @@ namespace {
 constexpr UINT kContrastHintText = 28713;
 constexpr UINT kEndHintText = 28714;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
-
-// Channel by channel: back + (colour - back) x percent / 100, in floating point, truncated.
-COLORREF Blend(COLORREF colour, COLORREF back, int percent)
-{
-    auto channel = [&](int shift) {
-        const int b = static_cast<int>((back >> shift) & 0xFF);
-        const int c = static_cast<int>((colour >> shift) & 0xFF);
-        const int value = static_cast<int>(b + (c - b) * static_cast<double>(percent) / 100.0);
-        return static_cast<COLORREF>(std::clamp(value, 0, 255)) << shift;
-    };
-    return channel(0) | channel(8) | channel(16);
-}
 
 } // namespace
 
@@ -44,27 +33,9 @@ void CPagewellCtrl2::SetTextProp(CTextProp& props)
         m_brushBack.CreateSolidBrush(m_TextProp.nHintergrundfarbeLesefenster);
     _SetTextProp(props);
     const COLORREF back = m_TextProp.nHintergrundfarbeLesefenster;
-    const COLORREF text = m_TextProp.nTextFarbeLesefenster;
-    const COLORREF blended = Blend(text, back, m_TextProp.bKontrast);
     for (int i = 0; i < 3; ++i)
-        m_crCursor[i] = Blend(m_TextProp.nHintergrundfarbe[i], back, m_TextProp.GetCursorKontrast());
-    switch (m_TextProp.nTextdarstellung) {
-    case 0:
-        m_crBeforeCursor = m_crAfterCursor = blended;
-        break;
-    case 1:
-    case 2:
-        m_crBeforeCursor = text;
-        m_crAfterCursor = blended;
-        break;
-    case 3:
-    case 4:
-        m_crBeforeCursor = blended;
-        m_crAfterCursor = text;
-        break;
-    default:
-        break;
-    }
+        m_crCursor[i] = pagewell::BlendColour(m_TextProp.nHintergrundfarbe[i], back, m_TextProp.GetCursorKontrast());
+    pagewell::TextColoursAroundCursor(m_TextProp, m_crBeforeCursor, m_crAfterCursor);
     m_crPrint1 = props.m_crPrint1;
     m_crPrint2 = props.m_crPrint2;
     Repaint(nullptr, TRUE);

@@ -1,4 +1,5 @@
 // Registers pagewell's resources when the library is loaded and drops them when it is unloaded.
+#include "pagewell/ReadingDialogResources.h"
 #include "platform/base/Resources.h"
 
 namespace {
@@ -15,11 +16,20 @@ void AddPagewellStrings(HINSTANCE module)
         {28715, "Diese Leiste zu Beginn automatisch öffnen"},
         {28716, "Angehalten: weiter mit der Pause-Taste"},
     });
+    // The colour settings and the dialogs after a reading.
+    pellix::AddStrings(module, {
+        {28705, "Ihr Bildschirm zeigt nur %s Farben. Text- und Hintergrundfarbe lassen sich erst mit mehr Farben einstellen."},
+        {28709, "Lesen macht Freude"},
+    });
 }
 
 struct PagewellModule {
     pellix::ResourceModuleRegistration registration{"pagewell"};
-    PagewellModule() { AddPagewellStrings(registration.Handle()); }
+    PagewellModule()
+    {
+        AddPagewellStrings(registration.Handle());
+        pagewell::AddReadingDialogResources(registration.Handle());
+    }
 };
 
 const PagewellModule g_pagewellModule;

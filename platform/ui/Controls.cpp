@@ -647,6 +647,9 @@ namespace {
 class HookedPlainTextEdit : public Hooked<QPlainTextEdit> {
 public:
     using Hooked<QPlainTextEdit>::Hooked;
+    // The formatting rectangle: the viewport where the text lies, which may reach past the
+    // widget's edges (its text then lines up with text outside the widget).
+    void SetTextArea(const QMargins& margins) { setViewportMargins(margins); }
 
 protected:
     bool viewportEvent(QEvent* e) override
@@ -661,6 +664,12 @@ protected:
                                me->globalPosition(), me->button(), me->buttons(), me->modifiers());
             return DispatchQtEvent(this, &mapped, [this, e](QEvent*) { return QPlainTextEdit::viewportEvent(e); });
         }
+        case QEvent::Paint:
+            // A text area that covers the whole edit leaves the edit itself nothing to paint: the
+            // colours are asked for here too.
+            if (CWnd* wnd = CWnd::FromWidget(this))
+                wnd->Private()->ApplyCtlColor();
+            return QPlainTextEdit::viewportEvent(e);
         default: return QPlainTextEdit::viewportEvent(e);
         }
     }
@@ -918,8 +927,13 @@ void CEdit::SetRect(LPCRECT r)
         return;
     m_rcFormat = *r;
     m_bHasRect = TRUE;
-    if (auto* m = W<QPlainTextEdit>(this))
-        m->document()->setDocumentMargin(std::max<LONG>(0, r->left));
+    // A multi-line edit lays its text out in exactly that rectangle, margins included in it.
+    if (auto* m = dynamic_cast<HookedPlainTextEdit*>(GetWidget())) {
+        CRect client;
+        GetClientRect(&client);
+        m->document()->setDocumentMargin(0);
+        m->SetTextArea(QMargins(r->left, r->top, client.right - r->right, client.bottom - r->bottom));
+    }
 }
 
 void CEdit::GetRect(LPRECT r) const
@@ -931,6 +945,12 @@ void CEdit::GetRect(LPRECT r) const
         return;
     }
     GetClientRect(r);
+    // The side margins narrow the text area.
+    if (auto* m = W<QPlainTextEdit>(this)) {
+        const auto margin = static_cast<LONG>(m->document()->documentMargin());
+        r->left += margin;
+        r->right -= margin;
+    }
 }
 
 CPoint CEdit::PosFromChar(UINT nChar) const
