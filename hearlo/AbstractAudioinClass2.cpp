@@ -168,6 +168,9 @@ HRESULT CAbstractAudioinClass2::Fail(HRESULT hr, const char* text)
 HRESULT CAbstractAudioinClass2::GetInterfaces()
 {
     m_strLastError.Empty();
+    // A graph still held is given up first rather than leaked.
+    if (m_pGB)
+        ReleaseCapture();
     const CString head = Text(28519) + "\r\n";
     HRESULT hr = S_OK;
     m_pGB = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder, hr);
@@ -781,6 +784,51 @@ int CAbstractAudioinClass2::FillStringListWithMic(CStringList& list)
     const int count = static_cast<int>(devices.size());
     ReleaseDevices(devices);
     return count;
+}
+
+int CAbstractAudioinClass2::FillComboBoxWithInputPins(CComboBox& mics, CComboBox& pins, const CString& selectedPin,
+                                                      int nFilterMode)
+{
+    m_strLastError.Empty();
+    pins.ResetContent();
+    mics.EnableWindow(FALSE);
+    if (m_pInputDevice)
+        ResetCapture();
+    const int sel = mics.GetCurSel();
+    auto* moniker = sel >= 0 ? static_cast<IMoniker*>(mics.GetItemDataPtr(sel)) : nullptr;
+    if (!moniker) {
+        m_strLastError = Text(28516);
+        return -3;
+    }
+    SafeRelease(m_pInputDevice);
+    if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_pInputDevice))) ||
+        !m_pInputDevice) {
+        m_pInputDevice = nullptr;
+        m_strLastError = Text(28518);
+        return -1;
+    }
+    if (m_pGB && FAILED(m_pGB->AddFilter(m_pInputDevice, u"Audio Capture"))) {
+        m_strLastError = pellix::FromUtf8("Eingabegerät konnte nicht zum Graph hinzugefügt werden");
+        return -4;
+    }
+    CString patterns;
+    if (nFilterMode == 1) {
+        patterns = m_strPinFilter;
+    } else if (nFilterMode != 0) {
+        int passing = 0;
+        GetPinCount(m_pInputDevice, PINDIR_INPUT, m_strPinFilter, passing);
+        if (passing > 0)
+            patterns = m_strPinFilter;
+    }
+    const HRESULT hr = EnumPinsOnFilter(m_pInputDevice, PINDIR_INPUT, &pins, patterns);
+    if (FAILED(hr) || pins.GetCount() == 0) {
+        m_strLastError = Text(28520);
+        return FAILED(hr) ? -5 : -2;
+    }
+    const int found = pins.FindStringExact(-1, selectedPin);
+    pins.SetCurSel(found >= 0 ? found : 0);
+    mics.EnableWindow(TRUE);
+    return pins.GetCurSel();
 }
 
 void CAbstractAudioinClass2::ClearFilterListWithMoniker(CComboBox& list, int first)

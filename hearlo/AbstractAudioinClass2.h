@@ -77,6 +77,9 @@ public:
     // --- Lists for dialogs
     int FillComboBoxWithMic(CComboBox& list, const CString& selected);
     int FillStringListWithMic(CStringList& list);
+    // nFilterMode 0 lists every input pin, 1 those passing m_strPinFilter, other values filter
+    // only when at least one pin passes. The selected index, or a negative result with a text.
+    int FillComboBoxWithInputPins(CComboBox& mics, CComboBox& pins, const CString& selectedPin, int nFilterMode);
     void ClearFilterListWithMoniker(CComboBox& list, int first);
 
     // --- Recording control

@@ -6,6 +6,7 @@
 #include "core/classes/recording/Wave2.h"
 #include "platform/base/Clock.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -386,4 +387,59 @@ TEST_F(Audioin, FileGraphsOfTheReviewAndTheExport)
     audio.ReleaseCapture();
     EXPECT_NEAR(PeakOfWaveFile(target), 2 * 16384, 700) << "louder by the measured gain";
     EXPECT_NEAR(PeakOfWaveFile(source), 16384, 10);
+}
+
+TEST_F(Audioin, MicrophoneAndPinLists)
+{
+    OnsetWnd parent;
+    ASSERT_TRUE(parent.CreateHidden());
+    CComboBox mics, pins;
+    ASSERT_TRUE(mics.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &parent, 1));
+    ASSERT_TRUE(pins.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &parent, 2));
+    CAbstractAudioinClass2 audio(0);
+
+    UseDevices({});
+    EXPECT_EQ(audio.FillComboBoxWithMic(mics, "anything"), -2);
+    ASSERT_EQ(mics.GetCount(), 1);
+    CString text;
+    mics.GetLBText(0, text);
+    EXPECT_EQ(pellix::ToUtf8(text), "<Kein Mikrofon verfügbar>");
+    EXPECT_FALSE(mics.IsWindowEnabled());
+
+    auto lineOnly = Device("Line Device");
+    lineOnly.info.ports = {{"analog-input-line", "Line In"}};
+    UseDevices({Device("Built-in Audio"), lineOnly});
+    ASSERT_EQ(audio.FillComboBoxWithMic(mics, "Line Device"), 2);
+    mics.GetLBText(0, text);
+    EXPECT_EQ(pellix::ToUtf8(text), "<Standard-Eingabegerät>");
+    EXPECT_NE(mics.GetItemDataPtr(0), nullptr) << "the first device's moniker";
+    EXPECT_TRUE(mics.IsWindowEnabled());
+
+    ASSERT_GE(audio.GetInterfaces(), 0);
+    struct Case {
+        int mic;
+        int mode;
+        int result;
+        std::vector<std::string> listed;
+    } cases[] = {
+        {0, 0, 0, {"Front Mic", "Line In"}},
+        {0, 1, 0, {"Front Mic"}},
+        {0, 2, 0, {"Front Mic"}},
+        {2, 1, -2, {}},
+        {2, 2, 0, {"Line In"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.mic) + "/" + std::to_string(c.mode));
+        mics.SetCurSel(c.mic);
+        EXPECT_EQ(audio.FillComboBoxWithInputPins(mics, pins, "Front Mic", c.mode), c.result);
+        std::vector<std::string> listed;
+        for (int i = 0; i < pins.GetCount(); ++i) {
+            pins.GetLBText(i, text);
+            listed.push_back(std::string(text));
+        }
+        EXPECT_EQ(listed, c.listed);
+    }
+    audio.ClearFilterListWithMoniker(mics, 0);
+    EXPECT_EQ(mics.GetCount(), 0);
+    audio.ReleaseCapture();
 }
