@@ -112,7 +112,7 @@ protected:
     template <typename T>
     T Fn(int index) const
     {
-        return reinterpret_cast<T>(m_pfn[index]);
+        return reinterpret_cast<T>(reinterpret_cast<void*>(m_pfn[index]));
     }
     bool Has(std::initializer_list<int> indices) const;
 

@@ -66,7 +66,7 @@ struct Double {
         if (!module)
             return;
         auto bind = [this](auto& fn, const char* name) {
-            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(GetProcAddress(module, name));
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(reinterpret_cast<void*>(GetProcAddress(module, name)));
         };
         bind(Log, "voconDouble_Log");
         bind(Reset, "voconDouble_Reset");

@@ -90,7 +90,9 @@ BOOL CAbstractAudioinClass::LoadAPI(const CString& libraryPath)
         return FALSE;
     m_Library = std::shared_ptr<void>(module, [](void* m) { FreeLibrary(static_cast<HMODULE>(m)); });
     auto bind = [module](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(GetProcAddress(module, name));
+        // Through a data pointer: the entry point's real type is the engine's, not FARPROC's.
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(
+            reinterpret_cast<void*>(GetProcAddress(module, name)));
     };
     bind(m_pGetSamplingFrequency, "lhs_audioinGetSamplingFrequency");
     bind(m_pOpen, "lhs_audioinOpen");
