@@ -568,7 +568,6 @@ void CASR::RecognitionLoop()
                     error = true;
                     break;
                 }
-                m_nDelayCount += count;
                 bool more = false;
                 while (!restart && !more) {
                     DWORD events = 0, restartFlag = 0, moreFlag = 0;
