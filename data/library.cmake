@@ -1,0 +1,34 @@
+# The demo library: the sources in books/ compiled with the editor's own pipeline into a
+# documents-root image (build tree: library/image). The registry and the per-user folders point
+# into the build tree, so a build never reads or changes a user's settings.
+if(NOT TARGET craftbay OR NOT TARGET hyphora)
+  return()
+endif()
+
+add_executable(compile_library ${CMAKE_CURRENT_SOURCE_DIR}/tools/compile_library.cpp)
+target_link_libraries(compile_library PRIVATE craftbay Qt6::Widgets)
+add_executable(install_library ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_library.cpp)
+target_link_libraries(install_library PRIVATE core)
+
+set(library_build ${CMAKE_BINARY_DIR}/library)
+set(library_image ${library_build}/image)
+file(GLOB_RECURSE library_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/books/*)
+add_custom_command(OUTPUT ${library_build}/image.stamp
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${library_build}/home
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${library_build}/home/registry ${library_build}/home/data
+          ${library_build}/home/config ${library_build}/home/cache
+  COMMAND ${CMAKE_COMMAND} -E env
+          PELLIX_REGISTRY_DIR=${library_build}/home/registry
+          HOME=${library_build}/home
+          XDG_DATA_HOME=${library_build}/home/data
+          XDG_CONFIG_HOME=${library_build}/home/config
+          XDG_CACHE_HOME=${library_build}/home/cache
+          QT_QPA_PLATFORM=offscreen
+          $<TARGET_FILE:compile_library> ${CMAKE_CURRENT_SOURCE_DIR}/books ${library_image}
+          ${library_build}/projects $<TARGET_FILE_DIR:hyphora>
+  COMMAND ${CMAKE_COMMAND} -E touch ${library_build}/image.stamp
+  DEPENDS compile_library hyphora ${library_sources}
+  COMMENT "Compiling the demo library"
+  VERBATIM)
+add_custom_target(pellix_library ALL DEPENDS ${library_build}/image.stamp)
+install(DIRECTORY ${library_image}/ DESTINATION share/pellix/library)
