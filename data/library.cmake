@@ -6,7 +6,7 @@ if(NOT TARGET craftbay OR NOT TARGET hyphora)
 endif()
 
 add_executable(compile_library ${CMAKE_CURRENT_SOURCE_DIR}/tools/compile_library.cpp)
-target_link_libraries(compile_library PRIVATE craftbay Qt6::Widgets)
+target_link_libraries(compile_library PRIVATE craftbay)
 add_executable(install_library ${CMAKE_CURRENT_SOURCE_DIR}/tools/install_library.cpp)
 target_link_libraries(install_library PRIVATE core)
 
