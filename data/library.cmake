@@ -32,3 +32,15 @@ add_custom_command(OUTPUT ${library_build}/image.stamp
   VERBATIM)
 add_custom_target(pellix_library ALL DEPENDS ${library_build}/image.stamp)
 install(DIRECTORY ${library_image}/ DESTINATION share/pellix/library)
+
+if(PELLIX_TESTS)
+  pellix_add_test(data_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_test.cpp LIBS core)
+  add_dependencies(data_tests pellix_library install_library)
+  target_compile_definitions(data_tests PRIVATE
+    LIBRARY_IMAGE="${library_image}"
+    LIBRARY_BUILD="${library_build}"
+    LIBRARY_BOOKS="${CMAKE_CURRENT_SOURCE_DIR}/books"
+    COMPILE_LIBRARY="$<TARGET_FILE:compile_library>"
+    INSTALL_LIBRARY="$<TARGET_FILE:install_library>"
+    SYLLABLE_LIBRARY_DIR="$<TARGET_FILE_DIR:hyphora>")
+endif()
