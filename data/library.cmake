@@ -34,7 +34,15 @@ add_custom_target(pellix_library ALL DEPENDS ${library_build}/image.stamp)
 install(DIRECTORY ${library_image}/ DESTINATION share/pellix/library)
 
 if(PELLIX_TESTS)
-  pellix_add_test(data_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_test.cpp LIBS core)
+  # Linked with every library that has resources, so the table check sees all their texts.
+  set(library_test_libs core craftbay)
+  foreach(lib pagewell pellix_doc talkora hearlo)
+    if(TARGET ${lib})
+      list(APPEND library_test_libs ${lib})
+    endif()
+  endforeach()
+  pellix_add_test(data_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/library_test.cpp
+    LIBS -Wl,--no-as-needed ${library_test_libs} -Wl,--as-needed platform_ui_testing)
   add_dependencies(data_tests pellix_library install_library)
   target_compile_definitions(data_tests PRIVATE
     LIBRARY_IMAGE="${library_image}"

@@ -290,3 +290,15 @@ TEST(LibraryInstall, AddsOnlyWhatIsMissing)
 }
 
 } // namespace
+
+// The English table against the resources of every library this program links.
+#include "core/tests/TranslationTableCheck.h"
+
+namespace {
+
+TEST(TranslationTables, EveryLibrarysResourceTextHasAnEnglishEntry)
+{
+    translation_check::CheckEnglishTable(fs::path(LIBRARY_BOOKS).parent_path());
+}
+
+} // namespace
