@@ -50,5 +50,9 @@ if(PELLIX_TESTS)
     LIBRARY_BOOKS="${CMAKE_CURRENT_SOURCE_DIR}/books"
     COMPILE_LIBRARY="$<TARGET_FILE:compile_library>"
     INSTALL_LIBRARY="$<TARGET_FILE:install_library>"
-    SYLLABLE_LIBRARY_DIR="$<TARGET_FILE_DIR:hyphora>")
+    SYLLABLE_LIBRARY_DIR="$<TARGET_FILE_DIR:hyphora>"
+    CORE_TEST_DATA="${PROJECT_SOURCE_DIR}/core/tests/data"
+    CRAFTBAY_TEST_DATA="${PROJECT_SOURCE_DIR}/craftbay/tests/data"
+    CRAFTBAY_FAKES="${CMAKE_BINARY_DIR}/craftbay-test"
+    CRAFTBAY_BIN="${CMAKE_BINARY_DIR}/bin")
 endif()

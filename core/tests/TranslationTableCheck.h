@@ -120,9 +120,10 @@ inline void CheckEnglishTable(const std::filesystem::path& dataDir)
         const std::string german(pellix::core::UnescapeTranslationText(g).View());
         const std::string english(pellix::core::UnescapeTranslationText(translation).View());
         entries[german] = english;
-        if (english != "[#]" && english != "[*]")
+        if (english != "[#]" && english != "[*]") {
             EXPECT_EQ(Markers(english), Markers(german))
                 << "placeholders, tabs or line breaks differ: " << AsTableText(german);
+        }
     });
     const std::set<std::string> texts = ResourceTexts();
     ASSERT_FALSE(texts.empty());
@@ -143,8 +144,9 @@ inline void CheckEnglishTable(const std::filesystem::path& dataDir)
         for (const auto& [id, text] : pellix::ModuleStrings(module))
             if (ids.count(id) && !text.IsEmpty()) {
                 const auto entry = entries.find(std::string(text.View()));
-                if (entry != entries.end())
+                if (entry != entries.end()) {
                     EXPECT_EQ(entry->second, "[#]") << "string " << id << " is read by the program and stays as it is";
+                }
             }
 }
 

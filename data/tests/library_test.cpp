@@ -183,12 +183,15 @@ TEST_F(LibraryTest, ChaptersKeepToTheirLevelAndTheIndexFalls)
         }
         EXPECT_GE(words, level->second.minWords);
         EXPECT_LE(words, level->second.maxWords);
-        if (level->second.maxSentence)
+        if (level->second.maxSentence) {
             EXPECT_LE(longestSentence, level->second.maxSentence);
-        if (level->second.maxSyllables)
+        }
+        if (level->second.maxSyllables) {
             EXPECT_LE(mostSyllables, static_cast<UINT>(level->second.maxSyllables));
-        if (level->second.directSpeech)
+        }
+        if (level->second.directSpeech) {
             EXPECT_GE(chapter.source.Find('"'), 0);
+        }
         index[chapter.book].push_back(text.GetLesbarkeitsIndex());
     }
     auto mean = [&](const char* book) {
@@ -299,6 +302,47 @@ namespace {
 TEST(TranslationTables, EveryLibrarysResourceTextHasAnEnglishEntry)
 {
     translation_check::CheckEnglishTable(fs::path(LIBRARY_BOOKS).parent_path());
+}
+
+} // namespace
+
+// A demo chapter in the text editor with English as the interface language.
+#include "craftbay/EditorIds.h"
+#include "craftbay/TextEditorDlg.h"
+#include "craftbay/tests/CraftbayTestSupport.h"
+#include "core/tests/Screenshot.h"
+
+#include <QApplication>
+
+namespace {
+
+class DemoInEditorTest : public craftbay_test::CraftbayFixture {};
+
+TEST_F(DemoInEditorTest, TextEditorComesBackInEnglishWithADemoChapter)
+{
+    // The tables lie beside the program, here in the source folder they are shipped from.
+    CTestPellixApp& app = MakeApp(fs::path(LIBRARY_BOOKS).parent_path());
+    app.SetLanguageKontent(LANGUAGE_GERMAN);
+    ASSERT_TRUE(app.SetLanguageInterface(LANGUAGE_ENGLISH));
+    CEditorDoc project;
+    ASSERT_TRUE(project.OnOpenDocument((fs::path(LIBRARY_BUILD) / "projects/Lesestart.bsd").c_str()));
+    ASSERT_EQ(project.SetActiveBook(INT_PTR{0}), 1);
+    project.SetActiveKapitel(0);
+
+    CTextEditorDlg editor(&project, nullptr, nullptr);
+    ASSERT_TRUE(editor.Create(craftbay::ids::kTextEditorDialog));
+    editor.ShowWindow(SW_SHOW);
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    SaveScreenshot(editor, "text_editor_english_demo");
+    CString caption, cancel, heading;
+    editor.GetWindowText(caption);
+    editor.GetDlgItemText(IDCANCEL, cancel);
+    editor.GetDlgItemText(craftbay::ids::kHeading, heading);
+    EXPECT_EQ(cancel, "Cancel");
+    EXPECT_EQ(caption, "Create reading text");
+    EXPECT_EQ(heading, "Der Hund Bello");
+    editor.DestroyWindow();
 }
 
 } // namespace

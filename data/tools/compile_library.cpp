@@ -4,6 +4,8 @@
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/KapitelEditModel.h"
+#include "craftbay/QuestionRules.h"
+#include "craftbay/TitleRules.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/Book.h"
 #include "platform/base/MessageSink.h"
@@ -228,10 +230,22 @@ void CompileProject(const fs::path& projectDir, const std::string& lang, const f
     for (const fs::path& bookDir : Sorted(projectDir, true)) {
         const Book source = ReadBook(bookDir);
         const std::string where = (bookDir / "book.txt").string();
+        // The checks the new-book dialog makes.
+        CTitleRules bookRules;
+        bookRules.LoadBooks(&doc);
+        if (CTitleRules::HasForbidden(Cp(source.title, where)) || !bookRules.BookTitleOk(Cp(source.title, where)))
+            Fail(where, "the new-book dialog would refuse this title");
         doc.AddBook(Cp(source.title, where), Cp(source.description, where));
         CBook* book = doc.m_Books.GetTail();
         book->m_ID = CGUID(CString(source.guid.c_str()));
         for (const Chapter& chapter : source.chapters) {
+            // The checks the new-chapter dialog makes, against the headings already in the book.
+            CTitleRules headingRules;
+            doc.SetActiveBook(book);
+            headingRules.LoadHeadings(&doc);
+            if (CTitleRules::HasForbidden(Cp(chapter.heading, chapter.file)) ||
+                !headingRules.HeadingOk(Cp(chapter.heading, chapter.file)))
+                Fail(chapter.file, "the new-chapter dialog would refuse this heading");
             CString text = Cp(chapter.text, chapter.file);
             CKapitelEditModel::ReplaceSatzzeichen(text);
             CKapitelEditModel::ReplaceApostrophes(text);
@@ -247,6 +261,8 @@ void CompileProject(const fs::path& projectDir, const std::string& lang, const f
                 for (const std::string& answer : q.answers)
                     question.antworten.AddTail(Cp(answer, chapter.file));
                 question.m_strAntwortRichtig = Cp(q.right, chapter.file);
+                if (!CQuestionRules(question).OkEnabled())
+                    Fail(chapter.file, "the question dialog would refuse \"" + q.text + "\"");
                 questions->SetAt(question.m_ID.ConvertIDToString(), question);
             }
         }
