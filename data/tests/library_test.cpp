@@ -342,6 +342,11 @@ TEST_F(DemoInEditorTest, TextEditorComesBackInEnglishWithADemoChapter)
     EXPECT_EQ(cancel, "Cancel");
     EXPECT_EQ(caption, "Create reading text");
     EXPECT_EQ(heading, "Der Hund Bello");
+    CString text, description;
+    editor.GetDlgItemText(craftbay::ids::kText, text);
+    editor.GetDlgItemText(craftbay::ids::kDescription, description);
+    EXPECT_EQ(description, "Ein Hund im Garten");
+    EXPECT_EQ(text.Left(14), "Das ist Bello.");
     editor.DestroyWindow();
 }
 
