@@ -33,4 +33,12 @@ bool LoadAndCheck(T& object, const Bytes& input)
     return true;
 }
 
+// The same for a fresh object of type T.
+template <class T>
+void LoadAndCheck(const Bytes& input)
+{
+    T object;
+    LoadAndCheck(object, input);
+}
+
 } // namespace pellix::fuzz

@@ -19,16 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Bytes input(data + 1, data + size);
     switch (data[0] % 3) {
-    case 0: {
-        CBook book;
-        LoadAndCheck(book, input);
+    case 0:
+        LoadAndCheck<CBook>(input);
         break;
-    }
-    case 1: {
-        CFragenMap questions;
-        LoadAndCheck(questions, input);
+    case 1:
+        LoadAndCheck<CFragenMap>(input);
         break;
-    }
     default: {
         CBoxtreeFrame frame;
         if (!TryLoad(input, [&](CArchive& ar) { frame.Serialize(ar); }))

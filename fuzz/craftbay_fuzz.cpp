@@ -18,16 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Bytes input(data + 1, data + size);
     switch (data[0] % 3) {
-    case 0: {
-        CEditorDoc project;
-        LoadAndCheck(project, input);
+    case 0:
+        LoadAndCheck<CEditorDoc>(input);
         break;
-    }
-    case 1: {
-        CSegmentierungenStorage store;
-        LoadAndCheck(store, input);
+    case 1:
+        LoadAndCheck<CSegmentierungenStorage>(input);
         break;
-    }
     default: {
         CString text, refused;
         craftbay::ConvertChapterText(std::string_view(reinterpret_cast<const char*>(input.data()), input.size()), text,
