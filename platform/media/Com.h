@@ -10,6 +10,7 @@
 // succeeds, the running-object table does nothing, StgCreateDocfile gives E_NOTIMPL.
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <cstddef>
 
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154u))
@@ -112,5 +113,40 @@ template <class T> void SafeRelease(T*& p)
         p = nullptr;
     }
 }
+
+// Hands out one interface of an object: stores it and counts the new reference.
+template <class I> HRESULT HandOut(I* object, void** ppv)
+{
+    *ppv = object;
+    object->AddRef();
+    return S_OK;
+}
+
+// IUnknown for a small object that offers one interface: a reference count that deletes the
+// object at zero, and QueryInterface for IUnknown and Iid.
+template <class I, const IID& Iid> class ComObject : public I {
+public:
+    virtual ~ComObject() = default;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == Iid)
+            return HandOut(static_cast<I*>(this), ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
 
 } // namespace pellix::media
