@@ -399,42 +399,7 @@ private:
     ScriptedCompressor m_compressor;
 };
 
-class MonikerEnum final : public ComObject<IEnumMoniker, IID_IEnumMoniker> {
-public:
-    explicit MonikerEnum(std::vector<IMoniker*> monikers) : m_monikers(std::move(monikers)) {}
-    ~MonikerEnum() override
-    {
-        for (auto* m : m_monikers)
-            m->Release();
-    }
-    HRESULT Next(ULONG celt, IMoniker** rgelt, ULONG* pceltFetched) override
-    {
-        if (!rgelt)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < celt && m_index < m_monikers.size()) {
-            rgelt[n] = m_monikers[m_index++];
-            rgelt[n++]->AddRef();
-        }
-        if (pceltFetched)
-            *pceltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override
-    {
-        m_index += celt;
-        return m_index <= m_monikers.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<IMoniker*> m_monikers;
-    size_t m_index = 0;
-};
+using MonikerEnum = ComEnum<IEnumMoniker, IID_IEnumMoniker, IMoniker>;
 
 class DeviceEnumerator final : public ComObject<ICreateDevEnum, IID_ICreateDevEnum> {
 public:

@@ -16,46 +16,7 @@ FilterBase* NewAudioRenderer();
 
 namespace {
 
-class FilterEnum final : public ComObject<IEnumFilters, IID_IEnumFilters> {
-public:
-    explicit FilterEnum(std::vector<FilterBase*> filters) : m_filters(std::move(filters))
-    {
-        for (auto* f : m_filters)
-            f->AddRef();
-    }
-    ~FilterEnum()
-    {
-        for (auto* f : m_filters)
-            f->Release();
-    }
-    HRESULT Next(ULONG count, IBaseFilter** filters, ULONG* fetched) override
-    {
-        if (!filters)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && m_index < m_filters.size()) {
-            filters[n] = m_filters[m_index++];
-            filters[n++]->AddRef();
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_index += count;
-        return m_index <= m_filters.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
-
-private:
-    std::vector<FilterBase*> m_filters;
-    size_t m_index = 0;
-};
+using FilterEnum = ComEnum<IEnumFilters, IID_IEnumFilters, FilterBase, IBaseFilter>;
 
 struct Event {
     LONG code;
@@ -149,6 +110,8 @@ public:
         if (!ppEnum)
             return E_POINTER;
         std::lock_guard lock(m_mutex);
+        for (auto* f : m_filters)
+            f->AddRef();
         *ppEnum = new FilterEnum(m_filters);
         return S_OK;
     }
