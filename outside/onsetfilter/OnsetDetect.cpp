@@ -258,28 +258,8 @@ private:
     int m_quietRun = 0;
 };
 
-class Factory final : public IClassFactory {
+class Factory final : public media::ComObject<IClassFactory, IID_IClassFactory> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IClassFactory) {
-            *ppv = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override
     {
         if (!ppv)
@@ -291,8 +271,6 @@ public:
     }
     HRESULT LockServer(BOOL) override { return S_OK; }
 
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace

@@ -10,7 +10,10 @@
 // succeeds, the running-object table does nothing, StgCreateDocfile gives E_NOTIMPL.
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154u))
 #define CLASS_E_NOAGGREGATION (static_cast<HRESULT>(0x80040110u))
@@ -112,5 +115,79 @@ template <class T> void SafeRelease(T*& p)
         p = nullptr;
     }
 }
+
+// Hands out one interface of an object: stores it and counts the new reference.
+template <class I> HRESULT HandOut(I* object, void** ppv)
+{
+    *ppv = object;
+    object->AddRef();
+    return S_OK;
+}
+
+// IUnknown for a small object that offers one interface: a reference count that deletes the
+// object at zero, and QueryInterface for IUnknown and Iid.
+template <class I, const IID& Iid> class ComObject : public I {
+public:
+    virtual ~ComObject() = default;
+    HRESULT QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (!ppv)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == Iid)
+            return HandOut(static_cast<I*>(this), ppv);
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG n = --m_refs;
+        if (n == 0)
+            delete this;
+        return n;
+    }
+
+private:
+    std::atomic<ULONG> m_refs{1};
+};
+
+// An enumerator over a fixed list of objects. It owns one reference to each (taken over from its
+// maker) and hands out a new one with every item Next gives.
+template <class I, const IID& Iid, class Item, class Out = Item> class ComEnum : public ComObject<I, Iid> {
+public:
+    explicit ComEnum(std::vector<Item*> items) : m_items(std::move(items)) {}
+    ~ComEnum() override
+    {
+        for (auto* item : m_items)
+            item->Release();
+    }
+    HRESULT Next(ULONG count, Out** items, ULONG* fetched) override
+    {
+        if (!items)
+            return E_POINTER;
+        ULONG n = 0;
+        while (n < count && m_index < m_items.size()) {
+            items[n] = m_items[m_index++];
+            items[n++]->AddRef();
+        }
+        if (fetched)
+            *fetched = n;
+        return n == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override
+    {
+        m_index += count;
+        return m_index <= m_items.size() ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override
+    {
+        m_index = 0;
+        return S_OK;
+    }
+
+private:
+    std::vector<Item*> m_items;
+    size_t m_index = 0;
+};
 
 } // namespace pellix::media

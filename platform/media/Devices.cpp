@@ -15,39 +15,6 @@
 namespace pellix::media {
 namespace {
 
-template <class I> HRESULT Hand(I* object, void** ppv)
-{
-    *ppv = object;
-    object->AddRef();
-    return S_OK;
-}
-
-// A base for the small objects here: one reference count.
-template <class I, const IID& Iid> class Simple : public I {
-public:
-    virtual ~Simple() = default;
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == Iid)
-            return Hand(static_cast<I*>(this), ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-};
-
 std::mutex g_compressorMutex;
 std::vector<ScriptedCompressor> g_compressors;
 
@@ -179,9 +146,9 @@ protected:
     HRESULT QueryOther(REFIID riid, void** ppv) override
     {
         if (riid == IID_IAMAudioInputMixer)
-            return Hand(static_cast<IAMAudioInputMixer*>(this), ppv);
+            return HandOut(static_cast<IAMAudioInputMixer*>(this), ppv);
         if (riid == IID_IAMStreamConfig)
-            return Hand(static_cast<IAMStreamConfig*>(this), ppv);
+            return HandOut(static_cast<IAMStreamConfig*>(this), ppv);
         return E_NOINTERFACE;
     }
 
@@ -303,7 +270,7 @@ HRESULT PortMixer::QueryInterface(REFIID riid, void** ppv)
     if (!ppv)
         return E_POINTER;
     if (riid == IID_IUnknown || riid == IID_IAMAudioInputMixer)
-        return Hand(static_cast<IAMAudioInputMixer*>(this), ppv);
+        return HandOut(static_cast<IAMAudioInputMixer*>(this), ppv);
     *ppv = nullptr;
     return E_NOINTERFACE;
 }
@@ -344,7 +311,7 @@ HRESULT PortMixer::get_MixLevel(double* pLevel)
 
 // --- monikers ---
 
-class PropertyBag final : public Simple<IPropertyBag, IID_IPropertyBag> {
+class PropertyBag final : public ComObject<IPropertyBag, IID_IPropertyBag> {
 public:
     PropertyBag(std::string friendlyName, std::string devicePath, CLSID clsid)
         : m_friendlyName(std::move(friendlyName)), m_devicePath(std::move(devicePath)), m_clsid(clsid)
@@ -376,7 +343,7 @@ private:
     CLSID m_clsid;
 };
 
-class DeviceMoniker final : public Simple<IMoniker, IID_IMoniker> {
+class DeviceMoniker final : public ComObject<IMoniker, IID_IMoniker> {
 public:
     static DeviceMoniker* ForInput(const InputDevice& device)
     {
@@ -432,44 +399,9 @@ private:
     ScriptedCompressor m_compressor;
 };
 
-class MonikerEnum final : public Simple<IEnumMoniker, IID_IEnumMoniker> {
-public:
-    explicit MonikerEnum(std::vector<IMoniker*> monikers) : m_monikers(std::move(monikers)) {}
-    ~MonikerEnum() override
-    {
-        for (auto* m : m_monikers)
-            m->Release();
-    }
-    HRESULT Next(ULONG celt, IMoniker** rgelt, ULONG* pceltFetched) override
-    {
-        if (!rgelt)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < celt && m_index < m_monikers.size()) {
-            rgelt[n] = m_monikers[m_index++];
-            rgelt[n++]->AddRef();
-        }
-        if (pceltFetched)
-            *pceltFetched = n;
-        return n == celt ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG celt) override
-    {
-        m_index += celt;
-        return m_index <= m_monikers.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
+using MonikerEnum = ComEnum<IEnumMoniker, IID_IEnumMoniker, IMoniker>;
 
-private:
-    std::vector<IMoniker*> m_monikers;
-    size_t m_index = 0;
-};
-
-class DeviceEnumerator final : public Simple<ICreateDevEnum, IID_ICreateDevEnum> {
+class DeviceEnumerator final : public ComObject<ICreateDevEnum, IID_ICreateDevEnum> {
 public:
     HRESULT CreateClassEnumerator(REFCLSID category, IEnumMoniker** ppEnumMoniker, DWORD) override
     {

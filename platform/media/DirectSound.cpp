@@ -17,31 +17,10 @@ constexpr IID IID_IDirectSound = {0x279AFA83, 0x4981, 0x11CE, {0xA5, 0x21, 0x00,
 
 using pellix::media::PcmFormat;
 
-class StaticBuffer final : public IDirectSoundBuffer {
+class StaticBuffer final : public pellix::media::ComObject<IDirectSoundBuffer, IID_IDirectSoundBuffer> {
 public:
     StaticBuffer(const PcmFormat& format, DWORD bytes) : m_format(format), m_bytes(bytes) {}
     ~StaticBuffer() { Stop(); }
-
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectSoundBuffer) {
-            *ppv = static_cast<IDirectSoundBuffer*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
 
     HRESULT GetCurrentPosition(DWORD* play, DWORD* write) override
     {
@@ -127,7 +106,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     PcmFormat m_format;
     std::vector<uint8_t> m_bytes;
     std::atomic<DWORD> m_cursor{0};
@@ -137,28 +115,8 @@ private:
     std::thread m_thread;
 };
 
-class DirectSound final : public IDirectSound {
+class DirectSound final : public pellix::media::ComObject<IDirectSound, IID_IDirectSound> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IDirectSound) {
-            *ppv = static_cast<IDirectSound*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT CreateSoundBuffer(LPCDSBUFFERDESC desc, LPDIRECTSOUNDBUFFER* buffer, IUnknown* outer) override
     {
         if (!desc || !buffer)
@@ -178,8 +136,6 @@ public:
     }
     HRESULT SetCooperativeLevel(HWND, DWORD) override { return DS_OK; }
 
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace

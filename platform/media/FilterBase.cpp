@@ -59,30 +59,10 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
                               : 0;
 }
 
-class PinEnum final : public IEnumPins {
+class PinEnum final : public ComObject<IEnumPins, IID_IEnumPins> {
 public:
     explicit PinEnum(FilterBase* filter) : m_filter(filter) { m_filter->AddRef(); }
     ~PinEnum() { m_filter->Release(); }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumPins) {
-            *ppv = static_cast<IEnumPins*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) override
     {
         if (!pins)
@@ -110,34 +90,13 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     FilterBase* m_filter;
     size_t m_index = 0;
 };
 
-class TypeEnum final : public IEnumMediaTypes {
+class TypeEnum final : public ComObject<IEnumMediaTypes, IID_IEnumMediaTypes> {
 public:
     explicit TypeEnum(std::vector<MediaFormat> types) : m_types(std::move(types)) {}
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumMediaTypes) {
-            *ppv = static_cast<IEnumMediaTypes*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override
     {
         if (!types)
@@ -161,33 +120,12 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     std::vector<MediaFormat> m_types;
     size_t m_index = 0;
 };
 
-class SystemClock final : public IReferenceClock {
+class SystemClock final : public ComObject<IReferenceClock, IID_IReferenceClock> {
 public:
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IReferenceClock) {
-            *ppv = static_cast<IReferenceClock*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
     HRESULT GetTime(REFERENCE_TIME* pTime) override
     {
         if (!pTime)
@@ -196,8 +134,6 @@ public:
         return S_OK;
     }
 
-private:
-    std::atomic<ULONG> m_refs{1};
 };
 
 } // namespace

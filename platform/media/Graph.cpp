@@ -16,71 +16,7 @@ FilterBase* NewAudioRenderer();
 
 namespace {
 
-template <class I> HRESULT Hand(I* object, void** ppv)
-{
-    *ppv = object;
-    object->AddRef();
-    return S_OK;
-}
-
-class FilterEnum final : public IEnumFilters {
-public:
-    explicit FilterEnum(std::vector<FilterBase*> filters) : m_filters(std::move(filters))
-    {
-        for (auto* f : m_filters)
-            f->AddRef();
-    }
-    ~FilterEnum()
-    {
-        for (auto* f : m_filters)
-            f->Release();
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_IEnumFilters)
-            return Hand(static_cast<IEnumFilters*>(this), ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
-    }
-    HRESULT Next(ULONG count, IBaseFilter** filters, ULONG* fetched) override
-    {
-        if (!filters)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && m_index < m_filters.size()) {
-            filters[n] = m_filters[m_index++];
-            filters[n++]->AddRef();
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_index += count;
-        return m_index <= m_filters.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
-
-private:
-    std::atomic<ULONG> m_refs{1};
-    std::vector<FilterBase*> m_filters;
-    size_t m_index = 0;
-};
+using FilterEnum = ComEnum<IEnumFilters, IID_IEnumFilters, FilterBase, IBaseFilter>;
 
 struct Event {
     LONG code;
@@ -115,15 +51,15 @@ public:
         if (!ppv)
             return E_POINTER;
         if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder)
-            return Hand(static_cast<IGraphBuilder*>(this), ppv);
+            return HandOut(static_cast<IGraphBuilder*>(this), ppv);
         if (riid == IID_IMediaControl)
-            return Hand(static_cast<IMediaControl*>(this), ppv);
+            return HandOut(static_cast<IMediaControl*>(this), ppv);
         if (riid == IID_IMediaEvent || riid == IID_IMediaEventEx)
-            return Hand(static_cast<IMediaEventEx*>(this), ppv);
+            return HandOut(static_cast<IMediaEventEx*>(this), ppv);
         if (riid == IID_IMediaFilter)
-            return Hand(static_cast<IMediaFilter*>(this), ppv);
+            return HandOut(static_cast<IMediaFilter*>(this), ppv);
         if (riid == IID_IMediaSeeking)
-            return Hand(static_cast<IMediaSeeking*>(this), ppv);
+            return HandOut(static_cast<IMediaSeeking*>(this), ppv);
         *ppv = nullptr;
         return E_NOINTERFACE;
     }
@@ -174,6 +110,8 @@ public:
         if (!ppEnum)
             return E_POINTER;
         std::lock_guard lock(m_mutex);
+        for (auto* f : m_filters)
+            f->AddRef();
         *ppEnum = new FilterEnum(m_filters);
         return S_OK;
     }
@@ -185,7 +123,7 @@ public:
         std::lock_guard lock(m_mutex);
         for (auto* f : m_filters)
             if (f->Name() == pName)
-                return Hand(static_cast<IBaseFilter*>(f), reinterpret_cast<void**>(ppFilter));
+                return HandOut(static_cast<IBaseFilter*>(f), reinterpret_cast<void**>(ppFilter));
         *ppFilter = nullptr;
         return VFW_E_NOT_FOUND;
     }
@@ -768,29 +706,12 @@ private:
     LONG m_notifyFlags = 0;
 };
 
-class CaptureGraphBuilder final : public ICaptureGraphBuilder2 {
+class CaptureGraphBuilder final : public ComObject<ICaptureGraphBuilder2, IID_ICaptureGraphBuilder2> {
 public:
     ~CaptureGraphBuilder()
     {
         if (m_graph)
             m_graph->Release();
-    }
-    HRESULT QueryInterface(REFIID riid, void** ppv) override
-    {
-        if (!ppv)
-            return E_POINTER;
-        if (riid == IID_IUnknown || riid == IID_ICaptureGraphBuilder2)
-            return Hand(static_cast<ICaptureGraphBuilder2*>(this), ppv);
-        *ppv = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG AddRef() override { return ++m_refs; }
-    ULONG Release() override
-    {
-        const ULONG n = --m_refs;
-        if (n == 0)
-            delete this;
-        return n;
     }
     HRESULT SetFiltergraph(IGraphBuilder* pfg) override
     {
@@ -814,7 +735,6 @@ public:
     }
 
 private:
-    std::atomic<ULONG> m_refs{1};
     IGraphBuilder* m_graph = nullptr;
 };
 

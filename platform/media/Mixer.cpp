@@ -215,6 +215,31 @@ bool ParseControl(const Model& m, DWORD controlId, DWORD& destination, DWORD& so
     return std::find(ids.begin(), ids.end(), controlId) != ids.end();
 }
 
+// The common start of the control-details calls: checks the block, finds the mixer and the line
+// the control belongs to.
+MMRESULT ControlOf(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails, std::optional<Model>& model,
+                   DWORD& destination)
+{
+    if (!pmxcd || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || !pmxcd->paDetails)
+        return MMSYSERR_INVALPARAM;
+    UINT id = 0;
+    if (const MMRESULT rc = Resolve(hmxobj, fdwDetails & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+        return rc;
+    model = ModelOf(id);
+    if (!model)
+        return MMSYSERR_BADDEVICEID;
+    DWORD source = 0;
+    if (!ParseControl(*model, pmxcd->dwControlID, destination, source))
+        return MIXERR_INVALCONTROL;
+    return MMSYSERR_NOERROR;
+}
+
+// The i-th item of a control-details block (items are cbDetails bytes apart).
+template <class T> T* DetailAt(LPMIXERCONTROLDETAILS pmxcd, size_t i)
+{
+    return reinterpret_cast<T*>(static_cast<uint8_t*>(pmxcd->paDetails) + i * pmxcd->cbDetails);
+}
+
 } // namespace
 
 UINT mixerGetNumDevs()
@@ -411,25 +436,17 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSA pmxlc, DWO
 
 MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails)
 {
-    if (!pmxcd || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || !pmxcd->paDetails)
-        return MMSYSERR_INVALPARAM;
-    UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwDetails & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    DWORD destination = 0;
+    if (const MMRESULT rc = ControlOf(hmxobj, pmxcd, fdwDetails, model, destination); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
-    DWORD destination = 0, source = 0;
-    if (!ParseControl(*model, pmxcd->dwControlID, destination, source))
-        return MIXERR_INVALCONTROL;
     const bool mux = (pmxcd->dwControlID & 3) == 1;
     const auto sources = model->Sources();
     if ((fdwDetails & MIXER_GETCONTROLDETAILSF_QUERYMASK) == MIXER_GETCONTROLDETAILSF_LISTTEXT) {
         if (!mux || pmxcd->cbDetails < sizeof(MIXERCONTROLDETAILS_LISTTEXTA) || pmxcd->cMultipleItems < sources.size())
             return MMSYSERR_INVALPARAM;
         for (size_t i = 0; i < sources.size(); ++i) {
-            auto* item = reinterpret_cast<MIXERCONTROLDETAILS_LISTTEXTA*>(static_cast<uint8_t*>(pmxcd->paDetails) +
-                                                                          i * pmxcd->cbDetails);
+            auto* item = DetailAt<MIXERCONTROLDETAILS_LISTTEXTA>(pmxcd, i);
             item->dwParam1 = LineId(destination, static_cast<DWORD>(i));
             item->dwParam2 = MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
             Copy(item->szName, sizeof item->szName, sources[i]);
@@ -441,8 +458,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
             return MMSYSERR_INVALPARAM;
         for (size_t i = 0; i < sources.size(); ++i) {
             const bool active = model->input->ports.empty() || model->input->ports[i].name == model->input->activePort;
-            reinterpret_cast<MIXERCONTROLDETAILS_BOOLEAN*>(static_cast<uint8_t*>(pmxcd->paDetails) + i * pmxcd->cbDetails)
-                ->fValue = active ? 1 : 0;
+            DetailAt<MIXERCONTROLDETAILS_BOOLEAN>(pmxcd, i)->fValue = active ? 1 : 0;
         }
         return MMSYSERR_NOERROR;
     }
@@ -451,31 +467,22 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
     const double level = model->destinations[destination] == Dest::Speakers ? model->output->volume : model->input->volume;
     const DWORD channels = std::max<DWORD>(pmxcd->cChannels, 1);
     for (DWORD c = 0; c < channels; ++c)
-        reinterpret_cast<MIXERCONTROLDETAILS_UNSIGNED*>(static_cast<uint8_t*>(pmxcd->paDetails) + c * pmxcd->cbDetails)
-            ->dwValue = ToUnsigned(level);
+        DetailAt<MIXERCONTROLDETAILS_UNSIGNED>(pmxcd, c)->dwValue = ToUnsigned(level);
     return MMSYSERR_NOERROR;
 }
 
 MMRESULT mixerSetControlDetails(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetails)
 {
-    if (!pmxcd || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || !pmxcd->paDetails)
-        return MMSYSERR_INVALPARAM;
-    UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwDetails & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    DWORD destination = 0;
+    if (const MMRESULT rc = ControlOf(hmxobj, pmxcd, fdwDetails, model, destination); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
-    DWORD destination = 0, source = 0;
-    if (!ParseControl(*model, pmxcd->dwControlID, destination, source))
-        return MIXERR_INVALCONTROL;
     if ((pmxcd->dwControlID & 3) == 1) {
         const auto sources = model->Sources();
         if (pmxcd->cbDetails < sizeof(MIXERCONTROLDETAILS_BOOLEAN) || pmxcd->cMultipleItems < sources.size())
             return MMSYSERR_INVALPARAM;
         for (size_t i = 0; i < sources.size() && i < model->input->ports.size(); ++i)
-            if (reinterpret_cast<MIXERCONTROLDETAILS_BOOLEAN*>(static_cast<uint8_t*>(pmxcd->paDetails) + i * pmxcd->cbDetails)
-                    ->fValue)
+            if (DetailAt<MIXERCONTROLDETAILS_BOOLEAN>(pmxcd, i)->fValue)
                 return model->backend->SetInputPort(model->input->name, model->input->ports[i].name) ? MMSYSERR_NOERROR
                                                                                                     : MMSYSERR_ERROR;
         return MMSYSERR_NOERROR;
