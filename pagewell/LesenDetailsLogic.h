@@ -1,0 +1,80 @@
+#pragma once
+// The review's logic that needs no window: the segment map over a recording's marks, the
+// right / wrong / corrected status of a segment, position units, and the export's target rules.
+#include "core/classes/recording/WaveTag.h"
+#include "core/classes/recording/WaveWithTags.h"
+#include "platform/base/String.h"
+
+#include <ctime>
+#include <map>
+#include <string>
+#include <vector>
+
+// Segment status of a mark.
+enum : int { kSegmentNoTag = -1, kSegmentRight = 0, kSegmentWrong = 1, kSegmentCorrected = 2 };
+
+// Key (word high, segment low) -> the marks on that segment, in recording order. The marks
+// belong to the recording; only marks the cursor did not reach by jumping back are taken.
+class CLesenDetailsTagMap {
+public:
+    void Build(const CWaveWithTags& wave);
+    void Clear() { m_map.clear(); }
+    bool IsEmpty() const { return m_map.empty(); }
+    // Null when no mark lies on that segment.
+    const std::vector<CWaveTag*>* GetList(ULONGLONG key) const;
+    const std::vector<CWaveTag*>* GetList(DWORD word, DWORD segment) const
+    {
+        return GetList(static_cast<ULONGLONG>(word) << 32 | segment);
+    }
+
+    // -1 for a null tag, 0 for a segment without list, else from the segment's marks.
+    int GetStatus(const CWaveTag* tag) const;
+    // What the statistic's wrong list must do after SetStatus.
+    enum class WrongList { Remove, Add, Keep, None };
+    // One mark: 0 clears both marks, 1 wrong, 2 corrected. Several: 0 clears all, 1 marks all
+    // wrong, 2 marks only the first wrong. None when the segment has no list.
+    WrongList SetStatus(const CWaveTag* tag, int status) const;
+    // The fourth display flag: a one-mark segment's correction, or mixed marks on a longer list.
+    int GetMixedFlag(const CWaveTag* tag) const;
+
+private:
+    std::map<ULONGLONG, std::vector<CWaveTag*>> m_map;
+};
+
+// A mark's position counts samples when the rate is known, else milliseconds. Both directions
+// use the exact rate, so the shown mark keeps pace with playback.
+double ReviewPositionToMs(ULONGLONG position, int sampleRate);
+ULONGLONG ReviewMsToPosition(double ms, int sampleRate);
+
+// The export's default target: the time in the given format with ":" and "." as "-" and
+// blanks as "_".
+CString ExportDefaultTargetName(const CString& format, const std::tm& when);
+// A target without a folder goes into the documents folder.
+CString ExportResolveTarget(const CString& target, const CString& documentsFolder);
+
+// An export writes beside its target and replaces it only when everything was written; an
+// export that is abandoned (or destroyed without Commit) removes its file and leaves an old
+// target as it was.
+class CExportTargetFile {
+public:
+    explicit CExportTargetFile(const CString& target);
+    ~CExportTargetFile();
+    CExportTargetFile(const CExportTargetFile&) = delete;
+    CExportTargetFile& operator=(const CExportTargetFile&) = delete;
+
+    const CString& GetTarget() const { return m_target; }
+    // The file the writer writes.
+    const CString& GetTemporary() const { return m_temporary; }
+    // Replaces the target with the written file; FALSE (and the file removed) when it fails.
+    BOOL Commit();
+    void Abandon();
+    bool IsOpen() const { return !m_done; }
+
+private:
+    CString m_target;
+    CString m_temporary;
+    bool m_done = false;
+};
+
+// The unchanged copy of a recording: byte for byte through a file beside the target.
+BOOL ExportCopyFile(const CString& source, const CString& target);

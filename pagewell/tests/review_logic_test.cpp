@@ -1,0 +1,176 @@
+// The review's window-free logic: segment map and status, position units, export targets and
+// the export's write-beside-then-replace rule.
+#include "pagewell/LesenDetailsLogic.h"
+#include "pagewell/WaveReader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+CWaveTag Tag(UINT word, UINT segment)
+{
+    CWaveTag t;
+    t.m_nWord = word;
+    t.m_nSegment = segment;
+    return t;
+}
+
+// Marks in order; returns pointers to the stored marks.
+std::vector<CWaveTag*> Fill(CWaveWithTags& wave, const std::vector<std::pair<UINT, UINT>>& marks)
+{
+    std::vector<CWaveTag*> out;
+    for (auto [w, s] : marks)
+        out.push_back(wave.GetTag(wave.AddTag(Tag(w, s))));
+    return out;
+}
+
+std::string ReadAll(const QString& path)
+{
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const QString& path, const std::string& bytes)
+{
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+} // namespace
+
+TEST(ReviewSegmentMap, LeavesOutMarksFollowedByABackwardJump)
+{
+    CWaveWithTags wave;
+    auto t = Fill(wave, {{0, 0}, {3, 0}, {2, 0}, {1, 0}, {4, 0}});
+    CLesenDetailsTagMap map;
+    map.Build(wave);
+    EXPECT_NE(map.GetList(3, 0), nullptr); // the turning point stays
+    EXPECT_EQ(map.GetList(2, 0), nullptr); // on the way back
+    EXPECT_NE(map.GetList(1, 0), nullptr);
+    ASSERT_NE(map.GetList(4, 0), nullptr);
+    EXPECT_EQ(map.GetList(4, 0)->front(), t[4]);
+    EXPECT_EQ(map.GetStatus(nullptr), kSegmentNoTag);
+    EXPECT_EQ(map.GetStatus(t[2]), kSegmentRight); // no list
+}
+
+TEST(ReviewSegmentMap, OneMarkCyclesBackToNeitherFlag)
+{
+    CWaveWithTags wave;
+    auto t = Fill(wave, {{0, 0}, {1, 0}, {2, 0}});
+    CLesenDetailsTagMap map;
+    map.Build(wave);
+    using W = CLesenDetailsTagMap::WrongList;
+    const std::vector<std::pair<int, W>> steps{{1, W::Add}, {2, W::Keep}, {0, W::Remove}};
+    for (auto [status, list] : steps) {
+        EXPECT_EQ(map.SetStatus(t[1], status), list);
+        EXPECT_EQ(map.GetStatus(t[1]), status);
+        EXPECT_EQ(map.GetMixedFlag(t[1]), status == 2 ? 1 : 0);
+    }
+    EXPECT_EQ(t[1]->m_dwFlags & (CWaveTag::FlagWrong | CWaveTag::FlagKorrigiert), 0u);
+    // "Wrong" straight after "corrected" drops the correction.
+    map.SetStatus(t[1], 2);
+    map.SetStatus(t[1], 1);
+    EXPECT_EQ(map.GetStatus(t[1]), kSegmentWrong);
+    CWaveTag outside = Tag(9, 9);
+    EXPECT_EQ(map.SetStatus(&outside, 1), W::None);
+}
+
+TEST(ReviewSegmentMap, CorrectionOfAThriceVisitedSegmentMarksOnlyTheFirst)
+{
+    CWaveWithTags wave;
+    auto t = Fill(wave, {{0, 0}, {1, 0}, {1, 0}, {1, 0}, {2, 0}});
+    CLesenDetailsTagMap map;
+    map.Build(wave);
+    ASSERT_EQ(map.GetList(1, 0)->size(), 3u);
+    map.SetStatus(t[2], 2);
+    EXPECT_EQ(t[1]->GetFlagWrongMark(), 1);
+    EXPECT_EQ(t[2]->GetFlagWrongMark() + t[3]->GetFlagWrongMark(), 0);
+    EXPECT_EQ(map.GetStatus(t[3]), kSegmentCorrected);
+    EXPECT_EQ(map.GetMixedFlag(t[3]), 1);
+    map.SetStatus(t[1], 1);
+    EXPECT_EQ(map.GetStatus(t[1]), kSegmentWrong);
+    EXPECT_EQ(map.GetMixedFlag(t[1]), 0);
+    map.SetStatus(t[1], 0);
+    for (int i : {1, 2, 3})
+        EXPECT_EQ(t[i]->m_dwFlags & (CWaveTag::FlagWrong | CWaveTag::FlagKorrigiert), 0u) << i;
+}
+
+TEST(ReviewPosition, BothDirectionsUseTheExactRate)
+{
+    // Five minutes at 22050 Hz: the position and the time agree both ways.
+    const ULONGLONG fiveMinutes = 22050ull * 300;
+    EXPECT_DOUBLE_EQ(ReviewPositionToMs(fiveMinutes, 22050), 300000.0);
+    EXPECT_EQ(ReviewMsToPosition(300000.0, 22050), fiveMinutes);
+    EXPECT_EQ(ReviewMsToPosition(ReviewPositionToMs(123457, 22050), 22050) / 10, 123457u / 10);
+    // Without a rate positions are milliseconds.
+    EXPECT_DOUBLE_EQ(ReviewPositionToMs(1234, 0), 1234.0);
+    EXPECT_EQ(ReviewMsToPosition(1234.0, 0), 1234u);
+    EXPECT_EQ(ReviewMsToPosition(-5.0, 22050), 0u);
+}
+
+TEST(ExportTarget, DefaultNameAndFolder)
+{
+    std::tm when{};
+    when.tm_year = 2026 - 1900;
+    when.tm_mon = 11;
+    when.tm_mday = 4;
+    when.tm_hour = 9;
+    when.tm_min = 5;
+    EXPECT_STREQ(ExportDefaultTargetName("%d.%m.%Y %H:%M", when), "04-12-2026_09-05");
+
+    const std::vector<std::pair<const char*, const char*>> cases{
+        {"a.mp3", "/home/u/Documents/a.mp3"},
+        {"/tmp/b.wav", "/tmp/b.wav"},
+        {"sub/c.mp3", "sub/c.mp3"},
+        {"", ""},
+    };
+    for (auto [in, out] : cases)
+        EXPECT_STREQ(ExportResolveTarget(in, "/home/u/Documents"), out) << in;
+    EXPECT_STREQ(ExportResolveTarget("a.mp3", "/home/u/Documents/"), "/home/u/Documents/a.mp3");
+}
+
+TEST(ExportTarget, ReplacesOnlyAfterCommitAndLeavesNoTemporary)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("out.mp3");
+    WriteAll(target, "old bytes");
+    {
+        CExportTargetFile file(CString(target.toUtf8().constData()));
+        WriteAll(QString(file.GetTemporary()), "half");
+        // Dropped without Commit, as after a cancel or a stopped stream.
+    }
+    EXPECT_EQ(ReadAll(target), "old bytes");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.mp3"});
+
+    CExportTargetFile file(CString(target.toUtf8().constData()));
+    WriteAll(QString(file.GetTemporary()), "new bytes");
+    EXPECT_TRUE(file.Commit());
+    EXPECT_EQ(ReadAll(target), "new bytes");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.mp3"});
+}
+
+TEST(ExportTarget, PlainCopyIsByteForByteAndAMissingSourceKeepsTheTarget)
+{
+    QTemporaryDir dir;
+    std::string bytes(70000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    WriteAll(dir.filePath("rec.mp3"), bytes);
+    WriteAll(dir.filePath("old.mp3"), "keep");
+    auto path = [&](const char* name) { return CString(dir.filePath(name).toUtf8().constData()); };
+
+    EXPECT_TRUE(ExportCopyFile(path("rec.mp3"), path("copy.mp3")));
+    EXPECT_EQ(ReadAll(dir.filePath("copy.mp3")), bytes);
+    EXPECT_FALSE(ExportCopyFile(path("missing.mp3"), path("old.mp3")));
+    EXPECT_EQ(ReadAll(dir.filePath("old.mp3")), "keep");
+    EXPECT_FALSE(QFile::exists(dir.filePath("old.mp3.part")));
+}
