@@ -2,6 +2,7 @@
 // timer and by keys, pause, measurements, the tool bar's place in the sequence, the delayed beep,
 // a recording that cannot start; and the text loading (file and homework frame).
 #include "pagewell/tests/ReadingWindowFixture.h"
+#include "platform/media/AudioInput.h"
 
 #include <QDir>
 
@@ -149,6 +150,12 @@ TEST_F(WindowFixture, APendingBeepIsSilencedByTheNextKey)
 
 TEST_F(WindowFixture, AFailedRecordingStartIsShownOnceAndKeyboardModeStays)
 {
+    // No input device: the recording cannot start.
+    pellix::media::SetAudioBackend(
+        std::make_shared<pellix::media::ScriptedAudioBackend>(std::vector<pellix::media::ScriptedAudioBackend::Device>{}, std::nullopt));
+    struct Restore {
+        ~Restore() { pellix::media::SetAudioBackend(nullptr); }
+    } restore;
     for (const QString& folder : {dir.path(), QString()}) {
         sink.Clear();
         TestWindow window;

@@ -1,0 +1,286 @@
+// The voice-onset detector on a scripted microphone paced by the virtual clock, its settings and
+// its recorder.
+#include "hearlo/OnsetDetect.h"
+#include "hearlo/tests/HearloTestSupport.h"
+
+#include "platform/media/tests/MediaTestSupport.h"
+#include "platform/ui/VirtualClock.h"
+#include "platform/ui/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace hearlo_test;
+using pellix::media::ScriptedAudioBackend;
+using pellix::media::testing::ToneBursts;
+
+namespace {
+
+constexpr uint32_t kRate = 22050;
+
+class TriggerWnd : public CWnd {
+public:
+    struct Code {
+        WPARAM code;
+        LPARAM value;
+        DWORD tick;
+    };
+    std::vector<Code> codes;
+    std::vector<COnsetDetect::Statistics> statistics;
+    COnsetDetect* detector = nullptr;
+
+    bool CreateHidden() { return CreateEx(0, nullptr, "trigger", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0) != FALSE; }
+    int Count(WPARAM code) const
+    {
+        return static_cast<int>(std::count_if(codes.begin(), codes.end(), [&](const Code& c) { return c.code == code; }));
+    }
+    afx_msg LRESULT OnDetector(WPARAM code, LPARAM value)
+    {
+        codes.push_back({code, value, GetTickCount()});
+        if (code == 6)
+            statistics.push_back(*reinterpret_cast<const COnsetDetect::Statistics*>(value));
+        return 0;
+    }
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        if (detector)
+            detector->TimerHandler(id);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(TriggerWnd, CWnd)
+    ON_MESSAGE(COnsetDetect::kMessage, OnDetector)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// A wave of 16-bit mono samples.
+CWave MakeWave(const std::vector<int16_t>& samples)
+{
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
+    CWave wave;
+    wave.Initialise(format, static_cast<DWORD>(samples.size()));
+    std::memcpy(wave.GetBuffer(), samples.data(), samples.size() * 2);
+    return wave;
+}
+
+class OnsetDetectTest : public HearloFixture {
+protected:
+    void SetUp() override
+    {
+        HearloFixture::SetUp();
+        ASSERT_TRUE(m_wnd.CreateHidden());
+    }
+    void UseMicrophone(std::vector<int16_t> samples)
+    {
+        pellix::media::InputDevice info;
+        info.name = "mic";
+        info.friendlyName = "Scripted microphone";
+        pellix::media::SetAudioBackend(std::make_shared<ScriptedAudioBackend>(
+            std::vector<ScriptedAudioBackend::Device>{{info, [s = std::move(samples)](uint64_t frame, unsigned) {
+                return frame < s.size() ? s[frame] : int16_t{0};
+            }}},
+            std::nullopt));
+    }
+    // Lets ms pass in 10 ms steps; each step waits until the buffers due have been analysed and
+    // delivers what was posted.
+    void Run(COnsetDetect& detector, uint64_t ms)
+    {
+        for (uint64_t t = 0; t < ms; t += 10) {
+            m_clock.Advance(10);
+            m_elapsed += 10;
+            // A buffer comes a little after its last frame (the source's chunking and latency).
+            const DWORD due = m_elapsed < 40 ? 0 : static_cast<DWORD>((m_elapsed - 40) / 200);
+            for (int i = 0; i < 1000 && detector.m_nBufferCount < due; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            m_clock.Settle();
+        }
+    }
+
+    pellix::ui::VirtualClock m_clock;
+    uint64_t m_elapsed = 0;
+    TriggerWnd m_wnd;
+};
+
+} // namespace
+
+TEST_F(OnsetDetectTest, ThresholdFromTheStoredSensitivity)
+{
+    struct Case {
+        const char* what;
+        std::optional<DWORD> f, gain, rate;
+        int result;
+        double factor, offset;
+        DWORD shortWindow;
+    } cases[] = {
+        {"F 50", 50, 0, std::nullopt, 1, 1.505, 20.05, 220},
+        {"F 0", 0, 0, std::nullopt, 1, 3.0, 40.0, 220},
+        {"no gain: the first values stay", 0, std::nullopt, std::nullopt, 0, 1.505, 20.05, 220},
+        {"another rate resets the windows", 50, 0, 16000, 1, 1.505, 20.05, 160},
+        {"rate 0 ignored", 50, 0, 0, 1, 1.505, 20.05, 220},
+        {"huge rate ignored", 50, 0, 4000000000u, 1, 1.505, 20.05, 220},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_appKey.DeleteValue("OnsetDetectFakor");
+        m_appKey.DeleteValue("OnsetDetectMicGain");
+        m_appKey.DeleteValue("SamplesPerSec");
+        if (c.f)
+            m_appKey.SetDWORDValue("OnsetDetectFakor", *c.f);
+        if (c.gain)
+            m_appKey.SetDWORDValue("OnsetDetectMicGain", *c.gain);
+        if (c.rate)
+            m_appKey.SetDWORDValue("SamplesPerSec", *c.rate);
+        COnsetDetect detector(nullptr);
+        EXPECT_EQ(detector.LoadSettings(kAppKey), c.result);
+        EXPECT_NEAR(detector.m_dFactor, c.factor, 1e-9);
+        EXPECT_NEAR(detector.m_dOffset, c.offset, 1e-9);
+        EXPECT_EQ(detector.m_nShortWindow, c.shortWindow);
+    }
+}
+
+TEST_F(OnsetDetectTest, OneOnsetPerBufferAndTheEndOfSpeech)
+{
+    COnsetDetect detector(nullptr);
+    detector.m_pTriggerWnd = &m_wnd;
+    m_wnd.detector = &detector;
+    // Two bursts in one 0.2 s buffer: the second onset is not counted in it.
+    const auto samples = ToneBursts(kRate, 0.2, {0.02, 0.12}, 0.05);
+    EXPECT_EQ(detector.DetectOnset(MakeWave(samples), static_cast<DWORD>(samples.size() * 2)), 1);
+    m_clock.Settle();
+    EXPECT_EQ(m_wnd.Count(4), 1);
+    EXPECT_EQ(m_wnd.Count(5), 1) << "the first burst ended inside the buffer";
+    // The onset lies at the burst's start (the window of magnitudes rises at once).
+    EXPECT_NEAR(detector.m_nOnsetPos, 0.02 * kRate, 0.002 * kRate);
+    EXPECT_NEAR(detector.m_nEndPos, 0.07 * kRate, 0.011 * kRate);
+    // A new buffer finds the next onset.
+    const auto next = ToneBursts(kRate, 0.2, {0.05});
+    EXPECT_EQ(detector.DetectOnset(MakeWave(next), static_cast<DWORD>(next.size() * 2)), 1);
+    m_clock.Settle();
+    EXPECT_EQ(m_wnd.Count(4), 2);
+    EXPECT_NEAR(detector.m_nOnsetPos, 0.25 * kRate, 0.002 * kRate);
+}
+
+TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
+{
+    UseMicrophone(ToneBursts(kRate, 3.0, {0.5, 0.9}));
+    COnsetDetect detector(nullptr);
+    detector.m_pTriggerWnd = &m_wnd;
+    m_wnd.detector = &detector;
+    ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    detector.SetStartIndex(1);
+    Run(detector, 900);
+    EXPECT_EQ(m_wnd.Count(1), 1);
+    ASSERT_EQ(m_wnd.Count(4), 1);
+    EXPECT_EQ(m_wnd.Count(5), 1);
+    EXPECT_NEAR(detector.GetDelay(), 0.5, 0.01);
+    EXPECT_NEAR(detector.m_dDelay, 0.5, 0.01);
+    Run(detector, 1000);
+    EXPECT_EQ(m_wnd.Count(4), 2);
+    // Timer 8: nothing happened for 500 ms after the second burst's end.
+    ASSERT_EQ(m_wnd.Count(8), 1);
+    const auto end = std::find_if(m_wnd.codes.rbegin(), m_wnd.codes.rend(), [](auto& c) { return c.code == 5; });
+    const auto timer = std::find_if(m_wnd.codes.begin(), m_wnd.codes.end(), [](auto& c) { return c.code == 8; });
+    EXPECT_NEAR(static_cast<double>(timer->tick - end->tick), 500.0, 210.0);
+
+    // Close with both buffers queued: they come back, the device closes, no callback follows.
+    ASSERT_EQ(detector.Close(), MMSYSERR_NOERROR);
+    EXPECT_EQ(detector.m_hWaveIn, nullptr);
+    m_clock.Settle();
+    ASSERT_FALSE(m_wnd.codes.empty());
+    const bool closedByClose = std::any_of(m_wnd.codes.begin(), m_wnd.codes.end(), [](auto& c) { return c.code == 3 && c.value == 1; });
+    EXPECT_TRUE(closedByClose);
+    const DWORD buffers = detector.m_nBufferCount;
+    Run(detector, 400);
+    EXPECT_EQ(detector.m_nBufferCount, buffers);
+}
+
+TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
+{
+    UseMicrophone(ToneBursts(kRate, 10.0, {0.3, 1.3, 2.3}));
+    COnsetDetect detector(nullptr);
+    detector.m_pTriggerWnd = &m_wnd;
+    m_wnd.detector = &detector;
+    detector.SetAnalysisMode(2);
+    ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    Run(detector, 600);
+    // Mode 2: the onset once, statistics by value after each buffer.
+    EXPECT_EQ(m_wnd.Count(4), 1);
+    EXPECT_EQ(m_wnd.Count(6), static_cast<int>(detector.m_nBufferCount));
+    EXPECT_EQ(m_wnd.Count(7), static_cast<int>(detector.m_nBufferCount));
+    ASSERT_FALSE(m_wnd.statistics.empty());
+    EXPECT_GT(m_wnd.statistics[1].onsetLevel, 0.0);
+
+    // Reopening an open device starts afresh: positions and delays count from the new start.
+    m_wnd.codes.clear();
+    ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    detector.SetStartIndex(1);
+    m_elapsed = 0;
+    Run(detector, 600);
+    EXPECT_EQ(m_wnd.Count(1), 1);
+    ASSERT_EQ(m_wnd.Count(4), 1);
+    EXPECT_NEAR(detector.GetDelay(), 0.3, 0.01) << "the new stream starts at the script's first frame";
+
+    detector.SuppressEvents();
+    m_wnd.codes.clear();
+    Run(detector, 1200);
+    for (const auto& c : m_wnd.codes)
+        EXPECT_TRUE(c.code < 4 || c.code > 8) << "code " << c.code;
+
+    // With the window gone nothing is posted and capture goes on.
+    m_wnd.detector = nullptr;
+    m_wnd.DestroyWindow();
+    const DWORD buffers = detector.m_nBufferCount;
+    Run(detector, 600);
+    EXPECT_GT(detector.m_nBufferCount, buffers);
+    EXPECT_EQ(detector.Close(), MMSYSERR_NOERROR);
+}
+
+TEST_F(OnsetDetectTest, RecorderKeepsThePreRecordingAndTheFlushedBuffer)
+{
+    UseMicrophone(ToneBursts(kRate, 10.0, {}));
+    CRecorder recorder;
+    EXPECT_EQ(recorder.GetRecordingTime(), 900000u) << "no stored limit";
+    COnsetDetect detector(&recorder);
+    detector.m_pTriggerWnd = &m_wnd;
+    ASSERT_EQ(detector.SetPreRecordingTime(2000), 1);
+    detector.StartStopRecorder(-1);
+    ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    Run(detector, 3000);
+    EXPECT_NEAR(static_cast<double>(recorder.GetDurationHeld()), 2000.0, 200.0);
+
+    // Recording: every buffer, then one more after the stop; the copy waits for it.
+    recorder.Clear();
+    detector.StartStopRecorder(1);
+    Run(detector, 1000);
+    detector.StartStopRecorder(0);
+    Run(detector, 400);
+    CWave wave;
+    ASSERT_EQ(detector.GetRecorderData(wave, 1), 1);
+    EXPECT_NEAR(static_cast<double>(wave.GetDuration()), 1200.0, 1.0);
+    EXPECT_EQ(recorder.GetCount(), 0);
+    detector.Close();
+}
+
+TEST(Recorder, CopyCountsOnlyRecordedBytes)
+{
+    CRecorder recorder;
+    const auto a = ToneBursts(kRate, 0.2, {0.0});
+    const std::vector<int16_t> part(1000, 7);
+    recorder.AppendBuffer(MakeWave(a), 0);
+    recorder.AppendBuffer(MakeWave(part), 0);
+    CWave wave;
+    ASSERT_EQ(recorder.CopyTo(wave), 1);
+    ASSERT_EQ(wave.GetBufferSize(), (a.size() + part.size()) * 2);
+    EXPECT_EQ(wave.GetData(static_cast<int>(a.size())), 7);
+    CWaveTag tag;
+    tag.m_nWord = 3;
+    recorder.AddTag(tag);
+    recorder.SetLastTagDelay(120);
+    CWaveWithTags tagged;
+    ASSERT_EQ(recorder.CopyToWithTags(tagged), 1);
+    ASSERT_EQ(tagged.GetNumberOfTags(), 1);
+    EXPECT_EQ(tagged.GetLastTag()->GetDelay(), 120);
+}

@@ -1,0 +1,186 @@
+// Against the test script's PulseAudio daemon: a generated WAV with tone bursts played into sink
+// "in" reaches the default input "in.monitor". Each test skips without the daemon.
+#include "hearlo/AbstractAudioinClass2.h"
+#include "hearlo/OnsetDetect.h"
+#include "hearlo/tests/HearloTestSupport.h"
+
+#include "core/classes/recording/Wave2.h"
+#include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestSupport.h"
+#include "platform/ui/Wnd.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
+#include <fstream>
+
+using namespace hearlo_test;
+using namespace pellix::media::testing;
+
+namespace {
+
+constexpr uint32_t kRate = 22050;
+const std::vector<double> kBursts = {0.5, 1.3, 2.2};
+
+class ServerWnd : public CWnd {
+public:
+    std::vector<pellix::onsetfilter::OnsetRecord> onsets;
+    struct Code {
+        WPARAM code;
+        uint64_t onset; // the detector's onset position (samples) at code 4
+    };
+    std::vector<Code> detector;
+    COnsetDetect* owner = nullptr;
+    bool CreateHidden() { return CreateEx(0, nullptr, "server", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0) != FALSE; }
+    afx_msg LRESULT OnOnset(WPARAM w, LPARAM l)
+    {
+        if (w == 4 && l)
+            onsets.push_back(*reinterpret_cast<const pellix::onsetfilter::OnsetRecord*>(l));
+        return 0;
+    }
+    afx_msg LRESULT OnDetector(WPARAM w, LPARAM)
+    {
+        detector.push_back({w, w == 4 && owner ? static_cast<uint64_t>(owner->GetOnsetPosition()) : 0});
+        return 0;
+    }
+    afx_msg LRESULT OnGraph(WPARAM, LPARAM) { return 0; }
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        if (owner)
+            owner->TimerHandler(id);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(ServerWnd, CWnd)
+    ON_MESSAGE(WM_USER + 22, OnOnset)
+    ON_MESSAGE(COnsetDetect::kMessage, OnDetector)
+    ON_MESSAGE(WM_USER + 101, OnGraph)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+class ServerTest : public HearloFixture {
+protected:
+    void SetUp() override
+    {
+        unsetenv("PELLIX_AUDIO_INPUT");
+        unsetenv("PELLIX_AUDIO_OUTPUT");
+        PELLIX_REQUIRE_SOUND_SERVER();
+        HearloFixture::SetUp();
+        const auto bytes = PcmWave(ToneBursts(kRate, 2.6, kBursts), kRate, 1);
+        m_wav = (m_dir / "bursts.wav").string();
+        std::ofstream(m_wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        ASSERT_TRUE(m_wnd.CreateHidden());
+    }
+    // Plays the fixture into "in" while this thread keeps delivering messages.
+    void PlayIntoInput()
+    {
+        std::atomic<int> result{-1};
+        std::atomic<bool> done{false};
+        std::thread player([&] {
+            result = std::system(("paplay --device=in '" + m_wav + "'").c_str());
+            done = true;
+        });
+        pellix::WaitUntil([&] { return done.load(); }, 20000);
+        player.join();
+        ASSERT_EQ(result.load(), 0);
+    }
+
+    std::string m_wav;
+    ServerWnd m_wnd;
+};
+
+} // namespace
+
+TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
+{
+    struct Case {
+        const char* codec;
+        const char* format; // null: the automatic choice
+    } cases[] = {{"<Keine Komprimierung>", ""}, {"MPEG Layer-3", nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.codec);
+        m_wnd.onsets.clear();
+        const std::string target = (m_dir / "take.mpg").string();
+        std::filesystem::remove(target);
+        CAbstractAudioinClass2 audio(1);
+        if (c.format) {
+            ASSERT_EQ(audio.SetUsedCodec(c.codec, c.format), 1);
+        } else {
+            m_appKey.DeleteValue("Codec");
+            m_appKey.DeleteValue("CodecFormatName");
+        }
+        audio.DestroyCaptureStream();
+        ASSERT_GE(audio.GetInterfaces(), 0);
+        ASSERT_GE(audio.InitInputDevice(), 0);
+        audio.m_pNotifyWnd = &m_wnd;
+        ASSERT_GE(audio.BuildGraph(1, 2, target.c_str(), CString()), 0) << pellix::ToUtf8(audio.m_strLastError);
+        if (!c.format) {
+            IBaseFilter* codec = nullptr;
+            ASSERT_EQ(audio.m_pGB->FindFilterByName(u"ACM Codec", &codec), S_OK);
+            codec->Release();
+        }
+        double a = 0.6, b = 0.5, cc = 0.2, d = 0.0001, f = 0.8;
+        int e = 180;
+        audio.SetODS(&a, &b, &cc, &d, &e, &f);
+        audio.SetGain(nullptr);
+        ASSERT_EQ(audio.StartRecording(CString()), 1);
+        audio.SetEventHandler(&m_wnd);
+        audio.SetStartZeit();
+        const __int64 startMark = audio.m_nStartZeit;
+        PlayIntoInput();
+        pellix::WaitUntil([&] { return m_wnd.onsets.size() >= kBursts.size(); }, 3000);
+        EXPECT_EQ(audio.StopRecording(), 1);
+        ASSERT_EQ(m_wnd.onsets.size(), kBursts.size());
+        for (size_t i = 1; i < kBursts.size(); ++i)
+            EXPECT_NEAR(double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs), (kBursts[i] - kBursts[0]) * 1000, 10) << i;
+        EXPECT_EQ(m_wnd.onsets[0].startMarkMs, startMark);
+        audio.m_nStopZeit = m_wnd.onsets[0].onsetMs;
+        audio.m_nStartZeit = m_wnd.onsets[0].startMarkMs;
+        __int64 delay = 0;
+        ASSERT_EQ(audio.GetDelay(delay), 1);
+        EXPECT_EQ(delay, m_wnd.onsets[0].onsetMs - startMark);
+        CWave2 wave;
+        ASSERT_EQ(audio.GetRecorderData(wave, 0), 1);
+        EXPECT_EQ(wave.GetAudioDataLength(), std::filesystem::file_size(target));
+        EXPECT_GE(wave.GetDuration(), 2600u);
+        audio.ReleaseCapture();
+    }
+}
+
+TEST_F(ServerTest, OnsetDetectorFindsEachBurstOnce)
+{
+    CRecorder recorder;
+    COnsetDetect detector(&recorder);
+    detector.m_pTriggerWnd = &m_wnd;
+    m_wnd.owner = &detector;
+    ASSERT_EQ(detector.SetPreRecordingTime(2000), 1);
+    detector.StartStopRecorder(-1);
+    ASSERT_EQ(detector.OpenAudioDevice(WAVE_MAPPER), 1);
+    PlayIntoInput();
+    pellix::WaitFor(400);
+    detector.StopCapture();
+    ASSERT_EQ(detector.Close(), MMSYSERR_NOERROR);
+    pellix::WaitFor(50);
+    std::vector<uint64_t> onsets;
+    int fives = 0;
+    for (const auto& c : m_wnd.detector) {
+        if (c.code == 4)
+            onsets.push_back(c.onset);
+        fives += c.code == 5;
+    }
+    ASSERT_EQ(onsets.size(), kBursts.size());
+    EXPECT_EQ(fives, static_cast<int>(kBursts.size()));
+    for (size_t i = 1; i < onsets.size(); ++i)
+        EXPECT_NEAR(double(onsets[i] - onsets[0]), (kBursts[i] - kBursts[0]) * kRate, kRate / 100.0) << i;
+    detector.StartStopRecorder(0);
+    // About 2 s of the most recent sound is kept.
+    EXPECT_NEAR(static_cast<double>(recorder.GetDurationHeld()), 2000.0, 200.0);
+    CWave wave;
+    ASSERT_EQ(detector.GetRecorderData(wave, 0), 1);
+    const std::vector<int16_t> samples(reinterpret_cast<const int16_t*>(wave.GetBuffer()),
+                                       reinterpret_cast<const int16_t*>(wave.GetBuffer()) + wave.GetBufferSize() / 2);
+    const auto starts = BurstStarts(samples, kRate);
+    ASSERT_GE(starts.size(), 1u) << "the last burst is in the kept sound";
+}
