@@ -1,5 +1,6 @@
 #include "pagewell/LesenDetailsLogic.h"
 
+#include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 
 #include <cmath>
@@ -162,8 +163,8 @@ BOOL ExportCopyFile(const CString& source, const CString& target)
 {
     CExportTargetFile file(target);
     {
-        std::ifstream in(static_cast<LPCSTR>(source), std::ios::binary);
-        std::ofstream out(static_cast<LPCSTR>(file.GetTemporary()), std::ios::binary | std::ios::trunc);
+        std::ifstream in(pellix::NativePathOf(source), std::ios::binary);
+        std::ofstream out(pellix::NativePathOf(file.GetTemporary()), std::ios::binary | std::ios::trunc);
         if (!in || !out)
             return FALSE;
         out << in.rdbuf();
