@@ -106,8 +106,13 @@ bool CDiagnoseAblauf::Update()
         if ((m_Phase == Word || m_Phase == Answer) && m_Settings.m_eTestType == Test_Speak && !m_bSpoken &&
             now >= m_WordShown + 100u * m_Settings.m_bySpeakDelay) {
             m_bSpoken = true;
-            if (IDiagnoseSprecher* speaker = GetDiagnoseSprecher())
-                speaker->Sprich(GetWord());
+            IDiagnoseSprecher* speaker = GetDiagnoseSprecher();
+            if (!speaker) {
+                if (!m_pTalkora)
+                    m_pTalkora = std::make_unique<CTalkoraSprecher>();
+                speaker = m_pTalkora.get();
+            }
+            speaker->Sprich(GetWord());
         }
         const uint64_t due = NextDue();
         if (due == 0 || now < due || m_Phase == Answer)

@@ -11,8 +11,10 @@
 // delay are ignored).
 #include "DiagnoseStatistik.h"
 #include "Einstellungen.h"
+#include "TalkoraSprecher.h"
 
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -82,6 +84,8 @@ private:
     uint64_t m_PhaseStart = 0;
     uint64_t m_WordShown = 0;
     bool m_bSpoken = false;
+    // Speaks type 22's words when no other speaker is bound; made at the first word.
+    std::unique_ptr<CTalkoraSprecher> m_pTalkora;
     int m_nShift = 0;
     int m_nSide = 1;
     std::vector<CString> m_Choices;

@@ -1,6 +1,6 @@
 #pragma once
-// Where the spoken words of exercise type 22 go. The speech library binds its synthesiser here;
-// until something is bound the words are not spoken and the run goes on as usual.
+// Where the spoken words of exercise type 22 go. A speaker bound here takes the place of the
+// default, which speaks through talkora's recorded voice (TalkoraSprecher.h).
 #include "platform/base/String.h"
 
 class IDiagnoseSprecher {
