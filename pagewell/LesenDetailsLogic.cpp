@@ -2,6 +2,10 @@
 
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/WinApp.h"
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -173,4 +177,118 @@ BOOL ExportCopyFile(const CString& source, const CString& target)
             return FALSE;
     }
     return file.Commit();
+}
+
+namespace {
+
+constexpr const char* kSwitchNames[] = {"bShowGelesen", "bShowZuFrueh", "bShowFalsch"};
+
+CString SwitchKeyPath()
+{
+    CString root;
+    root.LoadString(27057);
+    const char* app = AfxGetAppName();
+    return "SOFTWARE\\" + root + "\\" + (app ? app : "");
+}
+
+} // namespace
+
+void CLesenDetailsSwitches::Load()
+{
+    CRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, SwitchKeyPath().GetString(), KEY_READ) != ERROR_SUCCESS)
+        return;
+    int* values[] = {&m_bShowGelesen, &m_bShowZuFrueh, &m_bShowFalsch};
+    for (size_t i = 0; i < 3; ++i) {
+        DWORD value = 0;
+        if (key.QueryDWORDValue(kSwitchNames[i], value) == ERROR_SUCCESS)
+            *values[i] = static_cast<int>(value & 0xFF);
+    }
+}
+
+void CLesenDetailsSwitches::Save() const
+{
+    CRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, SwitchKeyPath().GetString(), KEY_ALL_ACCESS) != ERROR_SUCCESS)
+        return;
+    const int values[] = {m_bShowGelesen, m_bShowZuFrueh, m_bShowFalsch};
+    for (size_t i = 0; i < 3; ++i)
+        key.SetDWORDValue(kSwitchNames[i], static_cast<DWORD>(values[i]));
+}
+
+CLesenDetailsStatusLook StatusLookFor(int status)
+{
+    switch (status) {
+    case kSegmentRight:
+        return {6005, 28717};
+    case kSegmentWrong:
+        return {6004, 28718};
+    case kSegmentCorrected:
+        return {6006, 28739};
+    default:
+        return {6007, 28733};
+    }
+}
+
+int NextStatus(int status)
+{
+    return status == kSegmentRight ? kSegmentWrong : status == kSegmentWrong ? kSegmentCorrected : kSegmentRight;
+}
+
+namespace {
+
+// The sentence holding a word: the last start not beyond it (0 before the first).
+size_t SentenceOf(UINT word, const std::vector<UINT>& starts)
+{
+    const auto it = std::upper_bound(starts.begin(), starts.end(), word);
+    return it == starts.begin() ? 0 : static_cast<size_t>(it - starts.begin() - 1);
+}
+
+} // namespace
+
+CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep step, const std::vector<UINT>& sentenceStarts)
+{
+    if (!pos)
+        return nullptr;
+    const CWaveTag* current = wave.GetTag(pos);
+    UINT word = current->m_nWord;
+    bool forward = true;
+    switch (step) {
+    case ReviewStep::NextWord:
+        ++word;
+        break;
+    case ReviewStep::PreviousWord:
+        word = word ? word - 1 : 0;
+        forward = false;
+        break;
+    case ReviewStep::NextSentence:
+    case ReviewStep::PreviousSentence: {
+        if (sentenceStarts.empty())
+            return nullptr;
+        const size_t sentence = SentenceOf(word, sentenceStarts);
+        if (step == ReviewStep::NextSentence) {
+            if (sentence + 1 >= sentenceStarts.size())
+                return nullptr;
+            word = sentenceStarts[sentence + 1];
+        } else {
+            word = sentenceStarts[sentence ? sentence - 1 : 0];
+            forward = false;
+        }
+        break;
+    }
+    }
+    POSITION walk = pos;
+    if (forward)
+        wave.GetNextTag(walk);
+    else
+        wave.GetPrevTag(walk);
+    while (walk) {
+        const POSITION here = walk;
+        CWaveTag* tag = forward ? wave.GetNextTag(walk) : wave.GetPrevTag(walk);
+        if (tag->m_nWord == word && tag->m_nSegment == 0) {
+            pos = here;
+            return tag;
+        }
+    }
+    return nullptr;
 }

@@ -78,3 +78,32 @@ private:
 
 // The unchanged copy of a recording: byte for byte through a file beside the target.
 BOOL ExportCopyFile(const CString& source, const CString& target);
+
+// The panel's three display switches, REG_DWORD "bShowGelesen", "bShowZuFrueh" and
+// "bShowFalsch" under the machine hive's application key (a normal user's writes land in the
+// per-user overlay). Load takes the lowest byte of a REG_DWORD and keeps the default otherwise;
+// Save writes nothing when the key cannot be opened.
+struct CLesenDetailsSwitches {
+    int m_bShowGelesen = 1;
+    int m_bShowZuFrueh = 1;
+    int m_bShowFalsch = 1;
+    void Load();
+    void Save() const;
+};
+
+// The status button's look for a segment status: its icon and the text's string id (28733 is
+// shown in "<" ">").
+struct CLesenDetailsStatusLook {
+    UINT icon;
+    UINT text;
+};
+CLesenDetailsStatusLook StatusLookFor(int status);
+// The status after a click: 0 -> 1 -> 2 -> 0.
+int NextStatus(int status);
+
+// The panel's navigation over the recording's marks from the mark at pos (excluded). Each gives
+// the mark found with pos moved onto it, or null with pos unchanged.
+enum class ReviewStep { NextWord, PreviousWord, NextSentence, PreviousSentence };
+// sentenceStarts: the first word of every sentence in order (for the sentence steps).
+CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep step,
+                         const std::vector<UINT>& sentenceStarts);

@@ -174,3 +174,58 @@ TEST(ExportTarget, PlainCopyIsByteForByteAndAMissingSourceKeepsTheTarget)
     EXPECT_EQ(ReadAll(dir.filePath("old.mp3")), "keep");
     EXPECT_FALSE(QFile::exists(dir.filePath("old.mp3.part")));
 }
+
+TEST(ReviewStatusButton, CycleAndLooks)
+{
+    EXPECT_EQ(NextStatus(0), 1);
+    EXPECT_EQ(NextStatus(1), 2);
+    EXPECT_EQ(NextStatus(2), 0);
+    const struct {
+        int status;
+        UINT icon, text;
+    } cases[] = {{0, 6005, 28717}, {1, 6004, 28718}, {2, 6006, 28739}, {-1, 6007, 28733}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(StatusLookFor(c.status).icon, c.icon) << c.status;
+        EXPECT_EQ(StatusLookFor(c.status).text, c.text) << c.status;
+    }
+}
+
+TEST(ReviewNavigation, WordAndSentenceSteps)
+{
+    // Sentences start at words 0, 3 and 6; word 4 was read twice with a look back at word 3.
+    CWaveWithTags wave;
+    auto t = Fill(wave, {{0, 0}, {0, 1}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {3, 0}, {4, 0}, {4, 1}, {5, 0}, {6, 0}});
+    const std::vector<UINT> starts{0, 3, 6};
+    auto at = [&](int index) {
+        POSITION pos = wave.GetTagHeadPosition();
+        for (int i = 0; i < index; ++i)
+            wave.GetNextTag(pos);
+        return pos;
+    };
+    const struct {
+        int from;
+        ReviewStep step;
+        int found; // index into t, -1 none
+    } cases[] = {
+        {1, ReviewStep::NextWord, 2},      // from a later segment of word 0
+        {8, ReviewStep::NextWord, 9},
+        {10, ReviewStep::NextWord, -1},    // nothing after the last word
+        {8, ReviewStep::PreviousWord, 6},  // the latest visit of word 3 before it
+        {0, ReviewStep::PreviousWord, -1}, // word 0 has no earlier mark
+        {2, ReviewStep::NextSentence, 4},
+        {9, ReviewStep::NextSentence, 10},
+        {10, ReviewStep::NextSentence, -1},
+        {9, ReviewStep::PreviousSentence, 0},
+        {3, ReviewStep::PreviousSentence, 0}, // sentence 0 stays sentence 0
+    };
+    for (const auto& c : cases) {
+        POSITION pos = at(c.from);
+        const POSITION before = pos;
+        CWaveTag* tag = FindReviewStep(wave, pos, c.step, starts);
+        EXPECT_EQ(tag, c.found < 0 ? nullptr : t[c.found]) << c.from << " step " << static_cast<int>(c.step);
+        if (tag)
+            EXPECT_EQ(wave.GetTag(pos), tag);
+        else
+            EXPECT_EQ(pos, before);
+    }
+}
