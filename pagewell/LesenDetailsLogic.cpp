@@ -3,9 +3,12 @@
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
+#include "core/classes/recording/Statistik.h"
+#include "core/classes/text/TextProp.h"
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
+#include <set>
 
 #include <cmath>
 #include <cstdio>
@@ -291,4 +294,101 @@ CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep st
         }
     }
     return nullptr;
+}
+
+namespace {
+
+CString Str(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+CString Number(const char* format, double value)
+{
+    CString text;
+    text.Format(format, value);
+    return text;
+}
+
+} // namespace
+
+CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat,
+                          const std::map<UINT, CString>* segmentationNames)
+{
+    CString text = Str(28721) + ":\r\n";
+    text += Str(27150) + ":\t";
+    if (props.bEnableTimer)
+        text += (props.nPhonemTimeoutFactor == 0 ? CString("0") : Number("%.0f", 100.0 / props.nPhonemTimeoutFactor)) + "%";
+    else
+        text += Str(28722);
+    text += "\r\n";
+
+    CString segmentation = "<na>";
+    const UINT difficulty = const_cast<CStatistik&>(stat).GetTextProperties().nSchwierigkeit;
+    if (segmentationNames) {
+        const auto it = segmentationNames->find(difficulty);
+        if (it != segmentationNames->end()) {
+            segmentation = it->second;
+            segmentation.Remove('<');
+            segmentation.Remove('>');
+        }
+    }
+    text += Str(28723) + ":\t\t" + segmentation + "\r\n";
+    text += Str(28724) + ":\t\t" + Number("%.0f", props.bKontrast) + "%\r\n";
+    text += Str(28725) + ":\t" + Number("%.0f", 100.0 - props.bKontrastCursor) + "%\r\n";
+    text += Str(28726) + ":\t";
+    text += props.bDelayedBeep ? Number("%.0f", props.bDelayedBeep * 100.0) + "ms" : Str(4037);
+    text += "\r\n";
+    CString font = "<na>";
+    if (!stat.GetFontName().IsEmpty())
+        font = stat.GetFontName() + " " + Number("%.0f", stat.GetFontSize() / 10) + "pt";
+    text += Str(28727) + ":\t\t\t" + font + "\r\n";
+    text += "\r\n";
+    const COleDateTimeSpan duration = stat.m_ZeitStop - stat.m_ZeitStart;
+    text += Str(28728) + ":\t\t\t" + duration.Format("%M Min. %S Sek.") + "\r\n";
+    double wrong = 0;
+    stat.GetSummayData(STAT_WRONG_COUNT, wrong);
+    text += Str(28729) + ":\t\t" + Number("%.0f", wrong) + "\r\n";
+
+    const CWaveWithTags& wave = stat.GetWave();
+    if (wave.GetNumberOfTags() > 0) {
+        std::set<UINT> words;
+        int early = 0;
+        for (POSITION pos = wave.GetTagHeadPosition(); pos;) {
+            const CWaveTag* tag = wave.GetNextTag(pos);
+            words.insert(tag->m_nWord);
+            if (tag->GetDelayValid() && tag->GetDelay() < 0)
+                ++early;
+        }
+        text += Str(28730) + ":\t\t" + Number("%.0f", static_cast<double>(words.size())) + "\r\n";
+        text += Str(28731) + ":\t" + Number("%.0f", wave.GetNumberOfTags()) + "\r\n";
+        text += Str(28732) + ":\t" + Number("%.0f", early) + "\r\n";
+    }
+    return text;
+}
+
+CString ReviewDetailsText(const std::vector<CWaveTag*>* list,
+                          const std::function<bool(UINT word, std::vector<CString>& segments)>& segmentsOf)
+{
+    if (!list)
+        return Str(28734);
+    CString text;
+    for (const CWaveTag* tag : *list) {
+        if (!text.IsEmpty())
+            text += "\r\n\r\n";
+        std::vector<CString> segments;
+        if (!segmentsOf || !segmentsOf(tag->m_nWord, segments)) {
+            text += Str(27020);
+            continue;
+        }
+        for (size_t i = 0; i < segments.size(); ++i)
+            text += i == tag->m_nSegment ? "[" + segments[i] + "]" : segments[i];
+        text += "\r\n" + Str(28735) + ": ";
+        text += tag->GetDelayValid() ? Number("%.0f", tag->GetDelay()) + " ms" : "<" + Str(28736) + ">";
+        if (tag->GetFlagWrongMark())
+            text += "\r\n" + Str(28729);
+    }
+    return text.IsEmpty() ? Str(28733) : text;
 }

@@ -6,6 +6,7 @@
 #include "platform/base/String.h"
 
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -107,3 +108,17 @@ enum class ReviewStep { NextWord, PreviousWord, NextSentence, PreviousSentence }
 // sentenceStarts: the first word of every sentence in order (for the sentence steps).
 CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep step,
                          const std::vector<UINT>& sentenceStarts);
+
+class CStatistik;
+struct tagTextPropStruct;
+
+// The "Zusammenfassung" tab: the settings used (from the review's copy of the text properties),
+// the duration, the wrong count and, with marks, the words, segments and early segments.
+// segmentationNames maps a difficulty to its name; null or no entry gives "<na>".
+CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat,
+                          const std::map<UINT, CString>* segmentationNames);
+// The "Details für akt. Wort" tab for a segment's marks: per mark the word's segments with the
+// current one in brackets, the reaction time and the wrong note. segmentsOf gives a word's
+// segments, false for a word beyond the text.
+CString ReviewDetailsText(const std::vector<CWaveTag*>* list,
+                          const std::function<bool(UINT word, std::vector<CString>& segments)>& segmentsOf);

@@ -3,6 +3,9 @@
 #include "pagewell/LesenDetailsLogic.h"
 #include "pagewell/WaveReader.h"
 
+#include "core/classes/recording/Statistik.h"
+#include "core/classes/text/TextProp.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -228,4 +232,77 @@ TEST(ReviewNavigation, WordAndSentenceSteps)
         else
             EXPECT_EQ(pos, before);
     }
+}
+
+TEST(ReviewTabTexts, SummaryOfAFixtureStatistic)
+{
+    CStatistik stat;
+    stat.m_ZeitStart = COleDateTime(2026, 3, 2, 10, 0, 0);
+    stat.m_ZeitStop = COleDateTime(2026, 3, 2, 10, 2, 5);
+    stat.SetFontName("Arial");
+    stat.GetTextProperties().nFontPoints = 145;
+    stat.GetTextProperties().nSchwierigkeit = 3;
+    auto& wave = stat.GetWave();
+    CWaveTag early = Tag(0, 0);
+    early.SetDelay(-120);
+    wave.AddTag(early);
+    wave.AddTag(Tag(0, 1));
+    CWaveTag late = Tag(1, 0);
+    late.SetDelay(300);
+    late.SetFlagWrongMark(1); // with marks the wrong count is theirs
+    wave.AddTag(late);
+
+    tagTextPropStruct props{};
+    props.bEnableTimer = 1;
+    props.nPhonemTimeoutFactor = 1.25;
+    props.bKontrast = 80;
+    props.bKontrastCursor = 30;
+    props.bDelayedBeep = 0;
+    const std::map<UINT, CString> names{{3, "<mittel>"}};
+    EXPECT_EQ(std::string(ReviewSummaryText(props, stat, &names)),
+              "Benutzte Einstellungen:\r\n"
+              "Lesegeschwindigkeit:\t80%\r\n"
+              "Segmentierung:\t\tmittel\r\n"
+              "Kontrast Text:\t\t80%\r\n"
+              "Kontrast Lesetextcursor:\t70%\r\n" +
+                  std::string(pellix::FromUtf8("Verzögertes Aussprechen:\t<ausgeschaltet>\r\n").GetString()) +
+                  "Schrift:\t\t\tArial 14pt\r\n"
+                  "\r\n"
+                  "Dauer:\t\t\t02 Min. 05 Sek.\r\n"
+                  "Falsch gelesen:\t\t1\r\n" +
+                  std::string(pellix::FromUtf8("Gelesene Wörter:\t\t2\r\n").GetString()) +
+                  "Gelesene Segmente:\t3\r\n" +
+                  std::string(pellix::FromUtf8("Seg. zu früh gesprochen:\t1\r\n").GetString()));
+
+    // Keyboard control, a delay, no table, no font.
+    props.bEnableTimer = 0;
+    props.bDelayedBeep = 4;
+    CStatistik bare;
+    const std::string text(ReviewSummaryText(props, bare, nullptr));
+    for (const char* part : {"Lesegeschwindigkeit:\t<Tastatursteuerung>\r\n", "Segmentierung:\t\t<na>\r\n", "400ms\r\n",
+                             "Schrift:\t\t\t<na>\r\n"})
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_EQ(text.find("Gelesene Segmente"), std::string::npos) << "no marks, no counts";
+}
+
+TEST(ReviewTabTexts, DetailsOfASegment)
+{
+    CWaveTag first = Tag(1, 1);
+    first.SetDelay(250);
+    first.SetFlagWrongMark(1);
+    CWaveTag second = Tag(1, 1);
+    CWaveTag beyond = Tag(9, 0);
+    const std::vector<CWaveTag*> list{&first, &second, &beyond};
+    auto segmentsOf = [](UINT word, std::vector<CString>& segments) {
+        if (word > 1)
+            return false;
+        segments = {"Ha", "se"};
+        return true;
+    };
+    EXPECT_EQ(std::string(ReviewDetailsText(&list, segmentsOf)),
+              "Ha[se]\r\nReaktionszeit [ms]: 250 ms\r\nFalsch gelesen\r\n\r\n"
+              "Ha[se]\r\nReaktionszeit [ms]: <unbekannt>\r\n\r\nFehler");
+    const std::vector<CWaveTag*> empty;
+    EXPECT_STREQ(ReviewDetailsText(&empty, segmentsOf), "Nicht gelesen");
+    EXPECT_STREQ(ReviewDetailsText(nullptr, segmentsOf), "Es liegen keine Detaildaten vor");
 }
