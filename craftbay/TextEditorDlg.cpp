@@ -68,7 +68,11 @@ void CTextEditorDlg::WriteText()
 
 BOOL CTextEditorDlg::OnInitDialog()
 {
+    // Filling the controls reports each change: reading them back before the last one is filled
+    // would empty the chapter's description and text.
+    m_bUpdating = true;
     CDialogEx::OnInitDialog();
+    m_bUpdating = false;
     LoadAPI();
     CWinAppEx* app = AfxGetAppEx();
     CEditorDoc* project = m_model.m_pProject;

@@ -24,9 +24,20 @@ void AddHearloStrings(HINSTANCE module)
     });
 }
 
+} // namespace
+
+// The recogniser's dialogs and texts (RecogniserResources.cpp).
+void AddRecogniserResources(HINSTANCE module);
+
+namespace {
+
 struct HearloModule {
     pellix::ResourceModuleRegistration registration{"hearlo"};
-    HearloModule() { AddHearloStrings(registration.Handle()); }
+    HearloModule()
+    {
+        AddHearloStrings(registration.Handle());
+        AddRecogniserResources(registration.Handle());
+    }
 };
 
 const HearloModule g_hearloModule;

@@ -7,6 +7,11 @@ bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLIX_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 
+# The demo reading library goes into the documents root; files already there are kept.
+if [ -x build/release/bin/install_library ] && [ -d build/release/library/image ]; then
+  build/release/bin/install_library build/release/library/image
+fi
+
 if [ -x build/release/bin/pellix ]; then
   exec build/release/bin/pellix "$@"
 fi

@@ -1,6 +1,7 @@
 #include "core/classes/app/WinAppEx.h"
 
 #include "core/CoreFunctions.h"
+#include "core/classes/app/DocumentsRoot.h"
 #include "core/classes/values/DiskPath.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
@@ -152,7 +153,19 @@ CString CWinAppEx::GetAppRegistryKey() const
 
 // --- Virtual slots ---------------------------------------------------------------------------
 
-void CWinAppEx::LoadBasePaths() {}
+void CWinAppEx::LoadBasePaths()
+{
+    // A documents root named in the registry leaves paths set before alone; otherwise, and
+    // wherever nothing set them, the folders follow the root.
+    const CFileName root = pellix::core::DocumentsRoot(GetAppRegistryKey());
+    m_PathDocuments = root;
+    if (m_PathTexte.IsEmpty())
+        m_PathTexte = pellix::core::TextsFolder(root);
+    if (m_PathVorlagen.IsEmpty())
+        m_PathVorlagen = pellix::core::TemplatesFolder(root);
+    if (m_PathWortlisten.IsEmpty())
+        m_PathWortlisten = pellix::core::WordListsFolder(root);
+}
 
 
 CFileName CWinAppEx::GetProfilePath()

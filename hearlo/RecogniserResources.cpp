@@ -1,0 +1,135 @@
+// The set-up dialogs' templates and the facade's texts.
+#include "platform/base/Resources.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
+using pellix::ui::Text;
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+
+DialogItem Button(const char* utf8, int id, int x, int y, int cx, int cy, DWORD extra = 0)
+{
+    return {"BUTTON", Text(utf8), id, x, y, cx, cy, kChild | WS_TABSTOP | extra};
+}
+DialogItem Label(const char* utf8, int x, int y, int cx, int cy = 10, int id = -1, DWORD extra = 0)
+{
+    return {"STATIC", Text(utf8), id, x, y, cx, cy, kChild | extra};
+}
+DialogItem Group(const char* utf8, int x, int y, int cx, int cy, int id = -1)
+{
+    return {"BUTTON", Text(utf8), id, x, y, cx, cy, kChild | BS_GROUPBOX};
+}
+DialogItem Bar(int id, int x, int y, int cx, int cy, DWORD extra = 0)
+{
+    return {"msctls_progress32", {}, id, x, y, cx, cy, kChild | WS_BORDER | extra};
+}
+DialogItem Slider(int id, int x, int y, int cx, int cy, DWORD extra = 0)
+{
+    return {"msctls_trackbar32", {}, id, x, y, cx, cy, kChild | WS_TABSTOP | extra};
+}
+DialogItem Combo(int id, int x, int y, int cx)
+{
+    return {"COMBOBOX", {}, id, x, y, cx, 80, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL};
+}
+DialogItem ReadOnlyEdit(int id, int x, int y, int cx, int cy, DWORD extra = 0)
+{
+    return {"EDIT", {}, id, x, y, cx, cy, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | extra};
+}
+
+DialogTemplate Recognition()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+    t.cx = 260;
+    t.cy = 190;
+    t.caption = Text("Sprecherkennung einstellen");
+    t.items = {
+        Group("Signal-Rauschabstand", 7, 7, 70, 120),
+        Label("besser", 15, 18, 50),
+        Bar(8005, 32, 30, 12, 80, PBS_SMOOTH),
+        Label("schlechter", 15, 112, 55),
+        Group("Mikrophon-Empfindlichkeit", 84, 7, 100, 120),
+        Label("mehr", 92, 18, 40),
+        Bar(8007, 100, 30, 12, 80, PBS_SMOOTH),
+        Slider(8008, 130, 30, 20, 80, TBS_VERT),
+        Label("weniger", 92, 112, 50),
+        Label("Mit folgenden Wörtern können Sie die Spracherkennung testen:", 7, 132, 246),
+        Label("Haus, Peter,  Auto, Motorrad, Reise", 7, 142, 246, 10, 8009),
+        Label("Zuletzt erkanntes Wort", 7, 156, 80),
+        ReadOnlyEdit(8011, 90, 154, 94, 12),
+        Label("Zuletzt gemeldeter Fehler", 7, 172, 80),
+        ReadOnlyEdit(8012, 90, 170, 94, 12),
+        Button("OK", IDOK, 203, 7, 50, 14, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 203, 25, 50, 14),
+    };
+    return t;
+}
+
+DialogTemplate Sensitivity()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+    t.cx = 330;
+    t.cy = 250;
+    t.caption = Text("Mikrofonempfindlichkeit einstellen");
+    t.items = {
+        Group("Verwendetes Mikrofon ist angeschlossen an das Gerät:", 7, 7, 316, 48),
+        Combo(8038, 15, 20, 300),
+        Combo(8039, 15, 36, 200),
+        Button("Erweiterte Einstellungen", 8042, 220, 35, 95, 14),
+        {"BUTTON", Text("Mikrofon - Empfindlichkeit"), 8023, 7, 60, 316, 120, kChild | BS_GROUPBOX},
+        Slider(8018, 15, 72, 24, 100, TBS_VERT),
+        Label("0 dB", 45, 74, 30, 10, 8031),
+        Label("-10 dB", 45, 90, 30, 10, 8030),
+        Label("-20 dB", 45, 106, 30, 10, 8029),
+        Label("-30 dB", 45, 122, 30, 10, 8028),
+        Label("-40 dB", 45, 138, 30, 10, 8026),
+        Label("-50 dB", 45, 154, 30, 10, 8027),
+        Bar(8013, 78, 74, 14, 90, PBS_SMOOTH),
+        Label("Wenn in das Mikrofon gesprochen wird, so sollte der Balken bis ca. zur -10dB - Marke "
+              "ausschlagen.\n\nAchten sie auf die Farbe des Balkens!",
+              100, 72, 215, 50, 8032),
+        Group("Anzeige", 100, 124, 215, 52),
+        {"BUTTON", {}, 8017, 108, 136, 30, 30, kChild | BS_OWNERDRAW},
+        Label("Feld leuchtet Grün auf, wenn der Trigger ausgelöst wird.", 145, 134, 165, 16, 8024),
+        Label("Der Tigger soll durch ein normal ausgesprochenes Wort, jedoch nicht durch Atemgeräusche etc. "
+              "ausgelöst werden.",
+              145, 150, 165, 24, 8025),
+        Button("Immer gepeicherte letzte Einstellungen verwenden", 8033, 7, 186, 220, 12, BS_AUTOCHECKBOX),
+        Button("Letzte Einstellung verwenden", IDOK, 7, 229, 110, 14, BS_DEFPUSHBUTTON),
+        Button("    Weiter >>", 8022, 160, 229, 70, 14),
+        Button("Abbrechen", IDCANCEL, 253, 229, 70, 14),
+    };
+    return t;
+}
+
+DialogTemplate MultimediaCheck()
+{
+    DialogTemplate t;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER | WS_BORDER;
+    t.cx = 200;
+    t.cy = 110;
+    t.items = {
+        Label("Multimedia-Unterstützung wird getestet ...", 7, 7, 186),
+        Bar(8048, 7, 20, 186, 10),
+        ReadOnlyEdit(8050, 7, 35, 186, 50, ES_MULTILINE | ES_WANTRETURN),
+        Button("Schließen", IDCANCEL, 75, 90, 50, 14),
+    };
+    return t;
+}
+
+} // namespace
+
+void AddRecogniserResources(HINSTANCE module)
+{
+    pellix::AddStrings(module, {
+        {28503, "Spracherkennung nicht installiert"},
+    });
+    pellix::ui::RegisterDialogTemplate(module, 8001, Recognition());
+    pellix::ui::RegisterDialogTemplate(module, 8002, Sensitivity());
+    pellix::ui::RegisterDialogTemplate(module, 8005, MultimediaCheck());
+}
