@@ -5,6 +5,7 @@
 
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextProp.h"
+#include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
 
@@ -305,4 +306,31 @@ TEST(ReviewTabTexts, DetailsOfASegment)
     const std::vector<CWaveTag*> empty;
     EXPECT_STREQ(ReviewDetailsText(&empty, segmentsOf), "Nicht gelesen");
     EXPECT_STREQ(ReviewDetailsText(nullptr, segmentsOf), "Es liegen keine Detaildaten vor");
+}
+
+namespace {
+class PlainWnd : public CWnd {
+public:
+    bool CreateHidden() { return CreateEx(0, nullptr, "panel", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0) != FALSE; }
+};
+} // namespace
+
+TEST(ReviewWaveReader, ReportsItsSoundOutputToThePanel)
+{
+    PlainWnd panel;
+    ASSERT_TRUE(panel.CreateHidden());
+    CWaveReader reader;
+    reader.HandleWomOpen(); // no panel yet: nothing to report to
+    reader.SetNotifyWindow(panel.GetSafeHwnd());
+    reader.HandleWomOpen();
+    reader.HandleWomDone(nullptr);
+    reader.NoData();
+    reader.HandleWomClose();
+    std::vector<std::pair<WPARAM, LPARAM>> reports;
+    MSG msg;
+    while (::PeekMessage(&msg, panel.GetSafeHwnd(), WM_USER + 12, WM_USER + 12, PM_REMOVE))
+        reports.emplace_back(msg.wParam, msg.lParam);
+    const std::vector<std::pair<WPARAM, LPARAM>> expected{{0, 0}, {3, 0}, {2, 0}, {1, 0}};
+    EXPECT_EQ(reports, expected);
+    panel.DestroyWindow();
 }
