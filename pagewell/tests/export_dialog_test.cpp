@@ -116,8 +116,9 @@ TEST_F(ExportDialog, TwoPassesThenFertigWithACompleteTarget)
             });
         EXPECT_EQ(result, IDCANCEL);
         // "Fertig" shows only a moment before the dialog closes.
-        if (statuses.size() == 3)
+        if (statuses.size() == 3) {
             EXPECT_EQ(statuses.back(), "Fertig");
+        }
         ASSERT_GE(statuses.size(), 2u) << "expected " << expected;
         ASSERT_LE(statuses.size(), 3u) << "expected " << expected;
         EXPECT_EQ(statuses[0], pellix::FromUtf8("Verarbeite Daten...").GetString());

@@ -228,10 +228,11 @@ TEST(ReviewNavigation, WordAndSentenceSteps)
         const POSITION before = pos;
         CWaveTag* tag = FindReviewStep(wave, pos, c.step, starts);
         EXPECT_EQ(tag, c.found < 0 ? nullptr : t[c.found]) << c.from << " step " << static_cast<int>(c.step);
-        if (tag)
+        if (tag) {
             EXPECT_EQ(wave.GetTag(pos), tag);
-        else
+        } else {
             EXPECT_EQ(pos, before);
+        }
     }
 }
 
