@@ -88,27 +88,17 @@ struct Device {
     CString name;
     IMoniker* moniker;
 };
-HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
+// Takes every moniker of the enumeration that has a friendly name.
+void ReadMonikers(IEnumMoniker* monikers, std::vector<Device>& out)
 {
-    HRESULT hr = S_OK;
-    ICreateDevEnum* devEnum = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum, hr);
-    if (!devEnum)
-        return hr;
-    IEnumMoniker* monikers = nullptr;
-    hr = devEnum->CreateClassEnumerator(category, &monikers, 0);
-    devEnum->Release();
-    if (hr != S_OK || !monikers)
-        return FAILED(hr) ? hr : S_FALSE;
     IMoniker* moniker = nullptr;
     while (monikers->Next(1, &moniker, nullptr) == S_OK) {
         IPropertyBag* bag = nullptr;
-        CString name;
         if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
             VARIANT var;
             VariantInit(&var);
             if (SUCCEEDED(bag->Read(u"FriendlyName", &var, nullptr)) && var.vt == VT_BSTR) {
-                name = FromWide(var.bstrVal);
-                out.push_back({name, moniker});
+                out.push_back({FromWide(var.bstrVal), moniker});
                 moniker = nullptr;
             }
             VariantClear(&var);
@@ -116,6 +106,30 @@ HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
         }
         SafeRelease(moniker);
     }
+}
+// The category's enumeration; S_FALSE (and no enumeration) when it is empty.
+HRESULT OpenCategory(REFCLSID category, IEnumMoniker*& monikers)
+{
+    monikers = nullptr;
+    HRESULT hr = S_OK;
+    ICreateDevEnum* devEnum = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum, hr);
+    if (!devEnum)
+        return hr;
+    hr = devEnum->CreateClassEnumerator(category, &monikers, 0);
+    devEnum->Release();
+    if (hr != S_OK || !monikers) {
+        SafeRelease(monikers);
+        return FAILED(hr) ? hr : S_FALSE;
+    }
+    return S_OK;
+}
+HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
+{
+    IEnumMoniker* monikers = nullptr;
+    const HRESULT hr = OpenCategory(category, monikers);
+    if (hr != S_OK)
+        return hr;
+    ReadMonikers(monikers, out);
     monikers->Release();
     return S_OK;
 }
@@ -840,6 +854,139 @@ void CAbstractAudioinClass2::ClearFilterListWithMoniker(CComboBox& list, int fir
         list.SetItemDataPtr(i, nullptr);
     }
     list.ResetContent();
+}
+
+namespace {
+const char* const kNoEntries = "<< No entries >>";
+}
+
+HRESULT CAbstractAudioinClass2::EnumFiltersWithMonikerToList(REFCLSID category, CComboBox& list)
+{
+    IEnumMoniker* monikers = nullptr;
+    const HRESULT hr = OpenCategory(category, monikers);
+    if (hr != S_OK) {
+        list.AddString(kNoEntries);
+        return hr;
+    }
+    const HRESULT result = EnumFiltersAndMonikersToList(monikers, list);
+    monikers->Release();
+    return result;
+}
+
+HRESULT CAbstractAudioinClass2::EnumFiltersWithMonikerToStringList(REFCLSID category, CStringList& list)
+{
+    IEnumMoniker* monikers = nullptr;
+    const HRESULT hr = OpenCategory(category, monikers);
+    if (hr != S_OK)
+        return hr;
+    const HRESULT result = EnumFiltersAndMonikersToStringList(monikers, list);
+    monikers->Release();
+    return result;
+}
+
+HRESULT CAbstractAudioinClass2::EnumFiltersAndMonikersToList(IEnumMoniker* monikers, CComboBox& list)
+{
+    if (!monikers)
+        return E_POINTER;
+    std::vector<Device> devices;
+    ReadMonikers(monikers, devices);
+    if (devices.empty())
+        list.AddString(kNoEntries);
+    for (const Device& d : devices)
+        AddFilterToListWithMoniker(d.name, d.moniker, list);
+    const HRESULT hr = devices.empty() ? S_FALSE : S_OK;
+    ReleaseDevices(devices);
+    return hr;
+}
+
+HRESULT CAbstractAudioinClass2::EnumFiltersAndMonikersToStringList(IEnumMoniker* monikers, CStringList& list)
+{
+    if (!monikers)
+        return E_POINTER;
+    std::vector<Device> devices;
+    ReadMonikers(monikers, devices);
+    for (const Device& d : devices)
+        list.AddTail(d.name);
+    const HRESULT hr = devices.empty() ? S_FALSE : S_OK;
+    ReleaseDevices(devices);
+    return hr;
+}
+
+void CAbstractAudioinClass2::AddFilterToListWithMoniker(const CString& name, IMoniker* moniker, CComboBox& list)
+{
+    const int index = list.AddString(name);
+    if (index < 0 || !moniker)
+        return;
+    moniker->AddRef();
+    list.SetItemDataPtr(index, moniker);
+}
+
+void CAbstractAudioinClass2::AddFilterToList(const CString& name, const GUID* clsid, CListBox& list)
+{
+    if (!clsid) {
+        list.AddString("<" + name + ">");
+        return;
+    }
+    const int index = list.AddString(name);
+    if (index < 0)
+        return;
+    m_ListGuids.push_back(std::make_unique<GUID>(*clsid));
+    list.SetItemDataPtr(index, m_ListGuids.back().get());
+}
+
+HRESULT CAbstractAudioinClass2::AddGraphFiltersToList(IGraphBuilder* graph, CListBox& list)
+{
+    if (!graph)
+        return E_POINTER;
+    IEnumFilters* filters = nullptr;
+    HRESULT hr = graph->EnumFilters(&filters);
+    if (FAILED(hr) || !filters)
+        return FAILED(hr) ? hr : E_FAIL;
+    IBaseFilter* filter = nullptr;
+    while (filters->Next(1, &filter, nullptr) == S_OK) {
+        FILTER_INFO info{};
+        if (FAILED(filter->QueryFilterInfo(&info))) {
+            list.AddString("<ERROR>");
+        } else {
+            // The name may fill the whole field without a terminator.
+            const WCHAR* end = std::find(info.achName, info.achName + MAX_FILTER_NAME, u'\0');
+            list.AddString(pellix::FromUtf16(std::u16string_view(info.achName, end - info.achName)).Left(255));
+            SafeRelease(info.pGraph);
+        }
+        filter->Release();
+    }
+    filters->Release();
+    return S_OK;
+}
+
+HRESULT CAbstractAudioinClass2::EnumerateAudioInputFilters(IBaseFilter** filter)
+{
+    if (!filter)
+        return E_POINTER;
+    *filter = nullptr;
+    IEnumMoniker* monikers = nullptr;
+    HRESULT hr = OpenCategory(CLSID_AudioInputDeviceCategory, monikers);
+    if (hr != S_OK)
+        return E_FAIL;
+    IMoniker* moniker = nullptr;
+    hr = monikers->Next(1, &moniker, nullptr) == S_OK ? S_OK : E_FAIL;
+    monikers->Release();
+    if (FAILED(hr))
+        return hr;
+    IPropertyBag* bag = nullptr;
+    if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
+        VARIANT var;
+        VariantInit(&var);
+        if (SUCCEEDED(bag->Read(u"DevicePath", &var, nullptr)) && var.vt == VT_BSTR)
+            std::printf("Selecting Audio Input Device: %s\n", static_cast<const char*>(FromWide(var.bstrVal)));
+        VariantClear(&var);
+        bag->Release();
+    }
+    hr = moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(filter));
+    moniker->Release();
+    if (FAILED(hr))
+        *filter = nullptr;
+    return hr;
 }
 
 // --- Recording control ------------------------------------------------------------------------

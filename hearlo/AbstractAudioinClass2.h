@@ -13,10 +13,12 @@
 #include "platform/base/WinTypes.h"
 #include "platform/media/DShow.h"
 
+#include <memory>
 #include <vector>
 
 class CComboBox;
 class CFileName;
+class CListBox;
 class CStringList;
 class CWave2;
 class CWnd;
@@ -81,6 +83,22 @@ public:
     // only when at least one pin passes. The selected index, or a negative result with a text.
     int FillComboBoxWithInputPins(CComboBox& mics, CComboBox& pins, const CString& selectedPin, int nFilterMode);
     void ClearFilterListWithMoniker(CComboBox& list, int first);
+    // The friendly names of a device category (or of an enumeration), each with its moniker as
+    // item data; "<< No entries >>" (no item data) for an empty category. The string-list forms
+    // drop that entry. S_FALSE for an empty category.
+    HRESULT EnumFiltersWithMonikerToList(REFCLSID category, CComboBox& list);
+    HRESULT EnumFiltersWithMonikerToStringList(REFCLSID category, CStringList& list);
+    HRESULT EnumFiltersAndMonikersToList(IEnumMoniker* monikers, CComboBox& list);
+    HRESULT EnumFiltersAndMonikersToStringList(IEnumMoniker* monikers, CStringList& list);
+    // The list keeps a reference to the moniker (ClearFilterListWithMoniker releases it).
+    void AddFilterToListWithMoniker(const CString& name, IMoniker* moniker, CComboBox& list);
+    // An entry with a copy of the GUID as item data (owned by this object), or without a GUID
+    // the name as "<name>" without item data.
+    void AddFilterToList(const CString& name, const GUID* clsid, CListBox& list);
+    // The names of the graph's filters, each cut to 255 characters; "<ERROR>" for an unreadable one.
+    HRESULT AddGraphFiltersToList(IGraphBuilder* graph, CListBox& list);
+    // Binds the first audio-input device as a filter and prints its device path.
+    HRESULT EnumerateAudioInputFilters(IBaseFilter** filter);
 
     // --- Recording control
     int StartRecording(CString target);
@@ -153,6 +171,8 @@ public:
     CString m_strTargetFile;
     std::vector<CDSCodec*> m_arCodecs;
     HRESULT m_hr = 0;
+    // The GUIDs AddFilterToList hands to lists as item data.
+    std::vector<std::unique_ptr<GUID>> m_ListGuids;
 
     // The names the reading window knows the marks and its notify window by.
     __int64& m_nStepMark = m_nStartZeit;

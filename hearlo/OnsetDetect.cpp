@@ -297,9 +297,8 @@ void COnsetDetect::CALLBACK_WaveInProc(HWAVEIN, UINT msg, DWORD_PTR instance, DW
     }
 }
 
-void COnsetDetect::OnData(WAVEHDR* header)
+void COnsetDetect::Analyse(int index, DWORD bytes)
 {
-    const int index = header == &m_Headers[1] ? 1 : 0;
     m_nCurrentBuffer = index;
     m_bBusy = 1;
     const UINT mode = m_nAnalysisMode;
@@ -307,7 +306,7 @@ void COnsetDetect::OnData(WAVEHDR* header)
         std::unique_lock lock(m_mutex);
         if (mode == 2)
             PostEvent(7, m_Stats.peak);
-        DetectOnset(m_Buffers[index], header->dwBytesRecorded);
+        DetectOnset(m_Buffers[index], bytes);
         if (m_bOnsetInBuffer)
             m_dDelay = GetDelay();
         if (mode == 2 && !m_bSuppressEvents) {
@@ -316,6 +315,14 @@ void COnsetDetect::OnData(WAVEHDR* header)
                 pellix::ui::PostMessageOwned(hwnd, kMessage, 6, std::make_unique<Statistics>(m_Stats));
         }
     }
+}
+
+void COnsetDetect::OnData(WAVEHDR* header)
+{
+    const int index = GetBufferIndex(header);
+    if (index < 0)
+        return;
+    Analyse(index, header->dwBytesRecorded);
     m_bBusy = 0;
     if (m_bRequeue) {
         header->dwFlags &= ~WHDR_DONE;
@@ -358,6 +365,39 @@ void COnsetDetect::ReleaseBuffers()
         m_Buffers[i].Uninitalise();
         m_Headers[i] = WAVEHDR{};
     }
+}
+
+int COnsetDetect::GetBufferIndex(const WAVEHDR* header) const
+{
+    for (int i = 0; i < 2; ++i)
+        if (header == &m_Headers[i])
+            return i;
+    return -1;
+}
+
+int COnsetDetect::ProcessBuffer(int index)
+{
+    if (index < 0 || index > 1 || !m_Buffers[index].GetIntStatus() || (m_Headers[index].dwFlags & WHDR_INQUEUE))
+        return 0;
+    Analyse(index, m_Headers[index].dwBytesRecorded);
+    m_bBusy = 0;
+    return 1;
+}
+
+MMRESULT COnsetDetect::ReleaseBuffer(int index)
+{
+    if (index < 0 || index > 1)
+        return MMSYSERR_INVALPARAM;
+    // Not while the callback analyses it.
+    std::lock_guard lock(m_mutex);
+    if (m_hWaveIn && (m_Headers[index].dwFlags & WHDR_PREPARED)) {
+        const MMRESULT result = waveInUnprepareHeader(m_hWaveIn, &m_Headers[index], sizeof(WAVEHDR));
+        if (result != MMSYSERR_NOERROR)
+            return result;
+    }
+    m_Buffers[index].Uninitalise();
+    m_Headers[index] = WAVEHDR{};
+    return MMSYSERR_NOERROR;
 }
 
 MMRESULT COnsetDetect::Open(double bufferSeconds, UINT deviceId, bool requeue)
@@ -536,6 +576,34 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
     return true;
 }
 
+MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD& value)
+{
+    MIXERCONTROLDETAILS_UNSIGNED detail{};
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof details;
+    details.dwControlID = controlId;
+    details.cChannels = 1;
+    details.cbDetails = sizeof detail;
+    details.paDetails = &detail;
+    const MMRESULT result =
+        mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_GETCONTROLDETAILSF_VALUE);
+    if (result == MMSYSERR_NOERROR)
+        value = detail.dwValue;
+    return result;
+}
+
+MMRESULT COnsetDetect::SetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD value)
+{
+    MIXERCONTROLDETAILS_UNSIGNED detail{value};
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof details;
+    details.dwControlID = controlId;
+    details.cChannels = 1;
+    details.cbDetails = sizeof detail;
+    details.paDetails = &detail;
+    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_SETCONTROLDETAILSF_VALUE);
+}
+
 int COnsetDetect::GetMicGain()
 {
     HMIXER mixer = nullptr;
@@ -544,18 +612,9 @@ int COnsetDetect::GetMicGain()
     if (!mixer)
         return -1;
     int result = -2;
-    if (found) {
-        MIXERCONTROLDETAILS_UNSIGNED value{};
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof details;
-        details.dwControlID = controlId;
-        details.cChannels = 1;
-        details.cbDetails = sizeof value;
-        details.paDetails = &value;
-        if (mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_GETCONTROLDETAILSF_VALUE) ==
-            MMSYSERR_NOERROR)
-            result = static_cast<int>(value.dwValue & 0xFFFF);
-    }
+    DWORD value = 0;
+    if (found && GetMixerControlValue(mixer, controlId, value) == MMSYSERR_NOERROR)
+        result = static_cast<int>(value & 0xFFFF);
     mixerClose(mixer);
     return result;
 }
@@ -567,17 +626,7 @@ int COnsetDetect::SetMicGain(UINT gain)
     const bool found = FindVolumeControl(mixer, controlId);
     int result = 0;
     if (found) {
-        MIXERCONTROLDETAILS_UNSIGNED value{gain & 0xFFFFu};
-        MIXERCONTROLDETAILS details{};
-        details.cbStruct = sizeof details;
-        details.dwControlID = controlId;
-        details.cChannels = 1;
-        details.cbDetails = sizeof value;
-        details.paDetails = &value;
-        result = mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_SETCONTROLDETAILSF_VALUE) ==
-                         MMSYSERR_NOERROR
-                     ? 1
-                     : 0;
+        result = SetMixerControlValue(mixer, controlId, gain & 0xFFFFu) == MMSYSERR_NOERROR ? 1 : 0;
     } else {
         ::MessageBox(nullptr,
                      pellix::FromUtf8("Auf diesem Computer kann die Mikrofon-Empfindlichkeit nicht über das Programm "

@@ -112,6 +112,16 @@ public:
     // onset or an end of speech was found.
     int DetectOnset(const CWave& buffer, DWORD bytes);
     void ResetDetector();
+    // The callback's analysis once more for capture buffer 0 or 1 (its recorded bytes); 0 for
+    // another index, a buffer not set up, or one the device still holds.
+    int ProcessBuffer(int index);
+    // 0 or 1 for the two capture buffers' headers, -1 for any other.
+    int GetBufferIndex(const WAVEHDR* header) const;
+    // Gives one capture buffer back; WAVERR_STILLPLAYING while the device holds it.
+    MMRESULT ReleaseBuffer(int index);
+    // A mixer control's value (the first channel).
+    static MMRESULT GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD& value);
+    static MMRESULT SetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD value);
 
     CString m_strLastMessage;
     CWnd* m_pTriggerWnd = nullptr;
@@ -154,6 +164,7 @@ private:
     };
     static void CALLBACK_WaveInProc(HWAVEIN hwi, UINT msg, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
     void OnData(WAVEHDR* header);
+    void Analyse(int index, DWORD bytes);
     MMRESULT Open(double bufferSeconds, UINT deviceId, bool requeue);
     MMRESULT QueueBuffer(int i);
     void ReleaseBuffers();

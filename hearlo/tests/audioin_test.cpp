@@ -443,3 +443,88 @@ TEST_F(Audioin, MicrophoneAndPinLists)
     EXPECT_EQ(mics.GetCount(), 0);
     audio.ReleaseCapture();
 }
+
+TEST_F(Audioin, FilterListsOfDevicesCompressorsAndTheGraph)
+{
+    OnsetWnd parent;
+    ASSERT_TRUE(parent.CreateHidden());
+    CComboBox combo;
+    CListBox box;
+    ASSERT_TRUE(combo.Create(WS_VISIBLE | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &parent, 1));
+    ASSERT_TRUE(box.Create(WS_VISIBLE, CRect(0, 0, 100, 100), &parent, 2));
+    CAbstractAudioinClass2 audio(0);
+    const auto mp3 = WaveFormatBytes(1, 22050, 0, 4000);
+
+    struct Case {
+        std::vector<std::string> devices;
+        std::vector<std::string> compressors; // none: the platform's own
+        std::vector<std::string> inputs, codecs;
+    } cases[] = {
+        {{}, {}, {}, {"MPEG Layer-3"}},
+        {{"Built-in Audio", "USB Headset"}, {"PCM Packer", "Voice Codec"}, {"Built-in Audio", "USB Headset"},
+         {"PCM Packer", "Voice Codec"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.devices.size());
+        std::vector<ScriptedAudioBackend::Device> devices;
+        for (const auto& name : c.devices)
+            devices.push_back(Device(name));
+        UseDevices(devices);
+        std::vector<pellix::media::ScriptedCompressor> compressors;
+        for (const auto& name : c.compressors)
+            compressors.push_back({name, {mp3}});
+        pellix::media::SetScriptedCompressors(compressors);
+
+        for (const auto& [category, expected] : {std::pair{&CLSID_AudioInputDeviceCategory, &c.inputs},
+                                                 std::pair{&CLSID_AudioCompressorCategory, &c.codecs}}) {
+            audio.ClearFilterListWithMoniker(combo, 0);
+            const HRESULT hr = audio.EnumFiltersWithMonikerToList(*category, combo);
+            EXPECT_EQ(hr, expected->empty() ? S_FALSE : S_OK);
+            std::vector<std::string> listed;
+            CString text;
+            for (int i = 0; i < combo.GetCount(); ++i) {
+                combo.GetLBText(i, text);
+                listed.push_back(std::string(text));
+                EXPECT_EQ(combo.GetItemDataPtr(i) != nullptr, !expected->empty()) << "the moniker as item data";
+            }
+            EXPECT_EQ(listed, expected->empty() ? std::vector<std::string>{"<< No entries >>"} : *expected);
+
+            CStringList strings;
+            EXPECT_EQ(audio.EnumFiltersWithMonikerToStringList(*category, strings), hr);
+            listed.clear();
+            for (POSITION pos = strings.GetHeadPosition(); pos;)
+                listed.push_back(std::string(strings.GetNext(pos)));
+            EXPECT_EQ(listed, *expected) << "no placeholder in a string list";
+        }
+
+        IBaseFilter* filter = nullptr;
+        ::testing::internal::CaptureStdout();
+        const HRESULT hr = audio.EnumerateAudioInputFilters(&filter);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(SUCCEEDED(hr), !c.devices.empty());
+        EXPECT_EQ(filter != nullptr, !c.devices.empty());
+        EXPECT_EQ(printed.rfind("Selecting Audio Input Device: ", 0) == 0, !c.devices.empty()) << printed;
+        if (filter)
+            filter->Release();
+    }
+    audio.ClearFilterListWithMoniker(combo, 0);
+
+    // The graph's filters by name; a GUID as item data, or the name in angle brackets without one.
+    ASSERT_GE(audio.GetInterfaces(), 0);
+    ASSERT_EQ(audio.InitInputDevice("Built-in Audio", "Front Mic"), S_OK);
+    EXPECT_EQ(audio.AddGraphFiltersToList(nullptr, box), E_POINTER);
+    EXPECT_EQ(audio.AddGraphFiltersToList(audio.m_pGB, box), S_OK);
+    ASSERT_EQ(box.GetCount(), 1);
+    CString text;
+    box.GetText(0, text);
+    EXPECT_EQ(std::string(text), "Audio Capture");
+    box.ResetContent();
+    audio.AddFilterToList("Onset Detect", &CLSID_AudioCompressorCategory, box);
+    audio.AddFilterToList("Unnamed", nullptr, box);
+    box.GetText(1, text);
+    EXPECT_EQ(std::string(text), "<Unnamed>");
+    EXPECT_EQ(box.GetItemDataPtr(1), nullptr);
+    ASSERT_NE(box.GetItemDataPtr(0), nullptr);
+    EXPECT_TRUE(*static_cast<const GUID*>(box.GetItemDataPtr(0)) == CLSID_AudioCompressorCategory);
+    audio.ReleaseCapture();
+}

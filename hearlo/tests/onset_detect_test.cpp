@@ -284,3 +284,40 @@ TEST(Recorder, CopyCountsOnlyRecordedBytes)
     ASSERT_EQ(tagged.GetNumberOfTags(), 1);
     EXPECT_EQ(tagged.GetLastTag()->GetDelay(), 120);
 }
+
+TEST_F(OnsetDetectTest, BuffersAnalysedAgainAndReleasedOneByOne)
+{
+    UseMicrophone(ToneBursts(kRate, 3.0, {0.3}));
+    COnsetDetect detector(nullptr);
+    detector.m_pTriggerWnd = &m_wnd;
+    m_wnd.detector = &detector;
+    EXPECT_EQ(detector.ProcessBuffer(0), 0) << "no buffer before the device opens";
+    ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    Run(detector, 600);
+    detector.StopCapture();
+    for (int i = 0; i < 500 && m_wnd.Count(2) == 0; ++i) {
+        m_clock.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        m_clock.Settle();
+    }
+    ASSERT_EQ(m_wnd.Count(2), 1) << "both buffers are back";
+
+    const DWORD buffers = detector.m_nBufferCount;
+    EXPECT_EQ(detector.ProcessBuffer(1), 1);
+    EXPECT_EQ(detector.m_nBufferCount, buffers + 1);
+    EXPECT_EQ(detector.GetBufferIndex(nullptr), -1);
+    struct Case {
+        int index;
+        MMRESULT release;
+        int processAfter;
+    } cases[] = {{-1, MMSYSERR_INVALPARAM, 0}, {2, MMSYSERR_INVALPARAM, 0}, {0, MMSYSERR_NOERROR, 0},
+                 {0, MMSYSERR_NOERROR, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(detector.ReleaseBuffer(c.index), c.release);
+        EXPECT_EQ(detector.ProcessBuffer(c.index), c.processAfter);
+    }
+    EXPECT_EQ(detector.ProcessBuffer(1), 1) << "the other buffer stays";
+    EXPECT_EQ(detector.Close(), MMSYSERR_NOERROR);
+    EXPECT_EQ(detector.m_hWaveIn, nullptr);
+}
