@@ -5,45 +5,29 @@
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Registry.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 class BenchApp : public CWinAppEx {};
 
 // One application object (and Qt application) for the whole run, registry in a scratch folder.
-struct Environment {
-    Environment()
+struct Environment : pellix_bench::ScratchRegistry {
+    Environment() : ScratchRegistry("pellix-services-bench-")
     {
-        dir = std::filesystem::temp_directory_path() / ("pellix-services-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (dir / "machine.reg").string();
-        files.overlay = (dir / "overlay.reg").string();
-        files.user = (dir / "user.reg").string();
-        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = std::make_unique<QApplication>(argc, argv);
+        qt = pellix_bench::MakeApplication<QApplication>("bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
         app->m_nLanguageInterface = LANGUAGE_ENGLISH;
     }
-    ~Environment()
-    {
-        app.reset();
-        qt.reset();
-        std::filesystem::remove_all(dir);
-    }
-    int argc = 1;
-    char name[16] = "bench";
-    char* argv[2] = {name, nullptr};
-    std::filesystem::path dir;
     std::unique_ptr<QApplication> qt;
     std::unique_ptr<BenchApp> app;
 };

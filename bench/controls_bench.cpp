@@ -5,6 +5,8 @@
 #include "core/classes/controls/MyFontDlg.h"
 #include "platform/ui/Wnd.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -36,7 +38,8 @@ struct Host {
     CEditColour edit;
 };
 
-void AppendWord(benchmark::State& state)
+// The text reset to the long base before each round, then brought to the base plus one word.
+void GrowText(benchmark::State& state, bool append)
 {
     Host host;
     const CString base = LongText();
@@ -45,22 +48,15 @@ void AppendWord(benchmark::State& state)
         state.PauseTiming();
         host.edit.SetWindowText(base);
         state.ResumeTiming();
-        host.edit.UpdateWindowText(longer);
+        if (append)
+            host.edit.UpdateWindowText(longer);
+        else
+            host.edit.SetWindowText(longer);
     }
 }
 
-void SetWholeText(benchmark::State& state)
-{
-    Host host;
-    const CString base = LongText();
-    const CString longer = base + " Wort";
-    for (auto _ : state) {
-        state.PauseTiming();
-        host.edit.SetWindowText(base);
-        state.ResumeTiming();
-        host.edit.SetWindowText(longer);
-    }
-}
+void AppendWord(benchmark::State& state) { GrowText(state, true); }
+void SetWholeText(benchmark::State& state) { GrowText(state, false); }
 
 void FontFilterKeystroke(benchmark::State& state)
 {
@@ -84,15 +80,4 @@ BENCHMARK(FontFilterKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

@@ -14,6 +14,8 @@
 
 #include <QApplication>
 #include <QImage>
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -24,18 +26,7 @@ namespace {
 constexpr int kWidth = 529;  // 140 mm
 constexpr int kHeight = 756; // 200 mm
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> app;
-    if (app)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "pagewell_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-}
+void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("pagewell_bench"); }
 
 // Paints what the control asks to repaint into the image, through a DC clipped to the area.
 class BenchCtrl : public CPagewellCtrl2 {
@@ -86,7 +77,9 @@ protected:
     }
 };
 
-void LayoutAndPaging(benchmark::State& state)
+// PostProcessText and the paging of the whole text; with `fresh` nothing is kept from an earlier
+// measuring, so every word is measured afresh.
+void Paging(benchmark::State& state, bool fresh)
 {
     EnsureApplication();
     BenchCtrl ctrl(static_cast<int>(state.range(0)));
@@ -94,6 +87,8 @@ void LayoutAndPaging(benchmark::State& state)
     ctrl.dc.SelectObject(&ctrl.font);
     int pages = 0;
     for (auto _ : state) {
+        if (fresh)
+            ctrl.SetWortPrintDevice(nullptr); // forgets the kept sizes
         ctrl.PostProcessText(&ctrl.m_TextProp);
         pages = ctrl.InitPrintUebungPaging(area, &ctrl.dc);
         benchmark::DoNotOptimize(pages);
@@ -106,27 +101,8 @@ void LayoutAndPaging(benchmark::State& state)
         benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-// The same with nothing kept from an earlier measuring: every word measured afresh.
-void LayoutAndPagingFresh(benchmark::State& state)
-{
-    EnsureApplication();
-    BenchCtrl ctrl(static_cast<int>(state.range(0)));
-    CRect area(kWidth / 10, 30, kWidth - kWidth / 10, kHeight - 60);
-    ctrl.dc.SelectObject(&ctrl.font);
-    int pages = 0;
-    for (auto _ : state) {
-        ctrl.SetWortPrintDevice(nullptr); // forgets the kept sizes
-        ctrl.PostProcessText(&ctrl.m_TextProp);
-        pages = ctrl.InitPrintUebungPaging(area, &ctrl.dc);
-        benchmark::DoNotOptimize(pages);
-    }
-    state.counters["words"] = ctrl.m_nWortPrint;
-    state.counters["pages"] = pages;
-    state.counters["per_word"] =
-        benchmark::Counter(ctrl.m_nWortPrint, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    state.counters["per_page"] =
-        benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
+void LayoutAndPaging(benchmark::State& state) { Paging(state, false); }
+void LayoutAndPagingFresh(benchmark::State& state) { Paging(state, true); }
 
 void PaintPage(benchmark::State& state)
 {

@@ -7,6 +7,8 @@
 #include "pellix/PellixDoc.h"
 #include "platform/base/Registry.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -15,7 +17,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -26,34 +27,16 @@ public:
     CFileName GetProfileName() override { return CFileName(m_base) ^ "Profil.pdt"; }
 };
 
-struct Environment {
-    Environment()
+struct Environment : pellix_bench::ScratchRegistry {
+    Environment() : ScratchRegistry("pellix-profile-bench-")
     {
-        dir = std::filesystem::temp_directory_path() / ("pellix-profile-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (dir / "machine.reg").string();
-        files.overlay = (dir / "overlay.reg").string();
-        files.user = (dir / "user.reg").string();
-        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = std::make_unique<QGuiApplication>(argc, argv);
+        qt = pellix_bench::MakeApplication<QGuiApplication>("profile_bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
         app->m_base = CString(dir.string().c_str());
         app->m_PathWortlisten = CString((dir / "wl").string().c_str());
     }
-    ~Environment()
-    {
-        app.reset();
-        qt.reset();
-        pellix::registry::SetDefaultStore(nullptr);
-        std::filesystem::remove_all(dir);
-    }
-    std::filesystem::path dir;
-    int argc = 1;
-    char name[14] = "profile_bench";
-    char* argv[2] = {name, nullptr};
     std::unique_ptr<QGuiApplication> qt;
     std::unique_ptr<BenchApp> app;
 };

@@ -17,6 +17,8 @@
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,18 +27,7 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> app;
-    if (app)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "reading_pacing_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-}
+void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("reading_pacing_bench"); }
 
 const char* const kWords[] = {"Ha|se", "Rad", "Mu|sik", "Baum", "Ka|ter", "Wolke", "Re|gen", "Sonne|n|schein"};
 

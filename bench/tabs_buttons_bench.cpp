@@ -5,6 +5,8 @@
 #include "core/classes/controls/ButtonColour.h"
 #include "core/classes/controls/FrameTabCtrl.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -60,15 +62,4 @@ BENCHMARK(FrameTabRepaint)->Arg(1)->Arg(0)->ArgNames({"cached"})->Unit(benchmark
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

@@ -7,6 +7,8 @@
 #include "platform/media/AudioFile.h"
 
 #include <QApplication>
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
@@ -21,18 +23,7 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QApplication> app;
-    if (app)
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "talkora_bench";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QApplication>(argc, argv);
-}
+void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("talkora_bench"); }
 
 class BenchTTS : public CTTS {
 public:

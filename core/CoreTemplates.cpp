@@ -1,5 +1,6 @@
 // core's dialog templates, menus and cursor: the message box, the font dialog, the reading
 // window's base and the text-properties dialog, with the menus of the last two.
+#include "core/DialogLayout.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
@@ -10,6 +11,8 @@ namespace {
 
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
+using pellix::core::kModalDialogStyle;
+using pellix::core::MakeDialogTemplate;
 using pellix::ui::MenuItemTemplate;
 using pellix::ui::Text;
 
@@ -38,26 +41,17 @@ std::vector<CString> Texts(std::initializer_list<const char*> utf8)
 
 DialogTemplate MessageBoxTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFOREGROUND;
-    t.cx = 306;
-    t.cy = 105;
-    t.caption = Text("Meldung");
-    t.items = {Item("BUTTON", "OK", IDOK, 249, 84, 50, 14, kDefButton),
-               Item("BUTTON", "Abbrechen", IDCANCEL, 194, 84, 50, 14, kButton),
-               Item("STATIC", nullptr, 1229, 7, 5, 292, 79, kLabel),
-               Item("BUTTON", "Diese Meldung nicht mehr anzeigen", 1230, 7, 84, 129, 14, kCheck)};
-    return t;
+    return MakeDialogTemplate(kModalDialogStyle | DS_SETFOREGROUND, 306, 105, "Meldung", {
+        Item("BUTTON", "OK", IDOK, 249, 84, 50, 14, kDefButton),
+        Item("BUTTON", "Abbrechen", IDCANCEL, 194, 84, 50, 14, kButton),
+        Item("STATIC", nullptr, 1229, 7, 5, 292, 79, kLabel),
+        Item("BUTTON", "Diese Meldung nicht mehr anzeigen", 1230, 7, 84, 129, 14, kCheck),
+    });
 }
 
 DialogTemplate FontDialogTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 271;
-    t.cy = 261;
-    t.caption = Text("Schriftart auswählen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 271, 261, "Schriftart auswählen", {
         Item("BUTTON", "OK", IDOK, 137, 240, 50, 14, kDefButton),
         Item("BUTTON", "Abbrechen", IDCANCEL, 213, 240, 50, 14, kButton),
         Item("LISTBOX", nullptr, 31097, 7, 19, 141, 139, kChild | WS_TABSTOP | LBS_STANDARD),
@@ -71,22 +65,16 @@ DialogTemplate FontDialogTemplate()
         Item("BUTTON", "Filter zurücksetzen", 31170, 162, 83, 95, 14, kButton),
         Item("BUTTON", "Schriftgröße in Punkten", 31100, 157, 119, 106, 41, kGroup),
         Item("STATIC", "Diese Schrift enthält NICHT alle Zeichen, die benötigt werden", 31187, 12, 226, 242, 8, kLabel),
-    };
-    return t;
+    });
 }
 
 DialogTemplate ReadingWindowTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_VISIBLE | WS_BORDER | DS_CENTER;
-    t.cx = 337;
-    t.cy = 136;
-    t.items = {
+    return MakeDialogTemplate(WS_POPUP | WS_VISIBLE | WS_BORDER | DS_CENTER, 337, 136, nullptr, {
         Item("STATIC", "Drücken Sie nochmals die PAUSE-Taste, um die Zeitsteuerung wieder zu aktivieren", 31083, 7, 7,
              264, 8, kLabel),
         Item("STATIC", "Autorenhinweis", 31085, 7, 121, 323, 8, WS_CHILD | SS_LEFT),
-    };
-    return t;
+    });
 }
 
 // One cursor's column of the text-properties dialog.
@@ -107,11 +95,7 @@ void AddCursorGroup(DialogTemplate& t, int x, const char* title, int active, int
 
 DialogTemplate TextPropTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 420;
-    t.cy = 332;
-    t.caption = Text("Dialog");
+    DialogTemplate t = MakeDialogTemplate(kModalDialogStyle, 420, 332, "Dialog", {});
     AddCursorGroup(t, 7, "Fokus Cursor", 31010, 31035, 31018, 31027, "Farbe Cusor", 31030);
     AddCursorGroup(t, 147, "Innerer Cursor", 31009, 31036, 31016, 31028, "Farbe Cursor", 31031);
     AddCursorGroup(t, 287, "Äußeren Cursor", 31008, 31037, 31017, 31029, "Farbe Cursor", 31032);

@@ -1,4 +1,5 @@
 // The editor module's dialog templates and icons (our own layouts and drawings).
+#include "core/DialogLayout.h"
 #include "craftbay/EditorIds.h"
 
 #include "platform/base/Resources.h"
@@ -13,6 +14,8 @@ namespace {
 
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
+using pellix::core::kModalDialogStyle;
+using pellix::core::MakeDialogTemplate;
 using pellix::ui::Text;
 namespace I = craftbay::ids;
 
@@ -20,7 +23,6 @@ constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kMultiEdit = kTab | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
-constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
 
 DialogItem Label(const char* text, int x, int y, int cx, int cy = 8, int id = -1)
 {
@@ -33,12 +35,7 @@ DialogItem Button(const char* text, int id, int x, int y, int cx, DWORD extra = 
 
 DialogTemplate TextEditorTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 330;
-    t.cy = 258;
-    t.caption = Text("Lesetext erstellen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 330, 258, "Lesetext erstellen", {
         Label("Buch:", 7, 9, 50),
         {"EDIT", {}, I::kBookTitle, 60, 7, 263, 12, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL},
         Label("Überschrift:", 7, 25, 50),
@@ -55,18 +52,12 @@ DialogTemplate TextEditorTemplate()
         {"BUTTON", Text("Hilfe"), I::kHelpButton, 7, 237, 50, 14, WS_CHILD | WS_TABSTOP},
         Button("OK", IDOK, 189, 237, 65, BS_DEFPUSHBUTTON | WS_DISABLED),
         Button("Abbrechen", IDCANCEL, 258, 237, 65),
-    };
-    return t;
+    });
 }
 
 DialogTemplate SegmentTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog | WS_THICKFRAME;
-    t.cx = 300;
-    t.cy = 254;
-    t.caption = Text("Silbenweise Segmentieren");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle | WS_THICKFRAME, 300, 254, "Silbenweise Segmentieren", {
         Label("%s % der Wörter wurden automatisch segmentiert. Bearbeiten Sie hier die ausgewählten Wörter wie folgt "
               "nach:",
               7, 5, 286, 18, I::kShareText),
@@ -85,36 +76,24 @@ DialogTemplate SegmentTemplate()
         Button("Hilfe", I::kHelpButton, 7, 235, 45),
         Button("OK", IDOK, 168, 235, 60, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 233, 235, 60),
-    };
-    return t;
+    });
 }
 
 DialogTemplate NewBookTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 230;
-    t.cy = 124;
-    t.caption = Text("Buch einfügen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 230, 124, "Buch einfügen", {
         Label("Titel des Buches:", 7, 7, 150),
         {"EDIT", {}, I::kBookTitle, 7, 17, 216, 12, kEdit},
         Label("Beschreibung:", 7, 35, 150),
         {"EDIT", {}, I::kBookDescription, 7, 45, 216, 52, kMultiEdit},
         Button("OK", IDOK, 104, 103, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
         Button("Abbrechen", IDCANCEL, 165, 103, 58),
-    };
-    return t;
+    });
 }
 
 DialogTemplate NewKapitelTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 250;
-    t.cy = 118;
-    t.caption = Text("Kapitel hinzufügen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 250, 118, "Kapitel hinzufügen", {
         Label("Überschrift:", 7, 9, 55),
         {"EDIT", {}, I::kHeading, 65, 7, 178, 12, kEdit},
         Label("Beschreibung:", 7, 27, 55),
@@ -124,18 +103,12 @@ DialogTemplate NewKapitelTemplate()
         Button("Durchsuchen", I::kBrowse, 195, 42, 48),
         Button("OK", IDOK, 124, 97, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
         Button("Abbrechen", IDCANCEL, 185, 97, 58),
-    };
-    return t;
+    });
 }
 
 DialogTemplate FragenEditorTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 280;
-    t.cy = 160;
-    t.caption = Text("Verständnisfragen zum Text erstellen / bearbeiten");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 280, 160, "Verständnisfragen zum Text erstellen / bearbeiten", {
         Label("Fragen zu diesem Kapitel:", 7, 7, 180),
         {"LISTBOX", {}, I::kQuestionList, 7, 17, 190, 118, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
         Button("Neue Frage erstellen", I::kNewQuestion, 203, 17, 70),
@@ -143,18 +116,12 @@ DialogTemplate FragenEditorTemplate()
         Button("Frage löschen", I::kDeleteQuestion, 203, 53, 70),
         Button("OK", IDOK, 150, 141, 60, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 213, 141, 60),
-    };
-    return t;
+    });
 }
 
 DialogTemplate EditFrageTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 280;
-    t.cy = 196;
-    t.caption = Text("Verständnisfrage zum Text erstellen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 280, 196, "Verständnisfrage zum Text erstellen", {
         Label("Frage:", 7, 7, 100),
         {"EDIT", {}, I::kQuestionEdit, 7, 17, 266, 26, kMultiEdit},
         Label("Antworten:", 7, 49, 100),
@@ -165,25 +132,18 @@ DialogTemplate EditFrageTemplate()
         Label("", 7, 160, 266, 16, I::kInstruction),
         Button("OK", IDOK, 150, 177, 60, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 213, 177, 60),
-    };
-    return t;
+    });
 }
 
 DialogTemplate AntwortTemplate()
 {
-    DialogTemplate t;
-    t.style = kDialog;
-    t.cx = 240;
-    t.cy = 92;
-    t.caption = Text("Antworttext bearbeiten");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 240, 92, "Antworttext bearbeiten", {
         Label("Antwort:", 7, 7, 100),
         {"EDIT", {}, I::kAnswerEdit, 7, 17, 226, 26, kMultiEdit},
         {"BUTTON", Text("Dies ist die richtige Antwort"), I::kRightAnswerCheck, 7, 50, 200, 10, kTab | BS_AUTOCHECKBOX},
         Button("OK", IDOK, 110, 71, 60, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 173, 71, 60),
-    };
-    return t;
+    });
 }
 
 // A round badge in the colour with a white mark drawn by `mark`, at every size the lists use.

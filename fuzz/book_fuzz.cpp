@@ -4,28 +4,14 @@
 #include "boxtree/BoxtreeFrame.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/text/FragenMap.h"
-#include "core/tests/DocTestArchive.h"
+#include "fuzz/StableRoundTrip.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
 using namespace pellix::doctest;
-
-template <class T>
-void CheckStable(T& object)
-{
-    const Bytes first = Store([&](CArchive& ar) { object.Serialize(ar); });
-    T again;
-    if (!TryLoad(first, [&](CArchive& ar) { again.Serialize(ar); }))
-        std::abort();
-    if (Store([&](CArchive& ar) { again.Serialize(ar); }) != first)
-        std::abort();
-}
-
-} // namespace
+using namespace pellix::fuzz;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,18 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const Bytes input(data + 1, data + size);
     switch (data[0] % 3) {
-    case 0: {
-        CBook book;
-        if (TryLoad(input, [&](CArchive& ar) { book.Serialize(ar); }))
-            CheckStable(book);
+    case 0:
+        LoadAndCheck<CBook>(input);
         break;
-    }
-    case 1: {
-        CFragenMap questions;
-        if (TryLoad(input, [&](CArchive& ar) { questions.Serialize(ar); }))
-            CheckStable(questions);
+    case 1:
+        LoadAndCheck<CFragenMap>(input);
         break;
-    }
     default: {
         CBoxtreeFrame frame;
         if (!TryLoad(input, [&](CArchive& ar) { frame.Serialize(ar); }))

@@ -1,10 +1,13 @@
 // The set-up dialogs' templates and the facade's texts.
+#include "core/DialogLayout.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
+using pellix::core::kModalDialogStyle;
+using pellix::core::MakeDialogTemplate;
 using pellix::ui::Text;
 
 namespace {
@@ -42,12 +45,7 @@ DialogItem ReadOnlyEdit(int id, int x, int y, int cx, int cy, DWORD extra = 0)
 
 DialogTemplate Recognition()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 260;
-    t.cy = 190;
-    t.caption = Text("Sprecherkennung einstellen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 260, 190, "Sprecherkennung einstellen", {
         Group("Signal-Rauschabstand", 7, 7, 70, 120),
         Label("besser", 15, 18, 50),
         Bar(8005, 32, 30, 12, 80, PBS_SMOOTH),
@@ -65,18 +63,12 @@ DialogTemplate Recognition()
         ReadOnlyEdit(8012, 90, 170, 94, 12),
         Button("OK", IDOK, 203, 7, 50, 14, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 203, 25, 50, 14),
-    };
-    return t;
+    });
 }
 
 DialogTemplate Sensitivity()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 330;
-    t.cy = 250;
-    t.caption = Text("Mikrofonempfindlichkeit einstellen");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 330, 250, "Mikrofonempfindlichkeit einstellen", {
         Group("Verwendetes Mikrofon ist angeschlossen an das Gerät:", 7, 7, 316, 48),
         Combo(8038, 15, 20, 300),
         Combo(8039, 15, 36, 200),
@@ -103,23 +95,17 @@ DialogTemplate Sensitivity()
         Button("Letzte Einstellung verwenden", IDOK, 7, 229, 110, 14, BS_DEFPUSHBUTTON),
         Button("    Weiter >>", 8022, 160, 229, 70, 14),
         Button("Abbrechen", IDCANCEL, 253, 229, 70, 14),
-    };
-    return t;
+    });
 }
 
 DialogTemplate MultimediaCheck()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_CENTER | WS_BORDER;
-    t.cx = 200;
-    t.cy = 110;
-    t.items = {
+    return MakeDialogTemplate(WS_POPUP | DS_MODALFRAME | DS_CENTER | WS_BORDER, 200, 110, nullptr, {
         Label("Multimedia-Unterstützung wird getestet ...", 7, 7, 186),
         Bar(8048, 7, 20, 186, 10),
         ReadOnlyEdit(8050, 7, 35, 186, 50, ES_MULTILINE | ES_WANTRETURN),
         Button("Schließen", IDCANCEL, 75, 90, 50, 14),
-    };
-    return t;
+    });
 }
 
 } // namespace

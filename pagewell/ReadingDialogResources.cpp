@@ -1,5 +1,6 @@
 #include "pagewell/ReadingDialogResources.h"
 
+#include "core/DialogLayout.h"
 #include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
@@ -17,6 +18,8 @@ namespace {
 
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
+using pellix::core::kModalDialogStyle;
+using pellix::core::MakeDialogTemplate;
 using pellix::ui::Text;
 
 constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
@@ -24,12 +27,7 @@ constexpr DWORD kColourButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
 
 DialogTemplate ColoursTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 280;
-    t.cy = 128;
-    t.caption = Text("Farbeinstellungen Lesetext");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 280, 128, "Farbeinstellungen Lesetext", {
         // The preview's edits are laid over this hidden button's place.
         {"BUTTON", {}, static_cast<int>(CLesenFarben::kPreviewArea), 7, 7, 266, 32, WS_CHILD | BS_PUSHBUTTON},
         {"BUTTON", Text("Textmarkierung einstellen"), static_cast<int>(CLesenFarben::kCursorButton), 7, 46, 131, 24, kColourButton},
@@ -39,17 +37,12 @@ DialogTemplate ColoursTemplate()
         {"BUTTON", Text("Standard"), static_cast<int>(CLesenFarben::kStandardButton), 7, 107, 60, 14, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON},
         {"BUTTON", Text("OK"), IDOK, 159, 107, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"BUTTON", Text("Abbrechen"), IDCANCEL, 218, 107, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
-    };
-    return t;
+    });
 }
 
 DialogTemplate QuestionTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 300;
-    t.cy = 196;
-    t.caption = Text("Verständnisfrage zum Text");
+    DialogTemplate t = MakeDialogTemplate(kModalDialogStyle, 300, 196, "Verständnisfrage zum Text", {});
     t.items.push_back({"EDIT", {}, static_cast<int>(CFragenDialog::kQuestionText), 7, 7, 286, 48,
                        kVisible | WS_TABSTOP | ES_MULTILINE | ES_READONLY});
     for (int i = 0; i < CFragenDialog::kAnswerButtons; ++i)
@@ -61,11 +54,7 @@ DialogTemplate QuestionTemplate()
 
 DialogTemplate RewardTemplate()
 {
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_BORDER | DS_MODALFRAME | DS_CENTER;
-    t.cx = 220;
-    t.cy = 86;
-    t.items = {
+    return MakeDialogTemplate(WS_POPUP | WS_BORDER | DS_MODALFRAME | DS_CENTER, 220, 86, nullptr, {
         {"STATIC", {}, static_cast<int>(CLesenBelohnung::kRightPicture), 7, 7, 22, 22, kVisible | SS_BITMAP},
         {"msctls_progress32", {}, static_cast<int>(CLesenBelohnung::kRightBar), 34, 12, 140, 12, kVisible | WS_BORDER},
         {"STATIC", {}, static_cast<int>(CLesenBelohnung::kRightCount), 180, 13, 33, 10, kVisible | SS_LEFT},
@@ -73,19 +62,13 @@ DialogTemplate RewardTemplate()
         {"msctls_progress32", {}, static_cast<int>(CLesenBelohnung::kWrongBar), 34, 39, 140, 12, kVisible | WS_BORDER},
         {"STATIC", {}, static_cast<int>(CLesenBelohnung::kWrongCount), 180, 40, 33, 10, kVisible | SS_LEFT},
         {"BUTTON", Text("Schließen"), IDCANCEL, 158, 65, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
-    };
-    return t;
+    });
 }
 
 DialogTemplate ExportTemplate()
 {
     using D = CExportAudioDataDlg;
-    DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = 300;
-    t.cy = 112;
-    t.caption = Text("Audioprotokoll exportieren");
-    t.items = {
+    return MakeDialogTemplate(kModalDialogStyle, 300, 112, "Audioprotokoll exportieren", {
         {"STATIC", Text("Zieldatei:"), -1, 7, 9, 50, 10, kVisible | SS_LEFT},
         {"EDIT", {}, static_cast<int>(D::kTarget), 7, 20, 226, 13, kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
         {"BUTTON", Text("Durchsuchen"), static_cast<int>(D::kBrowse), 238, 19, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
@@ -95,8 +78,7 @@ DialogTemplate ExportTemplate()
         {"msctls_progress32", {}, static_cast<int>(D::kProgress), 7, 70, 286, 10, kVisible | WS_BORDER},
         {"BUTTON", Text("Start"), IDOK, 179, 91, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
         {"BUTTON", Text("Abbrechen"), IDCANCEL, 238, 91, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
-    };
-    return t;
+    });
 }
 
 // A round face on white: green and smiling for right answers, red and frowning for wrong ones.

@@ -1,0 +1,88 @@
+// Set-up shared by the benchmark programs: the Qt application object, a main() that runs the
+// benchmarks under one, and a scratch folder holding the registry's hive files.
+#pragma once
+
+#include "platform/base/Registry.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace pellix_bench {
+
+// Runs on the offscreen platform unless the caller chose one.
+inline void OffscreenUnlessSet()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A Qt application object named `name`; its argc/argv live as long as the program.
+template <class App>
+std::unique_ptr<App> MakeApplication(const char* name)
+{
+    static int argc = 1;
+    static std::string stored;
+    static char* argv[2] = {nullptr, nullptr};
+    stored = name;
+    argv[0] = stored.data();
+    return std::make_unique<App>(argc, argv);
+}
+
+// One application object for the whole run, made on first use.
+template <class App>
+void EnsureApplication(const char* name)
+{
+    static std::unique_ptr<App> app;
+    if (app)
+        return;
+    OffscreenUnlessSet();
+    app = MakeApplication<App>(name);
+}
+
+// The body of main(): the benchmarks run under an application object of type App.
+template <class App>
+int RunBenchmarks(int argc, char** argv)
+{
+    OffscreenUnlessSet();
+    App app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
+// A scratch folder "<prefix><pid>" in the temporary folder with the registry's hive files in it.
+// On the way out the registry is let go and the folder removed.
+struct ScratchRegistry {
+    explicit ScratchRegistry(const std::string& prefix)
+    {
+        dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        pellix::registry::HiveFiles files;
+        files.machine = (dir / "machine.reg").string();
+        files.overlay = (dir / "overlay.reg").string();
+        files.user = (dir / "user.reg").string();
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+    }
+    ~ScratchRegistry()
+    {
+        pellix::registry::SetDefaultStore(nullptr);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScratchRegistry(const ScratchRegistry&) = delete;
+    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+
+    std::filesystem::path dir;
+};
+
+} // namespace pellix_bench
