@@ -80,6 +80,14 @@ void AddCoreStrings(HINSTANCE module)
         {27080, "Die Tonaufnahme konnte nicht gestartet werden. Das Lesen geht mit der Tastatur weiter."},
         {31098, "Sekunden"},
     });
+    // The review of a recorded reading and its export.
+    pellix::AddStrings(module, {
+        {4037, "<ausgeschaltet>"},
+        {31117, "%d.%m.%Y %H:%M"},
+        {31118, "Ungültiger Dateiname"},
+        {31119, "Die Datei:\r\n\r\n%s\r\n\r\nexistiert schon.\r\nSoll die Datei ersetzt werden?"},
+        {31120, "Fertig"},
+    });
     // Controls: the font dialog's test characters and messages, the reading window's failure.
     pellix::AddStrings(module, {
         {31124, "1234567890abcdefghijklmnopqrstuvwxyzüöäß"},

@@ -1,6 +1,7 @@
 #include "pagewell/ReadingDialogResources.h"
 
 #include "core/DialogLayout.h"
+#include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenFarben.h"
@@ -64,6 +65,22 @@ DialogTemplate RewardTemplate()
     });
 }
 
+DialogTemplate ExportTemplate()
+{
+    using D = CExportAudioDataDlg;
+    return MakeDialogTemplate(kModalDialogStyle, 300, 112, "Audioprotokoll exportieren", {
+        {"STATIC", Text("Zieldatei:"), -1, 7, 9, 50, 10, kVisible | SS_LEFT},
+        {"EDIT", {}, static_cast<int>(D::kTarget), 7, 20, 226, 13, kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
+        {"BUTTON", Text("Durchsuchen"), static_cast<int>(D::kBrowse), 238, 19, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
+        {"BUTTON", Text("Audioqualität optimieren und Datei komprimieren"), static_cast<int>(D::kOptimize), 7, 40, 286, 12,
+         kVisible | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"STATIC", {}, static_cast<int>(D::kStatus), 7, 58, 286, 10, kVisible | SS_LEFT},
+        {"msctls_progress32", {}, static_cast<int>(D::kProgress), 7, 70, 286, 10, kVisible | WS_BORDER},
+        {"BUTTON", Text("Start"), IDOK, 179, 91, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", Text("Abbrechen"), IDCANCEL, 238, 91, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
+    });
+}
+
 // A round face on white: green and smiling for right answers, red and frowning for wrong ones.
 QImage Face(QColor colour, bool smiling)
 {
@@ -94,6 +111,7 @@ void AddReadingDialogResources(HINSTANCE module)
     pellix::ui::RegisterDialogTemplate(module, CLesenFarben::IDD, ColoursTemplate());
     pellix::ui::RegisterDialogTemplate(module, CFragenDialog::IDD, QuestionTemplate());
     pellix::ui::RegisterDialogTemplate(module, CLesenBelohnung::IDD, RewardTemplate());
+    pellix::ui::RegisterDialogTemplate(module, CExportAudioDataDlg::IDD, ExportTemplate());
     pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, CLesenBelohnung::kRightPicture,
                                      std::make_shared<const QImage>(Face(QColor(60, 190, 60), true)));
     pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, CLesenBelohnung::kWrongPicture,

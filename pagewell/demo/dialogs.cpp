@@ -1,7 +1,8 @@
 // Shows the colour settings with their live preview, a question before and after an answer and
-// the reward bars filling, and saves what the screen shows:
+// the reward bars filling, the recording export, and saves what the screen shows:
 //   xvfb-run -s "-screen 0 800x600x24" pagewell_dialogs <folder>
 // The colour dialog is answered by a scripted sink, the reward's timers run on a virtual clock.
+#include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenFarben.h"
@@ -96,6 +97,15 @@ int main(int argc, char** argv)
         clock.Advance(12 * 50);
         Save(reward, folder + "/reward_full.png");
         reward.DestroyWindow();
+    }
+    {
+        CExportAudioDataDlg dialog;
+        dialog.m_strTarget = CFileName("/home/reader/Documents/02-03-2026_10-15.mp3");
+        dialog.m_strSource = CFileName("/tmp/reading.wav");
+        dialog.Create(CExportAudioDataDlg::IDD);
+        dialog.ShowWindow(SW_SHOW);
+        Save(dialog, folder + "/export.png");
+        dialog.DestroyWindow();
     }
     pellix::ui::SetDialogSink(nullptr);
     return 0;
