@@ -337,8 +337,8 @@ void BM_ClickStamp(benchmark::State& state)
         pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr);
         while (pa_context_get_state(context) != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
             pa_threaded_mainloop_wait(loop);
-        pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-        pa_stream* stream = pa_stream_new(context, "click", &spec, nullptr);
+        pa_sample_spec sampleFormat{PA_SAMPLE_S16LE, kRate, 1};
+        pa_stream* stream = pa_stream_new(context, "click", &sampleFormat, nullptr);
         pa_stream_set_state_callback(stream, [](pa_stream*, void* l) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(l), 0); }, loop);
         pa_buffer_attr attr{static_cast<uint32_t>(-1), kRate * 2 / 50, static_cast<uint32_t>(-1), static_cast<uint32_t>(-1), static_cast<uint32_t>(-1)};
         pa_stream_connect_playback(stream, "in", &attr,

@@ -196,13 +196,13 @@ pa_cvolume FromLevel(double level, uint8_t channels)
     return volume;
 }
 
-pa_sample_spec SpecOf(const PcmFormat& format)
+pa_sample_spec ServerSampleFormat(const PcmFormat& format)
 {
-    pa_sample_spec spec{};
-    spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.channels = static_cast<uint8_t>(format.channels);
-    spec.rate = format.samplesPerSec;
-    return spec;
+    pa_sample_spec sampleFormat{};
+    sampleFormat.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleFormat.channels = static_cast<uint8_t>(format.channels);
+    sampleFormat.rate = format.samplesPerSec;
+    return sampleFormat;
 }
 
 struct ServerNames {
@@ -250,9 +250,9 @@ public:
         m_anchorSum = 0;
         m_heldFrames = 0;
         m_held.clear();
-        const pa_sample_spec spec = SpecOf(m_format);
+        const pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
-        m_stream = pa_stream_new(m_link->Context(), "capture", &spec, nullptr);
+        m_stream = pa_stream_new(m_link->Context(), "capture", &sampleFormat, nullptr);
         bool ok = false;
         if (m_stream) {
             pa_stream_set_read_callback(m_stream, &PulseSource::OnRead, this);
@@ -578,9 +578,9 @@ public:
         if (!link)
             return nullptr;
         std::unique_ptr<PulseSink> sink(new PulseSink(link, format));
-        const pa_sample_spec spec = SpecOf(format);
+        const pa_sample_spec sampleFormat = ServerSampleFormat(format);
         link->Lock();
-        sink->m_stream = pa_stream_new(link->Context(), "output", &spec, nullptr);
+        sink->m_stream = pa_stream_new(link->Context(), "output", &sampleFormat, nullptr);
         bool ok = false;
         if (sink->m_stream) {
             pa_stream_set_state_callback(sink->m_stream, &PulseSink::OnSignal, link.get());

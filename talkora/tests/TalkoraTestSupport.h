@@ -4,6 +4,7 @@
 #include "talkora/TTS.h"
 #include "platform/base/Codepage.h"
 #include "platform/media/AudioFile.h"
+#include "platform/media/tests/MediaTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -73,33 +74,7 @@ inline void WriteCp1252(const std::string& path, const std::string& utf8)
     WriteBytes(path, pellix::Utf8ToCp1252(utf8));
 }
 
-// A RIFF/WAVE image of 16-bit PCM samples.
-inline std::vector<uint8_t> PcmWave(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels)
-{
-    std::vector<uint8_t> out;
-    auto tag = [&](const char* t) { out.insert(out.end(), {uint8_t(t[0]), uint8_t(t[1]), uint8_t(t[2]), uint8_t(t[3])}); };
-    auto le = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
-    };
-    const uint32_t bytes = uint32_t(samples.size() * 2);
-    tag("RIFF");
-    le(36 + bytes, 4);
-    tag("WAVE");
-    tag("fmt ");
-    le(16, 4);
-    le(1, 2);
-    le(channels, 2);
-    le(rate, 4);
-    le(rate * channels * 2, 4);
-    le(channels * 2u, 2);
-    le(16, 2);
-    tag("data");
-    le(bytes, 4);
-    for (int16_t sample : samples)
-        le(uint16_t(sample), 2);
-    return out;
-}
+using pellix::media::testing::PcmWave;
 
 // An mp3 of a sine tone (half of full scale), 16 kHz mono.
 inline std::vector<uint8_t> ToneMp3(double frequency, double seconds)

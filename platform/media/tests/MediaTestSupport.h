@@ -26,7 +26,9 @@ inline void PutLe32(std::vector<uint8_t>& out, uint32_t v)
 }
 inline void PutTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    // Four bytes one by one: inserting the range made gcc 12 warn falsely of an overflow.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 
 // A RIFF/WAVE image of 16-bit PCM samples.
