@@ -27,9 +27,6 @@ constexpr UINT kIdText = 6025;
 constexpr UINT kIdStatus = 31083;
 constexpr UINT kIdNote = 31085;
 constexpr DWORD kHelpContext = 127024;
-// A key the window replays to itself (the last step of a new measurement). Posted messages do
-// not pass the key pre-translation here, so the replay has a message of its own.
-constexpr UINT WM_MYREPLAYKEY = WM_USER + 24;
 
 class WaitCursor {
 public:
@@ -46,14 +43,17 @@ CString LoadText(UINT id)
     return text;
 }
 
-// The monitor's own diagonal in inches; 0 (the reference monitor) when it does not say.
-UINT MonitorDiagonal()
+} // namespace
+
+UINT CLesenReadOnly2::MonitorDiagonal()
 {
     const CSize mm = GetPysicalScreenSize(nullptr);
     if (mm.cx <= 0 || mm.cy <= 0)
         return 0;
     return static_cast<UINT>(std::lround(std::hypot(double(mm.cx), double(mm.cy)) / 25.4));
 }
+
+namespace {
 
 // Core strings 27026 and 27027 without their blanks.
 CString PunctuationSet()

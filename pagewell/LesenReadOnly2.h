@@ -39,6 +39,8 @@ class CRecogniser;
 #define WM_MYONSETDETECT (WM_USER + 22)
 #define WM_MYHELP (WM_USER + 23)
 #define WM_MYGRAPHEVENT (WM_USER + 101)
+// A key the window handles as if pressed (posted keys do not pass the key pre-translation).
+#define WM_MYREPLAYKEY (WM_USER + 24)
 
 // What the onset filter hands over with WM_MYONSETDETECT: the onset and the step time in ms.
 struct OnsetTimes {
@@ -150,6 +152,10 @@ protected:
     // Enters a last sentence that ends without an end mark into the sentence map.
     void CloseLastSentence();
     void CountSegments();
+    // The monitor's own diagonal in inches; 0 (the reference monitor) when it does not say.
+    static UINT MonitorDiagonal();
+    // The cursor itself, for windows that place it without a trigger.
+    CLesenCursor& MutableCursor() { return m_cursor; }
     // Full screen on the main window's monitor (x = screen width when created on its right half).
     void PlaceOnScreen();
     // Whether the tool bar opens by itself at the start.

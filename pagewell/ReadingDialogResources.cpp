@@ -4,9 +4,11 @@
 #include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
+#include "pagewell/LesenDetailsDocDlg.h"
 #include "pagewell/LesenFarben.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/IconResource.h"
 
 #include <QImage>
 #include <QPainter>
@@ -81,6 +83,81 @@ DialogTemplate ExportTemplate()
     });
 }
 
+// The review's panel: a child of the review window beside the text. The play, navigation,
+// delete and export buttons stay off until the recording is loaded; the volume slider and the
+// progress bar appear when needed.
+DialogTemplate ReviewPanelTemplate()
+{
+    using D = CLesenDetailsDocDlg;
+    constexpr DWORD kButton = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
+    constexpr DWORD kOff = kButton | WS_DISABLED;
+    constexpr DWORD kSwitch = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
+    auto id = [](UINT value) { return static_cast<int>(value); };
+    return MakeDialogTemplate(WS_CHILD | DS_CONTROL, 170, 347, nullptr, {
+        {"BUTTON", Text("Start"), id(D::kStart), 7, 7, 50, 14, kOff},
+        {"BUTTON", Text("Pause"), id(D::kPause), 60, 7, 50, 14, kOff | BS_AUTOCHECKBOX | BS_PUSHLIKE},
+        {"BUTTON", Text("Stop"), id(D::kStop), 113, 7, 50, 14, kOff},
+        {"BUTTON", Text("Voriges Wort"), id(D::kPrevWord), 7, 25, 76, 14, kOff},
+        {"BUTTON", Text("Nächstes Wort"), id(D::kNextWord), 87, 25, 76, 14, kOff},
+        {"BUTTON", Text("Voriger Satz"), id(D::kPrevSentence), 7, 43, 76, 14, kOff},
+        {"BUTTON", Text("Nächster Satz"), id(D::kNextSentence), 87, 43, 76, 14, kOff},
+        {"STATIC", Text("Lautstärke"), -1, 7, 63, 42, 10, kVisible | SS_LEFT},
+        {"msctls_trackbar32", {}, id(D::kVolume), 50, 60, 113, 16, WS_CHILD | WS_TABSTOP | TBS_HORZ},
+        {"msctls_progress32", {}, id(D::kProgress), 7, 80, 156, 8, WS_CHILD | WS_BORDER},
+        {"BUTTON", {}, id(D::kStatus), 7, 94, 156, 30, kVisible | WS_TABSTOP | BS_OWNERDRAW | WS_DISABLED},
+        {"BUTTON", Text("Gelesenen Text markieren"), id(D::kShowGelesen), 7, 130, 156, 10, kSwitch},
+        {"BUTTON", Text("Zu früh gesprochene Segmente markieren"), id(D::kShowZuFrueh), 7, 142, 156, 10, kSwitch},
+        {"BUTTON", Text("Falsch gelesene Segmente markieren"), id(D::kShowFalsch), 7, 154, 156, 10, kSwitch},
+        {"SysTabControl32", {}, id(D::kTabs), 7, 170, 156, 150, kVisible | WS_TABSTOP},
+        {"EDIT", {}, id(D::kDetails), 12, 186, 146, 128,
+         kVisible | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL},
+        {"BUTTON", Text("löschen"), id(D::kDelete), 7, 326, 50, 14, kOff},
+        {"BUTTON", Text("exportieren"), id(D::kExport), 60, 326, 50, 14, kOff},
+        {"BUTTON", Text("Schließen"), IDCANCEL, 113, 326, 50, 14, kButton},
+    });
+}
+
+// The status button's icons: a green tick (right), a red cross (wrong), a red cross with an
+// orange bar below (wrong with a correction) and a grey ring (not read).
+QImage StatusIcon(UINT id, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    const QPen tick(QColor(30, 150, 40), 5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    const QPen cross(QColor(210, 40, 40), 5, Qt::SolidLine, Qt::RoundCap);
+    switch (id) {
+    case CLesenDetailsDocDlg::kIconRight: {
+        p.setPen(tick);
+        QPainterPath path;
+        path.moveTo(6, 17);
+        path.lineTo(13, 25);
+        path.lineTo(26, 7);
+        p.drawPath(path);
+        break;
+    }
+    case CLesenDetailsDocDlg::kIconWrong:
+        p.setPen(cross);
+        p.drawLine(QPointF(8, 8), QPointF(24, 24));
+        p.drawLine(QPointF(24, 8), QPointF(8, 24));
+        break;
+    case CLesenDetailsDocDlg::kIconCorrected:
+        p.setPen(cross);
+        p.drawLine(QPointF(8, 5), QPointF(22, 19));
+        p.drawLine(QPointF(22, 5), QPointF(8, 19));
+        p.setPen(QPen(QColor(240, 150, 20), 4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 27), QPointF(26, 27));
+        break;
+    default:
+        p.setPen(QPen(QColor(150, 150, 150), 3));
+        p.drawEllipse(QRectF(7, 7, 18, 18));
+        break;
+    }
+    return image;
+}
+
 // A round face on white: green and smiling for right answers, red and frowning for wrong ones.
 QImage Face(QColor colour, bool smiling)
 {
@@ -112,6 +189,10 @@ void AddReadingDialogResources(HINSTANCE module)
     pellix::ui::RegisterDialogTemplate(module, CFragenDialog::IDD, QuestionTemplate());
     pellix::ui::RegisterDialogTemplate(module, CLesenBelohnung::IDD, RewardTemplate());
     pellix::ui::RegisterDialogTemplate(module, CExportAudioDataDlg::IDD, ExportTemplate());
+    pellix::ui::RegisterDialogTemplate(module, CLesenDetailsDocDlg::IDD, ReviewPanelTemplate());
+    for (UINT icon : {CLesenDetailsDocDlg::kIconWrong, CLesenDetailsDocDlg::kIconRight,
+                      CLesenDetailsDocDlg::kIconCorrected, CLesenDetailsDocDlg::kIconNone})
+        pellix::ui::AddIconResource(module, icon, {StatusIcon(icon, 32), StatusIcon(icon, 16)});
     pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, CLesenBelohnung::kRightPicture,
                                      std::make_shared<const QImage>(Face(QColor(60, 190, 60), true)));
     pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, CLesenBelohnung::kWrongPicture,
