@@ -44,19 +44,7 @@ pagewell_test::Words LongText(int words)
 
 } // namespace
 
-class ReviewWindow : public ReviewFixture {
-protected:
-    void SetUp() override
-    {
-        ReviewFixture::SetUp();
-        // The switches live under the machine key an installation creates.
-        CString root;
-        root.LoadString(27057);
-        const char* app = AfxGetAppName();
-        CRegKey key;
-        key.Create(HKEY_LOCAL_MACHINE, ("SOFTWARE\\" + root + "\\" + (app ? app : "")).GetString());
-    }
-};
+class ReviewWindow : public ReviewFixture {};
 
 TEST_F(ReviewWindow, JudgementsKeepTheWrongListAndRightClearsEveryVisit)
 {
@@ -237,33 +225,51 @@ TEST_F(ReviewWindow, ClosesOnlyWhileNothingPlays)
     EXPECT_EQ(result, IDCANCEL);
 }
 
-TEST_F(ReviewWindow, SwitchesAreStoredWhenThePanelGoes)
+TEST_F(ReviewWindow, SwitchesAreStoredInTheUsersOverlay)
 {
-    CLesenDetailsSwitches before;
-    before.Load();
+    using pellix::registry::HiveFiles;
+    using pellix::registry::RegistryStore;
+    const std::string hives = dir.path().toStdString();
+    HiveFiles files;
+    files.machine = hives + "/machine.reg";
+    files.overlay = hives + "/machine-overlay.reg";
+    files.user = hives + "/user.reg";
+    // The installation made the application's key in the machine hive.
+    files.machineWritable = 1;
+    pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
+    CString root;
+    root.LoadString(27057);
+    const char* app = AfxGetAppName();
+    CRegKey created;
+    ASSERT_EQ(created.Create(HKEY_LOCAL_MACHINE, ("SOFTWARE\\" + root + "\\" + (app ? app : "")).GetString()),
+              ERROR_SUCCESS);
+    created.Close();
+    auto read = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string{std::istreambuf_iterator<char>(in), {}};
+    };
+    const std::string machine = read(files.machine);
+    // A normal user from here on.
+    files.machineWritable = 0;
+    pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
     {
         TestReview review;
+        ASSERT_EQ(review.Panel().m_switches.m_bShowZuFrueh, 1);
         ASSERT_EQ(review.Load(file.c_str(), nullptr), 0);
         RunReview(review, [&](TestReview& r) {
             CLesenDetailsDocDlg& panel = r.Panel();
-            panel.CheckDlgButton(CLesenDetailsDocDlg::kShowZuFrueh, before.m_bShowZuFrueh ? BST_UNCHECKED : BST_CHECKED);
+            panel.CheckDlgButton(CLesenDetailsDocDlg::kShowZuFrueh, BST_UNCHECKED);
             Click(panel, CLesenDetailsDocDlg::kShowZuFrueh);
-            EXPECT_EQ(panel.m_switches.m_bShowZuFrueh, before.m_bShowZuFrueh ? 0 : 1);
+            EXPECT_EQ(panel.m_switches.m_bShowZuFrueh, 0);
         });
     }
     CLesenDetailsSwitches after;
     after.Load();
-    EXPECT_EQ(after.m_bShowZuFrueh, before.m_bShowZuFrueh ? 0 : 1);
-    EXPECT_EQ(after.m_bShowGelesen, before.m_bShowGelesen);
-    // A normal user's machine settings land in the overlay; the machine's own file stays.
-    if (const char* registry = std::getenv("PELLIX_REGISTRY_DIR")) {
-        std::ifstream machine(std::string(registry) + "/machine.reg");
-        const std::string content{std::istreambuf_iterator<char>(machine), {}};
-        EXPECT_EQ(content.find("bShowZuFrueh"), std::string::npos);
-    }
-    // Put back for the next run.
-    after.m_bShowZuFrueh = before.m_bShowZuFrueh;
-    after.Save();
+    EXPECT_EQ(after.m_bShowZuFrueh, 0);
+    EXPECT_EQ(after.m_bShowGelesen, 1);
+    EXPECT_EQ(read(files.machine), machine) << "the machine's own file stays";
+    EXPECT_NE(read(files.overlay).find("bShowZuFrueh"), std::string::npos);
+    pellix::registry::SetDefaultStore(nullptr);
 }
 
 TEST_F(ReviewWindow, AWaveRecordingIsRewrittenPlainAndDeletedOnlyAfterYes)
