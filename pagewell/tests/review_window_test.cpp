@@ -4,9 +4,11 @@
 #include "pagewell/tests/ReviewFixture.h"
 
 #include "core/classes/recording/Wave.h"
+#include "pagewell/ExportAudioDataDlg.h"
 #include "platform/base/Registry.h"
 
 #include <filesystem>
+#include <regex>
 
 using review_test::Mark;
 using review_test::ReviewFixture;
@@ -311,4 +313,46 @@ TEST_F(ReviewWindow, AWaveRecordingIsRewrittenPlainAndDeletedOnlyAfterYes)
         EXPECT_STREQ(sink.shown()[0].text, reading_test::Text(28743));
     });
     EXPECT_EQ(review.m_bHasRecording, 0);
+}
+
+TEST_F(ReviewWindow, ExportStartsFromTheTimeNamedTargetAndTheReadingsDuration)
+{
+    const std::string recording = (dir.path() + "/lesung.mp3").toStdString();
+    review_test::WriteRecording(recording, 22050, 0.3, {});
+    TestReview review;
+    review.m_Statistik.SetAudioNormalizeFactor(1.0);
+    review.m_Statistik.m_ZeitStart = COleDateTime(2026, 3, 2, 10, 0, 0);
+    // 72.6 s later.
+    review.m_Statistik.m_ZeitStop = COleDateTime(review.m_Statistik.m_ZeitStart.m_dt + 72.6 / 86400.0);
+    ASSERT_EQ(review.Load(file.c_str(), nullptr), 0);
+    review.m_fnRecording = CFileName(CString(recording.c_str()));
+    CString target;
+    __int64 expected = -1;
+    CString source;
+    RunReview(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        ASSERT_TRUE(Enabled(panel, CLesenDetailsDocDlg::kExport));
+        // Reads the export dialog once its loop runs (a dialog never found is ended all the same).
+        int tries = 0;
+        std::function<void()> look = [&] {
+            CWnd* modal = CWnd::FromWidget(QApplication::activeModalWidget());
+            if (auto* dialog = dynamic_cast<CExportAudioDataDlg*>(modal)) {
+                target = dialog->m_strTarget;
+                expected = dialog->m_nExpectedDuration;
+                source = dialog->m_strSource;
+                dialog->EndDialog(IDCANCEL);
+            } else if (++tries < 300) {
+                QTimer::singleShot(10, look);
+            } else if (auto* other = dynamic_cast<CDialog*>(modal)) {
+                other->EndDialog(IDCANCEL);
+            }
+        };
+        QTimer::singleShot(0, look);
+        Click(panel, CLesenDetailsDocDlg::kExport);
+    });
+    EXPECT_STREQ(source, recording.c_str());
+    EXPECT_EQ(expected, 7300) << "73 whole seconds x 100";
+    // "%d.%m.%Y %H:%M" with "." and ":" as "-" and the blank as "_".
+    const std::string name(CFileName(target).GetFileName().GetString());
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d\d-\d\d-\d{4}_\d\d-\d\d)"))) << name;
 }
