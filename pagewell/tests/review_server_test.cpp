@@ -1,7 +1,8 @@
 // The review against the test script's sound server: "Start" plays the recording to the output
 // sink (heard on its monitor) and the buttons follow the player; navigation moves the player; over
 // a long recording the shown mark keeps pace with the playing time; closing waits for "Stop";
-// without an output device "Start" says so. Real time throughout: no virtual clock.
+// without an output device "Start" says so. Where the script could start no server, all but the
+// monitor test play to the null device it chose. Real time throughout: no virtual clock.
 #include "pagewell/tests/ReviewFixture.h"
 
 #include "hearlo/tests/HearloTestSupport.h"
@@ -127,6 +128,18 @@ protected:
         HearloFixture::TearDown();
     }
 
+    // The playback goes to the test script's sound server, or to the null device the script
+    // chose because no server could start; false when there is neither.
+    bool UseOutput()
+    {
+        if (pellix::media::testing::ServerAnswers()) {
+            m_output.emplace("PELLIX_AUDIO_OUTPUT", nullptr);
+            return true;
+        }
+        const char* output = std::getenv("PELLIX_AUDIO_OUTPUT");
+        return output && std::string(output) == "null";
+    }
+
     // Three sentences of three words, one mark per word every 400 ms over a 4 s recording with a
     // burst at every mark.
     void OpenShort(TestReview& review, double normalizeFactor)
@@ -207,12 +220,20 @@ protected:
     static constexpr ButtonsSeen kIdle{TRUE, FALSE, FALSE, FALSE, TRUE, 1};
     static constexpr ButtonsSeen kRunning{FALSE, TRUE, TRUE, TRUE, FALSE, 0};
     static constexpr ButtonsSeen kPaused{TRUE, TRUE, TRUE, TRUE, FALSE, 0};
+
+    std::optional<ScopedEnv> m_output;
 };
+
+#define REQUIRE_OUTPUT()                                                                              \
+    do {                                                                                              \
+        if (!UseOutput())                                                                             \
+            GTEST_SKIP() << "no sound server and no null output: scripts/test.sh provides one of them"; \
+    } while (0)
 
 TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
 {
     PELLIX_REQUIRE_SOUND_SERVER();
-    ScopedEnv output("PELLIX_AUDIO_OUTPUT", nullptr);
+    ASSERT_TRUE(UseOutput());
     TestReview review;
     OpenShort(review, 0); // no gain stored: the gain pass runs first
     Run(review, [&](TestReview& r) {
@@ -242,8 +263,7 @@ TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
 
 TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
 {
-    PELLIX_REQUIRE_SOUND_SERVER();
-    ScopedEnv output("PELLIX_AUDIO_OUTPUT", nullptr);
+    REQUIRE_OUTPUT();
     TestReview review;
     OpenShort(review, 1.0);
     Run(review, [&](TestReview& r) {
@@ -292,8 +312,7 @@ TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
 
 TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
 {
-    PELLIX_REQUIRE_SOUND_SERVER();
-    ScopedEnv output("PELLIX_AUDIO_OUTPUT", nullptr);
+    REQUIRE_OUTPUT();
     // 120 words read one a second: a two-minute recording with a mark on every second.
     constexpr UINT kWords = 120;
     std::vector<std::string> names;
@@ -353,8 +372,7 @@ TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
 
 TEST_F(ReviewServer, ClosingWaitsForStop)
 {
-    PELLIX_REQUIRE_SOUND_SERVER();
-    ScopedEnv output("PELLIX_AUDIO_OUTPUT", nullptr);
+    REQUIRE_OUTPUT();
     {
         // Esc in the review while it plays: nothing; after "Stop" it closes.
         TestReview review;
