@@ -1,0 +1,436 @@
+// The review against the test script's sound server: "Start" plays the recording to the output
+// sink (heard on its monitor) and the buttons follow the player; navigation moves the player; over
+// a long recording the shown mark keeps pace with the playing time; closing waits for "Stop";
+// without an output device "Start" says so. Where the script could start no server, all but the
+// monitor test play to the null device it chose. Real time throughout: no virtual clock.
+#include "pagewell/tests/ReviewFixture.h"
+
+#include "hearlo/tests/HearloTestSupport.h"
+
+#include <QKeyEvent>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+using pellix::media::testing::BurstStarts;
+using review_test::Mark;
+using review_test::TestReview;
+
+namespace {
+
+constexpr uint32_t kRate = 22050;
+
+// parec on the output sink's monitor, writing raw 16-bit mono at kRate; ended by its process id.
+class MonitorRecorder {
+public:
+    explicit MonitorRecorder(std::filesystem::path raw) : m_raw(std::move(raw))
+    {
+        const std::string command = "exec parec --device=out.monitor --format=s16le --rate=" + std::to_string(kRate) +
+                                    " --channels=1 > '" + m_raw.string() + "' & echo $!";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            if (fscanf(pipe, "%d", &m_pid) != 1)
+                m_pid = 0;
+            pclose(pipe);
+        }
+    }
+    ~MonitorRecorder() { End(); }
+    MonitorRecorder(const MonitorRecorder&) = delete;
+    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+    // The monitor delivers (the idle null sink's silence counts).
+    bool Listening() const
+    {
+        return m_pid > 0 && pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20);
+    }
+    std::vector<int16_t> Heard() const
+    {
+        std::ifstream in(m_raw, std::ios::binary);
+        std::vector<int16_t> samples(Size() / 2);
+        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        samples.resize(static_cast<size_t>(in.gcount() / 2));
+        return samples;
+    }
+    // What was heard once `bursts` bursts and some silence after the last came through (or the
+    // timeout passed).
+    std::vector<int16_t> HeardBursts(size_t bursts)
+    {
+        pellix::WaitUntil(
+            [&] {
+                const auto heard = Heard();
+                const auto starts = BurstStarts(heard, kRate);
+                return starts.size() >= bursts && heard.size() > starts.back() + kRate / 2;
+            },
+            15000, 100);
+        End();
+        return Heard();
+    }
+
+private:
+    size_t Size() const
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(m_raw, error);
+        return error ? 0 : static_cast<size_t>(size);
+    }
+    void End()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+        m_pid = 0;
+    }
+    std::filesystem::path m_raw;
+    int m_pid = 0;
+};
+
+// Restores an environment variable when it goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+class ReviewServer : public hearlo_test::HearloFixture {
+protected:
+    void SetUp() override
+    {
+        HearloFixture::SetUp();
+        pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
+            info.rect = RECT{0, 0, 1024, 768};
+            info.scale = 1.0;
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        pellix::core::SetMonitorQuery(nullptr);
+        HearloFixture::TearDown();
+    }
+
+    // The playback goes to the test script's sound server, or to the null device the script
+    // chose because no server could start; false when there is neither.
+    bool UseOutput()
+    {
+        if (pellix::media::testing::ServerAnswers()) {
+            m_output.emplace("PELLIX_AUDIO_OUTPUT", nullptr);
+            return true;
+        }
+        const char* output = std::getenv("PELLIX_AUDIO_OUTPUT");
+        return output && std::string(output) == "null";
+    }
+
+    // Three sentences of three words, one mark per word every 400 ms over a 4 s recording with a
+    // burst at every mark.
+    void OpenShort(TestReview& review, double normalizeFactor)
+    {
+        std::vector<Mark> marks;
+        std::vector<double> bursts;
+        for (UINT word = 0; word < 9; ++word) {
+            marks.push_back({word, 0, static_cast<DWORD>(word * kRate * 2 / 5)});
+            bursts.push_back(word * 0.4);
+        }
+        Open(review, {{"Ein", " "}, {"Hund", " "}, {"bellt", "."}, {"Die", " "}, {"Katze", " "}, {"miaut", "."},
+                      {"Der", " "}, {"Vogel", " "}, {"singt", "."}},
+             marks, 4.0, bursts, normalizeFactor);
+    }
+
+    void Open(TestReview& review, const pagewell_test::Words& words, const std::vector<Mark>& marks, double seconds,
+              const std::vector<double>& bursts, double normalizeFactor)
+    {
+        const std::string text = (m_dir / "text.qby").string();
+        reading_test::WindowFixture::Write(text, words);
+        const std::string recording = (m_dir / "reading.wav").string();
+        review_test::WriteRecording(recording, kRate, seconds, bursts);
+        review_test::AddMarks(review.m_Statistik.GetWave(), marks);
+        review.m_Statistik.SetAudioNormalizeFactor(normalizeFactor);
+        review.m_fnRecording = CFileName(CString(recording.c_str()));
+        const CTextProp props = reading_test::WindowFixture::Props(0);
+        ASSERT_EQ(review.Load(text.c_str(), &props), 0);
+    }
+
+    // Runs the review modally with the script inside its loop; a review the script leaves open
+    // is ended with -5.
+    static INT_PTR Run(TestReview& review, const std::function<void(TestReview&)>& script)
+    {
+        QTimer::singleShot(0, [&] {
+            script(review);
+            if (review.IsWindowVisible())
+                review.EndDialog(-5);
+        });
+        return review.DoModal(0);
+    }
+
+    // The panel has bound its player and loaded the recording (after the gain pass, if any).
+    static bool Loaded(TestReview& review, uint64_t timeoutMs = 30000)
+    {
+        return pellix::WaitUntil([&] { return review.Panel().GetPlayer().GetStatus() != -1; }, timeoutMs);
+    }
+
+    static void Click(CWnd& dialog, UINT id) { review_test::ReviewFixture::Click(dialog, id); }
+
+    static void SetPause(CLesenDetailsDocDlg& panel, bool paused)
+    {
+        panel.m_btnPause.SetCheck(paused ? BST_CHECKED : BST_UNCHECKED);
+        Click(panel, CLesenDetailsDocDlg::kPause);
+    }
+
+    static void PressEscape(CWnd& window)
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(window.GetWidget(), &press);
+    }
+
+    struct ButtonsSeen {
+        BOOL start, stop, pause, nextWord, remove;
+        int closeAllowed;
+        bool operator==(const ButtonsSeen&) const = default;
+        friend void PrintTo(const ButtonsSeen& b, std::ostream* out)
+        {
+            *out << "start " << b.start << " stop " << b.stop << " pause " << b.pause << " next word " << b.nextWord
+                 << " delete " << b.remove << " closing allowed " << b.closeAllowed;
+        }
+    };
+    static ButtonsSeen Seen(CLesenDetailsDocDlg& panel)
+    {
+        auto on = [&](UINT id) { return panel.GetDlgItem(static_cast<int>(id))->IsWindowEnabled(); };
+        return {on(CLesenDetailsDocDlg::kStart), on(CLesenDetailsDocDlg::kStop), on(CLesenDetailsDocDlg::kPause),
+                on(CLesenDetailsDocDlg::kNextWord), on(CLesenDetailsDocDlg::kDelete), panel.GetCloseAllowed()};
+    }
+    static constexpr ButtonsSeen kIdle{TRUE, FALSE, FALSE, FALSE, TRUE, 1};
+    static constexpr ButtonsSeen kRunning{FALSE, TRUE, TRUE, TRUE, FALSE, 0};
+    static constexpr ButtonsSeen kPaused{TRUE, TRUE, TRUE, TRUE, FALSE, 0};
+
+    std::optional<ScopedEnv> m_output;
+};
+
+#define REQUIRE_OUTPUT()                                                                              \
+    do {                                                                                              \
+        if (!UseOutput())                                                                             \
+            GTEST_SKIP() << "no sound server and no null output: scripts/test.sh provides one of them"; \
+    } while (0)
+
+TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
+{
+    PELLIX_REQUIRE_SOUND_SERVER();
+    ASSERT_TRUE(UseOutput());
+    TestReview review;
+    OpenShort(review, 0); // no gain stored: the gain pass runs first
+    Run(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        ASSERT_TRUE(Loaded(r));
+        EXPECT_GT(panel.GetGain(), 0) << "the gain pass measured the recording";
+        EXPECT_EQ(Seen(panel), kIdle);
+        MonitorRecorder monitor(m_dir / "heard.raw");
+        ASSERT_TRUE(monitor.Listening());
+
+        Click(panel, CLesenDetailsDocDlg::kStart);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }, 10000));
+        EXPECT_EQ(Seen(panel), kRunning);
+        EXPECT_TRUE(panel.GetPlayer().GetIsRunning());
+        // The end of the recording acts as "Stop".
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Idle; }, 20000));
+        EXPECT_EQ(Seen(panel), kIdle);
+        EXPECT_TRUE(m_messages.shown().empty());
+
+        const auto heard = monitor.HeardBursts(9);
+        const auto starts = BurstStarts(heard, kRate);
+        ASSERT_EQ(starts.size(), 9u) << heard.size() << " samples heard";
+        for (size_t i = 1; i < starts.size(); ++i)
+            EXPECT_NEAR(double(starts[i] - starts[0]), i * 0.4 * kRate, kRate / 50.0) << "burst " << i;
+    });
+}
+
+TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
+{
+    REQUIRE_OUTPUT();
+    TestReview review;
+    OpenShort(review, 1.0);
+    Run(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        ASSERT_TRUE(Loaded(r));
+        EXPECT_EQ(panel.GetSampleRate(), static_cast<int>(kRate));
+        Click(panel, CLesenDetailsDocDlg::kStart);
+        // The playing time shows its mark; "Nächstes Wort" moves the player on to the next one.
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetAktTag() != nullptr; }, 10000));
+        const UINT playing = panel.GetAktTag()->m_nWord;
+        ASSERT_LT(playing, 8u) << "the recording ended too soon";
+        Click(panel, CLesenDetailsDocDlg::kNextWord);
+        const __int64 jumped = panel.GetPlayer().GetCurPlayTime();
+        EXPECT_GE(jumped, (playing + 1) * 400);
+        EXPECT_LT(jumped, (playing + 1) * 400 + 300) << "from word " << playing;
+
+        SetPause(panel, true);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Paused; }, 5000));
+        EXPECT_EQ(Seen(panel), kPaused);
+        // While paused the shown mark follows a moved player too.
+        panel.GetPlayer().SetCurPlayTime(4 * 400 + 50);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetAktTag() && panel.GetAktTag()->m_nWord == 4; }, 5000));
+
+        const struct {
+            UINT button;
+            UINT word;
+        } steps[] = {{CLesenDetailsDocDlg::kNextWord, 5},     {CLesenDetailsDocDlg::kPrevWord, 4},
+                     {CLesenDetailsDocDlg::kNextSentence, 6}, {CLesenDetailsDocDlg::kPrevSentence, 3},
+                     {CLesenDetailsDocDlg::kPrevSentence, 0}, {CLesenDetailsDocDlg::kNextSentence, 3}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "button " << step.button << " to word " << step.word);
+            Click(panel, step.button);
+            ASSERT_TRUE(panel.GetAktTag());
+            EXPECT_EQ(panel.GetAktTag()->m_nWord, step.word);
+            EXPECT_NEAR(double(panel.GetPlayer().GetCurPlayTime()), step.word * 400 + 1, 1.0);
+            // The review's cursor goes there, and the playing-time timer agrees with the step.
+            EXPECT_TRUE(pellix::WaitUntil([&] { return r.GetAktWord() == step.word; }, 5000));
+            pellix::WaitFor(300);
+            EXPECT_EQ(panel.GetAktTag()->m_nWord, step.word);
+            EXPECT_EQ(panel.GetPlayer().GetStatus(), 1);
+        }
+        Click(panel, CLesenDetailsDocDlg::kStop);
+        EXPECT_EQ(Seen(panel), kIdle);
+    });
+}
+
+TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
+{
+    REQUIRE_OUTPUT();
+    // 120 words read one a second: a two-minute recording with a mark on every second.
+    constexpr UINT kWords = 120;
+    std::vector<std::string> names;
+    for (UINT i = 0; i < kWords; ++i)
+        names.push_back("Wort" + std::to_string(i));
+    pagewell_test::Words words;
+    std::vector<Mark> marks;
+    for (UINT i = 0; i < kWords; ++i) {
+        words.emplace_back(names[i].c_str(), i % 8 == 7 ? "." : " ");
+        marks.push_back({i, 0, i * kRate});
+    }
+    TestReview review;
+    Open(review, words, marks, kWords, {}, 1.0);
+    auto shownWord = [&](CLesenDetailsDocDlg& panel) {
+        return panel.GetAktTag() ? static_cast<int>(panel.GetAktTag()->m_nWord) : -1;
+    };
+    Run(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        ASSERT_TRUE(Loaded(r));
+        Click(panel, CLesenDetailsDocDlg::kStart);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }, 10000));
+        SetPause(panel, true);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Paused; }, 5000));
+        // Paused just past a late mark: the shown mark is the one whose interval holds the time
+        // (a rate rounded down to 22 per millisecond would show the one before).
+        for (int second : {30, 60, 90, 115, 119}) {
+            const __int64 ms = second * 1000 + 50;
+            panel.GetPlayer().SetCurPlayTime(ms);
+            EXPECT_TRUE(pellix::WaitUntil([&] { return shownWord(panel) == second; }, 5000))
+                << "at " << ms << " ms the panel shows word " << shownWord(panel);
+        }
+
+        // Playing from 100 s: whenever the shown mark changes it is the playing time's or the one
+        // just before it (the panel looks every 250 ms).
+        panel.GetPlayer().SetCurPlayTime(100 * 1000);
+        SetPause(panel, false);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }, 5000));
+        int last = shownWord(panel);
+        int changes = 0;
+        pellix::WaitUntil(
+            [&] {
+                const int shown = shownWord(panel);
+                if (shown != last) {
+                    last = shown;
+                    ++changes;
+                    const int playing = static_cast<int>(panel.GetPlayer().GetCurPlayTime() / 1000);
+                    EXPECT_LE(shown, playing);
+                    EXPECT_GE(shown, playing - 1) << "playing word " << playing;
+                }
+                return changes >= 4;
+            },
+            15000);
+        EXPECT_GE(changes, 4);
+        Click(panel, CLesenDetailsDocDlg::kStop);
+    });
+}
+
+TEST_F(ReviewServer, ClosingWaitsForStop)
+{
+    REQUIRE_OUTPUT();
+    {
+        // Esc in the review while it plays: nothing; after "Stop" it closes.
+        TestReview review;
+        OpenShort(review, 1.0);
+        const INT_PTR result = Run(review, [&](TestReview& r) {
+            CLesenDetailsDocDlg& panel = r.Panel();
+            ASSERT_TRUE(Loaded(r));
+            Click(panel, CLesenDetailsDocDlg::kStart);
+            ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }, 10000));
+            PressEscape(r);
+            pellix::WaitFor(100);
+            EXPECT_FALSE(r.ended);
+            EXPECT_TRUE(r.IsWindowVisible());
+            EXPECT_TRUE(panel.GetPlayer().GetIsRunning());
+            Click(panel, CLesenDetailsDocDlg::kStop);
+            EXPECT_EQ(Seen(panel), kIdle);
+            PressEscape(r);
+            EXPECT_TRUE(pellix::WaitUntil([&] { return !r.IsWindowVisible(); }, 5000));
+        });
+        EXPECT_EQ(result, IDCANCEL);
+    }
+    {
+        // "Schließen" in the panel while it plays: the playback stops, then the review closes.
+        TestReview review;
+        OpenShort(review, 1.0);
+        bool stoppedFirst = false;
+        const INT_PTR result = Run(review, [&](TestReview& r) {
+            CLesenDetailsDocDlg& panel = r.Panel();
+            ASSERT_TRUE(Loaded(r));
+            Click(panel, CLesenDetailsDocDlg::kStart);
+            ASSERT_TRUE(pellix::WaitUntil([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }, 10000));
+            Click(panel, IDCANCEL);
+            stoppedFirst = panel.GetPlayer().GetStatus() == 0 && r.IsWindowVisible();
+            EXPECT_EQ(panel.GetCloseRequested(), 1);
+            EXPECT_TRUE(pellix::WaitUntil([&] { return !r.IsWindowVisible(); }, 5000));
+        });
+        EXPECT_TRUE(stoppedFirst);
+        EXPECT_EQ(result, IDCANCEL);
+    }
+}
+
+TEST_F(ReviewServer, StartWithoutAnOutputDeviceSaysSo)
+{
+    // The server hidden and the null device not asked for: no output device.
+    ScopedEnv server("PULSE_SERVER", "unix:/nonexistent/pellix-review-no-server");
+    ScopedEnv output("PELLIX_AUDIO_OUTPUT", nullptr);
+    TestReview review;
+    OpenShort(review, 1.0);
+    Run(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        ASSERT_TRUE(Loaded(r));
+        Click(panel, CLesenDetailsDocDlg::kStart);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text, reading_test::Text(28744));
+        EXPECT_STREQ(m_messages.shown()[0].caption, "Fehler");
+        EXPECT_EQ(Seen(panel), kIdle);
+        EXPECT_NE(panel.GetPlayer().GetStatus(), 2);
+    });
+}
+
+} // namespace
