@@ -116,6 +116,10 @@ BOOL CLesenDetailsDlg::OnInitDialog()
     LockWindowUpdate();
     CLesenReadOnly2::OnInitDialog();
     KillTimer(999);
+    // The window's own measurement takes the review's settings, so that a key does not start a
+    // new one (which would end the recording graph the panel measures with).
+    if (CStatistik* own = GetAktStatistik())
+        own->SetTextProperties(m_TextProp, static_cast<int>(GetNWort()));
 
     // The marks may have been filled after loading: the map is made from them now.
     CleanUpMapWaveTags();

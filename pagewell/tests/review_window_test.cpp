@@ -204,6 +204,11 @@ TEST_F(ReviewWindow, SetWortDropsQueuedTriggersAndRefusesPlacesOutsideTheText)
         EXPECT_EQ(r.SetWort(1, 0), 1);
         Drain();
         EXPECT_EQ(r.GetAktWord(), 1u) << "the queued steps were dropped";
+        // Keys step on within the one measurement the window keeps.
+        Press(r, Qt::Key_Space);
+        Drain();
+        EXPECT_EQ(r.GetAktWord(), 2u);
+        EXPECT_EQ(r.GetStatistikCount(), 1);
     });
 }
 
