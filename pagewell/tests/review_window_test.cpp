@@ -361,3 +361,57 @@ TEST_F(ReviewWindow, ExportStartsFromTheTimeNamedTargetAndTheReadingsDuration)
     const std::string name(CFileName(target).GetFileName().GetString());
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d\d-\d\d-\d{4}_\d\d-\d\d)"))) << name;
 }
+
+TEST_F(ReviewWindow, StatusButtonJudgesTheShownSegmentAndPanelKeysGoToTheText)
+{
+    TestReview review;
+    review_test::AddMarks(review.m_Statistik.GetWave(), {{0, 0, 100}, {1, 0, 300}, {2, 0, 600}});
+    ASSERT_EQ(review.Load(file.c_str(), nullptr), 0);
+    RunReview(review, [&](TestReview& r) {
+        CLesenDetailsDocDlg& panel = r.Panel();
+        std::vector<CString> tabs;
+        for (int i = 0; i < panel.m_ctrlTab.GetItemCount(); ++i) {
+            char name[64] = {};
+            TCITEM item{};
+            item.mask = TCIF_TEXT;
+            item.pszText = name;
+            item.cchTextMax = sizeof(name);
+            panel.m_ctrlTab.GetItem(i, &item);
+            tabs.push_back(name);
+        }
+        EXPECT_EQ(tabs, (std::vector<CString>{reading_test::Text(28719), reading_test::Text(28720)}));
+
+        r.SetWort(1, 0);
+        Drain();
+        POSITION pos = nullptr;
+        CWaveTag* hund = r.m_Statistik.GetWave().GetTag(1, 0, pos);
+        panel.ShowTag(hund);
+        Drain();
+        // Right -> wrong -> wrong with a correction -> right, with the icon and the marks.
+        const struct {
+            int status;
+            UINT icon;
+            bool wrong;
+        } cycle[] = {{kSegmentWrong, CLesenDetailsDocDlg::kIconWrong, true},
+                     {kSegmentCorrected, CLesenDetailsDocDlg::kIconCorrected, true},
+                     {kSegmentRight, CLesenDetailsDocDlg::kIconRight, false}};
+        EXPECT_EQ(panel.GetShownStatus(), kSegmentRight);
+        for (const auto& step : cycle) {
+            Click(panel, CLesenDetailsDocDlg::kStatus);
+            Drain();
+            EXPECT_EQ(panel.GetShownStatus(), step.status);
+            EXPECT_EQ(panel.m_btnStatus.GetImageRecourceID(), static_cast<int>(step.icon));
+            EXPECT_EQ(hund->GetFlagWrongMark() != 0, step.wrong);
+            // The text shows the judgement: wrong marks are painted wrong.
+            EXPECT_EQ((r.Text().m_pWortPrint[1].GetPhonemDrawFlags(0) & 0x10) != 0, step.wrong) << step.status;
+        }
+        CString caption;
+        panel.m_btnStatus.GetWindowText(caption);
+        EXPECT_STREQ(caption, reading_test::Text(28717));
+
+        // A key pressed on the panel moves the text's cursor.
+        Press(panel, Qt::Key_Right);
+        Drain();
+        EXPECT_EQ(r.GetAktWord(), 2u);
+    });
+}
