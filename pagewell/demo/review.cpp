@@ -9,12 +9,15 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/Lesenbase.h"
+#include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/LesenDetailsDlg.h"
 #include "pagewell/LesenDetailsDocDlg.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -232,11 +235,19 @@ void SelectTab(CLesenDetailsDocDlg& panel, int tab)
     panel.SendMessage(WM_NOTIFY, CLesenDetailsDocDlg::kTabs, reinterpret_cast<LPARAM>(&notice));
 }
 
-CString ControlText(CWnd& control)
+// A window's text for the console: UTF-8, line breaks as " / ".
+std::string ControlText(CWnd& control)
 {
     CString text;
     control.GetWindowText(text);
-    return text;
+    text.Replace("\r\n", " / ");
+    return pellix::ToUtf8(text);
+}
+
+std::string Printable(CString text)
+{
+    text.Replace("\r\n", " / ");
+    return pellix::ToUtf8(text);
 }
 
 // A script of steps run one after the other inside the review's modal loop: a step returns
@@ -244,7 +255,7 @@ CString ControlText(CWnd& control)
 class Tour {
 public:
     using StepFn = std::function<bool()>;
-    void Add(const char* name, StepFn step) { m_steps.push_back({name, std::move(step)}); }
+    void Add(const char* name, StepFn step, int patienceMs = 20000) { m_steps.push_back({name, std::move(step), patienceMs}); }
     void Wait(int ms)
     {
         Add("wait", [this, ms] { return m_sinceStep.elapsed() >= ms; });
@@ -266,14 +277,19 @@ private:
             return;
         // A step may open a nested modal loop: the timer keeps ticking inside it.
         m_running = true;
-        const auto& [name, step] = m_steps[m_next];
+        const auto& [name, step, patience] = m_steps[m_next];
         const bool done = step();
         m_running = false;
         if (done) {
             ++m_next;
             m_sinceStep.restart();
-        } else if (m_sinceStep.elapsed() > 20000) {
+        } else if (m_sinceStep.elapsed() > patience) {
             std::printf("step \"%s\" waited too long: FAILED\n", name.c_str());
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                const auto* box = qobject_cast<QMessageBox*>(modal);
+                std::printf("on top: %s %s\n", modal->metaObject()->className(),
+                            box ? box->text().toUtf8().constData() : "");
+            }
             m_failed = true;
             m_next = m_steps.size();
             m_abort();
@@ -282,7 +298,12 @@ private:
             m_timer.stop();
     }
 
-    std::vector<std::pair<std::string, StepFn>> m_steps;
+    struct Entry {
+        std::string name;
+        StepFn step;
+        int patience;
+    };
+    std::vector<Entry> m_steps;
     size_t m_next = 0;
     bool m_running = false;
     bool m_failed = false;
@@ -291,7 +312,8 @@ private:
     std::function<void()> m_abort;
 };
 
-void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, bool& exportSeen)
+void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, const std::string& exportTarget,
+              bool& exportWritten)
 {
     auto panel = [&review]() -> CLesenDetailsDocDlg& { return *review.GetDocDlg(); };
     auto shot = [&tour, folder](const char* name) {
@@ -325,20 +347,22 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, b
     tour.Wait(300);
     shot("03-paused.png");
 
-    // Judged: the segment read right becomes wrong, then wrong with a correction.
+    // Judged: the segment where the pause stopped becomes wrong (the status button cycles
+    // right, wrong, wrong with a correction), then wrong with a correction.
     tour.Add("judge wrong", [panel] {
-        std::printf("status before: %d\n", panel().GetShownStatus());
-        Click(panel(), CLesenDetailsDocDlg::kStatus);
-        std::printf("status after one click: %d \"%s\"\n", panel().GetShownStatus(),
-                    ControlText(panel().m_btnStatus).GetString());
-        return true;
+        std::printf("status at the pause: %d\n", panel().GetShownStatus());
+        for (int i = 0; i < 3 && panel().GetShownStatus() != 1; ++i)
+            Click(panel(), CLesenDetailsDocDlg::kStatus);
+        std::printf("status judged: %d \"%s\"\n", panel().GetShownStatus(),
+                    ControlText(panel().m_btnStatus).c_str());
+        return panel().GetShownStatus() == 1;
     });
     tour.Wait(300);
     shot("04-judged.png");
     tour.Add("judge corrected", [panel] {
         Click(panel(), CLesenDetailsDocDlg::kStatus);
-        std::printf("status after two clicks: %d \"%s\"\n", panel().GetShownStatus(),
-                    ControlText(panel().m_btnStatus).GetString());
+        std::printf("status after one more click: %d \"%s\"\n", panel().GetShownStatus(),
+                    ControlText(panel().m_btnStatus).c_str());
         return true;
     });
     tour.Wait(300);
@@ -386,20 +410,63 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, b
     });
     tour.Wait(500);
     shot("08-export.png");
-    tour.Add("export cancelled", [&exportSeen, exportWidget] {
+    // Exported into the temporary folder: the measuring pass, the writing pass, then the dialog
+    // closes by itself.
+    tour.Add("export started", [exportWidget, exportTarget] {
         CWnd* dialog = CWnd::FromWidget(*exportWidget);
         if (!dialog)
             return false;
-        CString target;
-        dialog->GetDlgItemText(21430, target);
-        std::printf("export target: %s\n", target.GetString());
-        exportSeen = true;
-        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        CString proposed;
+        dialog->GetDlgItemText(CExportAudioDataDlg::kTarget, proposed);
+        std::printf("export target proposed: %s\n", Printable(proposed).c_str());
+        dialog->SetDlgItemText(CExportAudioDataDlg::kTarget, exportTarget.c_str());
+        dialog->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         return true;
     });
-    tour.Add("export closed", [exportWidget] { return exportWidget->isNull() || !(*exportWidget)->isVisible(); });
+    tour.Add("export working", [exportWidget] {
+        CWnd* dialog = CWnd::FromWidget(*exportWidget);
+        if (!dialog)
+            return true; // done before a picture could be taken
+        CString status;
+        dialog->GetDlgItemText(CExportAudioDataDlg::kStatus, status);
+        if (status.IsEmpty())
+            return false;
+        std::printf("export status: %s\n", Printable(status).c_str());
+        return true;
+    });
+    shot("09-export-measuring.png");
+    // The writing pass names the measured gain.
+    auto writingSeen = std::make_shared<bool>(false);
+    tour.Add("export writing", [exportWidget, writingSeen] {
+        CWnd* dialog = CWnd::FromWidget(*exportWidget);
+        if (!dialog)
+            return true;
+        CString status;
+        dialog->GetDlgItemText(CExportAudioDataDlg::kStatus, status);
+        if (status.Find("Verarbeite") == 0)
+            return false;
+        std::printf("export status: %s\n", Printable(status).c_str());
+        *writingSeen = true;
+        return true;
+    }, 60000);
+    tour.Wait(1500);
+    tour.Add("writing picture", [folder, writingSeen] {
+        if (*writingSeen)
+            Shot(folder + "/10-export-writing.png");
+        return true;
+    });
+    // Both passes run at the pace of the recording.
+    tour.Add("export closed", [exportWidget] { return exportWidget->isNull() || !(*exportWidget)->isVisible(); },
+             90000);
+    tour.Add("export written", [exportTarget, &exportWritten] {
+        QFileInfo written(QString::fromStdString(exportTarget));
+        exportWritten = written.exists() && written.size() > 0;
+        std::printf("export written: %s (%lld bytes)\n", exportWritten ? "yes" : "NO",
+                    static_cast<long long>(written.size()));
+        return true;
+    });
     tour.Wait(300);
-    shot("09-after-export.png");
+    shot("11-after-export.png");
 
     tour.Add("close", [panel] {
         Click(panel(), IDCANCEL);
@@ -425,7 +492,7 @@ public:
 bool WriteLoadingPicture(const QString& path)
 {
     QImage image(300, 300, QImage::Format_RGB32);
-    image.fill(QColor(225, 238, 250));
+    image.fill(QColor(70, 130, 200));
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(60, 80, 120), 4));
@@ -505,21 +572,35 @@ private:
             return review.DoModal(0) < 0 ? 1 : 0;
 
         review.beforeOpening = [&review, shots] {
+            // Shown early for this one picture, its controls not yet in their places left out.
             review.ShowWindow(SW_SHOW);
+            std::vector<QWidget*> hidden;
+            for (QWidget* child : review.GetWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                if (child->isVisible()) {
+                    child->hide();
+                    hidden.push_back(child);
+                }
             Settle();
             review.PaintLoadingPicture();
             Shot(shots + "/00-loading.png");
+            for (QWidget* child : hidden)
+                child->show();
         };
         Tour tour;
-        bool exportSeen = false;
-        PlanTour(tour, review, shots, exportSeen);
+        bool exportWritten = false;
+        PlanTour(tour, review, shots, (temp.path() + "/Bruno-export.mp3").toStdString(), exportWritten);
         tour.Start([&review] {
             // Whatever is open on top goes first, then the review.
             while (QWidget* modal = QApplication::activeModalWidget()) {
                 CWnd* window = CWnd::FromWidget(modal);
-                if (!window || window == &review)
+                if (window == &review)
                     break;
-                window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                if (window)
+                    window->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                else if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+                else
+                    modal->close();
                 Settle();
                 if (QApplication::activeModalWidget() == modal)
                     break;
@@ -528,7 +609,7 @@ private:
             review.EndDialog(IDCANCEL);
         });
         const INT_PTR result = review.DoModal(0);
-        const bool ok = !tour.Failed() && tour.Finished() && exportSeen && result == IDCANCEL;
+        const bool ok = !tour.Failed() && tour.Finished() && exportWritten && result == IDCANCEL;
         std::printf("tour: %s (review ended with %d, recording %s)\n", ok ? "done" : "FAILED",
                     static_cast<int>(result), review.m_bHasRecording ? "kept" : "gone");
         return ok ? 0 : 1;
