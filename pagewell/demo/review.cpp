@@ -2,10 +2,15 @@
 // spot in a temporary folder: the read text with its marks beside the panel that plays the
 // recording, judges segments, shows the summary and details and exports the recording.
 //   pagewell_review [--screenshots <folder>]
-// --screenshots runs a tour by itself (marks, playing, judging, the tabs, the export dialog) and
-// saves what the screen shows into the folder. Under Xvfb without a sound server choose the null
-// output device:
+// --screenshots runs a tour by itself and saves what the screen shows into the folder: the
+// loading picture, the marks, playing, paused, a segment judged wrong and then wrong with a
+// correction, both tabs, the export dialog, both export passes and the review afterwards.
+// Under Xvfb without a sound server choose the null output device:
 //   PELLIX_AUDIO_OUTPUT=null xvfb-run -s "-screen 0 1280x1024x24" pagewell_review --screenshots shots
+// The gain measurement and the export build the recording graph, which needs the onset filter
+// registered in the machine hive (the build registers it in build/ci/test-home/registry; for
+// another hive run onsetfilter_register <path of libonsetfilter.so> with PELLIX_REGISTRY_DIR
+// set). Without it the recording plays as recorded and the export reports the graph's error.
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/Lesenbase.h"
@@ -14,6 +19,7 @@
 #include "pagewell/LesenDetailsDocDlg.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
@@ -327,6 +333,10 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
         CLesenDetailsDocDlg& p = panel();
         return p.GetSafeHwnd() && p.m_btnStart.GetSafeHwnd() && p.m_btnStart.IsWindowEnabled();
     });
+    tour.Add("gain", [panel] {
+        std::printf("recording loaded: %d Hz, gain %.2f\n", panel().GetSampleRate(), panel().GetGain());
+        return true;
+    });
     tour.Wait(500);
     shot("01-review.png");
 
@@ -550,6 +560,10 @@ private:
             return 1;
         }
         // The tour shows the loading picture from its own base folder.
+        if (!shots.empty() && !QDir().mkpath(QString::fromLocal8Bit(shots.c_str()))) {
+            std::fprintf(stderr, "The folder %s cannot be made.\n", shots.c_str());
+            return 1;
+        }
         if (!shots.empty() && WriteLoadingPicture(temp.path() + "/LoadData.jpg"))
             m_BaseDir = CFileName(CString(temp.path().toLocal8Bit().constData()));
 
