@@ -85,7 +85,8 @@ struct Step {
 };
 
 // The reading: "schläft" read three times, a few segments spoken before the cursor came (a
-// negative delay) or quickly after it, a few read wrong, one of them corrected.
+// negative delay) or quickly after it, a few read wrong, one of them corrected; it ended before
+// the last sentence.
 const std::vector<Step>& Reading()
 {
     static const std::vector<Step> steps{
@@ -95,8 +96,6 @@ const std::vector<Step>& Reading()
         {8, 0, -60, true, 0},   {9, 0, 330, true, 0},   {10, 0, 0, false, 0},   {11, 0, 480, true, 0},
         {11, 1, 120, true, 1},  {12, 0, 560, true, 0},  {12, 1, 410, true, 0},  {13, 0, 390, true, 0},
         {13, 1, -90, true, 0},  {14, 0, 610, true, 0},  {15, 0, 370, true, 0},  {15, 1, 280, true, 0},
-        {16, 0, 460, true, 0},  {16, 1, 330, true, 0},  {17, 0, 0, false, 1},   {18, 0, 520, true, 0},
-        {18, 1, 300, true, 0},
     };
     return steps;
 }
@@ -477,6 +476,25 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
     });
     tour.Wait(300);
     shot("11-after-export.png");
+
+    // A word the reading never reached: the status button shows "not read".
+    tour.Add("last word read", [&review] {
+        review.SetWort(15, 1);
+        return true;
+    });
+    tour.Wait(300);
+    tour.Add("one step on", [&review] {
+        review.PostMessage(WM_MYREPLAYKEY, VK_RIGHT, 0);
+        return true;
+    });
+    tour.Add("not read", [panel] { return panel().GetShownStatus() == kSegmentNoTag; });
+    tour.Add("not read text", [panel] {
+        std::printf("status beyond the reading: %d \"%s\"\n", panel().GetShownStatus(),
+                    ControlText(panel().m_btnStatus).c_str());
+        return true;
+    });
+    tour.Wait(300);
+    shot("12-not-read.png");
 
     tour.Add("close", [panel] {
         Click(panel(), IDCANCEL);
