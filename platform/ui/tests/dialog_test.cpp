@@ -303,4 +303,27 @@ TEST_F(DialogFixture, CtlColorPaintsTheDialogAndColoursItsStatics)
     dlg.DestroyWindow();
 }
 
+// A control taken over by another object (DDX_Control) still asks the dialog for its colours; a
+// disabled control keeps its grey text whatever colour the dialog gives.
+TEST_F(DialogFixture, CtlColorReachesSubclassedControlsAndLeavesDisabledOnesGrey)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 50;
+    t.items = {DialogItem("BUTTON", "Gelesen", 1501, 5, 5, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX),
+               DialogItem("STATIC", "Aus", 1502, 5, 20, 60, 10, WS_VISIBLE | WS_DISABLED)};
+    ColorDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    CButton check;
+    ASSERT_TRUE(check.SubclassDlgItem(1501, &dlg));
+    dlg.GetWidget()->grab();
+    EXPECT_EQ(check.GetWidget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    const QPalette off = dlg.GetDlgItem(1502)->GetWidget()->palette();
+    EXPECT_EQ(off.color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_NE(off.color(QPalette::Disabled, QPalette::WindowText), QColor(0, 0, 255));
+    check.UnsubclassWindow();
+    dlg.DestroyWindow();
+}
+
 } // namespace
