@@ -275,9 +275,13 @@ void CButton::OnWidgetCreated()
             });
         }
         if (type == BS_AUTORADIOBUTTON) {
-            QObject::connect(b, &QAbstractButton::clicked, b, [this](bool) {
+            QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
+                // The object that owns the widget now: a dialog may have subclassed it.
+                auto* self = dynamic_cast<CButton*>(CWnd::FromWidget(b));
+                if (!self)
+                    return;
                 // Uncheck the other automatic radio buttons of the group.
-                CWnd* first = this;
+                CWnd* first = self;
                 while (!(first->GetStyle() & WS_GROUP)) {
                     CWnd* prev = first->GetWindow(GW_HWNDPREV);
                     if (!prev)
@@ -287,10 +291,10 @@ void CButton::OnWidgetCreated()
                 for (CWnd* c = first; c; c = c->GetWindow(GW_HWNDNEXT)) {
                     if (c != first && (c->GetStyle() & WS_GROUP))
                         break;
-                    if (auto* rb = dynamic_cast<CButton*>(c); rb && rb != this && (rb->GetButtonStyle() == BS_AUTORADIOBUTTON))
+                    if (auto* rb = dynamic_cast<CButton*>(c); rb && rb != self && (rb->GetButtonStyle() == BS_AUTORADIOBUTTON))
                         rb->SetCheck(BST_UNCHECKED);
                 }
-                SetCheck(BST_CHECKED);
+                self->SetCheck(BST_CHECKED);
             });
         }
         QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {

@@ -6,6 +6,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -300,6 +301,29 @@ TEST_F(DialogFixture, CtlColorPaintsTheDialogAndColoursItsStatics)
     EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_DLG)), dlg.asked.end());
     EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_STATIC)), dlg.asked.end());
     EXPECT_EQ(dlg.GetDlgItem(1500)->GetWidget()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    dlg.DestroyWindow();
+}
+
+// Automatic radio buttons taken over by other objects (DDX_Control) still uncheck each other.
+TEST_F(DialogFixture, SubclassedRadioButtonsStillUncheckEachOther)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 50;
+    t.items = {DialogItem("BUTTON", "Eins", 1511, 5, 5, 60, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON),
+               DialogItem("BUTTON", "Zwei", 1512, 5, 20, 60, 10, WS_VISIBLE | BS_AUTORADIOBUTTON)};
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    CButton one, two;
+    ASSERT_TRUE(one.SubclassDlgItem(1511, &dlg));
+    ASSERT_TRUE(two.SubclassDlgItem(1512, &dlg));
+    qobject_cast<QAbstractButton*>(one.GetWidget())->click();
+    qobject_cast<QAbstractButton*>(two.GetWidget())->click();
+    EXPECT_EQ(one.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(two.GetCheck(), BST_CHECKED);
+    one.UnsubclassWindow();
+    two.UnsubclassWindow();
     dlg.DestroyWindow();
 }
 
