@@ -93,27 +93,28 @@ DialogTemplate ReviewPanelTemplate()
     constexpr DWORD kOff = kButton | WS_DISABLED;
     constexpr DWORD kSwitch = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
     auto id = [](UINT value) { return static_cast<int>(value); };
-    return MakeDialogTemplate(WS_CHILD | DS_CONTROL, 170, 347, nullptr, {
-        {"BUTTON", Text("Start"), id(D::kStart), 7, 7, 50, 14, kOff},
-        {"BUTTON", Text("Pause"), id(D::kPause), 60, 7, 50, 14, kOff | BS_AUTOCHECKBOX | BS_PUSHLIKE},
-        {"BUTTON", Text("Stop"), id(D::kStop), 113, 7, 50, 14, kOff},
-        {"BUTTON", Text("Voriges Wort"), id(D::kPrevWord), 7, 25, 76, 14, kOff},
-        {"BUTTON", Text("Nächstes Wort"), id(D::kNextWord), 87, 25, 76, 14, kOff},
-        {"BUTTON", Text("Voriger Satz"), id(D::kPrevSentence), 7, 43, 76, 14, kOff},
-        {"BUTTON", Text("Nächster Satz"), id(D::kNextSentence), 87, 43, 76, 14, kOff},
+    // Wide enough for the status texts on one line, both tab titles and the summary's columns.
+    return MakeDialogTemplate(WS_CHILD | DS_CONTROL, 230, 347, nullptr, {
+        {"BUTTON", Text("Start"), id(D::kStart), 7, 7, 68, 14, kOff},
+        {"BUTTON", Text("Pause"), id(D::kPause), 81, 7, 68, 14, kOff | BS_AUTOCHECKBOX | BS_PUSHLIKE},
+        {"BUTTON", Text("Stop"), id(D::kStop), 155, 7, 68, 14, kOff},
+        {"BUTTON", Text("Voriges Wort"), id(D::kPrevWord), 7, 25, 105, 14, kOff},
+        {"BUTTON", Text("Nächstes Wort"), id(D::kNextWord), 118, 25, 105, 14, kOff},
+        {"BUTTON", Text("Voriger Satz"), id(D::kPrevSentence), 7, 43, 105, 14, kOff},
+        {"BUTTON", Text("Nächster Satz"), id(D::kNextSentence), 118, 43, 105, 14, kOff},
         {"STATIC", Text("Lautstärke"), -1, 7, 63, 42, 10, kVisible | SS_LEFT},
-        {"msctls_trackbar32", {}, id(D::kVolume), 50, 60, 113, 16, WS_CHILD | WS_TABSTOP | TBS_HORZ},
-        {"msctls_progress32", {}, id(D::kProgress), 7, 80, 156, 8, WS_CHILD | WS_BORDER},
-        {"BUTTON", {}, id(D::kStatus), 7, 94, 156, 30, kVisible | WS_TABSTOP | BS_OWNERDRAW | WS_DISABLED},
-        {"BUTTON", Text("Gelesenen Text markieren"), id(D::kShowGelesen), 7, 130, 156, 10, kSwitch},
-        {"BUTTON", Text("Zu früh gesprochene Segmente markieren"), id(D::kShowZuFrueh), 7, 142, 156, 10, kSwitch},
-        {"BUTTON", Text("Falsch gelesene Segmente markieren"), id(D::kShowFalsch), 7, 154, 156, 10, kSwitch},
-        {"SysTabControl32", {}, id(D::kTabs), 7, 170, 156, 150, kVisible | WS_TABSTOP},
-        {"EDIT", {}, id(D::kDetails), 12, 186, 146, 128,
+        {"msctls_trackbar32", {}, id(D::kVolume), 50, 60, 173, 16, WS_CHILD | WS_TABSTOP | TBS_HORZ},
+        {"msctls_progress32", {}, id(D::kProgress), 7, 80, 216, 8, WS_CHILD | WS_BORDER},
+        {"BUTTON", {}, id(D::kStatus), 7, 94, 216, 30, kVisible | WS_TABSTOP | BS_OWNERDRAW | WS_DISABLED},
+        {"BUTTON", Text("Gelesenen Text markieren"), id(D::kShowGelesen), 7, 130, 216, 10, kSwitch},
+        {"BUTTON", Text("Zu früh gesprochene Segmente markieren"), id(D::kShowZuFrueh), 7, 142, 216, 10, kSwitch},
+        {"BUTTON", Text("Falsch gelesene Segmente markieren"), id(D::kShowFalsch), 7, 154, 216, 10, kSwitch},
+        {"SysTabControl32", {}, id(D::kTabs), 7, 170, 216, 150, kVisible | WS_TABSTOP},
+        {"EDIT", {}, id(D::kDetails), 12, 186, 206, 128,
          kVisible | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL},
-        {"BUTTON", Text("löschen"), id(D::kDelete), 7, 326, 50, 14, kOff},
-        {"BUTTON", Text("exportieren"), id(D::kExport), 60, 326, 50, 14, kOff},
-        {"BUTTON", Text("Schließen"), IDCANCEL, 113, 326, 50, 14, kButton},
+        {"BUTTON", Text("löschen"), id(D::kDelete), 7, 326, 68, 14, kOff},
+        {"BUTTON", Text("exportieren"), id(D::kExport), 81, 326, 68, 14, kOff},
+        {"BUTTON", Text("Schließen"), IDCANCEL, 155, 326, 68, 14, kButton},
     });
 }
 

@@ -227,6 +227,13 @@ QWidget* CButton::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     case BS_AUTOCHECKBOX:
     case BS_3STATE:
     case BS_AUTO3STATE: {
+        if (dwStyle & BS_PUSHLIKE) {
+            // A check box that looks like a push button: pressed while checked.
+            auto* pushLike = new OwnerDrawButton(parent);
+            pushLike->setAutoDefault(false);
+            pushLike->setCheckable(true);
+            return pushLike;
+        }
         auto* b = new Hooked<QCheckBox>(parent);
         b->setTristate((dwStyle & BS_TYPEMASK) == BS_3STATE || (dwStyle & BS_TYPEMASK) == BS_AUTO3STATE);
         return b;
@@ -256,7 +263,8 @@ void CButton::OnWidgetCreated()
 {
     Private()->plain = false;
     const UINT kind = m_dwStyle & BS_TYPEMASK;
-    Private()->ctlColorMessage = (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW) ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
+    const bool push = kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON || kind == BS_OWNERDRAW || (m_dwStyle & BS_PUSHLIKE);
+    Private()->ctlColorMessage = push ? WM_CTLCOLORBTN : WM_CTLCOLORSTATIC;
     if (auto* b = W<QAbstractButton>(this)) {
         const UINT type = m_dwStyle & BS_TYPEMASK;
         // Manual check boxes and radio buttons only report the click; the owner sets the state.
@@ -267,9 +275,13 @@ void CButton::OnWidgetCreated()
             });
         }
         if (type == BS_AUTORADIOBUTTON) {
-            QObject::connect(b, &QAbstractButton::clicked, b, [this](bool) {
+            QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
+                // The object that owns the widget now: a dialog may have subclassed it.
+                auto* self = dynamic_cast<CButton*>(CWnd::FromWidget(b));
+                if (!self)
+                    return;
                 // Uncheck the other automatic radio buttons of the group.
-                CWnd* first = this;
+                CWnd* first = self;
                 while (!(first->GetStyle() & WS_GROUP)) {
                     CWnd* prev = first->GetWindow(GW_HWNDPREV);
                     if (!prev)
@@ -279,10 +291,10 @@ void CButton::OnWidgetCreated()
                 for (CWnd* c = first; c; c = c->GetWindow(GW_HWNDNEXT)) {
                     if (c != first && (c->GetStyle() & WS_GROUP))
                         break;
-                    if (auto* rb = dynamic_cast<CButton*>(c); rb && rb != this && (rb->GetButtonStyle() == BS_AUTORADIOBUTTON))
+                    if (auto* rb = dynamic_cast<CButton*>(c); rb && rb != self && (rb->GetButtonStyle() == BS_AUTORADIOBUTTON))
                         rb->SetCheck(BST_UNCHECKED);
                 }
-                SetCheck(BST_CHECKED);
+                self->SetCheck(BST_CHECKED);
             });
         }
         QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
@@ -646,12 +658,25 @@ namespace {
 // events reach the window too, in the edit's coordinates, before the edit's handling.
 class HookedPlainTextEdit : public Hooked<QPlainTextEdit> {
 public:
-    using Hooked<QPlainTextEdit>::Hooked;
+    explicit HookedPlainTextEdit(QWidget* parent) : Hooked<QPlainTextEdit>(parent) { SetDefaultTabStops(); }
     // The formatting rectangle: the viewport where the text lies, which may reach past the
     // widget's edges (its text then lines up with text outside the widget).
     void SetTextArea(const QMargins& margins) { setViewportMargins(margins); }
 
 protected:
+    // Tab stops every 32 dialog units (eight average characters of the edit's font), as texts
+    // laid out in columns with tabs expect.
+    void SetDefaultTabStops()
+    {
+        const QFontMetricsF fm(font());
+        setTabStopDistance(8 * fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52);
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange)
+            SetDefaultTabStops();
+        Hooked<QPlainTextEdit>::changeEvent(e);
+    }
     bool viewportEvent(QEvent* e) override
     {
         switch (e->type()) {

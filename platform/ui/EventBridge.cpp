@@ -177,8 +177,10 @@ void WndPrivate::ApplyCtlColor()
     appliedBack = back;
     appliedFill = fill;
     QPalette pal = widget->palette();
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        pal.setColor(role, QtColor(text));
+    // A disabled control keeps its grey text, whatever colour its parent gives.
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            pal.setColor(group, role, QtColor(text));
     if (fill)
         for (auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
             pal.setColor(role, QtColor(back));

@@ -246,6 +246,8 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     std::swap(d->port, prev->d->port);
     d->plain = prev->d->plain;
     d->className = prev->d->className;
+    // The control keeps asking its parent for its colours.
+    d->ctlColorMessage = prev->d->ctlColorMessage;
     if (d->widget)
         g_widgetOwners[d->widget.data()] = this;
     RebindWindow(hWnd, this);
@@ -286,6 +288,7 @@ HWND CWnd::UnsubclassWindow()
     std::swap(wrapper->d->widget, d->widget);
     std::swap(wrapper->d->port, d->port);
     wrapper->d->plain = d->plain;
+    wrapper->d->ctlColorMessage = d->ctlColorMessage;
     wrapper->d->ownedByParent = true;
     if (wrapper->d->widget)
         g_widgetOwners[wrapper->d->widget.data()] = wrapper.get();

@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QImage>
@@ -66,6 +68,37 @@ TEST_F(ControlsFixture, ButtonsReportClicksAndKeepTheirCheck)
     ASSERT_TRUE(group.Create(pellix::ui::Text("Äußeren Cursor"), WS_VISIBLE | BS_GROUPBOX, CRect(0, 60, 200, 120), &parent, 12));
     ASSERT_NE(qobject_cast<QGroupBox*>(group.GetWidget()), nullptr);
     EXPECT_EQ(qobject_cast<QGroupBox*>(group.GetWidget())->title(), QString::fromUtf8("Äußeren Cursor"));
+}
+
+// A push-like check box is a button that stays down while checked; a multi-line edit sets its
+// tab stops every eight average characters of its font, so texts laid out in columns line up.
+TEST_F(ControlsFixture, PushLikeCheckBoxesStayDownAndEditsKeepEightCharacterTabs)
+{
+    CButton pause;
+    ASSERT_TRUE(pause.Create("Pause", WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, CRect(0, 0, 60, 20), &parent, 13));
+    auto* button = qobject_cast<QPushButton*>(pause.GetWidget());
+    ASSERT_NE(button, nullptr);
+    button->click();
+    EXPECT_EQ(pause.GetCheck(), BST_CHECKED);
+    EXPECT_TRUE(button->isChecked());
+    button->click();
+    EXPECT_EQ(pause.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(parent.commands, (std::vector<std::pair<int, int>>{{13, BN_CLICKED}, {13, BN_CLICKED}}));
+
+    CEdit summary;
+    ASSERT_TRUE(summary.Create(WS_VISIBLE | ES_MULTILINE | ES_READONLY, CRect(0, 30, 300, 130), &parent, 14));
+    auto* text = qobject_cast<QPlainTextEdit*>(summary.GetWidget());
+    ASSERT_NE(text, nullptr);
+    auto eightCharacters = [text] {
+        return 8 * QFontMetricsF(text->font()).horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+    };
+    EXPECT_NEAR(text->tabStopDistance(), eightCharacters(), 0.5);
+    const qreal before = text->tabStopDistance();
+    CFont large;
+    ASSERT_TRUE(large.CreatePointFont(240, "Liberation Sans"));
+    summary.SetFont(&large);
+    EXPECT_GT(text->tabStopDistance(), before);
+    EXPECT_NEAR(text->tabStopDistance(), eightCharacters(), 0.5);
 }
 
 TEST_F(ControlsFixture, EditCountsCrLfAsTwoPositions)

@@ -6,6 +6,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Dialog.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -300,6 +301,52 @@ TEST_F(DialogFixture, CtlColorPaintsTheDialogAndColoursItsStatics)
     EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_DLG)), dlg.asked.end());
     EXPECT_NE(std::find(dlg.asked.begin(), dlg.asked.end(), static_cast<UINT>(CTLCOLOR_STATIC)), dlg.asked.end());
     EXPECT_EQ(dlg.GetDlgItem(1500)->GetWidget()->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    dlg.DestroyWindow();
+}
+
+// Automatic radio buttons taken over by other objects (DDX_Control) still uncheck each other.
+TEST_F(DialogFixture, SubclassedRadioButtonsStillUncheckEachOther)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 50;
+    t.items = {DialogItem("BUTTON", "Eins", 1511, 5, 5, 60, 10, WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON),
+               DialogItem("BUTTON", "Zwei", 1512, 5, 20, 60, 10, WS_VISIBLE | BS_AUTORADIOBUTTON)};
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    CButton one, two;
+    ASSERT_TRUE(one.SubclassDlgItem(1511, &dlg));
+    ASSERT_TRUE(two.SubclassDlgItem(1512, &dlg));
+    qobject_cast<QAbstractButton*>(one.GetWidget())->click();
+    qobject_cast<QAbstractButton*>(two.GetWidget())->click();
+    EXPECT_EQ(one.GetCheck(), BST_UNCHECKED);
+    EXPECT_EQ(two.GetCheck(), BST_CHECKED);
+    one.UnsubclassWindow();
+    two.UnsubclassWindow();
+    dlg.DestroyWindow();
+}
+
+// A control taken over by another object (DDX_Control) still asks the dialog for its colours; a
+// disabled control keeps its grey text whatever colour the dialog gives.
+TEST_F(DialogFixture, CtlColorReachesSubclassedControlsAndLeavesDisabledOnesGrey)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 100;
+    t.cy = 50;
+    t.items = {DialogItem("BUTTON", "Gelesen", 1501, 5, 5, 60, 10, WS_VISIBLE | BS_AUTOCHECKBOX),
+               DialogItem("STATIC", "Aus", 1502, 5, 20, 60, 10, WS_VISIBLE | WS_DISABLED)};
+    ColorDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    CButton check;
+    ASSERT_TRUE(check.SubclassDlgItem(1501, &dlg));
+    dlg.GetWidget()->grab();
+    EXPECT_EQ(check.GetWidget()->palette().color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    const QPalette off = dlg.GetDlgItem(1502)->GetWidget()->palette();
+    EXPECT_EQ(off.color(QPalette::Active, QPalette::WindowText), QColor(0, 0, 255));
+    EXPECT_NE(off.color(QPalette::Disabled, QPalette::WindowText), QColor(0, 0, 255));
+    check.UnsubclassWindow();
     dlg.DestroyWindow();
 }
 
