@@ -3,6 +3,7 @@
 // --timer paces the cursor segment by segment instead of waiting for keys; --tour reads the text
 // by itself (keys, contrast, tool bar, end) and saves screenshots into the folder (run it under
 // Xvfb: xvfb-run -s "-screen 0 1280x1024x24" pagewell_reader --tour shots).
+#include "pagewell/demo/DemoText.h"
 #include "core/classes/text/Lesenbase.h"
 #include "pagewell/LesenReadOnly2.h"
 
@@ -32,19 +33,7 @@ const char* const kBuiltInText[][2] = {
 // Writes the built-in text as a reading-text file: 350 ms per syllable, 700 ms per word.
 bool WriteBuiltInText(const std::string& path)
 {
-    CLesenbase text;
-    CString plain;
-    for (const auto& word : kBuiltInText)
-        plain += pellix::FromUtf8(word[0]) + " ";
-    text.SetText(plain);
-    for (UINT i = 0; i < text.m_nWort; ++i) {
-        CWort& word = text.m_pWort[i];
-        word.m_Satzzeichen = kBuiltInText[i][1];
-        word.m_TimeOut = 700;
-        for (UINT k = 0; k < word.m_nPhoneme; ++k)
-            word.m_pPhonem[k].m_nTimeOut = 350;
-    }
-    return text.Save(path.c_str()) == 0;
+    return WriteDemoText(path, kBuiltInText);
 }
 
 CTextProp DemoProps(bool timer)

@@ -11,6 +11,7 @@
 // registered in the machine hive (the build registers it in build/ci/test-home/registry; for
 // another hive run onsetfilter_register <path of libonsetfilter.so> with PELLIX_REGISTRY_DIR
 // set). Without it the recording plays as recorded and the export reports the graph's error.
+#include "pagewell/demo/DemoText.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/Lesenbase.h"
@@ -58,20 +59,7 @@ const char* const kText[][2] = {
 
 bool WriteText(const std::string& path)
 {
-    CLesenbase text;
-    CString plain;
-    for (const auto& word : kText)
-        plain += pellix::FromUtf8(word[0]) + " ";
-    text.SetText(plain);
-    text.m_TextID.CoCreateGuid();
-    for (UINT i = 0; i < text.m_nWort; ++i) {
-        CWort& word = text.m_pWort[i];
-        word.m_Satzzeichen = kText[i][1];
-        word.m_TimeOut = 700;
-        for (UINT k = 0; k < word.m_nPhoneme; ++k)
-            word.m_pPhonem[k].m_nTimeOut = 350;
-    }
-    return text.Save(path.c_str()) == 0;
+    return WriteDemoText(path, kText);
 }
 
 // One cursor step of the reading: where, how long after the cursor the voice began (0 when no
