@@ -15,6 +15,7 @@
 #include <optional>
 
 using pellix::media::testing::BurstStarts;
+using pellix::media::testing::MonitorRecorder;
 using review_test::Mark;
 using review_test::TestReview;
 
@@ -22,67 +23,20 @@ namespace {
 
 constexpr uint32_t kRate = 22050;
 
-// parec on the output sink's monitor, writing raw 16-bit mono at kRate; ended by its process id.
-class MonitorRecorder {
-public:
-    explicit MonitorRecorder(std::filesystem::path raw) : m_raw(std::move(raw))
-    {
-        const std::string command = "exec parec --device=out.monitor --format=s16le --rate=" + std::to_string(kRate) +
-                                    " --channels=1 > '" + m_raw.string() + "' & echo $!";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            if (fscanf(pipe, "%d", &m_pid) != 1)
-                m_pid = 0;
-            pclose(pipe);
-        }
-    }
-    ~MonitorRecorder() { End(); }
-    MonitorRecorder(const MonitorRecorder&) = delete;
-    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
-
-    // The monitor delivers (the idle null sink's silence counts).
-    bool Listening() const
-    {
-        return m_pid > 0 && pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20);
-    }
-    std::vector<int16_t> Heard() const
-    {
-        std::ifstream in(m_raw, std::ios::binary);
-        std::vector<int16_t> samples(Size() / 2);
-        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-        samples.resize(static_cast<size_t>(in.gcount() / 2));
-        return samples;
-    }
-    // What was heard once `bursts` bursts and some silence after the last came through (or the
-    // timeout passed).
-    std::vector<int16_t> HeardBursts(size_t bursts)
-    {
-        pellix::WaitUntil(
-            [&] {
-                const auto heard = Heard();
-                const auto starts = BurstStarts(heard, kRate);
-                return starts.size() >= bursts && heard.size() > starts.back() + kRate / 2;
-            },
-            15000, 100);
-        End();
-        return Heard();
-    }
-
-private:
-    size_t Size() const
-    {
-        std::error_code error;
-        const auto size = std::filesystem::file_size(m_raw, error);
-        return error ? 0 : static_cast<size_t>(size);
-    }
-    void End()
-    {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        m_pid = 0;
-    }
-    std::filesystem::path m_raw;
-    int m_pid = 0;
-};
+// What the output sink's monitor heard once `bursts` bursts and some silence after the last came
+// through (or the timeout passed).
+std::vector<int16_t> HeardBursts(MonitorRecorder& monitor, size_t bursts)
+{
+    pellix::WaitUntil(
+        [&] {
+            const auto heard = monitor.Heard();
+            const auto starts = BurstStarts(heard, kRate);
+            return starts.size() >= bursts && heard.size() > starts.back() + kRate / 2;
+        },
+        15000, 100);
+    monitor.End();
+    return monitor.Heard();
+}
 
 // Restores an environment variable when it goes.
 class ScopedEnv {
@@ -241,7 +195,7 @@ TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
         ASSERT_TRUE(Loaded(r));
         EXPECT_GT(panel.GetGain(), 0) << "the gain pass measured the recording";
         EXPECT_EQ(Seen(panel), kIdle);
-        MonitorRecorder monitor(m_dir / "heard.raw");
+        MonitorRecorder monitor(m_dir / "heard.raw", kRate);
         ASSERT_TRUE(monitor.Listening());
 
         Click(panel, CLesenDetailsDocDlg::kStart);
@@ -253,7 +207,7 @@ TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
         EXPECT_EQ(Seen(panel), kIdle);
         EXPECT_TRUE(m_messages.shown().empty());
 
-        const auto heard = monitor.HeardBursts(9);
+        const auto heard = HeardBursts(monitor, 9);
         const auto starts = BurstStarts(heard, kRate);
         ASSERT_EQ(starts.size(), 9u) << heard.size() << " samples heard";
         for (size_t i = 1; i < starts.size(); ++i)

@@ -15,53 +15,6 @@ using namespace talkora_test;
 
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
-// parec on the output's monitor, 16 kHz mono; stopped by its process id.
-class Recorder {
-public:
-    explicit Recorder(std::string raw) : m_raw(std::move(raw))
-    {
-        FILE* pipe = popen(("exec parec --device=out.monitor --format=s16le --rate=16000 --channels=1 > '" + m_raw +
-                            "' & echo $!")
-                               .c_str(),
-                           "r");
-        if (pipe) {
-            if (fscanf(pipe, "%d", &m_pid) != 1)
-                m_pid = 0;
-            pclose(pipe);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    }
-    std::vector<int16_t> Stop()
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        std::ifstream in(m_raw, std::ios::binary);
-        std::vector<int16_t> samples;
-        int16_t s = 0;
-        while (in.read(reinterpret_cast<char*>(&s), 2))
-            samples.push_back(s);
-        return samples;
-    }
-
-private:
-    std::string m_raw;
-    int m_pid = 0;
-};
-
 // The strength of one frequency in a 50 ms window (Goertzel).
 double Power(const std::vector<int16_t>& samples, size_t first, double frequency)
 {
@@ -112,7 +65,8 @@ TEST(SpeechServer, SentenceByPartsIsHeardInPlayListOrder)
     ASSERT_EQ(tts.SetText("ha|se~haus"), 1);
 
     TempDir dir;
-    Recorder recorder(dir.Path() + "/heard.raw");
+    pellix::media::testing::MonitorRecorder recorder(dir.Path() + "/heard.raw", 16000);
+    ASSERT_TRUE(recorder.Listening());
     tts.Speek();
     EXPECT_TRUE(pellix::WaitUntil([] { return !g_codes.empty() && g_codes.back() == 7001; }, 10000));
     const auto heard = recorder.Stop();
@@ -136,11 +90,11 @@ TEST(SpeechServer, MasterVolumeIsTheSinkVolume)
     EXPECT_EQ(volume.GetMinimum(), 0u);
     EXPECT_EQ(volume.GetMaximum(), 65535u);
     volume.Set(32768);
-    EXPECT_NE(Shell("pactl get-sink-volume out").find(" 50%"), std::string::npos);
+    EXPECT_NE(pellix::media::testing::Shell("pactl get-sink-volume out").find(" 50%"), std::string::npos);
     EXPECT_NEAR(double(volume.Get()), 32768, 400);
     TestTTS tts;
     EXPECT_EQ(tts.SetVolume(65535, 0), 1);
-    EXPECT_NE(Shell("pactl get-sink-volume out").find(" 100%"), std::string::npos);
+    EXPECT_NE(pellix::media::testing::Shell("pactl get-sink-volume out").find(" 100%"), std::string::npos);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // What the media tests share: RIFF images made in the test, tone bursts, and the sound server
 // the test script starts (tests that need it skip without it).
+#include "platform/base/Clock.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/Pulse_p.h"
 
@@ -8,7 +9,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +97,76 @@ inline bool ServerAnswers()
     const char* server = std::getenv("PULSE_SERVER");
     return server && *server && pulse::ServerAvailable();
 }
+
+// The command's standard output.
+inline std::string Shell(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
+        pclose(pipe);
+    }
+    return out;
+}
+
+// parec on the output sink "out"'s monitor, writing raw 16-bit mono at `rate` into a file;
+// ended by its process id.
+class MonitorRecorder {
+public:
+    MonitorRecorder(std::filesystem::path raw, uint32_t rate) : m_raw(std::move(raw))
+    {
+        const std::string command = "exec parec --device=out.monitor --format=s16le --rate=" + std::to_string(rate) +
+                                    " --channels=1 > '" + m_raw.string() + "' & echo $!";
+        if (FILE* pipe = popen(command.c_str(), "r")) {
+            if (fscanf(pipe, "%d", &m_pid) != 1)
+                m_pid = 0;
+            pclose(pipe);
+        }
+    }
+    ~MonitorRecorder() { End(); }
+    MonitorRecorder(const MonitorRecorder&) = delete;
+    MonitorRecorder& operator=(const MonitorRecorder&) = delete;
+
+    // Waits until the monitor delivers (the idle null sink's silence counts).
+    bool Listening() const
+    {
+        return m_pid > 0 && pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20);
+    }
+    std::vector<int16_t> Heard() const
+    {
+        std::ifstream in(m_raw, std::ios::binary);
+        std::vector<int16_t> samples(Size() / 2);
+        in.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+        samples.resize(static_cast<size_t>(in.gcount() / 2));
+        return samples;
+    }
+    // What was heard once the server had `settleMs` to pass on the last sound.
+    std::vector<int16_t> Stop(uint64_t settleMs = 300)
+    {
+        pellix::WaitFor(settleMs);
+        End();
+        pellix::WaitFor(100);
+        return Heard();
+    }
+    void End()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGTERM);
+        m_pid = 0;
+    }
+
+private:
+    size_t Size() const
+    {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(m_raw, error);
+        return error ? 0 : static_cast<size_t>(size);
+    }
+    std::filesystem::path m_raw;
+    int m_pid = 0;
+};
 
 #define PELLIX_REQUIRE_SOUND_SERVER()                                                                  \
     do {                                                                                               \

@@ -25,18 +25,6 @@ using namespace pellix::media::testing;
 
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe))
-            out += buffer;
-        pclose(pipe);
-    }
-    return out;
-}
-
 class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -180,17 +168,9 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
 
 TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
 {
-    const std::string raw = (m_dir / "heard.raw").string();
-    // parec records what reaches "out" while the tone plays.
-    FILE* recorder = popen(("exec parec --device=out.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
-                            "' & echo $!")
-                               .c_str(),
-                           "r");
-    ASSERT_TRUE(recorder);
-    int pid = 0;
-    ASSERT_EQ(fscanf(recorder, "%d", &pid), 1);
-    pclose(recorder);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // What reaches "out" while the tone plays.
+    MonitorRecorder recorder(m_dir / "heard.raw", 22050);
+    ASSERT_TRUE(recorder.Listening());
 
     ASSERT_EQ(waveOutGetNumDevs(), 1u);
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 22050, 44100, 2, 16, 0};
@@ -206,15 +186,7 @@ TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR); // drains what the server still holds
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<int16_t> heard;
-    int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), 2))
-        heard.push_back(s);
+    const auto heard = recorder.Stop();
     const auto starts = BurstStarts(heard, 22050);
     EXPECT_EQ(starts.size(), 1u) << heard.size() << " samples heard";
 }
@@ -346,16 +318,8 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
 TEST_F(SoundServerTest, AudioRendererIsHeardOnTheOutputsMonitor)
 {
     const std::string clip = WriteFile("clip.wav", PcmWave(ToneBursts(22050, 0.8, {0.2}, 0.4), 22050, 1));
-    const std::string raw = (m_dir / "heard.raw").string();
-    FILE* recorder = popen(("exec parec --device=out.monitor --format=s16le --rate=22050 --channels=1 > '" + raw +
-                            "' & echo $!")
-                               .c_str(),
-                           "r");
-    ASSERT_TRUE(recorder);
-    int pid = 0;
-    ASSERT_EQ(fscanf(recorder, "%d", &pid), 1);
-    pclose(recorder);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    MonitorRecorder recorder(m_dir / "heard.raw", 22050);
+    ASSERT_TRUE(recorder.Listening());
 
     auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     IBaseFilter* source = nullptr;
@@ -375,15 +339,7 @@ TEST_F(SoundServerTest, AudioRendererIsHeardOnTheOutputsMonitor)
     control->Stop();
     for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, out, source, graph})
         u->Release();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    kill(pid, SIGTERM);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-
-    std::ifstream in(raw, std::ios::binary);
-    std::vector<int16_t> heard;
-    int16_t s = 0;
-    while (in.read(reinterpret_cast<char*>(&s), 2))
-        heard.push_back(s);
+    const auto heard = recorder.Stop(400);
     EXPECT_EQ(BurstStarts(heard, 22050).size(), 1u) << heard.size() << " samples heard";
 }
 
