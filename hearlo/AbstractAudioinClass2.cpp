@@ -27,12 +27,7 @@ namespace {
 
 constexpr UINT kWmGraphEvent = WM_USER + 101;
 
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 CString AppKey()
 {
@@ -185,7 +180,7 @@ HRESULT CAbstractAudioinClass2::GetInterfaces()
     // A graph still held is given up first rather than leaked.
     if (m_pGB)
         ReleaseCapture();
-    const CString head = Text(28519) + "\r\n";
+    const CString head = LoadText(28519) + "\r\n";
     HRESULT hr = S_OK;
     m_pGB = Create<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder, hr);
     if (!m_pGB) {
@@ -489,7 +484,7 @@ HRESULT CAbstractAudioinClass2::InitInputDevice(const CString& microphone, const
     HRESULT hr = InitDevice(CLSID_AudioInputDeviceCategory, microphone);
     if (hr != S_OK) {
         CString text;
-        text.Format(Text(28521), static_cast<LPCSTR>(microphone));
+        text.Format(LoadText(28521), static_cast<LPCSTR>(microphone));
         m_strLastError = text;
         return hr;
     }
@@ -550,7 +545,7 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
     m_strInputPin.Empty();
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
-        m_strLastError = Text(28512);
+        m_strLastError = LoadText(28512);
         return 0;
     }
     auto readString = [&](const char* name, CString& out) {
@@ -579,7 +574,7 @@ int CAbstractAudioinClass2::SetUsedMicoName(const CString& microphone, const CSt
 {
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
-        m_strLastError = Text(28513);
+        m_strLastError = LoadText(28513);
         return 0;
     }
     key.SetStringValue("Mikrofon", microphone);
@@ -618,7 +613,7 @@ IAMAudioInputMixer* FindMixer(IBaseFilter* device, const CString& activePin)
 int CAbstractAudioinClass2::GetVolume(double& level)
 {
     if (!m_pInputDevice) {
-        m_strLastError = Text(28516);
+        m_strLastError = LoadText(28516);
         return 0;
     }
     IAMAudioInputMixer* mixer = FindMixer(m_pInputDevice, m_strInputPin);
@@ -633,12 +628,12 @@ int CAbstractAudioinClass2::SetVolume(double level)
 {
     m_strLastError.Empty();
     if (!m_pInputDevice) {
-        m_strLastError = Text(28516);
+        m_strLastError = LoadText(28516);
         return 0;
     }
     IAMAudioInputMixer* mixer = FindMixer(m_pInputDevice, m_strInputPin);
     if (!mixer) {
-        m_strLastError = Text(28518);
+        m_strLastError = LoadText(28518);
         return 0;
     }
     const HRESULT hr = mixer->put_MixLevel(level);
@@ -648,7 +643,7 @@ int CAbstractAudioinClass2::SetVolume(double level)
     else if (hr == E_POINTER)
         m_strLastError = "Null pointer argument";
     else if (hr == E_FAIL)
-        m_strLastError = Text(28517);
+        m_strLastError = LoadText(28517);
     else if (hr == E_INVALIDARG)
         m_strLastError = "Record level must be between 0 and 1";
     return SUCCEEDED(hr) ? 1 : 0;
@@ -775,12 +770,12 @@ int CAbstractAudioinClass2::FillComboBoxWithMic(CComboBox& list, const CString& 
     std::vector<Device> devices;
     EnumCategory(CLSID_AudioInputDeviceCategory, devices);
     if (devices.empty()) {
-        list.AddString(Text(28511));
+        list.AddString(LoadText(28511));
         list.EnableWindow(FALSE);
         return -2;
     }
     devices.front().moniker->AddRef();
-    list.SetItemDataPtr(list.AddString(Text(28510)), devices.front().moniker);
+    list.SetItemDataPtr(list.AddString(LoadText(28510)), devices.front().moniker);
     for (Device& d : devices)
         list.SetItemDataPtr(list.AddString(d.name), d.moniker); // the list holds them now
     devices.clear();
@@ -811,14 +806,14 @@ int CAbstractAudioinClass2::FillComboBoxWithInputPins(CComboBox& mics, CComboBox
     const int sel = mics.GetCurSel();
     auto* moniker = sel >= 0 ? static_cast<IMoniker*>(mics.GetItemDataPtr(sel)) : nullptr;
     if (!moniker) {
-        m_strLastError = Text(28516);
+        m_strLastError = LoadText(28516);
         return -3;
     }
     SafeRelease(m_pInputDevice);
     if (FAILED(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&m_pInputDevice))) ||
         !m_pInputDevice) {
         m_pInputDevice = nullptr;
-        m_strLastError = Text(28518);
+        m_strLastError = LoadText(28518);
         return -1;
     }
     if (m_pGB && FAILED(m_pGB->AddFilter(m_pInputDevice, u"Audio Capture"))) {
@@ -836,7 +831,7 @@ int CAbstractAudioinClass2::FillComboBoxWithInputPins(CComboBox& mics, CComboBox
     }
     const HRESULT hr = EnumPinsOnFilter(m_pInputDevice, PINDIR_INPUT, &pins, patterns);
     if (FAILED(hr) || pins.GetCount() == 0) {
-        m_strLastError = Text(28520);
+        m_strLastError = LoadText(28520);
         return FAILED(hr) ? -5 : -2;
     }
     const int found = pins.FindStringExact(-1, selectedPin);

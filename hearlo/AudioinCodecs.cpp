@@ -13,12 +13,7 @@ using pellix::media::SafeRelease;
 
 namespace {
 
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 CString AppKey() { return CString("SOFTWARE\\Morvath Applications\\") + AfxGetAppName(); }
 
@@ -37,7 +32,7 @@ int CAbstractAudioinClass2::BuildCodecArray()
         m_strCodecInfo = "DirectX Benutzung abgestellt";
         return 0;
     }
-    m_arCodecs.push_back(new CDSCodec(Text(28507), nullptr));
+    m_arCodecs.push_back(new CDSCodec(LoadText(28507), nullptr));
     ICreateDevEnum* devEnum = nullptr;
     if (FAILED(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                 reinterpret_cast<void**>(&devEnum)))) {
@@ -80,7 +75,7 @@ int CAbstractAudioinClass2::GetCodec(CDSCodec*& codec, CDSCodecFormat*& format)
     format = nullptr;
     CString name, formatText;
     if (GetUsedCodec(name, formatText)) {
-        if (name == Text(28507))
+        if (name == LoadText(28507))
             return 0;
         if (FindCodec(name, formatText, codec, format))
             return 1;
@@ -187,7 +182,7 @@ int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 {
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
-        m_strLastError = Text(28515);
+        m_strLastError = LoadText(28515);
         return 0;
     }
     auto read = [&](const char* value, CString& out) {
@@ -208,7 +203,7 @@ int CAbstractAudioinClass2::SetUsedCodec(const CString& name, const CString& for
 {
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
-        m_strLastError = Text(28514);
+        m_strLastError = LoadText(28514);
         return 0;
     }
     key.SetStringValue("Codec", name);

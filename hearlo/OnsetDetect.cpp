@@ -14,12 +14,7 @@
 
 namespace {
 
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 constexpr DWORD kMinRate = 8000;
 constexpr DWORD kMaxRate = 48000;
@@ -30,7 +25,7 @@ constexpr DWORD kMaxRate = 48000;
 
 CRecorder::CRecorder()
 {
-    const CString key = "SOFTWARE\\" + Text(27057) + "\\" + AfxGetAppName();
+    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
     CRegKey reg;
     DWORD value = 0;
     if (reg.Open(HKEY_CURRENT_USER, key, KEY_READ) == ERROR_SUCCESS && reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS &&
@@ -121,7 +116,7 @@ void CRecorder::SetLastTagFlag(DWORD flags)
 int CRecorder::WriteRecordingTime(DWORD ms)
 {
     CRegKey reg;
-    const CString key = "SOFTWARE\\" + Text(27057) + "\\" + AfxGetAppName();
+    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
     if (reg.Create(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
         return 0;
     return reg.SetDWORDValue("RecoringTime", ms) == ERROR_SUCCESS ? 1 : 0;
@@ -244,7 +239,7 @@ int COnsetDetect::DetectOnset(const CWave& buffer, DWORD bytes)
         }
     }
     ++m_nBufferCount;
-    m_strLastMessage = Text(28505);
+    m_strLastMessage = LoadText(28505);
     return found;
 }
 
@@ -445,7 +440,7 @@ MMRESULT COnsetDetect::Open(double bufferSeconds, UINT deviceId, bool requeue)
         m_bRequeue = 0;
         m_bCapturing = 0;
         m_strLastMessage = ErrorText(result);
-        ::MessageBox(nullptr, m_strLastMessage, Text(27020), MB_OK | MB_ICONERROR);
+        ::MessageBox(nullptr, m_strLastMessage, LoadText(27020), MB_OK | MB_ICONERROR);
         Close();
     }
     return result;

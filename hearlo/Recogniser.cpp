@@ -12,14 +12,9 @@ int IsMultimediaInstalled() { return 1; }
 
 namespace {
 
-CString Text(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
-CString AppKey() { return "SOFTWARE\\" + Text(27057) + "\\" + AfxGetAppName(); }
+CString AppKey() { return "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName(); }
 
 bool EngineFolderKnown()
 {
@@ -108,7 +103,7 @@ int CRecogniser::InitialiseOnsetDetect(int quiet)
     m_pRecorder->Clear();
     m_pDetector.reset();
     m_pDetector = std::make_shared<COnsetDetect>(m_pRecorder.get());
-    m_strMessage = Text(28505);
+    m_strMessage = LoadText(28505);
     if (quiet)
         return 1;
     m_pDetector->LoadSettings(AppKey());
@@ -371,13 +366,13 @@ void CRecogniser::OpenMicDlg(int which)
 
 int CRecogniser::IsRecogmodeAvaible(int mode)
 {
-    m_strMessage = Text(28505);
+    m_strMessage = LoadText(28505);
     if (mode == 0 || mode == 2)
         return 1;
     if (mode == 1) {
         if (EngineFolderKnown())
             return 1;
-        m_strMessage = Text(28503);
+        m_strMessage = LoadText(28503);
         return 0;
     }
     return 0;
@@ -385,7 +380,7 @@ int CRecogniser::IsRecogmodeAvaible(int mode)
 
 int CRecogniser::IsRecogniserLoaded()
 {
-    m_strMessage = Text(28505);
+    m_strMessage = LoadText(28505);
     switch (m_nMode) {
     case 0: return m_pASR ? 1 : 0;
     case 1:
@@ -397,7 +392,7 @@ int CRecogniser::IsRecogniserLoaded()
 
 int CRecogniser::MultimediaInstalled()
 {
-    m_strMessage = Text(28505);
+    m_strMessage = LoadText(28505);
     auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
     return app ? app->GetUseDirectX() : 0;
 }

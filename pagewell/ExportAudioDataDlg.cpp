@@ -11,12 +11,8 @@ constexpr long kEventComplete = 1;
 constexpr long kEventUserAbort = 6;
 constexpr long kEventStreamStopped = 26;
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CExportAudioDataDlg, CDialog)

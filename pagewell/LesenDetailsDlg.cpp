@@ -13,12 +13,7 @@
 
 namespace {
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 constexpr LPARAM kSourceReview = -1;
 constexpr WPARAM kCommandPlace = 1012;
@@ -320,18 +315,21 @@ void CLesenDetailsDlg::CleanUpMapWaveTags()
     m_mapWaveTags.Clear();
 }
 
-const std::vector<CWaveTag*>* CLesenDetailsDlg::GetWaveTagList(DWORD word, DWORD segment)
+CLesenDetailsTagMap& CLesenDetailsDlg::TagMap()
 {
     if (m_mapWaveTags.IsEmpty())
         m_mapWaveTags.Build(m_Statistik.GetWave());
-    return m_mapWaveTags.GetList(word, segment);
+    return m_mapWaveTags;
+}
+
+const std::vector<CWaveTag*>* CLesenDetailsDlg::GetWaveTagList(DWORD word, DWORD segment)
+{
+    return TagMap().GetList(word, segment);
 }
 
 int CLesenDetailsDlg::GetRichtigFalschStatus(CWaveTag* tag)
 {
-    if (m_mapWaveTags.IsEmpty())
-        m_mapWaveTags.Build(m_Statistik.GetWave());
-    return m_mapWaveTags.GetStatus(tag);
+    return TagMap().GetStatus(tag);
 }
 
 namespace {
@@ -349,10 +347,8 @@ CString SegmentText(const CLesenDetailsDlg& review, const CWaveTag* tag)
 
 int CLesenDetailsDlg::SetRichtigFalschStatus(CWaveTag* tag, int status)
 {
-    if (m_mapWaveTags.IsEmpty())
-        m_mapWaveTags.Build(m_Statistik.GetWave());
     const CString text = SegmentText(*this, tag);
-    switch (m_mapWaveTags.SetStatus(tag, status)) {
+    switch (TagMap().SetStatus(tag, status)) {
     case CLesenDetailsTagMap::WrongList::Remove:
         if (!text.IsEmpty())
             m_Statistik.RemoveSegmentWrong(text);
@@ -385,14 +381,13 @@ void CLesenDetailsDlg::SetFlagWrongMark(CWaveTag* tag, BOOL wrong)
 
 void CLesenDetailsDlg::SetPhonemDrawFlags(BOOL redraw)
 {
-    if (m_mapWaveTags.IsEmpty())
-        m_mapWaveTags.Build(m_Statistik.GetWave());
+    const CLesenDetailsTagMap& map = TagMap();
     const CLesenDetailsSwitches& shown = m_pDocDlg->m_switches;
     const CWaveWithTags& wave = m_Statistik.GetWave();
     for (POSITION pos = wave.GetTagHeadPosition(); pos;) {
         CWaveTag* tag = wave.GetNextTag(pos);
         m_ctrlText.SetPhonemDrawFlags(tag, shown.m_bShowGelesen, shown.m_bShowFalsch, shown.m_bShowZuFrueh,
-                                      m_mapWaveTags.GetMixedFlag(tag));
+                                      map.GetMixedFlag(tag));
     }
     if (redraw && m_ctrlText.m_hWnd)
         m_ctrlText.Invalidate(FALSE);

@@ -82,6 +82,8 @@ protected:
     int MoveVertical(int direction);
     // The panel follows the cursor's segment.
     void PanelFollows();
+    // The segment map, made from the marks at its first use.
+    CLesenDetailsTagMap& TagMap();
     DECLARE_MESSAGE_MAP()
 
     CLesenDetailsDocDlg* m_pDocDlg = nullptr;

@@ -13,12 +13,7 @@
 
 namespace {
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 constexpr long kEventComplete = 1;
 constexpr long kEventErrorStopped = 6;

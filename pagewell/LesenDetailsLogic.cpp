@@ -298,12 +298,7 @@ CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep st
 
 namespace {
 
-CString Str(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 CString Number(const char* format, double value)
 {
@@ -317,12 +312,12 @@ CString Number(const char* format, double value)
 CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat,
                           const std::map<UINT, CString>* segmentationNames)
 {
-    CString text = Str(28721) + ":\r\n";
-    text += Str(27150) + ":\t";
+    CString text = LoadText(28721) + ":\r\n";
+    text += LoadText(27150) + ":\t";
     if (props.bEnableTimer)
         text += (props.nPhonemTimeoutFactor == 0 ? CString("0") : Number("%.0f", 100.0 / props.nPhonemTimeoutFactor)) + "%";
     else
-        text += Str(28722);
+        text += LoadText(28722);
     text += "\r\n";
 
     CString segmentation = "<na>";
@@ -335,22 +330,22 @@ CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat
             segmentation.Remove('>');
         }
     }
-    text += Str(28723) + ":\t\t" + segmentation + "\r\n";
-    text += Str(28724) + ":\t\t" + Number("%.0f", props.bKontrast) + "%\r\n";
-    text += Str(28725) + ":\t" + Number("%.0f", 100.0 - props.bKontrastCursor) + "%\r\n";
-    text += Str(28726) + ":\t";
-    text += props.bDelayedBeep ? Number("%.0f", props.bDelayedBeep * 100.0) + "ms" : Str(4037);
+    text += LoadText(28723) + ":\t\t" + segmentation + "\r\n";
+    text += LoadText(28724) + ":\t\t" + Number("%.0f", props.bKontrast) + "%\r\n";
+    text += LoadText(28725) + ":\t" + Number("%.0f", 100.0 - props.bKontrastCursor) + "%\r\n";
+    text += LoadText(28726) + ":\t";
+    text += props.bDelayedBeep ? Number("%.0f", props.bDelayedBeep * 100.0) + "ms" : LoadText(4037);
     text += "\r\n";
     CString font = "<na>";
     if (!stat.GetFontName().IsEmpty())
         font = stat.GetFontName() + " " + Number("%.0f", stat.GetFontSize() / 10) + "pt";
-    text += Str(28727) + ":\t\t\t" + font + "\r\n";
+    text += LoadText(28727) + ":\t\t\t" + font + "\r\n";
     text += "\r\n";
     const COleDateTimeSpan duration = stat.m_ZeitStop - stat.m_ZeitStart;
-    text += Str(28728) + ":\t\t\t" + duration.Format("%M Min. %S Sek.") + "\r\n";
+    text += LoadText(28728) + ":\t\t\t" + duration.Format("%M Min. %S Sek.") + "\r\n";
     double wrong = 0;
     stat.GetSummayData(STAT_WRONG_COUNT, wrong);
-    text += Str(28729) + ":\t\t" + Number("%.0f", wrong) + "\r\n";
+    text += LoadText(28729) + ":\t\t" + Number("%.0f", wrong) + "\r\n";
 
     const CWaveWithTags& wave = stat.GetWave();
     if (wave.GetNumberOfTags() > 0) {
@@ -362,9 +357,9 @@ CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat
             if (tag->GetDelayValid() && tag->GetDelay() < 0)
                 ++early;
         }
-        text += Str(28730) + ":\t\t" + Number("%.0f", static_cast<double>(words.size())) + "\r\n";
-        text += Str(28731) + ":\t" + Number("%.0f", wave.GetNumberOfTags()) + "\r\n";
-        text += Str(28732) + ":\t" + Number("%.0f", early) + "\r\n";
+        text += LoadText(28730) + ":\t\t" + Number("%.0f", static_cast<double>(words.size())) + "\r\n";
+        text += LoadText(28731) + ":\t" + Number("%.0f", wave.GetNumberOfTags()) + "\r\n";
+        text += LoadText(28732) + ":\t" + Number("%.0f", early) + "\r\n";
     }
     return text;
 }
@@ -373,22 +368,22 @@ CString ReviewDetailsText(const std::vector<CWaveTag*>* list,
                           const std::function<bool(UINT word, std::vector<CString>& segments)>& segmentsOf)
 {
     if (!list)
-        return Str(28734);
+        return LoadText(28734);
     CString text;
     for (const CWaveTag* tag : *list) {
         if (!text.IsEmpty())
             text += "\r\n\r\n";
         std::vector<CString> segments;
         if (!segmentsOf || !segmentsOf(tag->m_nWord, segments)) {
-            text += Str(27020);
+            text += LoadText(27020);
             continue;
         }
         for (size_t i = 0; i < segments.size(); ++i)
             text += i == tag->m_nSegment ? "[" + segments[i] + "]" : segments[i];
-        text += "\r\n" + Str(28735) + ": ";
-        text += tag->GetDelayValid() ? Number("%.0f", tag->GetDelay()) + " ms" : "<" + Str(28736) + ">";
+        text += "\r\n" + LoadText(28735) + ": ";
+        text += tag->GetDelayValid() ? Number("%.0f", tag->GetDelay()) + " ms" : "<" + LoadText(28736) + ">";
         if (tag->GetFlagWrongMark())
-            text += "\r\n" + Str(28729);
+            text += "\r\n" + LoadText(28729);
     }
-    return text.IsEmpty() ? Str(28733) : text;
+    return text.IsEmpty() ? LoadText(28733) : text;
 }

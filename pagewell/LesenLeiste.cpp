@@ -23,12 +23,7 @@ constexpr int kIdKontrast = 21150;
 constexpr int kIdOpenAtStartup = 28715;
 constexpr int kIdHint = 28702;
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 pellix::ui::DialogTemplate LeisteTemplate()
 {

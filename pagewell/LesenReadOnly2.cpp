@@ -36,12 +36,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-CString LoadText(UINT id)
-{
-    CString text;
-    text.LoadString(id);
-    return text;
-}
+using pellix::LoadText;
 
 } // namespace
 

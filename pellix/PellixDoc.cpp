@@ -20,12 +20,7 @@ namespace {
 // core's string.
 constexpr UINT IDS_CORE_PRP_EXTENSION = 27039;
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
+using pellix::LoadText;
 
 CWinAppEx& App()
 {

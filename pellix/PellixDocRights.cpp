@@ -23,12 +23,7 @@ constexpr UINT IDS_NEEDS_ADMIN = 61961;
 constexpr UINT IDS_RIGHTS_HINT = 61962;
 constexpr UINT IDS_CORE_ACCESS_DENIED = 27037;
 
-CString LoadText(UINT id)
-{
-    CString s;
-    s.LoadString(id);
-    return s;
-}
+using pellix::LoadText;
 
 // Whether the caller's class or one of its bases is named so.
 bool IsClassNamed(const CObject* caller, std::initializer_list<const char*> names)

@@ -277,6 +277,14 @@ std::string ToUtf8(const CString& s);
 std::u16string ToUtf16(const CString& s);
 CString FromUtf16(std::u16string_view utf16);
 
+// The string table's text of that id (empty when no module has it).
+inline CString LoadText(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
 namespace literals {
 // "Prüfsummenfehler"_cp1252 is the Windows-1252 CString of a UTF-8 source literal.
 inline CString operator""_cp1252(const char* utf8, size_t length)
