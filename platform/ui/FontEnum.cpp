@@ -67,7 +67,7 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM l
             elf.elfLogFont.lfItalic = italic ? 1 : 0;
             std::string full = *face;
             if (!IsPlainStyle(style))
-                full += " " + pellix::Utf16ToCp1252(style.toStdU16String());
+                full.append(" ").append(pellix::Utf16ToCp1252(style.toStdU16String()));
             CopyBytes(elf.elfFullName, sizeof elf.elfFullName, full);
             CopyBytes(elf.elfStyle, sizeof elf.elfStyle,
                       style.isEmpty() ? std::string("Regular") : pellix::Utf16ToCp1252(style.toStdU16String()));
