@@ -7,6 +7,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -106,6 +107,14 @@ protected:
         files.machineWritable = machineWritable;
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
+    // The Qt application the windows of a test need (ended by the test before the fixture).
+    void StartQt()
+    {
+        static int argc = 1;
+        static char name[] = "core_tests";
+        static char* argv[] = {name, nullptr};
+        m_qt = std::make_unique<QApplication>(argc, argv);
+    }
     // The application with its installation folder (registry "Path") at base.
     CTestPellixApp& MakeApp(const std::filesystem::path& base)
     {
@@ -120,4 +129,5 @@ protected:
     pellix::ScriptedSink m_messages;
     std::unique_ptr<pellix::ScopedMessageSink> m_sink;
     std::unique_ptr<CTestPellixApp> m_app;
+    std::unique_ptr<QApplication> m_qt;
 };

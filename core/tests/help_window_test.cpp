@@ -79,10 +79,7 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        static int argc = 1;
-        static char name[] = "core_tests";
-        static char* argv[] = {name, nullptr};
-        m_qt = std::make_unique<QApplication>(argc, argv);
+        StartQt();
     }
     void TearDown() override
     {
@@ -119,7 +116,6 @@ protected:
         pellix::ui::PumpMessages();
     }
 
-    std::unique_ptr<QApplication> m_qt;
     NotifyWnd m_notify;
 };
 

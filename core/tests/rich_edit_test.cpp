@@ -70,10 +70,7 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        static int argc = 1;
-        static char name[] = "core_tests";
-        static char* argv[] = {name, nullptr};
-        m_qt = std::make_unique<QApplication>(argc, argv);
+        StartQt();
         MakeApp(m_dir);
         m_pages = m_dir / "pages";
         fs::create_directories(m_pages);
@@ -121,7 +118,6 @@ protected:
         EXPECT_EQ(r, 0);
     }
 
-    std::unique_ptr<QApplication> m_qt;
     fs::path m_pages;
     CWnd m_parent;
     TestRichEdit m_edit;

@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        static int argc = 1;
-        static char name[] = "core_tests";
-        static char* argv[] = {name, nullptr};
-        m_qt = std::make_unique<QApplication>(argc, argv);
+        StartQt();
         // Each case has its own runtime folder: endpoints never meet another test's.
         m_runtime = m_dir / "runtime";
         std::filesystem::create_directories(m_runtime);
@@ -87,7 +84,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<QApplication> m_qt;
     std::filesystem::path m_runtime;
     std::unique_ptr<QProcess> m_peer;
 };

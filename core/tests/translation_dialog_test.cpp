@@ -25,10 +25,7 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        static int argc = 1;
-        static char name[] = "core_tests";
-        static char* argv[] = {name, nullptr};
-        m_qt = std::make_unique<QApplication>(argc, argv);
+        StartQt();
         CTestPellixApp& app = MakeApp(m_dir);
         app.m_nLanguageInterface = LANGUAGE_ENGLISH;
         app.m_bTranslateEnable = 1;
@@ -89,7 +86,6 @@ protected:
         return text;
     }
 
-    std::unique_ptr<QApplication> m_qt;
 };
 
 TEST_F(TranslationDialogTest, EntriesFromTheModalDialog)
