@@ -1,67 +1,17 @@
 #include "platform/media/PlaySound.h"
 
+#include "platform/media/AudioFile.h"
 #include "platform/media/WaveOut.h"
 
 #include "platform/base/FileSystem.h"
 
 #include <condition_variable>
-#include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 namespace pellix::media {
 namespace {
-
-uint32_t Le32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t Le16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
-// The format and samples of a RIFF/WAVE image; false for anything else. Chunks are walked by
-// their sizes, each checked against the image.
-bool ParseWave(const std::vector<uint8_t>& image, PcmFormat& format, size_t& dataOffset, size_t& dataSize)
-{
-    if (image.size() < 12 || std::memcmp(image.data(), "RIFF", 4) != 0 || std::memcmp(image.data() + 8, "WAVE", 4) != 0)
-        return false;
-    bool haveFormat = false;
-    size_t pos = 12;
-    while (image.size() - pos >= 8) {
-        const uint8_t* chunk = image.data() + pos;
-        const size_t size = Le32(chunk + 4);
-        const size_t body = pos + 8;
-        if (size > image.size() - body) {
-            // A data chunk cut short plays what is there.
-            if (std::memcmp(chunk, "data", 4) != 0)
-                return false;
-        }
-        const size_t avail = std::min(size, image.size() - body);
-        if (std::memcmp(chunk, "fmt ", 4) == 0) {
-            if (avail < 16 || Le16(chunk + 8) != 1)
-                return false;
-            format.channels = Le16(chunk + 10);
-            format.samplesPerSec = Le32(chunk + 12);
-            format.bitsPerSample = Le16(chunk + 22);
-            haveFormat = true;
-        } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (!haveFormat || !format.IsPlayable())
-                return false;
-            dataOffset = body;
-            dataSize = avail - avail % format.BlockAlign();
-            return true;
-        }
-        pos = body + avail + (avail & 1);
-        if (pos > image.size())
-            return false;
-    }
-    return false;
-}
 
 // The sound that plays now: its samples and device live here until it ends or is stopped.
 struct Playing {
@@ -122,25 +72,26 @@ BOOL PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound)
         return FALSE;
     StopCurrent();
 
+    // A Windows-1252 path with '\\' or '/' separators, as every other file call takes it; a WAVE
+    // file of PCM samples, read by the sound-file reader.
+    const auto reader = AudioFileReader::OpenFile(pellix::ToNativePath(pszSound));
+    if (!reader || reader->GetKind() != AudioFileReader::Kind::Pcm)
+        return FALSE;
+    const PcmFormat format = reader->Format();
+    const uint64_t length = reader->Frames() * format.BlockAlign();
+    // A sound far beyond a spoken reading is not loaded whole into memory.
+    if (length == 0 || length > (uint64_t(1) << 30))
+        return FALSE;
     auto playing = std::make_shared<Playing>();
-    {
-        // A Windows-1252 path with '\\' or '/' separators, as every other file call takes it.
-        std::ifstream in(pellix::ToNativePath(pszSound), std::ios::binary);
-        if (!in)
-            return FALSE;
-        in.seekg(0, std::ios::end);
-        const std::streamoff length = in.tellg();
-        // A sound far beyond a spoken reading is not loaded whole into memory.
-        if (length <= 0 || length > (std::streamoff(1) << 30))
-            return FALSE;
-        in.seekg(0);
-        playing->image.resize(static_cast<size_t>(length));
-        if (!in.read(reinterpret_cast<char*>(playing->image.data()), length))
-            return FALSE;
+    playing->image.resize(static_cast<size_t>(length));
+    size_t size = 0;
+    while (size < playing->image.size()) {
+        const size_t got = reader->Read(playing->image.data() + size, playing->image.size() - size);
+        if (got == 0)
+            break;
+        size += got;
     }
-    PcmFormat format;
-    size_t offset = 0, size = 0;
-    if (!ParseWave(playing->image, format, offset, size))
+    if (size == 0)
         return FALSE;
 
     Playing* raw = playing.get();
@@ -153,7 +104,7 @@ BOOL PlaySoundA(LPCSTR pszSound, HMODULE, DWORD fdwSound)
     });
     if (!playing->device)
         return FALSE;
-    playing->block.data = playing->image.data() + offset;
+    playing->block.data = playing->image.data();
     playing->block.size = static_cast<uint32_t>(size);
     if (playing->device->Prepare(&playing->block) != WaveResult::Ok ||
         playing->device->Write(&playing->block) != WaveResult::Ok)
