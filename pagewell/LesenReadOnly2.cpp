@@ -28,14 +28,6 @@ constexpr UINT kIdStatus = 31083;
 constexpr UINT kIdNote = 31085;
 constexpr DWORD kHelpContext = 127024;
 
-class WaitCursor {
-public:
-    WaitCursor() { AfxBeginWaitCursor(); }
-    ~WaitCursor() { AfxEndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 using pellix::LoadText;
 
 } // namespace
@@ -233,7 +225,7 @@ void CLesenReadOnly2::CountSegments()
 
 int CLesenReadOnly2::Load(const CString& file, const CTextProp* props, const CString& recordingFolder)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     m_nSegmente = 0;
     m_fnRecordingFolder = recordingFolder;
     m_fnText = file;
@@ -257,7 +249,7 @@ int CLesenReadOnly2::Load(const CString& file, const CTextProp* props, const CSt
 
 int CLesenReadOnly2::GetFromFrame(CBoxtreeFrame* bookFrame, CGUID& textId, CTextProp* props)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     if (!bookFrame || !props)
         return 0;
     auto* buch = dynamic_cast<CBoxtreeFrame*>(bookFrame->GetAt(CString("Buch")));
@@ -880,7 +872,7 @@ int CLesenReadOnly2::TriggerHandler(WPARAM command, LPARAM source)
 
 LRESULT CLesenReadOnly2::OnMyNotify(WPARAM wParam, LPARAM lParam)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     switch (wParam) {
     case 1:
         m_TextPropEdit.bKontrast = static_cast<BYTE>(lParam);

@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"
+#include "platform/ui/WinApp.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -23,14 +24,6 @@ constexpr DWORD kMainHeaderSize = sizeof(CTextFileType);
 constexpr DWORD kRecordHeaderSize = sizeof(CWordHeaderType);
 // Larger than any reading text; a bigger file is not read into memory.
 constexpr ULONGLONG kMaxFileSize = 1ull << 30;
-
-class WaitCursor {
-public:
-    WaitCursor() { AfxBeginWaitCursor(); }
-    ~WaitCursor() { AfxEndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 // Bytes of a file in memory, taken front to back; every take is checked against what is left.
 class ByteReader {
@@ -294,7 +287,7 @@ int CLesenbase::Save(const char* path)
     if (::stat(nativeTarget.c_str(), &existing) == 0)
         ::fchmod(file.m_hFile, existing.st_mode & 07777);
 
-    WaitCursor wait;
+    CWaitCursor wait;
     try {
         const std::string bytes = SaveToMemory();
         for (size_t done = 0; done < bytes.size();) {
@@ -326,7 +319,7 @@ int CLesenbase::Save(const char* path)
 
 int CLesenbase::Load(const char* path, BOOL swissMode, BOOL vowelRule)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     m_mapSatz.RemoveAll();
     ResetDisplayCache();
 
