@@ -67,10 +67,7 @@ struct ScratchRegistry {
     {
         dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (dir / "machine.reg").string();
-        files.overlay = (dir / "overlay.reg").string();
-        files.user = (dir / "user.reg").string();
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string());
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
     ~ScratchRegistry()

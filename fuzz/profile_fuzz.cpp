@@ -39,11 +39,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static QGuiApplication qt(argc, argv);
     const auto dir = std::filesystem::temp_directory_path() / ("profile-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
-    pellix::registry::HiveFiles files;
-    files.machine = (dir / "machine.reg").string();
-    files.overlay = (dir / "overlay.reg").string();
-    files.user = (dir / "user.reg").string();
-    files.machineWritable = 1;
+    const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string(), 1);
     pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     g_app = new CFuzzApp; // lives for the run, as the application does
     return 0;

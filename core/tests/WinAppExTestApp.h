@@ -100,11 +100,7 @@ protected:
     // the overlay.
     void UseRegistry(int machineWritable)
     {
-        pellix::registry::HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = machineWritable;
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), machineWritable);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
     // The Qt application the windows of a test need (ended by the test before the fixture).

@@ -55,11 +55,7 @@ protected:
     {
         m_dir = std::filesystem::temp_directory_path() / ("pellix-audioin-" + std::to_string(getpid()));
         std::filesystem::create_directories(m_dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = 0;
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 0);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
         CRegKey key;
         ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\AudioinTest"), ERROR_SUCCESS);

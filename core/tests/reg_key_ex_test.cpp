@@ -19,11 +19,7 @@ protected:
         m_dir = UniqueTestDir("regkeyex");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = 1;
+        const HiveFiles files = HiveFiles::InFolder(m_dir.string(), 1);
         pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
         ASSERT_EQ(m_key.Create(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\Test"), ERROR_SUCCESS);
     }

@@ -42,11 +42,7 @@ protected:
                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
-        pellix::registry::HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = 0;
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 0);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
         ASSERT_TRUE(pellix::onsetfilter::testing::RegisterOnsetFilter());
         ASSERT_EQ(m_appKey.Create(HKEY_LOCAL_MACHINE, kAppKey), ERROR_SUCCESS);

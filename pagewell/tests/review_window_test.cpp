@@ -237,12 +237,8 @@ TEST_F(ReviewWindow, SwitchesAreStoredInTheUsersOverlay)
     using pellix::registry::HiveFiles;
     using pellix::registry::RegistryStore;
     const std::string hives = dir.path().toStdString();
-    HiveFiles files;
-    files.machine = hives + "/machine.reg";
-    files.overlay = hives + "/machine-overlay.reg";
-    files.user = hives + "/user.reg";
     // The installation made the application's key in the machine hive.
-    files.machineWritable = 1;
+    HiveFiles files = HiveFiles::InFolder(hives, 1);
     pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
     CString root;
     root.LoadString(27057);

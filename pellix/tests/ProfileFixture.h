@@ -124,11 +124,7 @@ protected:
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "base" / "Bilder");
         std::filesystem::create_directories(m_dir / "config");
-        pellix::registry::HiveFiles files;
-        files.machine = (m_dir / "machine.reg").string();
-        files.overlay = (m_dir / "overlay.reg").string();
-        files.user = (m_dir / "user.reg").string();
-        files.machineWritable = 1;
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 1);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
         m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
         m_app = std::make_unique<CProfileTestApp>();

@@ -740,6 +740,16 @@ private:
 
 // --- Places --------------------------------------------------------------------------------------
 
+HiveFiles HiveFiles::InFolder(const std::string& folder, int machineWritable)
+{
+    HiveFiles f;
+    f.machine = folder + "/machine.reg";
+    f.overlay = folder + "/overlay.reg";
+    f.user = folder + "/user.reg";
+    f.machineWritable = machineWritable;
+    return f;
+}
+
 HiveFiles HiveFiles::FromEnvironment()
 {
     auto env = [](const char* name) {

@@ -103,6 +103,8 @@ struct HiveFiles {
     int machineWritable = -1; // -1 auto, 0 no, 1 yes
     // The places of the file comment above, after the environment overrides.
     static HiveFiles FromEnvironment();
+    // Scratch hives in one folder (tests, tools): "machine.reg", "overlay.reg" and "user.reg".
+    static HiveFiles InFolder(const std::string& folder, int machineWritable = -1);
 };
 
 struct KeyInfo {

@@ -166,10 +166,7 @@ TEST_F(OnsetFilterTest, GainScalesAndALockFindsNoOnsets)
 TEST_F(OnsetFilterTest, WithoutItsRegistrationTheClassIsUnknown)
 {
     // A machine hive of this test's own, so programs running beside it keep theirs.
-    pellix::registry::HiveFiles files;
-    files.machine = (m_dir / "machine.reg").string();
-    files.overlay = (m_dir / "overlay.reg").string();
-    files.user = (m_dir / "user.reg").string();
+    const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string());
     pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     void* object = nullptr;
     EXPECT_EQ(CoCreateInstance(CLSID_OnsetDetect, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, &object),
