@@ -135,12 +135,13 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         ASSERT_EQ(m_wnd.onsets.size(), kBursts.size());
         for (size_t i = 1; i < kBursts.size(); ++i)
             EXPECT_NEAR(double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs), (kBursts[i] - kBursts[0]) * 1000, 10) << i;
-        EXPECT_EQ(m_wnd.onsets[0].startMarkMs, startMark);
+        // The filter reads the clock for its start mark a moment after the recorder did.
+        EXPECT_NEAR(double(m_wnd.onsets[0].startMarkMs), double(startMark), 2);
         audio.m_nStopZeit = m_wnd.onsets[0].onsetMs;
         audio.m_nStartZeit = m_wnd.onsets[0].startMarkMs;
         __int64 delay = 0;
         ASSERT_EQ(audio.GetDelay(delay), 1);
-        EXPECT_EQ(delay, m_wnd.onsets[0].onsetMs - startMark);
+        EXPECT_EQ(delay, m_wnd.onsets[0].onsetMs - m_wnd.onsets[0].startMarkMs);
         CWave2 wave;
         ASSERT_EQ(audio.GetRecorderData(wave, 0), 1);
         EXPECT_EQ(wave.GetAudioDataLength(), std::filesystem::file_size(target));
