@@ -40,13 +40,6 @@ private:
     CString m_text;
 };
 
-struct WaitCursor {
-    WaitCursor() { AfxBeginWaitCursor(); }
-    ~WaitCursor() { AfxEndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 CString Percent(UINT id, double share)
 {
     CString text = CStringEx(id);
@@ -281,7 +274,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     if (!project->IsDocumentOkForCompile(1, 0))
         return 0;
 
-    WaitCursor wait;
+    CWaitCursor wait;
     const CString separators = CString(CStringEx(27026)) + CString(CStringEx(27027));
     LoadAPI();
 
@@ -430,7 +423,7 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
 {
     PaneGuard pane(*this);
     SetPaneText(CStringEx(22110));
-    WaitCursor wait;
+    CWaitCursor wait;
     const CString folder = GetProjectFolder(project);
     if (folder.IsEmpty())
         return 1; // a title that makes no folder of its own names nothing to delete
@@ -492,7 +485,7 @@ int CAbstractTextCreator::LoadSegmentierungenFromTexts(CEditorDoc* project, cons
 {
     if (!m_pUserSegmentMap)
         return 0;
-    WaitCursor wait;
+    CWaitCursor wait;
     PaneGuard pane(*this);
     SetPaneText(CStringEx(22110));
     const CString folder = GetProjectFolder(project);

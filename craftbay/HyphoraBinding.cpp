@@ -12,6 +12,7 @@
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
+#include "platform/ui/WinApp.h"
 
 namespace {
 
@@ -45,14 +46,6 @@ Fn Resolve(const char* name)
 {
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(g_binding.module, name)));
 }
-
-// Keeps the wait cursor for one operation.
-struct WaitCursor {
-    WaitCursor() { AfxBeginWaitCursor(); }
-    ~WaitCursor() { AfxEndWaitCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 } // namespace
 
@@ -138,7 +131,7 @@ int CAbstractTextCreator::GetWortSegmentierung2(CString& out, const CString& wor
 
 int CAbstractTextCreator::SetSilbenTrennung(CString word, char separator)
 {
-    WaitCursor wait;
+    CWaitCursor wait;
     LoadAPI();
     if (!g_binding.module)
         return 0;
