@@ -5,6 +5,7 @@
 
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/FileName.h"
+#include "core/classes/values/RegKeyEx.h"
 #include "core/classes/values/StringEx.h"
 #include "hyphora/Hyphora.h"
 #include "platform/base/FileSystem.h"
@@ -144,17 +145,11 @@ int CAbstractTextCreator::SetSilbenTrennung(CString word, char separator)
 
 CString CAbstractTextCreator::GetHyphoraPathFromReg(const CString& subKey)
 {
-    HKEY key = nullptr;
+    CRegKeyEx key;
+    CString folder;
     const CString path = "SOFTWARE\\" + CString(CStringEx(27057)) + "\\" + subKey;
-    if (RegOpenKeyEx(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_READ) != ERROR_SUCCESS ||
+        key.QueryValueEx(folder, "Path") != ERROR_SUCCESS)
         return CString();
-    BYTE data[260] = {};
-    DWORD type = 0;
-    DWORD size = sizeof data;
-    const LONG result = RegQueryValueEx(key, "Path", nullptr, &type, data, &size);
-    RegCloseKey(key);
-    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ) || size == 0 || size > sizeof data ||
-        data[size - 1] != 0)
-        return CString();
-    return CString(reinterpret_cast<const char*>(data));
+    return folder;
 }
