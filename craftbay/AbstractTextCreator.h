@@ -64,6 +64,8 @@ public:
     // "Path" of HKLM "SOFTWARE\Morvath Applications\" + subKey: a string of at most 260 bytes
     // with its terminating zero; else empty.
     static CString GetHyphoraPathFromReg(const CString& subKey);
+    // The content language's dictionary code ("de_DE" without an application).
+    static CString ContentLanguage();
 
     // Not owned. Null until LoadAPI binds the map of key "80".
     CMapStringToString* m_pUserSegmentMap = nullptr;
@@ -73,8 +75,6 @@ public:
     CString m_strLastMessage;
 
 protected:
-    // The content language's dictionary code ("de_DE" without an application).
-    static CString ContentLanguage();
     int MessageOwned(const CString& text, const CString& caption);
 };
 

@@ -24,12 +24,6 @@ bool IsWordCharacter(char ch)
     return (lower >= 'a' && lower <= 'z') || (lower >= '0' && lower <= '9');
 }
 
-CString ContentLanguage()
-{
-    CWinAppEx* app = AfxGetAppEx();
-    return app ? app->GetLanguageKontentDIC(LANGUAGE_ALL, 0) : CString("de_DE");
-}
-
 } // namespace
 
 void CKapitelEditModel::Load(CEditorDoc* project)
@@ -164,7 +158,7 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
         ::MessageBox(nullptr, CStringEx(22128), CStringEx(27144), MB_OK);
         return OkResult::Refused;
     }
-    creator.InitializeHyphora2(ContentLanguage());
+    creator.InitializeHyphora2(CAbstractTextCreator::ContentLanguage());
     UpdateHeadingValid();
     if (!m_bHeadingValid) {
         ::MessageBox(nullptr, CStringEx(22129), CStringEx(27144), MB_OK);
