@@ -231,9 +231,7 @@ void CTrashList::RemoveAllAndDelete()
 void CTrashList::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<ULONGLONG>(GetCount()));
-        for (POSITION p = GetHeadPosition(); p;)
-            ar.WriteObject(GetNext(p));
+        CObList::Serialize(ar);
         return;
     }
     RemoveAllAndDelete();

@@ -121,31 +121,22 @@ public:
         return prev ? Swap(p, prev) : FALSE;
     }
 
-    // Loading first deletes what the list holds.
+    // Loading first deletes what the list holds; a null record is a broken file.
     void Serialize(CArchive& ar) override
     {
         if (ar.IsStoring()) {
-            ar.WriteCount(static_cast<ULONGLONG>(GetCount()));
-            for (POSITION p = GetHeadPosition(); p;)
-                ar.WriteObject(GetNext(p));
+            CObList::Serialize(ar);
             return;
         }
         RemoveAllAndDelete();
-        const ULONGLONG n = ar.ReadCount();
-        ar.CheckCount(n, 2);
-        for (ULONGLONG i = 0; i < n; ++i)
-            AddTail(ReadElement(ar));
+        CObList::Serialize(ar);
+        if (Find(nullptr))
+            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
     }
 
 protected:
-    virtual CObject* ReadElement(CArchive& ar)
-    {
-        CObject* ob = ar.ReadObject(RUNTIME_CLASS(T));
-        // Null, or the same object a second time (a back-reference): two owners of one object.
-        if (!ob || Find(ob))
-            AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-        return ob;
-    }
+    // The list reads only objects of class T, each once (a back-reference is a broken file).
+    const CRuntimeClass* LoadedElementClass() const override { return RUNTIME_CLASS(T); }
 };
 
 // One entry of the profile's word-list index.
