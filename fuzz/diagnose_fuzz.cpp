@@ -3,31 +3,15 @@
 // settings, list and results readers then take apart. Nothing may crash, leak or read out of
 // bounds; a refused stream leaves the object as it was.
 #include "boxtree/BoxtreeFrame.h"
+#include "core/tests/DocTestArchive.h"
 #include "outside/diagnose/DiagnoseStatistik.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
-#include "platform/base/Archive.h"
-#include "platform/base/File.h"
 
 #include <cstdint>
-#include <vector>
 
 namespace {
-
-template <typename Read>
-void WithArchive(const uint8_t* data, size_t size, Read read)
-{
-    std::vector<BYTE> bytes(data, data + size);
-    CMemFile file(bytes.data(), static_cast<UINT>(bytes.size()));
-    CArchive ar(&file, CArchive::load);
-    try {
-        read(ar);
-    } catch (CException* e) {
-        e->Delete();
-        ar.Abort();
-    }
-}
 
 void ReadFrame(CArchive& ar)
 {
@@ -56,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const uint8_t kind = data[0] % 4;
-    WithArchive(data + 1, size - 1, [kind](CArchive& ar) {
+    pellix::doctest::TryLoad(pellix::doctest::Bytes(data + 1, data + size), [kind](CArchive& ar) {
         switch (kind) {
         case 0: {
             CEinstellungenDialog s;

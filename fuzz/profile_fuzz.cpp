@@ -1,7 +1,7 @@
 // Arbitrary bytes as a learner profile: reading never crashes, and what was read stores, reads
 // back and stores to the same bytes.
 #include "core/classes/app/WinAppEx.h"
-#include "core/tests/DocTestArchive.h"
+#include "fuzz/StableRoundTrip.h"
 #include "pellix/PellixDoc.h"
 #include "platform/base/Registry.h"
 
@@ -9,15 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
 
 namespace {
-
-using namespace pellix::doctest;
 
 // Folders that do not exist: the derived lists stay empty and nothing outside is read.
 class CFuzzApp : public CWinAppEx {
@@ -47,15 +44,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const Bytes input(data, data + size);
-    CPellixDoc doc;
-    if (!TryLoad(input, [&](CArchive& ar) { doc.Serialize(ar); }))
-        return 0;
-    const Bytes first = Store([&](CArchive& ar) { doc.Serialize(ar); });
-    CPellixDoc again;
-    if (!TryLoad(first, [&](CArchive& ar) { again.Serialize(ar); }))
-        std::abort();
-    if (Store([&](CArchive& ar) { again.Serialize(ar); }) != first)
-        std::abort();
+    pellix::fuzz::LoadAndCheck<CPellixDoc>(pellix::fuzz::Bytes(data, data + size));
     return 0;
 }
