@@ -55,13 +55,18 @@ BOOL CFragenEditor::OnInitDialog()
         CString key;
         CTextFrage question;
         m_Fragen.GetNextAssoc(p, key, question);
-        const int row = m_FragenList.AddString(question.m_strTextVorher);
-        m_keys.push_back(std::make_unique<CString>(key));
-        m_FragenList.SetItemDataPtr(row, m_keys.back().get());
+        AddRow(key, question.m_strTextVorher);
     }
     EnableControls();
     TranslateExcept(this, {&m_FragenList});
     return TRUE;
+}
+
+void CFragenEditor::AddRow(const CString& key, const CString& text)
+{
+    const int row = m_FragenList.AddString(text);
+    m_keys.push_back(std::make_unique<CString>(key));
+    m_FragenList.SetItemDataPtr(row, m_keys.back().get());
 }
 
 void CFragenEditor::EnableControls()
@@ -79,9 +84,7 @@ void CFragenEditor::OnNewFrage()
     if (editor.DoModal() == IDOK) {
         const CString key = question.m_ID.ConvertIDToString();
         m_Fragen.SetAt(key, question);
-        const int row = m_FragenList.AddString(question.m_strTextVorher);
-        m_keys.push_back(std::make_unique<CString>(key));
-        m_FragenList.SetItemDataPtr(row, m_keys.back().get());
+        AddRow(key, question.m_strTextVorher);
     }
     EnableControls();
 }
@@ -189,10 +192,14 @@ void CEditFrage::UpdateState()
     SetDlgItemText(I::kInstruction, m_strAnweisung);
 }
 
-int CEditFrage::SelectedAnswer() const
+POSITION CEditFrage::PickedAnswer()
 {
     HTREEITEM item = m_Antworten.GetSelectedItem();
-    return item ? static_cast<int>(m_Antworten.GetItemData(item)) : -1;
+    const INT_PTR index = item ? static_cast<INT_PTR>(m_Antworten.GetItemData(item)) : -1;
+    const POSITION p = m_Frage.antworten.FindIndex(index);
+    if (!p)
+        ShowPickFirst(this);
+    return p;
 }
 
 void CEditFrage::OnAdd()
@@ -209,12 +216,9 @@ void CEditFrage::OnAdd()
 
 void CEditFrage::OnEdit()
 {
-    const int index = SelectedAnswer();
-    const POSITION p = index >= 0 ? m_Frage.antworten.FindIndex(index) : nullptr;
-    if (!p) {
-        ShowPickFirst(this);
+    const POSITION p = PickedAnswer();
+    if (!p)
         return;
-    }
     CEditAntwortText answer(this);
     answer.m_strAntwort = m_Frage.antworten.GetAt(p);
     answer.m_bRichtig = answer.m_strAntwort == m_Frage.m_strAntwortRichtig;
@@ -228,12 +232,9 @@ void CEditFrage::OnEdit()
 
 void CEditFrage::OnDelete()
 {
-    const int index = SelectedAnswer();
-    const POSITION p = index >= 0 ? m_Frage.antworten.FindIndex(index) : nullptr;
-    if (!p) {
-        ShowPickFirst(this);
+    const POSITION p = PickedAnswer();
+    if (!p)
         return;
-    }
     m_Frage.antworten.RemoveAt(p);
     UpdateState();
 }

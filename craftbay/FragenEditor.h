@@ -32,6 +32,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // Appends a row showing the question's text, its item data pointing to the key.
+    void AddRow(const CString& key, const CString& text);
     // The key of each row (the list's item data points into it).
     std::vector<std::unique_ptr<CString>> m_keys;
 };
@@ -63,7 +65,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    int SelectedAnswer() const;
+    // The selected answer's place in the question; null, after asking the user to pick one, when
+    // none is selected.
+    POSITION PickedAnswer();
 };
 
 class CEditAntwortText : public CDialog {

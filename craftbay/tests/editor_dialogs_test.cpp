@@ -191,6 +191,16 @@ TEST_F(EditorDialogsTest, QuestionDialogShowsTheAnswerRules)
     EXPECT_EQ(dialog.m_strAnweisung, CString(CStringEx(22117, "0")));
     Settle();
     SaveScreenshot(dialog, "question");
+
+    // Deleting asks for a selection first; with one, that answer goes.
+    dialog.m_Antworten.SelectItem(nullptr);
+    dialog.SendMessage(WM_COMMAND, I::kDeleteAnswer, 0);
+    EXPECT_EQ(ShownTexts().back(), CString(CStringEx(22113)));
+    EXPECT_EQ(dialog.m_Frage.antworten.GetCount(), 5);
+    dialog.m_Antworten.SelectItem(dialog.m_Antworten.GetRootItem());
+    dialog.SendMessage(WM_COMMAND, I::kDeleteAnswer, 0);
+    EXPECT_EQ(dialog.m_Frage.antworten.GetCount(), 4);
+    EXPECT_TRUE(dialog.m_Add.IsWindowEnabled());
 }
 
 } // namespace
