@@ -4,6 +4,7 @@
 // application, and a builder for profile bytes assembled from the file's table by hand.
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/RandomizedList.h"
+#include "core/tests/TestDir.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
@@ -20,7 +21,6 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -118,9 +118,7 @@ protected:
             qputenv("QT_QPA_PLATFORM", "offscreen");
             m_qt = std::make_unique<QApplication>(m_argc, m_argv);
         }
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::path(::testing::TempDir()) /
-                (std::string("profile-") + info->name() + "-" + std::to_string(::getpid()));
+        m_dir = UniqueTestDir("profile");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "base" / "Bilder");
         std::filesystem::create_directories(m_dir / "config");
