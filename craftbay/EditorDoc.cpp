@@ -40,6 +40,19 @@ CString TitleFromPath(const CString& path)
     return name;
 }
 
+// Runs step (an open or a save) under the title the path gives; a failed step restores the old
+// title.
+template <class Step>
+BOOL UnderTitleOf(CDocument& doc, LPCTSTR path, Step step)
+{
+    const CString old = doc.GetTitle();
+    doc.SetTitle(TitleFromPath(path));
+    if (step())
+        return TRUE;
+    doc.SetTitle(old);
+    return FALSE;
+}
+
 } // namespace
 
 CEditorDoc::CEditorDoc() = default;
@@ -102,22 +115,12 @@ BOOL CEditorDoc::OnNewDocument()
 
 BOOL CEditorDoc::OnOpenDocument(LPCTSTR path)
 {
-    const CString old = m_strTitle;
-    SetTitle(TitleFromPath(path));
-    if (CDocument::OnOpenDocument(path))
-        return TRUE;
-    SetTitle(old);
-    return FALSE;
+    return UnderTitleOf(*this, path, [&] { return CDocument::OnOpenDocument(path); });
 }
 
 BOOL CEditorDoc::OnSaveDocument(LPCTSTR path)
 {
-    const CString old = m_strTitle;
-    SetTitle(TitleFromPath(path));
-    if (CDocument::OnSaveDocument(path))
-        return TRUE;
-    SetTitle(old);
-    return FALSE;
+    return UnderTitleOf(*this, path, [&] { return CDocument::OnSaveDocument(path); });
 }
 
 void CEditorDoc::SetTitle(LPCTSTR title)

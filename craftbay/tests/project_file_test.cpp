@@ -104,8 +104,10 @@ TEST_F(ProjectFileTest, BrokenFilesAreRefusedAndLeaveNoBooks)
         const fs::path file = m_dir / "broken.bsd";
         WriteBytes(file, bytes);
         CEditorDoc doc;
+        doc.SetTitle("Alt");
         EXPECT_FALSE(doc.OnOpenDocument(file.c_str()));
         EXPECT_EQ(doc.m_Books.GetCount(), 0);
+        EXPECT_EQ(doc.m_strTitle, "Alt") << "a failed open keeps the title";
     }
 }
 
