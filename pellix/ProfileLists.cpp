@@ -36,23 +36,6 @@ CObject* ReadOwnedObject(CArchive& ar, std::initializer_list<const CRuntimeClass
 
 IMPLEMENT_DYNAMIC(CWordListItem, CObject)
 
-CWordListItem::CWordListItem(const CWordListItem& other)
-    : CObject(), m_strName(other.m_strName), m_strText(other.m_strText), m_nKind(other.m_nKind),
-      m_nCount1(other.m_nCount1), m_nCount2(other.m_nCount2), m_bFlag(other.m_bFlag)
-{
-}
-
-CWordListItem& CWordListItem::operator=(const CWordListItem& other)
-{
-    m_strName = other.m_strName;
-    m_strText = other.m_strText;
-    m_nKind = other.m_nKind;
-    m_nCount1 = other.m_nCount1;
-    m_nCount2 = other.m_nCount2;
-    m_bFlag = other.m_bFlag;
-    return *this;
-}
-
 CWordListItem::CWordListItem(const CWortListeDlg& list)
     : m_strName(CFileName(list.m_strPfad).GetFileTitle()), m_strText(list.m_strText), m_nKind(list.m_nKind),
       m_bFlag(list.m_bFlag)

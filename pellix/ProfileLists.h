@@ -144,8 +144,8 @@ class CWordListItem : public CObject {
     DECLARE_DYNAMIC(CWordListItem)
 public:
     CWordListItem() = default;
-    CWordListItem(const CWordListItem& other);
-    CWordListItem& operator=(const CWordListItem& other);
+    CWordListItem(const CWordListItem& other) = default;
+    CWordListItem& operator=(const CWordListItem& other) = default;
     // Name = the file title of the list's path; text, kind and flag copied; counters 0.
     explicit CWordListItem(const CWortListeDlg& list);
 
