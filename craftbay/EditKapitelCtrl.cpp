@@ -41,13 +41,15 @@ int CEditKapitelCtrl::LoadFile(const CString& path)
 void CEditKapitelCtrl::OnDropFiles(HDROP hDropInfo)
 {
     const UINT length = DragQueryFile(hDropInfo, 0, nullptr, 0);
-    std::string path(length + 1, '\0');
-    if (length > 0 && length <= kMaxDropPath)
+    std::string path;
+    if (length > 0 && length <= kMaxDropPath) {
+        path.resize(length + 1);
         DragQueryFile(hDropInfo, 0, path.data(), length + 1);
+        path.resize(length);
+    }
     DragFinish(hDropInfo);
-    if (length == 0 || length > kMaxDropPath)
+    if (path.empty())
         return;
-    path.resize(length);
     const CString file(path);
     const int dot = file.ReverseFind('.');
     if (dot < 0 || file.Mid(dot + 1).CompareNoCase("TXT") != 0 || !LoadFile(file))
