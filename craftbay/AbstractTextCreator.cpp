@@ -275,7 +275,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         return 0;
 
     CWaitCursor wait;
-    const CString separators = CString(CStringEx(27026)) + CString(CStringEx(27027));
+    const CString separators = CLesenEdit::Separators();
     LoadAPI();
 
     // Pass 1: the words and numbers of every book pass 2 writes.
