@@ -40,14 +40,6 @@ private:
     CString m_text;
 };
 
-CString Percent(UINT id, double share)
-{
-    CString text = CStringEx(id);
-    CString number;
-    number.Format("%d%%", static_cast<int>(share));
-    return text + number;
-}
-
 CString Lower(CString text)
 {
     text.MakeLower();
@@ -204,6 +196,13 @@ void CAbstractTextCreator::SetPaneText(const CString& text)
         m_pStatusBar->SetPaneText(0, text);
 }
 
+void CAbstractTextCreator::SetPanePercent(UINT id, double share)
+{
+    CString number;
+    number.Format("%d%%", static_cast<int>(share));
+    SetPaneText(CString(CStringEx(id)) + number);
+}
+
 UINT CAbstractTextCreator::GetPhonemTimeout(UINT letters)
 {
     switch (letters) {
@@ -327,7 +326,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 CString segmentation = word;
                 if (word.GetLength() > 2 && !GetWortSegmentierung2(segmentation, word, -2))
                     throw new CCoreException(CStringEx(22008));
-                SetPaneText(Percent(22006, n * 100.0 / static_cast<double>(words.size())));
+                SetPanePercent(22006, n * 100.0 / static_cast<double>(words.size()));
                 syllable.GetFromString(CStringEx(segmentation));
             }
             syllables.emplace(entry, syllable);
@@ -384,7 +383,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 keys[w] = std::string(Lower(reading.m_pWort[w].GetWortText(0)).View());
             for (int k = 0; k < 2; ++k) {
                 ++done;
-                SetPaneText(Percent(22011, done / (2.0 * chapters) * 100.0));
+                SetPanePercent(22011, done / (2.0 * chapters) * 100.0);
                 int segments = 0;
                 for (UINT w = 0; w < reading.m_nWort; ++w) {
                     CWort& word = reading.m_pWort[w];

@@ -76,6 +76,8 @@ public:
 
 protected:
     int MessageOwned(const CString& text, const CString& caption);
+    // Status pane 0 shows string id followed by the share done as a whole percentage.
+    void SetPanePercent(UINT id, double share);
 };
 
 // Loads the library file and resolves its six entry points; 1 when the four required ones are

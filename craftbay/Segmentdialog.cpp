@@ -114,9 +114,7 @@ BOOL CSegmentdialog::OnInitDialog()
     m_WoerterList.SetImageList(m_pImages.get(), LVSIL_SMALL);
 
     m_rows.Collect(m_pProject, m_pUserSegmentMap, Splitter(), m_nMode, [this](int n, int count) {
-        CString percent;
-        percent.Format("%d%%", static_cast<int>(n * 100.0 / count));
-        SetPaneText(CString(CStringEx(22006)) + percent);
+        SetPanePercent(22006, n * 100.0 / count);
     });
     ShowRows();
     for (const CString& choice : m_rows.TakeOverChoices())
@@ -248,9 +246,7 @@ void CSegmentdialog::OnOK()
     const auto entries = m_rows.StoredEntries();
     int n = 0;
     for (const auto& [word, division] : entries) {
-        CString percent;
-        percent.Format("%d%%", static_cast<int>(++n * 100.0 / static_cast<double>(entries.size())));
-        SetPaneText(CString(CStringEx(22006)) + percent);
+        SetPanePercent(22006, ++n * 100.0 / static_cast<double>(entries.size()));
         if (m_pUserSegmentMap)
             m_pUserSegmentMap->SetAt(word, division);
     }
