@@ -47,7 +47,7 @@ public:
             AddMixerPin(u"Microphone", "");
         } else {
             for (const auto& port : m_device.ports)
-                AddMixerPin(ToU16(port.description), port.name);
+                AddMixerPin(Utf8ToUtf16(port.description), port.name);
         }
         Pin* capture = AddPin(PINDIR_OUTPUT, u"Capture");
         capture->extra = static_cast<IAMStreamConfig*>(this);
@@ -333,7 +333,7 @@ public:
             return E_INVALIDARG;
         VariantClear(pVar);
         pVar->vt = VT_BSTR;
-        pVar->bstrVal = SysAllocString(ToU16(value).c_str());
+        pVar->bstrVal = SysAllocString(Utf8ToUtf16(value).c_str());
         return S_OK;
     }
     HRESULT Write(LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }

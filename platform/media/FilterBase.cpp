@@ -143,24 +143,6 @@ IReferenceClock* NewSystemClock()
     return new SystemClock;
 }
 
-std::u16string ToU16(const std::string& text)
-{
-    // Names here are ASCII or Windows-1252 bytes: each byte is one code unit of Latin-1 range.
-    std::u16string out;
-    for (unsigned char c : text)
-        out.push_back(c);
-    return out;
-}
-
-std::string FromU16(const WCHAR* text)
-{
-    std::string out;
-    if (text)
-        for (; *text; ++text)
-            out.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-    return out;
-}
-
 // --- MediaFormat ---
 
 MediaFormat MediaFormat::Pcm(const PcmFormat& pcm)

@@ -3,7 +3,7 @@
 
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioInput.h"
-#include "platform/media/WaveIn_p.h"
+#include "platform/media/MmSystem_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,12 +85,6 @@ DWORD ToUnsigned(double level)
     return static_cast<DWORD>(std::lround(std::clamp(level, 0.0, 1.0) * 65535.0));
 }
 
-void Copy(CHAR* out, size_t size, const std::string& text)
-{
-    std::memset(out, 0, size);
-    std::strncpy(out, text.c_str(), size - 1);
-}
-
 // The mixer id an object names, or an error.
 MMRESULT Resolve(HMIXEROBJ hmxobj, DWORD flags, UINT& id)
 {
@@ -137,27 +131,27 @@ void FillLine(const Model& m, DWORD destination, DWORD source, MIXERLINEA& line,
     if (m.destinations[destination] == Dest::Speakers) {
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
         line.cControls = 1;
-        Copy(line.szShortName, sizeof line.szShortName, "Speakers");
-        Copy(line.szName, sizeof line.szName, "Speakers");
+        CopyName(line.szShortName, "Speakers");
+        CopyName(line.szName, "Speakers");
         line.Target.dwType = MIXERLINE_TARGETTYPE_WAVEOUT;
-        Copy(line.Target.szPname, sizeof line.Target.szPname, m.output->description);
+        CopyName(line.Target.szPname, m.output->description);
         return;
     }
     line.Target.dwType = MIXERLINE_TARGETTYPE_WAVEIN;
-    Copy(line.Target.szPname, sizeof line.Target.szPname, m.input->friendlyName);
+    CopyName(line.Target.szPname, m.input->friendlyName);
     if (source == kDestinationLine) {
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
         line.cConnections = static_cast<DWORD>(m.Sources().size());
         line.cControls = 2;
-        Copy(line.szShortName, sizeof line.szShortName, "Capture");
-        Copy(line.szName, sizeof line.szName, "Capture");
+        CopyName(line.szShortName, "Capture");
+        CopyName(line.szName, "Capture");
     } else {
         line.fdwLine |= MIXERLINE_LINEF_SOURCE;
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
         line.cControls = 1;
         const std::string name = m.Sources()[source];
-        Copy(line.szShortName, sizeof line.szShortName, name);
-        Copy(line.szName, sizeof line.szName, name);
+        CopyName(line.szShortName, name);
+        CopyName(line.szName, name);
     }
 }
 
@@ -184,8 +178,8 @@ void FillControl(const Model& m, DWORD controlId, MIXERCONTROLA& control)
         control.fdwControl = MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_MULTIPLE;
         control.cMultipleItems = static_cast<DWORD>(m.Sources().size());
         control.Bounds.dwMaximum = control.cMultipleItems - 1;
-        Copy(control.szShortName, sizeof control.szShortName, "Mux");
-        Copy(control.szName, sizeof control.szName, "Capture Source");
+        CopyName(control.szShortName, "Mux");
+        CopyName(control.szName, "Capture Source");
         return;
     }
     control.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
@@ -193,8 +187,8 @@ void FillControl(const Model& m, DWORD controlId, MIXERCONTROLA& control)
     control.Bounds.dwMinimum = 0;
     control.Bounds.dwMaximum = 65535;
     control.Metrics.cSteps = 65536;
-    Copy(control.szShortName, sizeof control.szShortName, "Volume");
-    Copy(control.szName, sizeof control.szName, "Volume");
+    CopyName(control.szShortName, "Volume");
+    CopyName(control.szName, "Volume");
 }
 
 // The controls of a line, in order: its volume, then (wave-in destination) the multiplexer.
@@ -321,7 +315,7 @@ MMRESULT mixerGetDevCapsA(UINT_PTR uMxId, MIXERCAPSA* pmxcaps, UINT cbmxcaps)
         return MMSYSERR_BADDEVICEID;
     std::memset(pmxcaps, 0, sizeof *pmxcaps);
     pmxcaps->vDriverVersion = 0x0100;
-    Copy(pmxcaps->szPname, sizeof pmxcaps->szPname, model->input ? model->input->friendlyName : model->output->description);
+    CopyName(pmxcaps->szPname, model->input ? model->input->friendlyName : model->output->description);
     pmxcaps->cDestinations = static_cast<DWORD>(model->destinations.size());
     return MMSYSERR_NOERROR;
 }
@@ -449,7 +443,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
             auto* item = DetailAt<MIXERCONTROLDETAILS_LISTTEXTA>(pmxcd, i);
             item->dwParam1 = LineId(destination, static_cast<DWORD>(i));
             item->dwParam2 = MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
-            Copy(item->szName, sizeof item->szName, sources[i]);
+            CopyName(item->szName, sources[i]);
         }
         return MMSYSERR_NOERROR;
     }

@@ -4,6 +4,7 @@
 #include "platform/media/DShow.h"
 #include "platform/media/Devices.h"
 #include "platform/media/FilterBase.h"
+#include "platform/media/MmSystem.h"
 #include "platform/media/tests/MediaTestClock.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
@@ -399,6 +400,42 @@ TEST_F(GraphTest, DevicesPortsAndVolumesThroughTheEnumerator)
     EXPECT_EQ(std::u16string(name.bstrVal), u"Test codec");
     VariantClear(&name);
     SetScriptedCompressors({});
+}
+
+// The server names devices and ports in UTF-8; the calls hand them out as Windows-1252 (the A
+// calls) or UTF-16 (property bags, pin names), never as bytes of the other encoding.
+TEST_F(GraphTest, ServerNamesReachCallersInTheirEncodings)
+{
+    InputDevice device;
+    device.name = "mic";
+    device.friendlyName = "Mikrofon f\xC3\xBCr Kinder";
+    device.ports = {{"outer", "Au\xC3\x9F" "en"}};
+    SetAudioBackend(std::make_shared<ScriptedAudioBackend>(std::vector<ScriptedAudioBackend::Device>{{device, {}}},
+                                                           std::nullopt));
+
+    WAVEINCAPSA waveCaps{};
+    ASSERT_EQ(waveInGetDevCaps(0, &waveCaps, sizeof waveCaps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(waveCaps.szPname, "Mikrofon f\xFCr Kinder");
+    MIXERCAPSA mixerCaps{};
+    ASSERT_EQ(mixerGetDevCapsA(0, &mixerCaps, sizeof mixerCaps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(mixerCaps.szPname, "Mikrofon f\xFCr Kinder");
+
+    auto devices = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
+    Ptr<IEnumMoniker> monikers;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0), S_OK);
+    Ptr<IMoniker> moniker;
+    ASSERT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+    Ptr<IPropertyBag> bag;
+    ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+    VARIANT name;
+    VariantInit(&name);
+    ASSERT_EQ(bag->Read(u"FriendlyName", &name, nullptr), S_OK);
+    EXPECT_EQ(std::u16string(name.bstrVal), u"Mikrofon f\u00FCr Kinder");
+    VariantClear(&name);
+    Ptr<IBaseFilter> capture;
+    ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&capture)), S_OK);
+    Ptr<IPin> port;
+    EXPECT_EQ(capture->FindPin(u"Au\u00DF" u"en", &port), S_OK);
 }
 
 // Delivers two 10 ms chunks of samples, then loses its device.
