@@ -6,6 +6,7 @@
 // the end of the stream with the real sizes).
 #include "platform/media/Filters_p.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/media/AudioFile.h"
 
 #include <fcntl.h>
@@ -362,12 +363,7 @@ private:
             ::unlink(m_part.c_str());
             return false;
         }
-        const std::string dir = m_path.find('/') == std::string::npos ? "." : m_path.substr(0, m_path.rfind('/') + 1);
-        const int dirFd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
+        SyncFolderOf(m_path);
         return true;
     }
 
