@@ -427,12 +427,7 @@ public:
 };
 
 [[maybe_unused]] const bool g_registered = [] {
-    RegisterPlatformClass(CLSID_SystemDeviceEnum, [](REFIID riid, void** ppv) {
-        auto* e = new DeviceEnumerator;
-        const HRESULT hr = e->QueryInterface(riid, ppv);
-        e->Release();
-        return hr;
-    });
+    RegisterPlatformClass(CLSID_SystemDeviceEnum, &CreateFilterAs<DeviceEnumerator>);
     return true;
 }();
 

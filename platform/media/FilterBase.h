@@ -204,12 +204,14 @@ public:
     virtual uint64_t FramesPlayed() const = 0;
 };
 
-// A filter object for a class id, made by the platform's factory (QueryInterface on a new one).
-template <class T> HRESULT CreateFilterAs(REFIID riid, void** ppv)
+// An object for a class id, made by the platform's factory (QueryInterface on a new one): a
+// filter, or the graph's other classes. I names the interface whose IUnknown answers when T
+// derives from several.
+template <class T, class I = T> HRESULT CreateFilterAs(REFIID riid, void** ppv)
 {
-    auto* filter = new T();
-    const HRESULT hr = filter->QueryInterface(riid, ppv);
-    filter->Release();
+    auto* object = static_cast<I*>(new T());
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
     return hr;
 }
 

@@ -738,17 +738,9 @@ private:
     IGraphBuilder* m_graph = nullptr;
 };
 
-template <class T, class I> HRESULT Create(REFIID riid, void** ppv)
-{
-    auto* object = new T();
-    const HRESULT hr = static_cast<I*>(object)->QueryInterface(riid, ppv);
-    static_cast<I*>(object)->Release();
-    return hr;
-}
-
 [[maybe_unused]] const bool g_registered = [] {
-    RegisterPlatformClass(CLSID_FilterGraph, &Create<FilterGraph, IGraphBuilder>);
-    RegisterPlatformClass(CLSID_CaptureGraphBuilder2, &Create<CaptureGraphBuilder, ICaptureGraphBuilder2>);
+    RegisterPlatformClass(CLSID_FilterGraph, &CreateFilterAs<FilterGraph, IGraphBuilder>);
+    RegisterPlatformClass(CLSID_CaptureGraphBuilder2, &CreateFilterAs<CaptureGraphBuilder>);
     return true;
 }();
 
