@@ -114,6 +114,15 @@ MMRESULT Resolve(HMIXEROBJ hmxobj, DWORD flags, UINT& id)
     }
 }
 
+// The mixer an object names and what it shows now.
+MMRESULT Open(HMIXEROBJ hmxobj, DWORD flags, UINT& id, std::optional<Model>& model)
+{
+    if (const MMRESULT rc = Resolve(hmxobj, flags & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+        return rc;
+    model = ModelOf(id);
+    return model ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+}
+
 void FillLine(const Model& m, DWORD destination, DWORD source, MIXERLINEA& line, UINT id)
 {
     const DWORD cb = line.cbStruct;
@@ -217,11 +226,8 @@ MMRESULT ControlOf(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetai
     if (!pmxcd || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || !pmxcd->paDetails)
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwDetails & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    if (const MMRESULT rc = Open(hmxobj, fdwDetails, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD source = 0;
     if (!ParseControl(*model, pmxcd->dwControlID, destination, source))
         return MIXERR_INVALCONTROL;
@@ -255,13 +261,10 @@ MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR, DW
     if (fdwOpen & MIXER_OBJECTF_HANDLE)
         return MMSYSERR_INVALFLAG;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)),
-                                    fdwOpen & MIXER_OBJECTF_TYPEMASK, id);
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)), fdwOpen, id, model);
         rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     const DWORD callbackType = fdwOpen & CALLBACK_TYPEMASK;
     if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_WINDOW)
         return MMSYSERR_INVALFLAG;
@@ -325,11 +328,9 @@ MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, LPMIXERLINEA pmxl, DWORD fdwInfo)
     if (!pmxl || pmxl->cbStruct < sizeof(MIXERLINEA))
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwInfo & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(hmxobj, fdwInfo, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD destination = 0, source = kDestinationLine;
     switch (fdwInfo & MIXER_GETLINEINFOF_QUERYMASK) {
     case MIXER_GETLINEINFOF_DESTINATION:
@@ -380,11 +381,9 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSA pmxlc, DWO
         pmxlc->cbmxctrl < sizeof(MIXERCONTROLA))
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwControls & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(hmxobj, fdwControls, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD destination = 0, source = 0;
     switch (fdwControls & MIXER_GETLINECONTROLSF_QUERYMASK) {
     case MIXER_GETLINECONTROLSF_ONEBYID:
