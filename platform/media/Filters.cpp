@@ -559,6 +559,16 @@ private:
 
 // --- compressors ---
 
+namespace {
+// The media type of a compressor's format (a WAVEFORMATEX: its tag names the subtype).
+MediaFormat CodedFormat(const std::vector<uint8_t>& waveFormat)
+{
+    GUID subtype = MEDIASUBTYPE_PCM;
+    subtype.Data1 = waveFormat.size() >= 2 ? static_cast<uint16_t>(waveFormat[0] | waveFormat[1] << 8) : 0;
+    return MediaFormat::Coded(subtype, waveFormat);
+}
+} // namespace
+
 CompressorFilter::CompressorFilter(std::string name, std::vector<std::vector<uint8_t>> formats, bool mp3)
     : FilterBase(mp3 ? CLSID_Mp3Compressor : GUID_NULL), m_friendlyName(std::move(name)), m_formats(std::move(formats)),
       m_mp3(mp3)
@@ -593,10 +603,7 @@ bool CompressorFilter::OutputFormat(Pin*, MediaFormat& format)
 {
     if (!Pins()[0]->Peer() || m_chosen.size() < 18)
         return false;
-    const uint16_t tag = static_cast<uint16_t>(m_chosen[0] | m_chosen[1] << 8);
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = tag;
-    format = MediaFormat::Coded(subtype, m_chosen);
+    format = CodedFormat(m_chosen);
     return true;
 }
 
@@ -619,9 +626,7 @@ HRESULT CompressorFilter::GetFormat(AM_MEDIA_TYPE** ppmt)
 {
     if (!ppmt)
         return E_POINTER;
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = m_chosen.size() >= 2 ? static_cast<uint16_t>(m_chosen[0] | m_chosen[1] << 8) : 0;
-    *ppmt = MediaFormat::Coded(subtype, m_chosen).NewAm();
+    *ppmt = CodedFormat(m_chosen).NewAm();
     return S_OK;
 }
 
@@ -641,12 +646,10 @@ HRESULT CompressorFilter::GetStreamCaps(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* 
     if (iIndex < 0 || static_cast<size_t>(iIndex) >= m_formats.size())
         return S_FALSE;
     const auto& format = m_formats[static_cast<size_t>(iIndex)];
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = static_cast<uint16_t>(format[0] | format[1] << 8);
-    *ppmt = MediaFormat::Coded(subtype, format).NewAm();
+    const MediaFormat f = CodedFormat(format);
+    *ppmt = f.NewAm();
     AUDIO_STREAM_CONFIG_CAPS caps{};
     caps.guid = MEDIATYPE_Audio;
-    const MediaFormat f = MediaFormat::Coded(subtype, format);
     const uint16_t channels = static_cast<uint16_t>(format[2] | format[3] << 8);
     const uint16_t bits = static_cast<uint16_t>(format[14] | format[15] << 8);
     caps.MinimumChannels = caps.MaximumChannels = channels;
