@@ -83,8 +83,7 @@ protected:
             const PcmFormat format = Pins()[0]->Format().ToPcm();
             // The output stays open between runs of the same format: clips follow each other
             // without opening the device again.
-            if (!m_sink || !(m_format.channels == format.channels && m_format.samplesPerSec == format.samplesPerSec &&
-                             m_format.bitsPerSample == format.bitsPerSample)) {
+            if (!m_sink || m_format != format) {
                 m_sink.reset();
                 m_sink = OpenDefaultSink(format);
                 m_format = format;
