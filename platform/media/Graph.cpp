@@ -384,26 +384,8 @@ public:
         *pFormat = m_timeFormat;
         return S_OK;
     }
-    HRESULT GetDuration(LONGLONG* pDuration) override
-    {
-        if (!pDuration)
-            return E_POINTER;
-        SeekableSource* source = Source();
-        if (!source)
-            return E_NOTIMPL;
-        *pDuration = FromFrames(source->DurationFrames(), source, m_timeFormat);
-        return S_OK;
-    }
-    HRESULT GetStopPosition(LONGLONG* pStop) override
-    {
-        if (!pStop)
-            return E_POINTER;
-        SeekableSource* source = Source();
-        if (!source)
-            return E_NOTIMPL;
-        *pStop = FromFrames(source->StopFrame(), source, m_timeFormat);
-        return S_OK;
-    }
+    HRESULT GetDuration(LONGLONG* pDuration) override { return SourceFrames(pDuration, &SeekableSource::DurationFrames); }
+    HRESULT GetStopPosition(LONGLONG* pStop) override { return SourceFrames(pStop, &SeekableSource::StopFrame); }
     HRESULT GetCurrentPosition(LONGLONG* pCurrent) override
     {
         if (!pCurrent)
@@ -661,6 +643,18 @@ private:
             if (auto* p = dynamic_cast<PlayedFrames*>(f); p && f->Pins()[0]->Peer())
                 return p;
         return nullptr;
+    }
+
+    // One of the source's frame counts in the time format.
+    HRESULT SourceFrames(LONGLONG* out, uint64_t (SeekableSource::*frames)() const)
+    {
+        if (!out)
+            return E_POINTER;
+        SeekableSource* source = Source();
+        if (!source)
+            return E_NOTIMPL;
+        *out = FromFrames((source->*frames)(), source, m_timeFormat);
+        return S_OK;
     }
 
     static LONGLONG FromFrames(uint64_t frames, SeekableSource* source, const GUID& format)
