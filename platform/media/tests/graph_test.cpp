@@ -114,8 +114,9 @@ protected:
         Ptr<IEnumMoniker> monikers;
         EXPECT_EQ(devices->CreateClassEnumerator(category, &monikers, 0), S_OK);
         Ptr<IMoniker> moniker;
-        if (monikers)
+        if (monikers) {
             EXPECT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+        }
         return moniker;
     }
 
