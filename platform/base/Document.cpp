@@ -71,18 +71,6 @@ CString TempNameBeside(const CString& target)
     }
 }
 
-// The rename itself reaches the disk only with its folder.
-void SyncFolderOf(const std::string& nativePath)
-{
-    const size_t slash = nativePath.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
 CDocument::CDocument() = default;
@@ -230,7 +218,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
             ReleaseFile(done, FALSE);
             if (::rename(pellix::ToNativePath(temp).c_str(), nativeTarget.c_str()) != 0)
                 CFileException::ThrowErrno(errno, target);
-            SyncFolderOf(nativeTarget);
+            pellix::SyncFolderOf(nativeTarget);
         } catch (const std::bad_alloc&) {
             AfxThrowMemoryException();
         }

@@ -29,6 +29,17 @@ std::string ToNativePath(std::string_view cp1252Path)
     return utf8;
 }
 
+void SyncFolderOf(const std::string& nativePath)
+{
+    const size_t slash = nativePath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : nativePath.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
 CString FromNativePath(std::string_view nativePath)
 {
     return CString(std::string_view(Utf8ToCp1252(nativePath)));

@@ -75,6 +75,10 @@ CString FromNativePath(std::string_view nativePath);
 // case (an exact spelling wins), or the plain native path when there is none.
 std::string FindPathNoCase(std::string_view cp1252Path);
 
+// After a file was renamed into place: syncs the folder holding the native path, so the rename
+// itself reaches the disk.
+void SyncFolderOf(const std::string& nativePath);
+
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;
 

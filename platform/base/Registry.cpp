@@ -1,6 +1,7 @@
 #include "platform/base/Registry.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 
 #include <algorithm>
@@ -718,12 +719,7 @@ private:
             unlink(tmp.c_str());
             return ERROR_REGISTRY_IO_FAILED;
         }
-        // The rename itself reaches the disk only with its folder.
-        const int dirFd = open(DirOf(m_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            fsync(dirFd);
-            close(dirFd);
-        }
+        SyncFolderOf(m_path);
         m_badLines = false;
         struct stat st {};
         m_stamp = stat(m_path.c_str(), &st) == 0 ? StampOf(st) : Stamp{};

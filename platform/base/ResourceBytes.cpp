@@ -1,5 +1,7 @@
 #include "platform/base/ResourceBytes.h"
 
+#include "platform/base/Codepage.h"
+
 #include <algorithm>
 #include <map>
 #include <memory>
@@ -32,8 +34,7 @@ NamedStore& Store()
 std::string TypeKey(std::string_view type)
 {
     std::string key(type);
-    std::transform(key.begin(), key.end(), key.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
+    Cp1252MakeUpper(key);
     return key;
 }
 

@@ -545,22 +545,26 @@ bool Mp3Encoder::Encode(const uint8_t* pcm, size_t size, std::vector<uint8_t>& o
     if (frames == 0)
         return true;
     // The encoder takes the output's channel count: mono is doubled, stereo mixed down.
-    std::vector<int16_t> left(frames), right(frames);
+    const bool stereoOut = m_outChannels == 2;
+    const size_t align = m_input.BlockAlign();
+    const size_t rightOffset = m_input.channels == 2 ? 2 : 0;
+    m_left.resize(frames);
+    m_right.resize(stereoOut ? frames : 0);
     for (size_t i = 0; i < frames; ++i) {
-        const uint8_t* p = pcm + i * m_input.BlockAlign();
+        const uint8_t* p = pcm + i * align;
         const auto l = static_cast<int16_t>(Le16(p));
-        const auto r = m_input.channels == 2 ? static_cast<int16_t>(Le16(p + 2)) : l;
-        if (m_outChannels == 1)
-            left[i] = static_cast<int16_t>((l + r) / 2);
-        else {
-            left[i] = l;
-            right[i] = r;
+        const auto r = static_cast<int16_t>(Le16(p + rightOffset));
+        if (stereoOut) {
+            m_left[i] = l;
+            m_right[i] = r;
+        } else {
+            m_left[i] = static_cast<int16_t>((l + r) / 2);
         }
     }
     const size_t capacity = frames * 5 / 4 + 7200;
     const size_t start = out.size();
     out.resize(start + capacity);
-    const int n = lame_encode_buffer(m_lame->flags, left.data(), m_outChannels == 2 ? right.data() : left.data(),
+    const int n = lame_encode_buffer(m_lame->flags, m_left.data(), stereoOut ? m_right.data() : m_left.data(),
                                      static_cast<int>(frames), out.data() + start, static_cast<int>(capacity));
     out.resize(start + std::max(n, 0));
     return n >= 0;

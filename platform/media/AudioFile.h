@@ -64,6 +64,8 @@ private:
     std::unique_ptr<Lame> m_lame;
     PcmFormat m_input;
     uint16_t m_outChannels = 1;
+    // The channels lame takes, kept from call to call: a stream encodes without allocating.
+    std::vector<int16_t> m_left, m_right;
 };
 
 // The output formats of the encoder in their fixed order: for each rate ascending, mono then

@@ -53,7 +53,8 @@ private:
         const uint64_t chunk = std::max<uint32_t>(rate / 100, 1);
         const size_t align = m_format.BlockAlign();
         const bool eightBit = m_format.bitsPerSample == 8;
-        std::vector<uint8_t> bytes(chunk * align);
+        // Silence until samples are made: without a sample function the chunk stays as it is.
+        std::vector<uint8_t> bytes(chunk * align, eightBit ? 0x80 : 0);
         uint64_t frame = 0;
         while (!m_stop.load()) {
             const uint64_t due = (GetClock().NowMs() - startMs) * rate / 1000;
@@ -61,17 +62,19 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
-            for (uint64_t i = 0; i < chunk; ++i)
-                for (unsigned c = 0; c < m_format.channels; ++c) {
-                    const int16_t s = m_samples ? m_samples(frame + i, c) : 0;
-                    uint8_t* out = bytes.data() + i * align + c * (eightBit ? 1 : 2);
-                    if (eightBit) {
-                        out[0] = static_cast<uint8_t>((s >> 8) + 128);
-                    } else {
-                        out[0] = static_cast<uint8_t>(s);
-                        out[1] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
+            if (m_samples) {
+                uint8_t* out = bytes.data();
+                for (uint64_t i = 0; i < chunk; ++i)
+                    for (unsigned c = 0; c < m_format.channels; ++c) {
+                        const int16_t s = m_samples(frame + i, c);
+                        if (eightBit) {
+                            *out++ = static_cast<uint8_t>((s >> 8) + 128);
+                        } else {
+                            *out++ = static_cast<uint8_t>(s);
+                            *out++ = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
+                        }
                     }
-                }
+            }
             data(bytes.data(), bytes.size(), static_cast<int64_t>(startMs * 10000 + frame * 10000000 / rate));
             frame += chunk;
         }

@@ -17,6 +17,7 @@ struct PcmFormat {
     uint32_t BytesPerSec() const { return samplesPerSec * BlockAlign(); }
     // Only what the output can play: 1 or 2 channels, 8 or 16 bits, 8 to 192 kHz.
     bool IsPlayable() const;
+    bool operator==(const PcmFormat&) const = default;
 };
 
 // Where the bytes of an output stream go. Play is called from one thread at a time and

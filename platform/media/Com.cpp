@@ -31,10 +31,14 @@ std::map<GUID, ClassCreator, GuidLess>& Classes()
     return classes;
 }
 
+std::string ClassKey(REFCLSID clsid)
+{
+    return std::string("SOFTWARE\\Classes\\CLSID\\") + static_cast<const char*>(GuidToString(clsid));
+}
+
 std::string ServerKey(REFCLSID clsid)
 {
-    return std::string("SOFTWARE\\Classes\\CLSID\\") + static_cast<const char*>(GuidToString(clsid)) +
-           "\\InprocServer32";
+    return ClassKey(clsid) + "\\InprocServer32";
 }
 
 // The registered library's path, or empty.
@@ -75,8 +79,7 @@ BOOL RegisterInprocServer(REFCLSID clsid, const char* libraryPath)
 
 BOOL UnregisterInprocServer(REFCLSID clsid)
 {
-    const std::string key = std::string("SOFTWARE\\Classes\\CLSID\\") + static_cast<const char*>(GuidToString(clsid));
-    return RegDeleteTree(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS;
+    return RegDeleteTree(HKEY_LOCAL_MACHINE, ClassKey(clsid).c_str()) == ERROR_SUCCESS;
 }
 
 } // namespace pellix::media

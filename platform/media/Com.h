@@ -151,25 +151,17 @@ private:
     std::atomic<ULONG> m_refs{1};
 };
 
-// An enumerator over a fixed list of objects. It owns one reference to each (taken over from its
-// maker) and hands out a new one with every item Next gives.
-template <class I, const IID& Iid, class Item, class Out = Item> class ComEnum : public ComObject<I, Iid> {
+// Next, Skip and Reset of an enumerator, over what the object counts (Count) and hands out
+// (At: the item at an index, with the reference or allocation the caller receives).
+template <class I, const IID& Iid, class Out> class ComCursor : public ComObject<I, Iid> {
 public:
-    explicit ComEnum(std::vector<Item*> items) : m_items(std::move(items)) {}
-    ~ComEnum() override
-    {
-        for (auto* item : m_items)
-            item->Release();
-    }
-    HRESULT Next(ULONG count, Out** items, ULONG* fetched) override
+    HRESULT Next(ULONG count, Out* items, ULONG* fetched) override
     {
         if (!items)
             return E_POINTER;
         ULONG n = 0;
-        while (n < count && m_index < m_items.size()) {
-            items[n] = m_items[m_index++];
-            items[n++]->AddRef();
-        }
+        while (n < count && m_index < Count())
+            items[n++] = At(m_index++);
         if (fetched)
             *fetched = n;
         return n == count ? S_OK : S_FALSE;
@@ -177,7 +169,7 @@ public:
     HRESULT Skip(ULONG count) override
     {
         m_index += count;
-        return m_index <= m_items.size() ? S_OK : S_FALSE;
+        return m_index <= Count() ? S_OK : S_FALSE;
     }
     HRESULT Reset() override
     {
@@ -185,9 +177,35 @@ public:
         return S_OK;
     }
 
+protected:
+    virtual size_t Count() const = 0;
+    virtual Out At(size_t index) = 0;
+
+private:
+    size_t m_index = 0;
+};
+
+// An enumerator over a fixed list of objects. It owns one reference to each (taken over from its
+// maker) and hands out a new one with every item Next gives.
+template <class I, const IID& Iid, class Item, class Out = Item> class ComEnum : public ComCursor<I, Iid, Out*> {
+public:
+    explicit ComEnum(std::vector<Item*> items) : m_items(std::move(items)) {}
+    ~ComEnum() override
+    {
+        for (auto* item : m_items)
+            item->Release();
+    }
+
+protected:
+    size_t Count() const override { return m_items.size(); }
+    Out* At(size_t index) override
+    {
+        m_items[index]->AddRef();
+        return m_items[index];
+    }
+
 private:
     std::vector<Item*> m_items;
-    size_t m_index = 0;
 };
 
 } // namespace pellix::media

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <thread>
 
 namespace pellix::media {
@@ -47,7 +48,7 @@ public:
             AddMixerPin(u"Microphone", "");
         } else {
             for (const auto& port : m_device.ports)
-                AddMixerPin(ToU16(port.description), port.name);
+                AddMixerPin(Utf8ToUtf16(port.description), port.name);
         }
         Pin* capture = AddPin(PINDIR_OUTPUT, u"Capture");
         capture->extra = static_cast<IAMStreamConfig*>(this);
@@ -88,12 +89,20 @@ public:
     {
         if (!pLevel)
             return E_POINTER;
-        for (const auto& input : GetAudioBackend()->Inputs())
-            if (input.name == m_device.name) {
-                *pLevel = input.volume;
-                return S_OK;
-            }
-        return E_FAIL;
+        const auto current = Current();
+        if (!current)
+            return E_FAIL;
+        *pLevel = current->volume;
+        return S_OK;
+    }
+
+    // The device as the backend shows it now (volume and active port change meanwhile).
+    std::optional<InputDevice> Current() const
+    {
+        for (auto& input : GetAudioBackend()->Inputs())
+            if (input.name == m_device.name)
+                return std::move(input);
+        return std::nullopt;
     }
 
     // The capture format (16-bit mono 22050 Hz unless set).
@@ -295,9 +304,8 @@ HRESULT PortMixer::get_Enable(BOOL* pfEnable)
         return E_POINTER;
     *pfEnable = TRUE;
     if (!m_port.empty())
-        for (const auto& input : GetAudioBackend()->Inputs())
-            if (input.name == m_owner->m_device.name)
-                *pfEnable = input.activePort == m_port;
+        if (const auto current = m_owner->Current())
+            *pfEnable = current->activePort == m_port;
     return S_OK;
 }
 HRESULT PortMixer::put_MixLevel(double Level)
@@ -333,7 +341,7 @@ public:
             return E_INVALIDARG;
         VariantClear(pVar);
         pVar->vt = VT_BSTR;
-        pVar->bstrVal = SysAllocString(ToU16(value).c_str());
+        pVar->bstrVal = SysAllocString(Utf8ToUtf16(value).c_str());
         return S_OK;
     }
     HRESULT Write(LPCOLESTR, VARIANT*) override { return E_NOTIMPL; }
@@ -427,12 +435,7 @@ public:
 };
 
 [[maybe_unused]] const bool g_registered = [] {
-    RegisterPlatformClass(CLSID_SystemDeviceEnum, [](REFIID riid, void** ppv) {
-        auto* e = new DeviceEnumerator;
-        const HRESULT hr = e->QueryInterface(riid, ppv);
-        e->Release();
-        return hr;
-    });
+    RegisterPlatformClass(CLSID_SystemDeviceEnum, &CreateFilterAs<DeviceEnumerator>);
     return true;
 }();
 

@@ -59,69 +59,34 @@ uint32_t Get32(const std::vector<uint8_t>& b, size_t at)
                               : 0;
 }
 
-class PinEnum final : public ComObject<IEnumPins, IID_IEnumPins> {
+class PinEnum final : public ComCursor<IEnumPins, IID_IEnumPins, IPin*> {
 public:
     explicit PinEnum(FilterBase* filter) : m_filter(filter) { m_filter->AddRef(); }
     ~PinEnum() { m_filter->Release(); }
-    HRESULT Next(ULONG count, IPin** pins, ULONG* fetched) override
+
+protected:
+    size_t Count() const override { return m_filter->Pins().size(); }
+    IPin* At(size_t index) override
     {
-        if (!pins)
-            return E_POINTER;
-        ULONG n = 0;
-        const auto& all = m_filter->Pins();
-        while (n < count && m_index < all.size()) {
-            pins[n] = all[m_index++].get();
-            pins[n]->AddRef();
-            ++n;
-        }
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_index += count;
-        return m_index <= m_filter->Pins().size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
+        Pin* pin = m_filter->Pins()[index].get();
+        pin->AddRef();
+        return pin;
     }
 
 private:
     FilterBase* m_filter;
-    size_t m_index = 0;
 };
 
-class TypeEnum final : public ComObject<IEnumMediaTypes, IID_IEnumMediaTypes> {
+class TypeEnum final : public ComCursor<IEnumMediaTypes, IID_IEnumMediaTypes, AM_MEDIA_TYPE*> {
 public:
     explicit TypeEnum(std::vector<MediaFormat> types) : m_types(std::move(types)) {}
-    HRESULT Next(ULONG count, AM_MEDIA_TYPE** types, ULONG* fetched) override
-    {
-        if (!types)
-            return E_POINTER;
-        ULONG n = 0;
-        while (n < count && m_index < m_types.size())
-            types[n++] = m_types[m_index++].NewAm();
-        if (fetched)
-            *fetched = n;
-        return n == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override
-    {
-        m_index += count;
-        return m_index <= m_types.size() ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override
-    {
-        m_index = 0;
-        return S_OK;
-    }
+
+protected:
+    size_t Count() const override { return m_types.size(); }
+    AM_MEDIA_TYPE* At(size_t index) override { return m_types[index].NewAm(); }
 
 private:
     std::vector<MediaFormat> m_types;
-    size_t m_index = 0;
 };
 
 class SystemClock final : public ComObject<IReferenceClock, IID_IReferenceClock> {
@@ -141,24 +106,6 @@ public:
 IReferenceClock* NewSystemClock()
 {
     return new SystemClock;
-}
-
-std::u16string ToU16(const std::string& text)
-{
-    // Names here are ASCII or Windows-1252 bytes: each byte is one code unit of Latin-1 range.
-    std::u16string out;
-    for (unsigned char c : text)
-        out.push_back(c);
-    return out;
-}
-
-std::string FromU16(const WCHAR* text)
-{
-    std::string out;
-    if (text)
-        for (; *text; ++text)
-            out.push_back(*text < 0x100 ? static_cast<char>(*text) : '?');
-    return out;
 }
 
 // --- MediaFormat ---

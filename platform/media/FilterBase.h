@@ -7,6 +7,7 @@
 // thread calls Deliver on its output pin, which calls Receive of the filter behind the connected
 // input pin, and so on down to a renderer or writer. Stream times are 100 ns since the graph
 // ran. The end of a stream travels the same way (EndOfStream).
+#include "platform/base/Codepage.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/DShow.h"
 
@@ -42,8 +43,11 @@ struct MediaFormat {
     void FillAm(AM_MEDIA_TYPE& mt) const;
 };
 
-std::u16string ToU16(const std::string& text);
-std::string FromU16(const WCHAR* text);
+// UTF-8 text (native paths, the sound server's names) as the UTF-16 the graph's calls take.
+inline std::u16string ToU16(const std::string& text)
+{
+    return Utf8ToUtf16(text);
+}
 
 class FilterBase;
 
@@ -200,12 +204,14 @@ public:
     virtual uint64_t FramesPlayed() const = 0;
 };
 
-// A filter object for a class id, made by the platform's factory (QueryInterface on a new one).
-template <class T> HRESULT CreateFilterAs(REFIID riid, void** ppv)
+// An object for a class id, made by the platform's factory (QueryInterface on a new one): a
+// filter, or the graph's other classes. I names the interface whose IUnknown answers when T
+// derives from several.
+template <class T, class I = T> HRESULT CreateFilterAs(REFIID riid, void** ppv)
 {
-    auto* filter = new T();
-    const HRESULT hr = filter->QueryInterface(riid, ppv);
-    filter->Release();
+    auto* object = static_cast<I*>(new T());
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
     return hr;
 }
 

@@ -6,6 +6,7 @@
 // the end of the stream with the real sizes).
 #include "platform/media/Filters_p.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/media/AudioFile.h"
 
 #include <fcntl.h>
@@ -21,30 +22,9 @@ namespace pellix::media {
 
 std::string WidePathToNative(const std::u16string& path)
 {
-    std::string out;
-    for (size_t i = 0; i < path.size(); ++i) {
-        uint32_t c = path[i];
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < path.size() && path[i + 1] >= 0xDC00 && path[i + 1] < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (path[++i] - 0xDC00);
-        if (c == '\\')
-            c = '/';
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-        } else if (c < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | c >> 6));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | c >> 12));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | c >> 18));
-            out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-        }
-    }
-    return out;
+    std::string native = Utf16ToUtf8(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
 }
 
 namespace {
@@ -103,8 +83,7 @@ protected:
             const PcmFormat format = Pins()[0]->Format().ToPcm();
             // The output stays open between runs of the same format: clips follow each other
             // without opening the device again.
-            if (!m_sink || !(m_format.channels == format.channels && m_format.samplesPerSec == format.samplesPerSec &&
-                             m_format.bitsPerSample == format.bitsPerSample)) {
+            if (!m_sink || m_format != format) {
                 m_sink.reset();
                 m_sink = OpenDefaultSink(format);
                 m_format = format;
@@ -362,12 +341,7 @@ private:
             ::unlink(m_part.c_str());
             return false;
         }
-        const std::string dir = m_path.find('/') == std::string::npos ? "." : m_path.substr(0, m_path.rfind('/') + 1);
-        const int dirFd = ::open(dir.empty() ? "/" : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dirFd >= 0) {
-            ::fsync(dirFd);
-            ::close(dirFd);
-        }
+        SyncFolderOf(m_path);
         return true;
     }
 
@@ -584,6 +558,16 @@ private:
 
 // --- compressors ---
 
+namespace {
+// The media type of a compressor's format (a WAVEFORMATEX: its tag names the subtype).
+MediaFormat CodedFormat(const std::vector<uint8_t>& waveFormat)
+{
+    GUID subtype = MEDIASUBTYPE_PCM;
+    subtype.Data1 = waveFormat.size() >= 2 ? static_cast<uint16_t>(waveFormat[0] | waveFormat[1] << 8) : 0;
+    return MediaFormat::Coded(subtype, waveFormat);
+}
+} // namespace
+
 CompressorFilter::CompressorFilter(std::string name, std::vector<std::vector<uint8_t>> formats, bool mp3)
     : FilterBase(mp3 ? CLSID_Mp3Compressor : GUID_NULL), m_friendlyName(std::move(name)), m_formats(std::move(formats)),
       m_mp3(mp3)
@@ -618,10 +602,7 @@ bool CompressorFilter::OutputFormat(Pin*, MediaFormat& format)
 {
     if (!Pins()[0]->Peer() || m_chosen.size() < 18)
         return false;
-    const uint16_t tag = static_cast<uint16_t>(m_chosen[0] | m_chosen[1] << 8);
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = tag;
-    format = MediaFormat::Coded(subtype, m_chosen);
+    format = CodedFormat(m_chosen);
     return true;
 }
 
@@ -644,9 +625,7 @@ HRESULT CompressorFilter::GetFormat(AM_MEDIA_TYPE** ppmt)
 {
     if (!ppmt)
         return E_POINTER;
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = m_chosen.size() >= 2 ? static_cast<uint16_t>(m_chosen[0] | m_chosen[1] << 8) : 0;
-    *ppmt = MediaFormat::Coded(subtype, m_chosen).NewAm();
+    *ppmt = CodedFormat(m_chosen).NewAm();
     return S_OK;
 }
 
@@ -666,12 +645,10 @@ HRESULT CompressorFilter::GetStreamCaps(int iIndex, AM_MEDIA_TYPE** ppmt, BYTE* 
     if (iIndex < 0 || static_cast<size_t>(iIndex) >= m_formats.size())
         return S_FALSE;
     const auto& format = m_formats[static_cast<size_t>(iIndex)];
-    GUID subtype = MEDIASUBTYPE_PCM;
-    subtype.Data1 = static_cast<uint16_t>(format[0] | format[1] << 8);
-    *ppmt = MediaFormat::Coded(subtype, format).NewAm();
+    const MediaFormat f = CodedFormat(format);
+    *ppmt = f.NewAm();
     AUDIO_STREAM_CONFIG_CAPS caps{};
     caps.guid = MEDIATYPE_Audio;
-    const MediaFormat f = MediaFormat::Coded(subtype, format);
     const uint16_t channels = static_cast<uint16_t>(format[2] | format[3] << 8);
     const uint16_t bits = static_cast<uint16_t>(format[14] | format[15] << 8);
     caps.MinimumChannels = caps.MaximumChannels = channels;

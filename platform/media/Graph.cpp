@@ -384,26 +384,8 @@ public:
         *pFormat = m_timeFormat;
         return S_OK;
     }
-    HRESULT GetDuration(LONGLONG* pDuration) override
-    {
-        if (!pDuration)
-            return E_POINTER;
-        SeekableSource* source = Source();
-        if (!source)
-            return E_NOTIMPL;
-        *pDuration = FromFrames(source->DurationFrames(), source, m_timeFormat);
-        return S_OK;
-    }
-    HRESULT GetStopPosition(LONGLONG* pStop) override
-    {
-        if (!pStop)
-            return E_POINTER;
-        SeekableSource* source = Source();
-        if (!source)
-            return E_NOTIMPL;
-        *pStop = FromFrames(source->StopFrame(), source, m_timeFormat);
-        return S_OK;
-    }
+    HRESULT GetDuration(LONGLONG* pDuration) override { return SourceFrames(pDuration, &SeekableSource::DurationFrames); }
+    HRESULT GetStopPosition(LONGLONG* pStop) override { return SourceFrames(pStop, &SeekableSource::StopFrame); }
     HRESULT GetCurrentPosition(LONGLONG* pCurrent) override
     {
         if (!pCurrent)
@@ -663,6 +645,18 @@ private:
         return nullptr;
     }
 
+    // One of the source's frame counts in the time format.
+    HRESULT SourceFrames(LONGLONG* out, uint64_t (SeekableSource::*frames)() const)
+    {
+        if (!out)
+            return E_POINTER;
+        SeekableSource* source = Source();
+        if (!source)
+            return E_NOTIMPL;
+        *out = FromFrames((source->*frames)(), source, m_timeFormat);
+        return S_OK;
+    }
+
     static LONGLONG FromFrames(uint64_t frames, SeekableSource* source, const GUID& format)
     {
         if (format == TIME_FORMAT_SAMPLE || !source->SampleRate())
@@ -738,17 +732,9 @@ private:
     IGraphBuilder* m_graph = nullptr;
 };
 
-template <class T, class I> HRESULT Create(REFIID riid, void** ppv)
-{
-    auto* object = new T();
-    const HRESULT hr = static_cast<I*>(object)->QueryInterface(riid, ppv);
-    static_cast<I*>(object)->Release();
-    return hr;
-}
-
 [[maybe_unused]] const bool g_registered = [] {
-    RegisterPlatformClass(CLSID_FilterGraph, &Create<FilterGraph, IGraphBuilder>);
-    RegisterPlatformClass(CLSID_CaptureGraphBuilder2, &Create<CaptureGraphBuilder, ICaptureGraphBuilder2>);
+    RegisterPlatformClass(CLSID_FilterGraph, &CreateFilterAs<FilterGraph, IGraphBuilder>);
+    RegisterPlatformClass(CLSID_CaptureGraphBuilder2, &CreateFilterAs<CaptureGraphBuilder>);
     return true;
 }();
 

@@ -3,7 +3,7 @@
 
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioInput.h"
-#include "platform/media/WaveIn_p.h"
+#include "platform/media/MmSystem_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,12 +85,6 @@ DWORD ToUnsigned(double level)
     return static_cast<DWORD>(std::lround(std::clamp(level, 0.0, 1.0) * 65535.0));
 }
 
-void Copy(CHAR* out, size_t size, const std::string& text)
-{
-    std::memset(out, 0, size);
-    std::strncpy(out, text.c_str(), size - 1);
-}
-
 // The mixer id an object names, or an error.
 MMRESULT Resolve(HMIXEROBJ hmxobj, DWORD flags, UINT& id)
 {
@@ -120,6 +114,15 @@ MMRESULT Resolve(HMIXEROBJ hmxobj, DWORD flags, UINT& id)
     }
 }
 
+// The mixer an object names and what it shows now.
+MMRESULT Open(HMIXEROBJ hmxobj, DWORD flags, UINT& id, std::optional<Model>& model)
+{
+    if (const MMRESULT rc = Resolve(hmxobj, flags & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+        return rc;
+    model = ModelOf(id);
+    return model ? MMSYSERR_NOERROR : MMSYSERR_BADDEVICEID;
+}
+
 void FillLine(const Model& m, DWORD destination, DWORD source, MIXERLINEA& line, UINT id)
 {
     const DWORD cb = line.cbStruct;
@@ -137,27 +140,27 @@ void FillLine(const Model& m, DWORD destination, DWORD source, MIXERLINEA& line,
     if (m.destinations[destination] == Dest::Speakers) {
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_SPEAKERS;
         line.cControls = 1;
-        Copy(line.szShortName, sizeof line.szShortName, "Speakers");
-        Copy(line.szName, sizeof line.szName, "Speakers");
+        CopyName(line.szShortName, "Speakers");
+        CopyName(line.szName, "Speakers");
         line.Target.dwType = MIXERLINE_TARGETTYPE_WAVEOUT;
-        Copy(line.Target.szPname, sizeof line.Target.szPname, m.output->description);
+        CopyName(line.Target.szPname, m.output->description);
         return;
     }
     line.Target.dwType = MIXERLINE_TARGETTYPE_WAVEIN;
-    Copy(line.Target.szPname, sizeof line.Target.szPname, m.input->friendlyName);
+    CopyName(line.Target.szPname, m.input->friendlyName);
     if (source == kDestinationLine) {
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
         line.cConnections = static_cast<DWORD>(m.Sources().size());
         line.cControls = 2;
-        Copy(line.szShortName, sizeof line.szShortName, "Capture");
-        Copy(line.szName, sizeof line.szName, "Capture");
+        CopyName(line.szShortName, "Capture");
+        CopyName(line.szName, "Capture");
     } else {
         line.fdwLine |= MIXERLINE_LINEF_SOURCE;
         line.dwComponentType = MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
         line.cControls = 1;
         const std::string name = m.Sources()[source];
-        Copy(line.szShortName, sizeof line.szShortName, name);
-        Copy(line.szName, sizeof line.szName, name);
+        CopyName(line.szShortName, name);
+        CopyName(line.szName, name);
     }
 }
 
@@ -184,8 +187,8 @@ void FillControl(const Model& m, DWORD controlId, MIXERCONTROLA& control)
         control.fdwControl = MIXERCONTROL_CONTROLF_UNIFORM | MIXERCONTROL_CONTROLF_MULTIPLE;
         control.cMultipleItems = static_cast<DWORD>(m.Sources().size());
         control.Bounds.dwMaximum = control.cMultipleItems - 1;
-        Copy(control.szShortName, sizeof control.szShortName, "Mux");
-        Copy(control.szName, sizeof control.szName, "Capture Source");
+        CopyName(control.szShortName, "Mux");
+        CopyName(control.szName, "Capture Source");
         return;
     }
     control.dwControlType = MIXERCONTROL_CONTROLTYPE_VOLUME;
@@ -193,8 +196,8 @@ void FillControl(const Model& m, DWORD controlId, MIXERCONTROLA& control)
     control.Bounds.dwMinimum = 0;
     control.Bounds.dwMaximum = 65535;
     control.Metrics.cSteps = 65536;
-    Copy(control.szShortName, sizeof control.szShortName, "Volume");
-    Copy(control.szName, sizeof control.szName, "Volume");
+    CopyName(control.szShortName, "Volume");
+    CopyName(control.szName, "Volume");
 }
 
 // The controls of a line, in order: its volume, then (wave-in destination) the multiplexer.
@@ -223,11 +226,8 @@ MMRESULT ControlOf(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, DWORD fdwDetai
     if (!pmxcd || pmxcd->cbStruct < sizeof(MIXERCONTROLDETAILS) || !pmxcd->paDetails)
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwDetails & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    if (const MMRESULT rc = Open(hmxobj, fdwDetails, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD source = 0;
     if (!ParseControl(*model, pmxcd->dwControlID, destination, source))
         return MIXERR_INVALCONTROL;
@@ -261,13 +261,10 @@ MMRESULT mixerOpen(HMIXER* phmx, UINT uMxId, DWORD_PTR dwCallback, DWORD_PTR, DW
     if (fdwOpen & MIXER_OBJECTF_HANDLE)
         return MMSYSERR_INVALFLAG;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)),
-                                    fdwOpen & MIXER_OBJECTF_TYPEMASK, id);
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(reinterpret_cast<HMIXEROBJ>(static_cast<uintptr_t>(uMxId)), fdwOpen, id, model);
         rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     const DWORD callbackType = fdwOpen & CALLBACK_TYPEMASK;
     if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_WINDOW)
         return MMSYSERR_INVALFLAG;
@@ -321,7 +318,7 @@ MMRESULT mixerGetDevCapsA(UINT_PTR uMxId, MIXERCAPSA* pmxcaps, UINT cbmxcaps)
         return MMSYSERR_BADDEVICEID;
     std::memset(pmxcaps, 0, sizeof *pmxcaps);
     pmxcaps->vDriverVersion = 0x0100;
-    Copy(pmxcaps->szPname, sizeof pmxcaps->szPname, model->input ? model->input->friendlyName : model->output->description);
+    CopyName(pmxcaps->szPname, model->input ? model->input->friendlyName : model->output->description);
     pmxcaps->cDestinations = static_cast<DWORD>(model->destinations.size());
     return MMSYSERR_NOERROR;
 }
@@ -331,11 +328,9 @@ MMRESULT mixerGetLineInfoA(HMIXEROBJ hmxobj, LPMIXERLINEA pmxl, DWORD fdwInfo)
     if (!pmxl || pmxl->cbStruct < sizeof(MIXERLINEA))
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwInfo & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(hmxobj, fdwInfo, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD destination = 0, source = kDestinationLine;
     switch (fdwInfo & MIXER_GETLINEINFOF_QUERYMASK) {
     case MIXER_GETLINEINFOF_DESTINATION:
@@ -386,11 +381,9 @@ MMRESULT mixerGetLineControlsA(HMIXEROBJ hmxobj, LPMIXERLINECONTROLSA pmxlc, DWO
         pmxlc->cbmxctrl < sizeof(MIXERCONTROLA))
         return MMSYSERR_INVALPARAM;
     UINT id = 0;
-    if (const MMRESULT rc = Resolve(hmxobj, fdwControls & MIXER_OBJECTF_TYPEMASK, id); rc != MMSYSERR_NOERROR)
+    std::optional<Model> model;
+    if (const MMRESULT rc = Open(hmxobj, fdwControls, id, model); rc != MMSYSERR_NOERROR)
         return rc;
-    auto model = ModelOf(id);
-    if (!model)
-        return MMSYSERR_BADDEVICEID;
     DWORD destination = 0, source = 0;
     switch (fdwControls & MIXER_GETLINECONTROLSF_QUERYMASK) {
     case MIXER_GETLINECONTROLSF_ONEBYID:
@@ -449,7 +442,7 @@ MMRESULT mixerGetControlDetailsA(HMIXEROBJ hmxobj, LPMIXERCONTROLDETAILS pmxcd, 
             auto* item = DetailAt<MIXERCONTROLDETAILS_LISTTEXTA>(pmxcd, i);
             item->dwParam1 = LineId(destination, static_cast<DWORD>(i));
             item->dwParam2 = MIXERLINE_COMPONENTTYPE_SRC_MICROPHONE;
-            Copy(item->szName, sizeof item->szName, sources[i]);
+            CopyName(item->szName, sources[i]);
         }
         return MMSYSERR_NOERROR;
     }

@@ -1,7 +1,10 @@
 #include "platform/media/MmSystem.h"
 
+#include "platform/base/Codepage.h"
+#include "platform/media/MmSystem_p.h"
 #include "platform/media/WaveOut.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -37,6 +40,19 @@ MMRESULT ToMm(WaveResult result)
 
 } // namespace
 
+bool pellix::media::WavePcmFormat(const WAVEFORMATEX& wfx, PcmFormat& format)
+{
+    format = PcmFormat{wfx.nChannels, wfx.nSamplesPerSec, wfx.wBitsPerSample};
+    return wfx.wFormatTag == WAVE_FORMAT_PCM && format.IsPlayable() && wfx.nBlockAlign == format.BlockAlign();
+}
+
+void pellix::media::CopyName(CHAR* out, size_t size, const std::string& utf8)
+{
+    std::memset(out, 0, size);
+    const std::string text = pellix::Utf8ToCp1252(utf8);
+    std::memcpy(out, text.data(), std::min(text.size(), size - 1));
+}
+
 UINT waveOutGetNumDevs()
 {
     return HaveDefaultOutput() ? 1 : 0;
@@ -52,8 +68,8 @@ MMRESULT waveOutOpen(HWAVEOUT* phwo, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD
     const DWORD callbackType = fdwOpen & CALLBACK_TYPEMASK;
     if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION)
         return MMSYSERR_INVALFLAG;
-    const PcmFormat format{pwfx->nChannels, pwfx->nSamplesPerSec, pwfx->wBitsPerSample};
-    if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.IsPlayable() || pwfx->nBlockAlign != format.BlockAlign())
+    PcmFormat format;
+    if (!WavePcmFormat(*pwfx, format))
         return WAVERR_BADFORMAT;
     if (fdwOpen & WAVE_FORMAT_QUERY)
         return MMSYSERR_NOERROR;
@@ -194,10 +210,6 @@ MMRESULT waveOutGetDevCapsA(UINT_PTR uDeviceID, LPWAVEOUTCAPSA pwoc, UINT cbwoc)
         return MMSYSERR_NODRIVER;
     if (!pwoc || cbwoc < sizeof(WAVEOUTCAPSA))
         return MMSYSERR_INVALPARAM;
-    std::memset(pwoc, 0, sizeof(WAVEOUTCAPSA));
-    pwoc->vDriverVersion = 0x0100;
-    std::strncpy(pwoc->szPname, "Default output", sizeof(pwoc->szPname) - 1);
-    pwoc->dwFormats = 0x00000FFFu; // 11, 22 and 44 kHz; mono and stereo; 8 and 16 bits
-    pwoc->wChannels = 2;
+    FillWaveCaps(*pwoc, "Default output");
     return MMSYSERR_NOERROR;
 }

@@ -45,6 +45,20 @@ public:
         return done;
     }
 
+    // Waits (lock held) until a stream connected on this context is ready; false when it failed
+    // or the connection went away. The stream's state callback has to Signal.
+    bool AwaitReady(pa_stream* stream)
+    {
+        for (;;) {
+            const pa_stream_state_t state = pa_stream_get_state(stream);
+            if (state == PA_STREAM_READY)
+                return true;
+            if (!PA_STREAM_IS_GOOD(state) || !Ready())
+                return false;
+            Wait();
+        }
+    }
+
     int Watch(std::function<void()> onChange);
     void Unwatch(int id);
 
@@ -264,18 +278,8 @@ public:
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
                                                               PA_STREAM_AUTO_TIMING_UPDATE);
-            if (pa_stream_connect_record(m_stream, m_device.empty() ? nullptr : m_device.c_str(), &attr, flags) >= 0) {
-                for (;;) {
-                    const pa_stream_state_t state = pa_stream_get_state(m_stream);
-                    if (state == PA_STREAM_READY) {
-                        ok = true;
-                        break;
-                    }
-                    if (!PA_STREAM_IS_GOOD(state) || !m_link->Ready())
-                        break;
-                    m_link->Wait();
-                }
-            }
+            ok = pa_stream_connect_record(m_stream, m_device.empty() ? nullptr : m_device.c_str(), &attr, flags) >= 0 &&
+                 m_link->AwaitReady(m_stream);
         }
         m_running = ok;
         m_link->Unlock();
@@ -538,30 +542,20 @@ private:
             uint8_t* channels;
         } query{m_link.get(), &channels};
         m_link->Lock();
-        if (sink)
-            m_link->Finish(pa_context_get_sink_info_by_name(
-                m_link->Context(), name.c_str(),
-                [](pa_context*, const pa_sink_info* info, int eol, void* data) {
-                    auto* q = static_cast<Query*>(data);
-                    if (!eol && info)
-                        *q->channels = info->channel_map.channels;
-                    else
-                        q->link->Signal();
-                },
-                &query));
-        else
-            m_link->Finish(pa_context_get_source_info_by_name(
-                m_link->Context(), name.c_str(),
-                [](pa_context*, const pa_source_info* info, int eol, void* data) {
-                    auto* q = static_cast<Query*>(data);
-                    if (!eol && info)
-                        *q->channels = info->channel_map.channels;
-                    else
-                        q->link->Signal();
-                },
-                &query));
+        m_link->Finish(sink ? pa_context_get_sink_info_by_name(m_link->Context(), name.c_str(),
+                                                               &TakeChannels<pa_sink_info, Query>, &query)
+                            : pa_context_get_source_info_by_name(m_link->Context(), name.c_str(),
+                                                                 &TakeChannels<pa_source_info, Query>, &query));
         m_link->Unlock();
         return channels;
+    }
+    template <class Info, class Query> static void TakeChannels(pa_context*, const Info* info, int eol, void* data)
+    {
+        auto* q = static_cast<Query*>(data);
+        if (!eol && info)
+            *q->channels = info->channel_map.channels;
+        else
+            q->link->Signal();
     }
 
     std::shared_ptr<Link> m_link;
@@ -592,19 +586,9 @@ public:
             attr.maxlength = static_cast<uint32_t>(-1);
             attr.tlength = format.BytesPerSec() / 10;
             attr.prebuf = attr.minreq = attr.fragsize = static_cast<uint32_t>(-1);
-            if (pa_stream_connect_playback(sink->m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
-                                           nullptr) >= 0) {
-                for (;;) {
-                    const pa_stream_state_t state = pa_stream_get_state(sink->m_stream);
-                    if (state == PA_STREAM_READY) {
-                        ok = true;
-                        break;
-                    }
-                    if (!PA_STREAM_IS_GOOD(state) || !link->Ready())
-                        break;
-                    link->Wait();
-                }
-            }
+            ok = pa_stream_connect_playback(sink->m_stream, nullptr, &attr, PA_STREAM_ADJUST_LATENCY, nullptr,
+                                            nullptr) >= 0 &&
+                 link->AwaitReady(sink->m_stream);
         }
         link->Unlock();
         if (!ok)

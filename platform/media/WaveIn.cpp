@@ -5,7 +5,7 @@
 
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioInput.h"
-#include "platform/media/WaveIn_p.h"
+#include "platform/media/MmSystem_p.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -141,11 +141,7 @@ MMRESULT waveInGetDevCapsA(UINT_PTR uDeviceID, LPWAVEINCAPSA pwic, UINT cbwic)
     if (!mapper && uDeviceID >= inputs.size())
         return MMSYSERR_BADDEVICEID;
     const InputDevice& device = inputs[mapper ? 0 : uDeviceID];
-    std::memset(pwic, 0, sizeof(WAVEINCAPSA));
-    pwic->vDriverVersion = 0x0100;
-    std::strncpy(pwic->szPname, device.friendlyName.c_str(), sizeof(pwic->szPname) - 1);
-    pwic->dwFormats = 0x00000FFFu; // 11, 22 and 44 kHz; mono and stereo; 8 and 16 bits
-    pwic->wChannels = 2;
+    FillWaveCaps(*pwic, device.friendlyName);
     return MMSYSERR_NOERROR;
 }
 
@@ -157,8 +153,8 @@ MMRESULT waveInOpen(HWAVEIN* phwi, UINT uDeviceID, LPCWAVEFORMATEX pwfx, DWORD_P
     const DWORD callbackType = fdwOpen & CALLBACK_TYPEMASK;
     if (callbackType != CALLBACK_NULL && callbackType != CALLBACK_FUNCTION && callbackType != CALLBACK_WINDOW)
         return MMSYSERR_INVALFLAG;
-    const PcmFormat format{pwfx->nChannels, pwfx->nSamplesPerSec, pwfx->wBitsPerSample};
-    if (pwfx->wFormatTag != WAVE_FORMAT_PCM || !format.IsPlayable() || pwfx->nBlockAlign != format.BlockAlign())
+    PcmFormat format;
+    if (!WavePcmFormat(*pwfx, format))
         return WAVERR_BADFORMAT;
     std::string device;
     int deviceIndex = 0;

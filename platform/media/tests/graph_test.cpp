@@ -4,6 +4,7 @@
 #include "platform/media/DShow.h"
 #include "platform/media/Devices.h"
 #include "platform/media/FilterBase.h"
+#include "platform/media/MmSystem.h"
 #include "platform/media/tests/MediaTestClock.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
@@ -106,18 +107,40 @@ protected:
         return path.string();
     }
 
-    // The first capture device bound to a filter.
-    Ptr<IBaseFilter> CaptureDevice()
+    // The first device of a category.
+    static Ptr<IMoniker> FirstMoniker(REFCLSID category)
     {
         auto devices = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
         Ptr<IEnumMoniker> monikers;
-        EXPECT_EQ(devices->CreateClassEnumerator(CLSID_AudioInputDeviceCategory, &monikers, 0), S_OK);
+        EXPECT_EQ(devices->CreateClassEnumerator(category, &monikers, 0), S_OK);
         Ptr<IMoniker> moniker;
-        EXPECT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+        if (monikers) {
+            EXPECT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
+        }
+        return moniker;
+    }
+
+    static std::u16string FriendlyName(IMoniker* moniker)
+    {
+        Ptr<IPropertyBag> bag;
+        EXPECT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
+        VARIANT name;
+        VariantInit(&name);
+        EXPECT_EQ(bag->Read(u"FriendlyName", &name, nullptr), S_OK);
+        std::u16string text = name.vt == VT_BSTR ? name.bstrVal : u"";
+        VariantClear(&name);
+        return text;
+    }
+
+    static Ptr<IBaseFilter> Bind(IMoniker* moniker)
+    {
         Ptr<IBaseFilter> filter;
         EXPECT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter)), S_OK);
         return filter;
     }
+
+    // The first capture device bound to a filter.
+    static Ptr<IBaseFilter> CaptureDevice() { return Bind(FirstMoniker(CLSID_AudioInputDeviceCategory)); }
 
     // Waits (real time) for the next graph event.
     static LONG NextEvent(IMediaEventEx* events, LONG timeoutMs = 5000)
@@ -233,18 +256,9 @@ TEST_F(GraphTest, CaptureIntoMp3AndPcmFilesCompleteAtStop)
         sink->SetFileName(Path(file).c_str(), nullptr);
         Ptr<IBaseFilter> codec;
         if (mp3) {
-            auto devices = Create<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
-            Ptr<IEnumMoniker> monikers;
-            ASSERT_EQ(devices->CreateClassEnumerator(CLSID_AudioCompressorCategory, &monikers, 0), S_OK);
-            Ptr<IMoniker> moniker;
-            ASSERT_EQ(monikers->Next(1, &moniker, nullptr), S_OK);
-            Ptr<IPropertyBag> bag;
-            ASSERT_EQ(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
-            VARIANT name;
-            VariantInit(&name);
-            ASSERT_EQ(bag->Read(u"FriendlyName", &name, nullptr), S_OK);
-            EXPECT_EQ(std::u16string(name.bstrVal), u"MPEG Layer-3");
-            VariantClear(&name);
+            auto moniker = FirstMoniker(CLSID_AudioCompressorCategory);
+            ASSERT_TRUE(moniker);
+            EXPECT_EQ(FriendlyName(moniker), u"MPEG Layer-3");
             ASSERT_EQ(moniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&codec)), S_OK);
             graph->AddFilter(codec, u"ACM Codec");
             Ptr<IPin> out;
@@ -387,18 +401,37 @@ TEST_F(GraphTest, DevicesPortsAndVolumesThroughTheEnumerator)
 
     // Scripted compressors replace the MPEG Layer-3 one.
     SetScriptedCompressors({{"Test codec", {{1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x80, 0x3E, 0, 0, 2, 0, 16, 0, 0, 0}}}});
-    Ptr<IEnumMoniker> codecs;
-    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_AudioCompressorCategory, &codecs, 0), S_OK);
-    Ptr<IMoniker> codec;
-    ASSERT_EQ(codecs->Next(1, &codec, nullptr), S_OK);
-    Ptr<IPropertyBag> bag;
-    ASSERT_EQ(codec->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)), S_OK);
-    VARIANT name;
-    VariantInit(&name);
-    ASSERT_EQ(bag->Read(u"FriendlyName", &name, nullptr), S_OK);
-    EXPECT_EQ(std::u16string(name.bstrVal), u"Test codec");
-    VariantClear(&name);
+    auto codec = FirstMoniker(CLSID_AudioCompressorCategory);
+    ASSERT_TRUE(codec);
+    EXPECT_EQ(FriendlyName(codec), u"Test codec");
     SetScriptedCompressors({});
+}
+
+// The server names devices and ports in UTF-8; the calls hand them out as Windows-1252 (the A
+// calls) or UTF-16 (property bags, pin names), never as bytes of the other encoding.
+TEST_F(GraphTest, ServerNamesReachCallersInTheirEncodings)
+{
+    InputDevice device;
+    device.name = "mic";
+    device.friendlyName = "Mikrofon f\xC3\xBCr Kinder";
+    device.ports = {{"outer", "Au\xC3\x9F" "en"}};
+    SetAudioBackend(std::make_shared<ScriptedAudioBackend>(std::vector<ScriptedAudioBackend::Device>{{device, {}}},
+                                                           std::nullopt));
+
+    WAVEINCAPSA waveCaps{};
+    ASSERT_EQ(waveInGetDevCaps(0, &waveCaps, sizeof waveCaps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(waveCaps.szPname, "Mikrofon f\xFCr Kinder");
+    MIXERCAPSA mixerCaps{};
+    ASSERT_EQ(mixerGetDevCapsA(0, &mixerCaps, sizeof mixerCaps), MMSYSERR_NOERROR);
+    EXPECT_STREQ(mixerCaps.szPname, "Mikrofon f\xFCr Kinder");
+
+    auto moniker = FirstMoniker(CLSID_AudioInputDeviceCategory);
+    ASSERT_TRUE(moniker);
+    EXPECT_EQ(FriendlyName(moniker), u"Mikrofon f\u00FCr Kinder");
+    auto capture = Bind(moniker);
+    ASSERT_TRUE(capture);
+    Ptr<IPin> port;
+    EXPECT_EQ(capture->FindPin(u"Au\u00DF" u"en", &port), S_OK);
 }
 
 // Delivers two 10 ms chunks of samples, then loses its device.
