@@ -77,6 +77,19 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
     return std::make_unique<CWnd>();
 }
 
+void controls_detail::PaintThroughDC(QWidget* w, const QColor& background, const std::function<void(CDC&)>& draw)
+{
+    QImage img(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(background);
+    {
+        CDC dc;
+        dc.AttachImage(&img);
+        draw(dc);
+    }
+    QPainter p(w);
+    p.drawImage(0, 0, img);
+}
+
 } // namespace pellix::ui
 
 using namespace pellix::ui::controls_detail;
@@ -310,11 +323,7 @@ BOOL CButton::OnQtEvent(QEvent* e)
         return FALSE;
     QWidget* w = GetWidget();
     auto* b = qobject_cast<QAbstractButton*>(w);
-    QImage img(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    img.fill(w->palette().color(QPalette::Button));
-    {
-        CDC dc;
-        dc.AttachImage(&img);
+    PaintThroughDC(w, w->palette().color(QPalette::Button), [&](CDC& dc) {
         // The owner paints through a DC clipped to the area being repainted.
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
         if (area != w->rect())
@@ -328,13 +337,8 @@ BOOL CButton::OnQtEvent(QEvent* e)
         dis.hwndItem = m_hWnd;
         dis.hDC = dc.GetSafeHdc();
         dis.rcItem = RECT{0, 0, w->width(), w->height()};
-        if (CWnd* p = GetParent())
-            p->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&dis));
-        else
-            DrawItem(&dis);
-    }
-    QPainter p(w);
-    p.drawImage(0, 0, img);
+        SendDrawItem(this, dis);
+    });
     return TRUE;
 }
 
@@ -342,12 +346,8 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

@@ -8,7 +8,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QTabBar>
 
@@ -41,12 +40,8 @@ void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -99,11 +94,7 @@ BOOL CTabCtrl::OnQtEvent(QEvent* e)
     case QEvent::Paint: {
         if (Private()->plain || !(m_dwStyle & TCS_OWNERDRAWFIXED))
             return FALSE;
-        QImage img(b->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        img.fill(b->palette().color(QPalette::Window));
-        {
-            CDC dc;
-            dc.AttachImage(&img);
+        PaintThroughDC(b, b->palette().color(QPalette::Window), [&](CDC& dc) {
             dc.SelectObject(GetFont());
             const int sel = b->currentIndex();
             for (int i = 0; i < b->count(); ++i) {
@@ -118,14 +109,9 @@ BOOL CTabCtrl::OnQtEvent(QEvent* e)
                 QRect r = b->tabRect(i);
                 dis.rcItem = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
                 dis.itemData = static_cast<ULONG_PTR>(b->tabData(i).toLongLong());
-                if (CWnd* p = GetParent())
-                    p->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&dis));
-                else
-                    DrawItem(&dis);
+                SendDrawItem(this, dis);
             }
-        }
-        QPainter p(b);
-        p.drawImage(0, 0, img);
+        });
         return TRUE;
     }
     default:
