@@ -722,11 +722,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     if (dwStyle & ES_MULTILINE) {
         auto* e = new HookedPlainTextEdit(parent);
         SetPlainReadOnly(e, dwStyle & ES_READONLY);
-        e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        if (dwStyle & ES_AUTOHSCROLL)
-            e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        else
-            e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         e->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy((dwStyle & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (!(dwStyle & WS_BORDER))
