@@ -674,11 +674,6 @@ WORD AlignmentOf(const QTextBlockFormat& bf)
     return PFA_LEFT;
 }
 
-int Twips(const QTextBlockFormat& bf, int prop, double pixels)
-{
-    return bf.hasProperty(prop) ? bf.intProperty(prop) : static_cast<int>(std::lround(pixels * rtf::kTwipsPerPixel));
-}
-
 template <class Fn>
 void ForEachBlock(QTextDocument* doc, const QTextCursor& c, Fn&& fn)
 {
@@ -688,11 +683,6 @@ void ForEachBlock(QTextDocument* doc, const QTextCursor& c, Fn&& fn)
         if (b == last)
             break;
     }
-}
-
-bool IsBullet(const QTextBlock& b)
-{
-    return b.textList() && b.textList()->format().style() == QTextListFormat::ListDisc;
 }
 
 } // namespace
@@ -707,10 +697,8 @@ DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const
     bool first = true;
     ForEachBlock(e->document(), c, [&](const QTextBlock& b) {
         const QTextBlockFormat bf = b.blockFormat();
-        const int li = Twips(bf, rtf::kLeftTwips, bf.leftMargin());
-        const int ri = Twips(bf, rtf::kRightTwips, bf.rightMargin());
-        const int fi = Twips(bf, rtf::kFirstTwips, bf.textIndent());
-        const WORD numbering = IsBullet(b) ? PFN_BULLET : 0;
+        const auto [li, ri, fi] = rtf::IndentsOf(bf);
+        const WORD numbering = rtf::IsBulleted(b) ? PFN_BULLET : 0;
         const WORD align = AlignmentOf(bf);
         if (first) {
             pf.dxStartIndent = li + fi;
@@ -749,21 +737,14 @@ BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf)
     QTextList* list = nullptr;
     ForEachBlock(e->document(), sel, [&](const QTextBlock& b) {
         QTextBlockFormat bf = b.blockFormat();
-        int li = Twips(bf, rtf::kLeftTwips, bf.leftMargin());
-        int ri = Twips(bf, rtf::kRightTwips, bf.rightMargin());
-        int fi = Twips(bf, rtf::kFirstTwips, bf.textIndent());
-        const int start = li + fi;
+        rtf::Indents in = rtf::IndentsOf(bf);
+        const int start = in.left + in.first;
         if (pf.dwMask & PFM_OFFSET)
-            fi = -pf.dxOffset;
-        li = ((pf.dwMask & PFM_STARTINDENT) ? pf.dxStartIndent : start) - fi;
+            in.first = -pf.dxOffset;
+        in.left = ((pf.dwMask & PFM_STARTINDENT) ? pf.dxStartIndent : start) - in.first;
         if (pf.dwMask & PFM_RIGHTINDENT)
-            ri = pf.dxRightIndent;
-        bf.setProperty(rtf::kLeftTwips, li);
-        bf.setProperty(rtf::kRightTwips, ri);
-        bf.setProperty(rtf::kFirstTwips, fi);
-        bf.setLeftMargin(li / rtf::kTwipsPerPixel);
-        bf.setRightMargin(ri / rtf::kTwipsPerPixel);
-        bf.setTextIndent(fi / rtf::kTwipsPerPixel);
+            in.right = pf.dxRightIndent;
+        rtf::SetIndents(bf, in);
         if (pf.dwMask & PFM_ALIGNMENT) {
             switch (pf.wAlignment) {
             case PFA_RIGHT: bf.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
@@ -776,15 +757,11 @@ BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf)
         w.setBlockFormat(bf);
         if (pf.dwMask & PFM_NUMBERING) {
             if (pf.wNumbering == PFN_BULLET) {
-                if (!IsBullet(b)) {
-                    if (list) {
+                if (!rtf::IsBulleted(b)) {
+                    if (list)
                         list->add(b);
-                    } else {
-                        QTextListFormat lf;
-                        lf.setStyle(QTextListFormat::ListDisc);
-                        lf.setIndent(0);
-                        list = w.createList(lf);
-                    }
+                    else
+                        list = w.createList(rtf::BulletListFormat());
                 }
             } else if (QTextList* l = b.textList()) {
                 l->remove(b);
