@@ -80,11 +80,6 @@ namespace rtf = pellix::ui::rtf;
 
 namespace {
 
-QString ToQ(std::string_view cp1252)
-{
-    return QString::fromStdU16String(pellix::Cp1252ToUtf16(cp1252));
-}
-
 CString FromQ(const QString& s)
 {
     std::string out;
@@ -572,8 +567,8 @@ BOOL ApplyCharFormat(RichTextWidget* e, const CHARFORMAT2& cf, bool extended)
     if (m & CFM_LINK)
         change.setProperty(rtf::kLink, (cf.dwEffects & CFE_LINK) != 0);
     if (m & CFM_FACE) {
-        const std::string face(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName));
-        change.setFontFamilies(QStringList{ToQ(face)});
+        const CString face(cf.szFaceName, static_cast<int>(strnlen(cf.szFaceName, sizeof cf.szFaceName)));
+        change.setFontFamilies(QStringList{pellix::ui::ToQt(face)});
     }
     if ((m & CFM_SIZE) && cf.yHeight > 0)
         change.setFontPointSize(std::min(cf.yHeight, 32760) / 20.0);
