@@ -423,11 +423,11 @@ long CRichEditCtrl::FindText(DWORD dwFlags, FINDTEXTEXA* p) const
         return -1;
     const std::string_view needle(p->lpstrText);
     const bool matchCase = dwFlags & FR_MATCHCASE;
-    const std::string& folded = e->Folded();
+    // A search that matches case reads the text as it is; the folded copy is for the others.
     std::string raw;
     if (matchCase)
         raw = FromQ(e->document()->toRawText()).GetString();
-    const std::string& hay = matchCase ? raw : folded;
+    const std::string& hay = matchCase ? raw : e->Folded();
     std::string pat(needle);
     if (!matchCase)
         pellix::Cp1252MakeLower(pat);
