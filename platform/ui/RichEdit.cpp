@@ -39,7 +39,6 @@ public:
         viewport()->installEventFilter(this);
     }
 
-    CRichEditCtrl* owner = nullptr;
     DWORD eventMask = 0;
     bool formatting = false; // our own format changes leave the search text as it is
     quint64 textGeneration = 1;
@@ -134,7 +133,9 @@ bool pellix::ui::RichTextWidget::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton && (eventMask & ENM_LINK) && owner) {
+        // The window object that owns the control now answers (a dialog may have subclassed it).
+        CWnd* ctl = CWnd::FromWidget(this);
+        if (me->button() == Qt::LeftButton && (eventMask & ENM_LINK) && ctl) {
             const QTextCursor at = cursorForPosition(me->position().toPoint());
             // The character under the mouse is the one after the cursor position when the click
             // lies on its left half; look at both neighbours' runs.
@@ -165,7 +166,6 @@ bool pellix::ui::RichTextWidget::eventFilter(QObject* watched, QEvent* e)
                 link.nmhdr.code = EN_LINK;
                 link.msg = e->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK;
                 link.chrg = {s, en};
-                CRichEditCtrl* ctl = owner;
                 if (ctl->GetParent()) {
                     ctl->NotifyParentNm(&link.nmhdr);
                 } else {
@@ -203,18 +203,9 @@ QWidget* CRichEditCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     return e;
 }
 
-void CRichEditCtrl::OnWidgetCreated()
-{
-    if (RichTextWidget* e = Edit())
-        e->owner = this;
-}
-
 RichTextWidget* CRichEditCtrl::Edit() const
 {
-    auto* e = dynamic_cast<RichTextWidget*>(GetWidget());
-    if (e)
-        e->owner = const_cast<CRichEditCtrl*>(this); // after subclassing the new object answers
-    return e;
+    return dynamic_cast<RichTextWidget*>(GetWidget());
 }
 
 // --- Text

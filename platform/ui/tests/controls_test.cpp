@@ -3,16 +3,19 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/RichEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -379,6 +382,36 @@ TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
     EXPECT_EQ(text, "Hau");
     EXPECT_EQ(box.GetCurSel(), CB_ERR);
     EXPECT_EQ(box.GetCount(), 2);
+}
+
+// A click on a link reaches the parent through the object that owns the rich edit now, before
+// that object has done anything with it.
+TEST_F(ControlsFixture, LinkClicksOfASubclassedRichEditReachTheParent)
+{
+    parent.ShowWindow(SW_SHOW);
+    CRichEditCtrl made;
+    ASSERT_TRUE(made.Create(WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 23));
+    made.SetWindowText("ein Link hier");
+    made.SetSel(4, 8);
+    CHARFORMAT2 cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_LINK;
+    cf.dwEffects = CFE_LINK;
+    made.SetSelectionCharFormat(cf);
+    made.SetEventMask(ENM_LINK);
+    CRichEditCtrl edit;
+    ASSERT_TRUE(edit.SubclassWindow(made.m_hWnd));
+    parent.notifies.clear();
+
+    auto* w = qobject_cast<QTextEdit*>(edit.GetWidget());
+    ASSERT_NE(w, nullptr);
+    QTextCursor c(w->document());
+    c.setPosition(6);
+    const QPoint at = w->cursorRect(c).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w->viewport(), &press);
+    EXPECT_EQ(parent.notifies, (std::vector<std::pair<int, UINT>>{{23, EN_LINK}}));
 }
 
 } // namespace
