@@ -1154,10 +1154,12 @@ QWidget* CTabCtrl::CreateWidget(LPCSTR, DWORD, QWidget* parent)
 void CTabCtrl::OnWidgetCreated()
 {
     auto* b = W<QTabBar>(this);
-    QObject::connect(b, &QTabBar::currentChanged, b, [this](int) {
+    // The object that owns the widget now notifies (a dialog may subclass it).
+    QObject::connect(b, &QTabBar::currentChanged, b, [b](int) {
         NMHDR h{};
         h.code = TCN_SELCHANGE;
-        NotifyParentNm(&h);
+        if (CWnd* self = OwnerOf(b))
+            self->NotifyParentNm(&h);
     });
 }
 

@@ -290,7 +290,7 @@ void CButton::OnWidgetCreated()
         if (type == BS_AUTORADIOBUTTON) {
             QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
                 // The object that owns the widget now: a dialog may have subclassed it.
-                auto* self = dynamic_cast<CButton*>(CWnd::FromWidget(b));
+                auto* self = dynamic_cast<CButton*>(OwnerOf(b));
                 if (!self)
                     return;
                 // Uncheck the other automatic radio buttons of the group.
@@ -311,7 +311,7 @@ void CButton::OnWidgetCreated()
             });
         }
         QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
-            if (CWnd* self = CWnd::FromWidget(b))
+            if (CWnd* self = OwnerOf(b))
                 self->NotifyParent(BN_CLICKED);
         });
     }
@@ -692,7 +692,7 @@ protected:
         case QEvent::Paint:
             // A text area that covers the whole edit leaves the edit itself nothing to paint: the
             // colours are asked for here too.
-            if (CWnd* wnd = CWnd::FromWidget(this))
+            if (CWnd* wnd = OwnerOf(this))
                 wnd->Private()->ApplyCtlColor();
             return QPlainTextEdit::viewportEvent(e);
         default: return QPlainTextEdit::viewportEvent(e);
@@ -747,7 +747,7 @@ void CEdit::OnWidgetCreated()
     if (auto* e = W<QLineEdit>(this)) {
         // The object that owns the widget when the text changes: a dialog may have subclassed it.
         QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString&) {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(e))) {
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(e))) {
                 self->m_strText = FromQt(e->text());
                 self->NotifyParent(EN_CHANGE);
             }
@@ -756,11 +756,11 @@ void CEdit::OnWidgetCreated()
         // The kept text follows each change piece by piece: a word appended to a long text
         // converts the word, not the text.
         QObject::connect(m->document(), &QTextDocument::contentsChange, m, [m](int pos, int removed, int added) {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(m)))
                 SpliceEditText(self->m_strText, m->document(), pos, removed, added);
         });
         QObject::connect(m, &QPlainTextEdit::textChanged, m, [m]() {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(m)))
                 self->NotifyParent(EN_CHANGE);
         });
     }
@@ -1107,14 +1107,14 @@ void CComboBox::OnWidgetCreated()
     auto* c = W<QComboBox>(this);
     // Notifications come from the object that owns the widget now (a dialog may subclass it).
     QObject::connect(c, &QComboBox::activated, c, [c](int) {
-        if (CWnd* self = CWnd::FromWidget(c)) {
+        if (CWnd* self = OwnerOf(c)) {
             self->NotifyParent(CBN_SELCHANGE);
             self->NotifyParent(CBN_SELENDOK);
         }
     });
     if (c->lineEdit())
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString&) {
-            if (CWnd* self = CWnd::FromWidget(c))
+            if (CWnd* self = OwnerOf(c))
                 self->NotifyParent(CBN_EDITCHANGE);
         });
 }
@@ -1288,14 +1288,13 @@ void CListBox::OnWidgetCreated()
 {
     Private()->ctlColorMessage = WM_CTLCOLORLISTBOX;
     auto* l = W<QListWidget>(this);
-    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this]() {
-        if (m_dwStyle & LBS_NOTIFY)
-            NotifyParent(LBN_SELCHANGE);
-    });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem*) {
-        if (m_dwStyle & LBS_NOTIFY)
-            NotifyParent(LBN_DBLCLK);
-    });
+    // Notifications come from the object that owns the widget now (a dialog may subclass it).
+    auto notify = [l](UINT code) {
+        if (CWnd* self = OwnerOf(l); self && (self->GetStyle() & LBS_NOTIFY))
+            self->NotifyParent(code);
+    };
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [notify]() { notify(LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [notify](QListWidgetItem*) { notify(LBN_DBLCLK); });
 }
 
 int CListBox::GetCount() const { return W<QListWidget>(this) ? W<QListWidget>(this)->count() : 0; }
@@ -1582,15 +1581,14 @@ void CSliderCtrl::OnWidgetCreated()
 {
     Private()->ctlColorMessage = WM_CTLCOLORSTATIC;
     auto* s = W<QSlider>(this);
-    auto send = [this](UINT code) {
-        auto* sl = W<QSlider>(this);
-        if (!sl)
-            return;
-        CWnd* p = GetParent();
+    // Notifications come from the object that owns the widget now (a dialog may subclass it).
+    auto send = [s](UINT code) {
+        CWnd* self = OwnerOf(s);
+        CWnd* p = self ? self->GetParent() : nullptr;
         if (!p)
             return;
-        UINT msg = sl->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
-        p->SendMessage(msg, MAKEWPARAM(code, static_cast<WORD>(sl->sliderPosition())), reinterpret_cast<LPARAM>(m_hWnd));
+        UINT msg = s->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
+        p->SendMessage(msg, MAKEWPARAM(code, static_cast<WORD>(s->sliderPosition())), reinterpret_cast<LPARAM>(self->m_hWnd));
     };
     QObject::connect(s, &QSlider::actionTriggered, s, [send](int action) {
         switch (action) {
@@ -1604,12 +1602,13 @@ void CSliderCtrl::OnWidgetCreated()
         default: break;
         }
     });
-    QObject::connect(s, &QSlider::sliderReleased, s, [this, send]() {
+    QObject::connect(s, &QSlider::sliderReleased, s, [s, send]() {
         send(TB_THUMBPOSITION);
         send(TB_ENDTRACK);
         NMHDR h{};
         h.code = NM_RELEASEDCAPTURE;
-        NotifyParentNm(&h);
+        if (CWnd* self = OwnerOf(s))
+            self->NotifyParentNm(&h);
     });
 }
 

@@ -25,6 +25,15 @@ T* W(const CWnd* w)
     return qobject_cast<T*>(w->GetWidget());
 }
 
+// The window object that owns a control's widget now, or null. A dialog may take a control over
+// (DDX_Control) after it was made, which deletes the object that made it: signal handlers look
+// the owner up each time instead of keeping the object that connected them.
+inline CWnd* OwnerOf(const QWidget* w)
+{
+    CWnd* owner = CWnd::FromWidget(w);
+    return owner && owner->GetWidget() == w ? owner : nullptr;
+}
+
 // Guards notifications while code (not the user) changes a control.
 struct Quiet {
     explicit Quiet(QObject* o) : obj(o), was(o ? o->blockSignals(true) : false) {}

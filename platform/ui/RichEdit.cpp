@@ -134,7 +134,7 @@ bool pellix::ui::RichTextWidget::eventFilter(QObject* watched, QEvent* e)
     if (watched == viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
         auto* me = static_cast<QMouseEvent*>(e);
         // The window object that owns the control now answers (a dialog may have subclassed it).
-        CWnd* ctl = CWnd::FromWidget(this);
+        CWnd* ctl = pellix::ui::controls_detail::OwnerOf(this);
         if (me->button() == Qt::LeftButton && (eventMask & ENM_LINK) && ctl) {
             const QTextCursor at = cursorForPosition(me->position().toPoint());
             // The character under the mouse is the one after the cursor position when the click
