@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -374,6 +375,10 @@ TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
     EXPECT_EQ(text, "neu");
     qobject_cast<QAbstractButton*>(button.GetWidget())->click();
     EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{22, BN_CLICKED}));
+    // The edit still reports its focus changes.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(edit.GetWidget(), &focusIn);
+    EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{20, EN_SETFOCUS}));
 
     box.SetWindowText("Hau");
     box.AddString("Maus");
