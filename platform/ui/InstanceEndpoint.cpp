@@ -159,11 +159,6 @@ void InstanceEndpoint::Release()
     m_handler = nullptr;
 }
 
-bool InstanceEndpoint::IsClaimed() const
-{
-    return m_server && m_server->isListening();
-}
-
 InstanceConnection::InstanceConnection(std::unique_ptr<QLocalSocket> socket) : m_socket(std::move(socket)) {}
 
 InstanceConnection::~InstanceConnection() = default;
