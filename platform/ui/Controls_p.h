@@ -3,6 +3,7 @@
 // guard that keeps programmatic changes from sending notifications.
 #include "platform/ui/Wnd.h"
 
+#include <QByteArray>
 #include <QColor>
 #include <QObject>
 #include <QSlider>
@@ -32,6 +33,13 @@ inline CWnd* OwnerOf(const QWidget* w)
 {
     CWnd* owner = CWnd::FromWidget(w);
     return owner && owner->GetWidget() == w ? owner : nullptr;
+}
+
+// The tab bar property that keeps a tab's image index, by position: it follows the widget when
+// the control is subclassed. Inserting and deleting tabs move the indices after them.
+inline QByteArray TabImageKey(int tab)
+{
+    return QByteArrayLiteral("img") + QByteArray::number(tab);
 }
 
 // Guards notifications while code (not the user) changes a control.

@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QTabBar>
 
-#include <string>
 
 using namespace pellix::ui;
 using namespace pellix::ui::controls_detail;
@@ -30,7 +29,7 @@ void CTabCtrl::ShowImages()
     if (!b)
         return;
     for (int i = 0; i < b->count(); ++i) {
-        const int img = b->property(("img" + std::to_string(i)).c_str()).toInt();
+        const int img = b->property(TabImageKey(i).constData()).toInt();
         QImage image = m_pImageList && img >= 0 ? m_pImageList->Image(img) : QImage();
         b->setTabIcon(i, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     }

@@ -287,6 +287,32 @@ TEST_F(ControlsFixture, TabsAndStatusPanes)
     EXPECT_EQ(back, CRect(0, 0, 300, 200));
     EXPECT_GT(r.top, 0);
 
+    // Image indices stay with their tabs when tabs come in or go out before them.
+    auto imageOf = [](const char* text, int image) {
+        TCITEM item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = const_cast<LPSTR>(text);
+        item.iImage = image;
+        return item;
+    };
+    auto images = [&tabs] {
+        std::vector<int> out;
+        for (int i = 0; i < tabs.GetItemCount(); ++i) {
+            TCITEM item{};
+            item.mask = TCIF_IMAGE;
+            tabs.GetItem(i, &item);
+            out.push_back(item.iImage);
+        }
+        return out;
+    };
+    TCITEM sound = imageOf("Ton", 7), middle = imageOf("Mitte", 2), pictures = imageOf("Bilder", 4);
+    tabs.SetItem(1, &pictures);
+    tabs.InsertItem(0, &sound);
+    tabs.InsertItem(1, &middle);
+    EXPECT_EQ(images(), (std::vector<int>{7, 2, -1, 4}));
+    tabs.DeleteItem(0);
+    EXPECT_EQ(images(), (std::vector<int>{2, -1, 4}));
+
     CStatusBar bar;
     ASSERT_TRUE(bar.Create(&parent));
     UINT ids[] = {ID_SEPARATOR, 59137};
