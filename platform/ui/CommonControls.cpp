@@ -1154,10 +1154,12 @@ QWidget* CTabCtrl::CreateWidget(LPCSTR, DWORD, QWidget* parent)
 void CTabCtrl::OnWidgetCreated()
 {
     auto* b = W<QTabBar>(this);
-    QObject::connect(b, &QTabBar::currentChanged, b, [this](int) {
+    // The object that owns the widget now notifies (a dialog may subclass it).
+    QObject::connect(b, &QTabBar::currentChanged, b, [b](int) {
         NMHDR h{};
         h.code = TCN_SELCHANGE;
-        NotifyParentNm(&h);
+        if (CWnd* self = OwnerOf(b))
+            self->NotifyParentNm(&h);
     });
 }
 
@@ -1178,7 +1180,10 @@ LONG CTabCtrl::InsertItem(int nItem, TCITEM* p)
     int at = b->insertTab(std::min(nItem, b->count()), (p->mask & TCIF_TEXT) ? ToQt(p->pszText) : QString());
     b->setTabData(at, QVariant::fromValue<qlonglong>((p->mask & TCIF_PARAM) ? p->lParam : 0));
     b->setTabToolTip(at, QString());
-    b->setProperty(("img" + std::to_string(at)).c_str(), (p->mask & TCIF_IMAGE) ? p->iImage : -1);
+    // The image indices after the new tab move up with their tabs.
+    for (int i = b->count() - 1; i > at; --i)
+        b->setProperty(TabImageKey(i).constData(), b->property(TabImageKey(i - 1).constData()));
+    b->setProperty(TabImageKey(at).constData(), (p->mask & TCIF_IMAGE) ? p->iImage : -1);
     ShowImages();
     return at;
 }
@@ -1197,7 +1202,7 @@ BOOL CTabCtrl::GetItem(int nItem, TCITEM* p) const
     if (p->mask & TCIF_PARAM)
         p->lParam = static_cast<LPARAM>(b->tabData(nItem).toLongLong());
     if (p->mask & TCIF_IMAGE)
-        p->iImage = b->property(("img" + std::to_string(nItem)).c_str()).toInt();
+        p->iImage = b->property(TabImageKey(nItem).constData()).toInt();
     return TRUE;
 }
 
@@ -1211,7 +1216,7 @@ BOOL CTabCtrl::SetItem(int nItem, TCITEM* p)
     if (p->mask & TCIF_PARAM)
         b->setTabData(nItem, QVariant::fromValue<qlonglong>(p->lParam));
     if (p->mask & TCIF_IMAGE) {
-        b->setProperty(("img" + std::to_string(nItem)).c_str(), p->iImage);
+        b->setProperty(TabImageKey(nItem).constData(), p->iImage);
         ShowImages();
     }
     return TRUE;
@@ -1223,9 +1228,9 @@ BOOL CTabCtrl::DeleteItem(int nItem)
     if (!b || nItem < 0 || nItem >= b->count())
         return FALSE;
     Quiet q(b);
-    // The image indices are kept per position: the ones after the tab move down with it.
+    // The image indices after the tab move down with their tabs.
     for (int i = nItem; i + 1 < b->count(); ++i)
-        b->setProperty(("img" + std::to_string(i)).c_str(), b->property(("img" + std::to_string(i + 1)).c_str()));
+        b->setProperty(TabImageKey(i).constData(), b->property(TabImageKey(i + 1).constData()));
     b->removeTab(nItem);
     return TRUE;
 }

@@ -77,6 +77,19 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
     return std::make_unique<CWnd>();
 }
 
+void controls_detail::PaintThroughDC(QWidget* w, const QColor& background, const std::function<void(CDC&)>& draw)
+{
+    QImage img(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    img.fill(background);
+    {
+        CDC dc;
+        dc.AttachImage(&img);
+        draw(dc);
+    }
+    QPainter p(w);
+    p.drawImage(0, 0, img);
+}
+
 } // namespace pellix::ui
 
 using namespace pellix::ui::controls_detail;
@@ -277,7 +290,7 @@ void CButton::OnWidgetCreated()
         if (type == BS_AUTORADIOBUTTON) {
             QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
                 // The object that owns the widget now: a dialog may have subclassed it.
-                auto* self = dynamic_cast<CButton*>(CWnd::FromWidget(b));
+                auto* self = dynamic_cast<CButton*>(OwnerOf(b));
                 if (!self)
                     return;
                 // Uncheck the other automatic radio buttons of the group.
@@ -298,7 +311,7 @@ void CButton::OnWidgetCreated()
             });
         }
         QObject::connect(b, &QAbstractButton::clicked, b, [b](bool) {
-            if (CWnd* self = CWnd::FromWidget(b))
+            if (CWnd* self = OwnerOf(b))
                 self->NotifyParent(BN_CLICKED);
         });
     }
@@ -310,11 +323,7 @@ BOOL CButton::OnQtEvent(QEvent* e)
         return FALSE;
     QWidget* w = GetWidget();
     auto* b = qobject_cast<QAbstractButton*>(w);
-    QImage img(w->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    img.fill(w->palette().color(QPalette::Button));
-    {
-        CDC dc;
-        dc.AttachImage(&img);
+    PaintThroughDC(w, w->palette().color(QPalette::Button), [&](CDC& dc) {
         // The owner paints through a DC clipped to the area being repainted.
         const QRect area = static_cast<QPaintEvent*>(e)->rect();
         if (area != w->rect())
@@ -328,13 +337,8 @@ BOOL CButton::OnQtEvent(QEvent* e)
         dis.hwndItem = m_hWnd;
         dis.hDC = dc.GetSafeHdc();
         dis.rcItem = RECT{0, 0, w->width(), w->height()};
-        if (CWnd* p = GetParent())
-            p->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&dis));
-        else
-            DrawItem(&dis);
-    }
-    QPainter p(w);
-    p.drawImage(0, 0, img);
+        SendDrawItem(this, dis);
+    });
     return TRUE;
 }
 
@@ -342,12 +346,8 @@ void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -692,7 +692,7 @@ protected:
         case QEvent::Paint:
             // A text area that covers the whole edit leaves the edit itself nothing to paint: the
             // colours are asked for here too.
-            if (CWnd* wnd = CWnd::FromWidget(this))
+            if (CWnd* wnd = OwnerOf(this))
                 wnd->Private()->ApplyCtlColor();
             return QPlainTextEdit::viewportEvent(e);
         default: return QPlainTextEdit::viewportEvent(e);
@@ -722,11 +722,7 @@ QWidget* CEdit::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     if (dwStyle & ES_MULTILINE) {
         auto* e = new HookedPlainTextEdit(parent);
         SetPlainReadOnly(e, dwStyle & ES_READONLY);
-        e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) && !(dwStyle & WS_HSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-        if (dwStyle & ES_AUTOHSCROLL)
-            e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        else
-            e->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        e->setLineWrapMode((dwStyle & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
         e->setVerticalScrollBarPolicy((dwStyle & WS_VSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         e->setHorizontalScrollBarPolicy((dwStyle & WS_HSCROLL) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
         if (!(dwStyle & WS_BORDER))
@@ -751,7 +747,7 @@ void CEdit::OnWidgetCreated()
     if (auto* e = W<QLineEdit>(this)) {
         // The object that owns the widget when the text changes: a dialog may have subclassed it.
         QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString&) {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(e))) {
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(e))) {
                 self->m_strText = FromQt(e->text());
                 self->NotifyParent(EN_CHANGE);
             }
@@ -760,11 +756,11 @@ void CEdit::OnWidgetCreated()
         // The kept text follows each change piece by piece: a word appended to a long text
         // converts the word, not the text.
         QObject::connect(m->document(), &QTextDocument::contentsChange, m, [m](int pos, int removed, int added) {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(m)))
                 SpliceEditText(self->m_strText, m->document(), pos, removed, added);
         });
         QObject::connect(m, &QPlainTextEdit::textChanged, m, [m]() {
-            if (auto* self = dynamic_cast<CEdit*>(CWnd::FromWidget(m)))
+            if (auto* self = dynamic_cast<CEdit*>(OwnerOf(m)))
                 self->NotifyParent(EN_CHANGE);
         });
     }
@@ -1111,14 +1107,14 @@ void CComboBox::OnWidgetCreated()
     auto* c = W<QComboBox>(this);
     // Notifications come from the object that owns the widget now (a dialog may subclass it).
     QObject::connect(c, &QComboBox::activated, c, [c](int) {
-        if (CWnd* self = CWnd::FromWidget(c)) {
+        if (CWnd* self = OwnerOf(c)) {
             self->NotifyParent(CBN_SELCHANGE);
             self->NotifyParent(CBN_SELENDOK);
         }
     });
     if (c->lineEdit())
         QObject::connect(c->lineEdit(), &QLineEdit::textEdited, c, [c](const QString&) {
-            if (CWnd* self = CWnd::FromWidget(c))
+            if (CWnd* self = OwnerOf(c))
                 self->NotifyParent(CBN_EDITCHANGE);
         });
 }
@@ -1292,14 +1288,13 @@ void CListBox::OnWidgetCreated()
 {
     Private()->ctlColorMessage = WM_CTLCOLORLISTBOX;
     auto* l = W<QListWidget>(this);
-    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [this]() {
-        if (m_dwStyle & LBS_NOTIFY)
-            NotifyParent(LBN_SELCHANGE);
-    });
-    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [this](QListWidgetItem*) {
-        if (m_dwStyle & LBS_NOTIFY)
-            NotifyParent(LBN_DBLCLK);
-    });
+    // Notifications come from the object that owns the widget now (a dialog may subclass it).
+    auto notify = [l](UINT code) {
+        if (CWnd* self = OwnerOf(l); self && (self->GetStyle() & LBS_NOTIFY))
+            self->NotifyParent(code);
+    };
+    QObject::connect(l, &QListWidget::itemSelectionChanged, l, [notify]() { notify(LBN_SELCHANGE); });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, l, [notify](QListWidgetItem*) { notify(LBN_DBLCLK); });
 }
 
 int CListBox::GetCount() const { return W<QListWidget>(this) ? W<QListWidget>(this)->count() : 0; }
@@ -1586,15 +1581,14 @@ void CSliderCtrl::OnWidgetCreated()
 {
     Private()->ctlColorMessage = WM_CTLCOLORSTATIC;
     auto* s = W<QSlider>(this);
-    auto send = [this](UINT code) {
-        auto* sl = W<QSlider>(this);
-        if (!sl)
-            return;
-        CWnd* p = GetParent();
+    // Notifications come from the object that owns the widget now (a dialog may subclass it).
+    auto send = [s](UINT code) {
+        CWnd* self = OwnerOf(s);
+        CWnd* p = self ? self->GetParent() : nullptr;
         if (!p)
             return;
-        UINT msg = sl->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
-        p->SendMessage(msg, MAKEWPARAM(code, static_cast<WORD>(sl->sliderPosition())), reinterpret_cast<LPARAM>(m_hWnd));
+        UINT msg = s->orientation() == Qt::Vertical ? WM_VSCROLL : WM_HSCROLL;
+        p->SendMessage(msg, MAKEWPARAM(code, static_cast<WORD>(s->sliderPosition())), reinterpret_cast<LPARAM>(self->m_hWnd));
     };
     QObject::connect(s, &QSlider::actionTriggered, s, [send](int action) {
         switch (action) {
@@ -1608,12 +1602,13 @@ void CSliderCtrl::OnWidgetCreated()
         default: break;
         }
     });
-    QObject::connect(s, &QSlider::sliderReleased, s, [this, send]() {
+    QObject::connect(s, &QSlider::sliderReleased, s, [s, send]() {
         send(TB_THUMBPOSITION);
         send(TB_ENDTRACK);
         NMHDR h{};
         h.code = NM_RELEASEDCAPTURE;
-        NotifyParentNm(&h);
+        if (CWnd* self = OwnerOf(s))
+            self->NotifyParentNm(&h);
     });
 }
 

@@ -3,10 +3,16 @@
 // guard that keeps programmatic changes from sending notifications.
 #include "platform/ui/Wnd.h"
 
+#include <QByteArray>
+#include <QColor>
 #include <QObject>
 #include <QSlider>
 #include <QStyleOptionSlider>
 #include <QWidget>
+
+#include <functional>
+
+class CDC;
 
 namespace pellix::ui::controls_detail {
 
@@ -18,6 +24,22 @@ template <class T>
 T* W(const CWnd* w)
 {
     return qobject_cast<T*>(w->GetWidget());
+}
+
+// The window object that owns a control's widget now, or null. A dialog may take a control over
+// (DDX_Control) after it was made, which deletes the object that made it: signal handlers look
+// the owner up each time instead of keeping the object that connected them.
+inline CWnd* OwnerOf(const QWidget* w)
+{
+    CWnd* owner = CWnd::FromWidget(w);
+    return owner && owner->GetWidget() == w ? owner : nullptr;
+}
+
+// The tab bar property that keeps a tab's image index, by position: it follows the widget when
+// the control is subclassed. Inserting and deleting tabs move the indices after them.
+inline QByteArray TabImageKey(int tab)
+{
+    return QByteArrayLiteral("img") + QByteArray::number(tab);
 }
 
 // Guards notifications while code (not the user) changes a control.
@@ -50,6 +72,33 @@ inline QStyleOptionSlider SliderOption(const QSlider* s)
     opt.tickInterval = s->tickInterval();
     opt.upsideDown = s->invertedAppearance() != (s->orientation() == Qt::Horizontal && s->layoutDirection() == Qt::RightToLeft);
     return opt;
+}
+
+// Paints a control through a DC: `draw` gets a DC on an image of the widget's size, filled with
+// `background`, which is then shown on the widget. Owner drawing and custom drawing paint so.
+void PaintThroughDC(QWidget* w, const QColor& background, const std::function<void(CDC&)>& draw);
+
+// Offers an owner-drawn item to the control's parent (WM_DRAWITEM, which comes back to the
+// control's DrawItem unless the parent draws it); without a parent the control draws it.
+template <class Control>
+void SendDrawItem(Control* c, DRAWITEMSTRUCT& dis)
+{
+    if (CWnd* p = c->GetParent())
+        p->SendMessage(WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    else
+        c->DrawItem(&dis);
+}
+
+// The reflected WM_DRAWITEM of an owner-drawn control: its DrawItem paints the item.
+template <class Control>
+bool ReflectDrawItem(Control* c, UINT message, LPARAM lParam, LRESULT* pResult)
+{
+    if (message != WM_DRAWITEM)
+        return false;
+    c->DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (pResult)
+        *pResult = TRUE;
+    return true;
 }
 
 } // namespace pellix::ui::controls_detail

@@ -56,21 +56,19 @@ std::shared_ptr<const DialogTemplate> FindDialogTemplate(UINT id)
     return pellix::FindTypedResource<DialogTemplate>(nullptr, pellix::ResourceKind::Dialog, id);
 }
 
-namespace {
-QFont TemplateFont(const std::string& face, int pointSize)
+LOGFONTA TemplateLogFont(const std::string& face, int pointSize)
 {
     LOGFONTA lf{};
     lf.lfHeight = -MulDiv(pointSize, 96, 72);
     lf.lfWeight = FW_NORMAL;
     lf.lfCharSet = DEFAULT_CHARSET;
     std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    return QtFontFromLogFont(lf);
+    return lf;
 }
-} // namespace
 
 CSize DialogBaseUnits(const std::string& face, int pointSize)
 {
-    QFontMetrics fm(TemplateFont(face, pointSize));
+    QFontMetrics fm(QtFontFromLogFont(TemplateLogFont(face, pointSize)));
     int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     return CSize((width / 26 + 1) / 2, fm.height());
 }
@@ -535,11 +533,7 @@ BOOL CDialog::CreateFromTemplate(const DialogTemplate& t, CWnd* pParentWnd, bool
     if (!CreateEx(t.exStyle, "#32770", t.caption, t.style & ~WS_VISIBLE, rc, pParentWnd, 0))
         return FALSE;
     QWidget* w = GetWidget();
-    LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(t.pointSize, 96, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, t.fontFace.c_str(), LF_FACESIZE - 1);
+    const LOGFONTA lf = TemplateLogFont(t.fontFace, t.pointSize);
     m_pDialogFont = std::make_unique<CFont>();
     m_pDialogFont->CreateFontIndirect(&lf);
     w->setFont(QtFontOf(m_pDialogFont.get()));

@@ -60,6 +60,8 @@ void RegisterDialogTemplate(HINSTANCE module, UINT id, DialogTemplate tmpl);
 // Walks the resource chain (application first).
 std::shared_ptr<const DialogTemplate> FindDialogTemplate(UINT id);
 
+// A template's font (face and point size) at 96 dpi.
+LOGFONTA TemplateLogFont(const std::string& face, int pointSize);
 // Base units of a template font at 96 dpi: average character width and character height.
 CSize DialogBaseUnits(const std::string& face, int pointSize);
 // Dialog units to pixels with the given base units, each edge on its own (MapDialogRect).

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <cstring>
 
 using namespace pellix::ui;
 using namespace pellix::ui::controls_detail;
@@ -41,11 +40,7 @@ BOOL CFormView::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
     m_baseUnits = DialogBaseUnits(t->fontFace, t->pointSize);
     const CRect size = DialogItemToPixels(0, 0, t->cx, t->cy, m_baseUnits);
     m_sizeTemplate = CSize(size.Width(), size.Height());
-    LOGFONTA lf{};
-    lf.lfHeight = -MulDiv(t->pointSize, 96, 72);
-    lf.lfWeight = FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    std::strncpy(lf.lfFaceName, t->fontFace.c_str(), LF_FACESIZE - 1);
+    const LOGFONTA lf = TemplateLogFont(t->fontFace, t->pointSize);
     m_pFont = std::make_unique<CFont>();
     m_pFont->CreateFontIndirect(&lf);
     GetWidget()->setFont(QtFontOf(m_pFont.get()));

@@ -56,6 +56,12 @@ std::string SafeName(const CString& name)
     return out.empty() ? std::string("_") : out;
 }
 
+// The endpoint's file of that kind in the private folder; empty without the folder.
+std::string EndpointFile(const std::string& dir, const CString& name, const char* suffix)
+{
+    return dir.empty() ? std::string() : dir + "/pellix-" + SafeName(name) + suffix;
+}
+
 } // namespace
 
 std::string InstanceEndpointDir()
@@ -70,14 +76,12 @@ std::string InstanceEndpointDir()
 
 std::string InstanceLockPath(const CString& name)
 {
-    const std::string dir = InstanceEndpointDir();
-    return dir.empty() ? std::string() : dir + "/pellix-" + SafeName(name) + ".lock";
+    return EndpointFile(InstanceEndpointDir(), name, ".lock");
 }
 
 std::string InstanceSocketPath(const CString& name)
 {
-    const std::string dir = InstanceEndpointDir();
-    return dir.empty() ? std::string() : dir + "/pellix-" + SafeName(name) + ".sock";
+    return EndpointFile(InstanceEndpointDir(), name, ".sock");
 }
 
 InstanceEndpoint::InstanceEndpoint() = default;
@@ -90,10 +94,12 @@ InstanceEndpoint::~InstanceEndpoint()
 bool InstanceEndpoint::Claim(const CString& name, Handler handler)
 {
     Release();
-    const std::string lockPath = InstanceLockPath(name);
-    const std::string socketPath = InstanceSocketPath(name);
-    if (lockPath.empty())
+    // The folder is checked once for both files.
+    const std::string dir = InstanceEndpointDir();
+    if (dir.empty())
         return false;
+    const std::string lockPath = EndpointFile(dir, name, ".lock");
+    const std::string socketPath = EndpointFile(dir, name, ".sock");
     auto lock = std::make_unique<QLockFile>(QString::fromStdString(lockPath));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
@@ -151,11 +157,6 @@ void InstanceEndpoint::Release()
         m_lock.reset();
     }
     m_handler = nullptr;
-}
-
-bool InstanceEndpoint::IsClaimed() const
-{
-    return m_server && m_server->isListening();
 }
 
 InstanceConnection::InstanceConnection(std::unique_ptr<QLocalSocket> socket) : m_socket(std::move(socket)) {}

@@ -44,7 +44,6 @@ public:
     // the user-interface thread while its event loop runs.
     bool Claim(const CString& name, Handler handler);
     void Release();
-    bool IsClaimed() const;
 
 private:
     std::unique_ptr<QLockFile> m_lock;

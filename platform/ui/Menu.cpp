@@ -82,7 +82,10 @@ MenuItem* Locate(MenuData* d, UINT n, UINT flags, MenuData** owner = nullptr, si
     return nullptr;
 }
 
-void Fill(QMenu* q, const MenuData& d)
+// A menu's items into a Qt menu or menu bar: popups become sub-menus, plain items actions that
+// carry their command ids.
+template <class Target>
+void Fill(Target* q, const MenuData& d)
 {
     for (const MenuItem& it : d.items) {
         if (it.flags & MF_SEPARATOR) {
@@ -106,19 +109,7 @@ void Fill(QMenu* q, const MenuData& d)
 
 void FillMenuBar(QMenuBar* bar, const MenuData& d)
 {
-    for (const MenuItem& it : d.items) {
-        if (it.flags & MF_SEPARATOR) {
-            bar->addSeparator();
-        } else if (it.popup) {
-            QMenu* sub = bar->addMenu(ToQt(it.text));
-            sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            Fill(sub, *it.popup);
-        } else {
-            QAction* a = bar->addAction(ToQt(it.text));
-            a->setData(it.id);
-            a->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-        }
-    }
+    Fill(bar, d);
 }
 
 void RegisterMenuTemplate(HINSTANCE module, UINT id, std::vector<MenuItemTemplate> items)

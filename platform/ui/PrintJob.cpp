@@ -76,16 +76,3 @@ int EndDoc(HDC hdc)
         dc->ReleaseTarget();
     return 1;
 }
-
-int AbortDoc(HDC hdc)
-{
-    auto it = Jobs().find(hdc);
-    if (it == Jobs().end())
-        return 0;
-    Jobs().erase(it);
-    if (auto* printer = dynamic_cast<QPrinter*>(PagedDevice(hdc)))
-        printer->abort();
-    if (CDC* dc = CDC::FromHandle(hdc))
-        dc->ReleaseTarget();
-    return 1;
-}

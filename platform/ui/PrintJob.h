@@ -19,4 +19,3 @@ int StartDoc(HDC hdc, const DOCINFOA* lpdi);
 int StartPage(HDC hdc);
 int EndPage(HDC hdc);
 int EndDoc(HDC hdc);
-int AbortDoc(HDC hdc);

@@ -39,7 +39,6 @@ public:
         viewport()->installEventFilter(this);
     }
 
-    CRichEditCtrl* owner = nullptr;
     DWORD eventMask = 0;
     bool formatting = false; // our own format changes leave the search text as it is
     quint64 textGeneration = 1;
@@ -79,11 +78,6 @@ using pellix::ui::RichTextWidget;
 namespace rtf = pellix::ui::rtf;
 
 namespace {
-
-QString ToQ(std::string_view cp1252)
-{
-    return QString::fromStdU16String(pellix::Cp1252ToUtf16(cp1252));
-}
 
 CString FromQ(const QString& s)
 {
@@ -139,7 +133,9 @@ bool pellix::ui::RichTextWidget::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == viewport() && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton && (eventMask & ENM_LINK) && owner) {
+        // The window object that owns the control now answers (a dialog may have subclassed it).
+        CWnd* ctl = pellix::ui::controls_detail::OwnerOf(this);
+        if (me->button() == Qt::LeftButton && (eventMask & ENM_LINK) && ctl) {
             const QTextCursor at = cursorForPosition(me->position().toPoint());
             // The character under the mouse is the one after the cursor position when the click
             // lies on its left half; look at both neighbours' runs.
@@ -170,7 +166,6 @@ bool pellix::ui::RichTextWidget::eventFilter(QObject* watched, QEvent* e)
                 link.nmhdr.code = EN_LINK;
                 link.msg = e->type() == QEvent::MouseButtonPress ? WM_LBUTTONDOWN : WM_LBUTTONDBLCLK;
                 link.chrg = {s, en};
-                CRichEditCtrl* ctl = owner;
                 if (ctl->GetParent()) {
                     ctl->NotifyParentNm(&link.nmhdr);
                 } else {
@@ -208,18 +203,9 @@ QWidget* CRichEditCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     return e;
 }
 
-void CRichEditCtrl::OnWidgetCreated()
-{
-    if (RichTextWidget* e = Edit())
-        e->owner = this;
-}
-
 RichTextWidget* CRichEditCtrl::Edit() const
 {
-    auto* e = dynamic_cast<RichTextWidget*>(GetWidget());
-    if (e)
-        e->owner = const_cast<CRichEditCtrl*>(this); // after subclassing the new object answers
-    return e;
+    return dynamic_cast<RichTextWidget*>(GetWidget());
 }
 
 // --- Text
@@ -428,11 +414,11 @@ long CRichEditCtrl::FindText(DWORD dwFlags, FINDTEXTEXA* p) const
         return -1;
     const std::string_view needle(p->lpstrText);
     const bool matchCase = dwFlags & FR_MATCHCASE;
-    const std::string& folded = e->Folded();
+    // A search that matches case reads the text as it is; the folded copy is for the others.
     std::string raw;
     if (matchCase)
         raw = FromQ(e->document()->toRawText()).GetString();
-    const std::string& hay = matchCase ? raw : folded;
+    const std::string& hay = matchCase ? raw : e->Folded();
     std::string pat(needle);
     if (!matchCase)
         pellix::Cp1252MakeLower(pat);
@@ -572,8 +558,8 @@ BOOL ApplyCharFormat(RichTextWidget* e, const CHARFORMAT2& cf, bool extended)
     if (m & CFM_LINK)
         change.setProperty(rtf::kLink, (cf.dwEffects & CFE_LINK) != 0);
     if (m & CFM_FACE) {
-        const std::string face(cf.szFaceName, strnlen(cf.szFaceName, sizeof cf.szFaceName));
-        change.setFontFamilies(QStringList{ToQ(face)});
+        const CString face(cf.szFaceName, static_cast<int>(strnlen(cf.szFaceName, sizeof cf.szFaceName)));
+        change.setFontFamilies(QStringList{pellix::ui::ToQt(face)});
     }
     if ((m & CFM_SIZE) && cf.yHeight > 0)
         change.setFontPointSize(std::min(cf.yHeight, 32760) / 20.0);
@@ -674,11 +660,6 @@ WORD AlignmentOf(const QTextBlockFormat& bf)
     return PFA_LEFT;
 }
 
-int Twips(const QTextBlockFormat& bf, int prop, double pixels)
-{
-    return bf.hasProperty(prop) ? bf.intProperty(prop) : static_cast<int>(std::lround(pixels * rtf::kTwipsPerPixel));
-}
-
 template <class Fn>
 void ForEachBlock(QTextDocument* doc, const QTextCursor& c, Fn&& fn)
 {
@@ -688,11 +669,6 @@ void ForEachBlock(QTextDocument* doc, const QTextCursor& c, Fn&& fn)
         if (b == last)
             break;
     }
-}
-
-bool IsBullet(const QTextBlock& b)
-{
-    return b.textList() && b.textList()->format().style() == QTextListFormat::ListDisc;
 }
 
 } // namespace
@@ -707,10 +683,8 @@ DWORD CRichEditCtrl::GetParaFormat(PARAFORMAT& pf) const
     bool first = true;
     ForEachBlock(e->document(), c, [&](const QTextBlock& b) {
         const QTextBlockFormat bf = b.blockFormat();
-        const int li = Twips(bf, rtf::kLeftTwips, bf.leftMargin());
-        const int ri = Twips(bf, rtf::kRightTwips, bf.rightMargin());
-        const int fi = Twips(bf, rtf::kFirstTwips, bf.textIndent());
-        const WORD numbering = IsBullet(b) ? PFN_BULLET : 0;
+        const auto [li, ri, fi] = rtf::IndentsOf(bf);
+        const WORD numbering = rtf::IsBulleted(b) ? PFN_BULLET : 0;
         const WORD align = AlignmentOf(bf);
         if (first) {
             pf.dxStartIndent = li + fi;
@@ -749,21 +723,14 @@ BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf)
     QTextList* list = nullptr;
     ForEachBlock(e->document(), sel, [&](const QTextBlock& b) {
         QTextBlockFormat bf = b.blockFormat();
-        int li = Twips(bf, rtf::kLeftTwips, bf.leftMargin());
-        int ri = Twips(bf, rtf::kRightTwips, bf.rightMargin());
-        int fi = Twips(bf, rtf::kFirstTwips, bf.textIndent());
-        const int start = li + fi;
+        rtf::Indents in = rtf::IndentsOf(bf);
+        const int start = in.left + in.first;
         if (pf.dwMask & PFM_OFFSET)
-            fi = -pf.dxOffset;
-        li = ((pf.dwMask & PFM_STARTINDENT) ? pf.dxStartIndent : start) - fi;
+            in.first = -pf.dxOffset;
+        in.left = ((pf.dwMask & PFM_STARTINDENT) ? pf.dxStartIndent : start) - in.first;
         if (pf.dwMask & PFM_RIGHTINDENT)
-            ri = pf.dxRightIndent;
-        bf.setProperty(rtf::kLeftTwips, li);
-        bf.setProperty(rtf::kRightTwips, ri);
-        bf.setProperty(rtf::kFirstTwips, fi);
-        bf.setLeftMargin(li / rtf::kTwipsPerPixel);
-        bf.setRightMargin(ri / rtf::kTwipsPerPixel);
-        bf.setTextIndent(fi / rtf::kTwipsPerPixel);
+            in.right = pf.dxRightIndent;
+        rtf::SetIndents(bf, in);
         if (pf.dwMask & PFM_ALIGNMENT) {
             switch (pf.wAlignment) {
             case PFA_RIGHT: bf.setAlignment(Qt::AlignRight | Qt::AlignAbsolute); break;
@@ -776,15 +743,11 @@ BOOL CRichEditCtrl::SetParaFormat(PARAFORMAT& pf)
         w.setBlockFormat(bf);
         if (pf.dwMask & PFM_NUMBERING) {
             if (pf.wNumbering == PFN_BULLET) {
-                if (!IsBullet(b)) {
-                    if (list) {
+                if (!rtf::IsBulleted(b)) {
+                    if (list)
                         list->add(b);
-                    } else {
-                        QTextListFormat lf;
-                        lf.setStyle(QTextListFormat::ListDisc);
-                        lf.setIndent(0);
-                        list = w.createList(lf);
-                    }
+                    else
+                        list = w.createList(rtf::BulletListFormat());
                 }
             } else if (QTextList* l = b.textList()) {
                 l->remove(b);

@@ -200,6 +200,5 @@ public:
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
-    void OnWidgetCreated() override;
     pellix::ui::RichTextWidget* Edit() const;
 };

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
 
@@ -57,6 +58,21 @@ int ReadPlain(std::string_view cp1252, QTextCursor& cursor);
 std::string WriteRtf(const QTextDocument& doc, int from = 0, int to = -1);
 // Paragraph breaks as CR LF, text in Windows-1252 ('?' for what it cannot hold).
 std::string WritePlain(const QTextDocument& doc, int from = 0, int to = -1);
+
+// A paragraph's indents in twips (first: the first line's, against the left one). The twips read
+// are kept beside the layout's pixels so they come back exactly; other paragraphs convert their
+// pixels.
+struct Indents {
+    int left = 0;
+    int right = 0;
+    int first = 0;
+};
+Indents IndentsOf(const QTextBlockFormat& bf);
+void SetIndents(QTextBlockFormat& bf, const Indents& twips);
+
+// Bulleted paragraphs: a list of discs that adds no indent of its own.
+bool IsBulleted(const QTextBlock& block);
+QTextListFormat BulletListFormat();
 
 // Links: shown underlined in the link colour, while the underline and colour the format held
 // before stay what the queries read (LogicalFormat).

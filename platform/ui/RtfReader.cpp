@@ -499,12 +499,7 @@ private:
         static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft | Qt::AlignAbsolute, Qt::AlignRight | Qt::AlignAbsolute,
                                                    Qt::AlignHCenter, Qt::AlignJustify};
         bf.setAlignment(kAlign[pa.align]);
-        bf.setLeftMargin(pa.li / kTwipsPerPixel);
-        bf.setRightMargin(pa.ri / kTwipsPerPixel);
-        bf.setTextIndent(pa.fi / kTwipsPerPixel);
-        bf.setProperty(kLeftTwips, pa.li);
-        bf.setProperty(kRightTwips, pa.ri);
-        bf.setProperty(kFirstTwips, pa.fi);
+        SetIndents(bf, {pa.li, pa.ri, pa.fi});
         m_cursor.setBlockFormat(bf);
         QTextBlock block = m_cursor.block();
         if (pa.bullet) {
@@ -512,10 +507,7 @@ private:
             if (m_list && prev.isValid() && prev.textList() == m_list) {
                 m_list->add(block);
             } else {
-                QTextListFormat lf;
-                lf.setStyle(QTextListFormat::ListDisc);
-                lf.setIndent(0);
-                m_list = m_cursor.createList(lf);
+                m_list = m_cursor.createList(BulletListFormat());
             }
         } else {
             if (QTextList* l = block.textList())

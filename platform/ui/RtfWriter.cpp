@@ -99,7 +99,7 @@ std::string WriteRtf(const QTextDocument& doc, int from, int to)
         firstBlock = false;
         const QTextBlockFormat bf = block.blockFormat();
         body += "\\pard";
-        if (block.textList() && block.textList()->format().style() == QTextListFormat::ListDisc)
+        if (IsBulleted(block))
             body += "{\\*\\pn\\pnlvlblt\\pnindent0{\\pntxtb\\'b7}}";
         // An alignment word always follows, so the blank after it is no text.
         const Qt::Alignment a = bf.alignment() & Qt::AlignHorizontal_Mask;
@@ -111,15 +111,13 @@ std::string WriteRtf(const QTextDocument& doc, int from, int to)
             body += "\\qj";
         else
             body += "\\ql";
-        auto twips = [&](int prop, double pixels) {
-            return bf.hasProperty(prop) ? bf.intProperty(prop) : static_cast<int>(std::lround(pixels * kTwipsPerPixel));
-        };
-        if (const int li = twips(kLeftTwips, bf.leftMargin()))
-            body += "\\li" + std::to_string(li);
-        if (const int ri = twips(kRightTwips, bf.rightMargin()))
-            body += "\\ri" + std::to_string(ri);
-        if (const int fi = twips(kFirstTwips, bf.textIndent()))
-            body += "\\fi" + std::to_string(fi);
+        const Indents in = IndentsOf(bf);
+        if (in.left)
+            body += "\\li" + std::to_string(in.left);
+        if (in.right)
+            body += "\\ri" + std::to_string(in.right);
+        if (in.first)
+            body += "\\fi" + std::to_string(in.first);
         body += ' ';
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
@@ -194,6 +192,37 @@ std::string WritePlain(const QTextDocument& doc, int from, int to)
         }
     }
     return out;
+}
+
+Indents IndentsOf(const QTextBlockFormat& bf)
+{
+    auto twips = [&](int prop, double pixels) {
+        return bf.hasProperty(prop) ? bf.intProperty(prop) : static_cast<int>(std::lround(pixels * kTwipsPerPixel));
+    };
+    return {twips(kLeftTwips, bf.leftMargin()), twips(kRightTwips, bf.rightMargin()), twips(kFirstTwips, bf.textIndent())};
+}
+
+void SetIndents(QTextBlockFormat& bf, const Indents& twips)
+{
+    bf.setLeftMargin(twips.left / kTwipsPerPixel);
+    bf.setRightMargin(twips.right / kTwipsPerPixel);
+    bf.setTextIndent(twips.first / kTwipsPerPixel);
+    bf.setProperty(kLeftTwips, twips.left);
+    bf.setProperty(kRightTwips, twips.right);
+    bf.setProperty(kFirstTwips, twips.first);
+}
+
+bool IsBulleted(const QTextBlock& block)
+{
+    return block.textList() && block.textList()->format().style() == QTextListFormat::ListDisc;
+}
+
+QTextListFormat BulletListFormat()
+{
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListDisc);
+    lf.setIndent(0);
+    return lf;
 }
 
 void SetLinked(QTextCharFormat& fmt, bool linked)

@@ -15,11 +15,7 @@ BOOL CSliderCtrl::OnQtEvent(QEvent* e)
     auto* s = W<QSlider>(this);
     if (e->type() != QEvent::Paint || !s || !GetParent())
         return FALSE;
-    QImage img(s->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    img.fill(s->palette().color(QPalette::Window));
-    {
-        CDC dc;
-        dc.AttachImage(&img);
+    PaintThroughDC(s, s->palette().color(QPalette::Window), [&](CDC& dc) {
         const RECT client{0, 0, s->width(), s->height()};
         NMCUSTOMDRAW cd{};
         auto ask = [&](DWORD stage, DWORD_PTR part, const RECT& rc, UINT state) {
@@ -61,8 +57,6 @@ BOOL CSliderCtrl::OnQtEvent(QEvent* e)
         }
         if (paint & CDRF_NOTIFYPOSTPAINT)
             ask(CDDS_POSTPAINT, 0, client, 0);
-    }
-    QPainter p(s);
-    p.drawImage(0, 0, img);
+    });
     return TRUE;
 }

@@ -8,11 +8,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPixmap>
 #include <QTabBar>
 
-#include <string>
 
 using namespace pellix::ui;
 using namespace pellix::ui::controls_detail;
@@ -31,7 +29,7 @@ void CTabCtrl::ShowImages()
     if (!b)
         return;
     for (int i = 0; i < b->count(); ++i) {
-        const int img = b->property(("img" + std::to_string(i)).c_str()).toInt();
+        const int img = b->property(TabImageKey(i).constData()).toInt();
         QImage image = m_pImageList && img >= 0 ? m_pImageList->Image(img) : QImage();
         b->setTabIcon(i, image.isNull() ? QIcon() : QIcon(QPixmap::fromImage(image)));
     }
@@ -41,12 +39,8 @@ void CTabCtrl::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
-    if (message == WM_DRAWITEM) {
-        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
-        if (pResult)
-            *pResult = TRUE;
+    if (ReflectDrawItem(this, message, lParam, pResult))
         return TRUE;
-    }
     return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -99,11 +93,7 @@ BOOL CTabCtrl::OnQtEvent(QEvent* e)
     case QEvent::Paint: {
         if (Private()->plain || !(m_dwStyle & TCS_OWNERDRAWFIXED))
             return FALSE;
-        QImage img(b->size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        img.fill(b->palette().color(QPalette::Window));
-        {
-            CDC dc;
-            dc.AttachImage(&img);
+        PaintThroughDC(b, b->palette().color(QPalette::Window), [&](CDC& dc) {
             dc.SelectObject(GetFont());
             const int sel = b->currentIndex();
             for (int i = 0; i < b->count(); ++i) {
@@ -118,14 +108,9 @@ BOOL CTabCtrl::OnQtEvent(QEvent* e)
                 QRect r = b->tabRect(i);
                 dis.rcItem = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
                 dis.itemData = static_cast<ULONG_PTR>(b->tabData(i).toLongLong());
-                if (CWnd* p = GetParent())
-                    p->SendMessage(WM_DRAWITEM, m_nID, reinterpret_cast<LPARAM>(&dis));
-                else
-                    DrawItem(&dis);
+                SendDrawItem(this, dis);
             }
-        }
-        QPainter p(b);
-        p.drawImage(0, 0, img);
+        });
         return TRUE;
     }
     default:

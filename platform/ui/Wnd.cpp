@@ -230,6 +230,24 @@ BOOL CWnd::DestroyWindow()
     return TRUE;
 }
 
+namespace {
+// What describes the window rather than the object wrapping it moves with the window when
+// another object takes it over: its class, how it paints, what it asks its parent for its
+// colours and the colours applied to its widget, the notices it sends on focus changes.
+void MoveWindowState(const WndPrivate& from, WndPrivate& to)
+{
+    to.plain = from.plain;
+    to.className = from.className;
+    to.ctlColorMessage = from.ctlColorMessage;
+    to.colored = from.colored;
+    to.appliedText = from.appliedText;
+    to.appliedBack = from.appliedBack;
+    to.appliedFill = from.appliedFill;
+    to.notifySetFocus = from.notifySetFocus;
+    to.notifyKillFocus = from.notifyKillFocus;
+}
+} // namespace
+
 BOOL CWnd::SubclassWindow(HWND hWnd)
 {
     CWnd* prev = FromHandle(hWnd);
@@ -244,10 +262,7 @@ BOOL CWnd::SubclassWindow(HWND hWnd)
     m_pFont = prev->m_pFont;
     std::swap(d->widget, prev->d->widget);
     std::swap(d->port, prev->d->port);
-    d->plain = prev->d->plain;
-    d->className = prev->d->className;
-    // The control keeps asking its parent for its colours.
-    d->ctlColorMessage = prev->d->ctlColorMessage;
+    MoveWindowState(*prev->d, *d);
     if (d->widget)
         g_widgetOwners[d->widget.data()] = this;
     RebindWindow(hWnd, this);
@@ -287,8 +302,7 @@ HWND CWnd::UnsubclassWindow()
     wrapper->m_strText = m_strText;
     std::swap(wrapper->d->widget, d->widget);
     std::swap(wrapper->d->port, d->port);
-    wrapper->d->plain = d->plain;
-    wrapper->d->ctlColorMessage = d->ctlColorMessage;
+    MoveWindowState(*d, *wrapper->d);
     wrapper->d->ownedByParent = true;
     if (wrapper->d->widget)
         g_widgetOwners[wrapper->d->widget.data()] = wrapper.get();

@@ -63,12 +63,7 @@ BOOL CWnd::SetMenu(CMenu* pMenu)
     for (QWidget* child : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (child->objectName() != QLatin1String(kBarName) && !child->isWindow())
             child->move(child->x(), child->y() + delta);
-    if (w->isWindow()) {
-        const QSize size(w->width(), w->height() + delta);
-        if (w->minimumSize() == w->maximumSize())
-            w->setFixedSize(size);
-        else
-            w->resize(size);
-    }
+    if (w->isWindow())
+        pellix::ui::ResizeTopLevel(w, w->width(), w->height() + delta);
     return TRUE;
 }

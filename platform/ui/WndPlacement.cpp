@@ -18,9 +18,7 @@ using namespace pellix::ui;
 
 // --- Placement
 
-namespace {
-// A dialog's fixed size keeps the user from resizing it, not the program.
-void ResizeTopLevel(QWidget* w, int cx, int cy)
+void pellix::ui::ResizeTopLevel(QWidget* w, int cx, int cy)
 {
     const QSize size(std::max(cx, 0), std::max(cy, 0));
     if (w->isWindow() && w->minimumSize() == w->maximumSize())
@@ -28,7 +26,6 @@ void ResizeTopLevel(QWidget* w, int cx, int cy)
     else
         w->resize(size);
 }
-} // namespace
 
 void CWnd::MoveWindow(int x, int y, int nWidth, int nHeight, BOOL)
 {

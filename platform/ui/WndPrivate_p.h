@@ -99,6 +99,10 @@ inline int ClientTopOf(const QWidget* w)
     return w ? w->property("pellixClientTop").toInt() : 0;
 }
 
+// Resizes a window's widget; a dialog's fixed size keeps the user from resizing it, not the
+// program, so a fixed-size window is fixed at the new size.
+void ResizeTopLevel(QWidget* w, int cx, int cy);
+
 class WndPrivate {
 public:
     explicit WndPrivate(CWnd* owner) : q(owner) {}

@@ -3,16 +3,20 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Monitor.h"
+#include "platform/ui/RichEdit.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QFocusEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFontMetricsF>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -283,6 +287,32 @@ TEST_F(ControlsFixture, TabsAndStatusPanes)
     EXPECT_EQ(back, CRect(0, 0, 300, 200));
     EXPECT_GT(r.top, 0);
 
+    // Image indices stay with their tabs when tabs come in or go out before them.
+    auto imageOf = [](const char* text, int image) {
+        TCITEM item{};
+        item.mask = TCIF_TEXT | TCIF_IMAGE;
+        item.pszText = const_cast<LPSTR>(text);
+        item.iImage = image;
+        return item;
+    };
+    auto images = [&tabs] {
+        std::vector<int> out;
+        for (int i = 0; i < tabs.GetItemCount(); ++i) {
+            TCITEM item{};
+            item.mask = TCIF_IMAGE;
+            tabs.GetItem(i, &item);
+            out.push_back(item.iImage);
+        }
+        return out;
+    };
+    TCITEM sound = imageOf("Ton", 7), middle = imageOf("Mitte", 2), pictures = imageOf("Bilder", 4);
+    tabs.SetItem(1, &pictures);
+    tabs.InsertItem(0, &sound);
+    tabs.InsertItem(1, &middle);
+    EXPECT_EQ(images(), (std::vector<int>{7, 2, -1, 4}));
+    tabs.DeleteItem(0);
+    EXPECT_EQ(images(), (std::vector<int>{2, -1, 4}));
+
     CStatusBar bar;
     ASSERT_TRUE(bar.Create(&parent));
     UINT ids[] = {ID_SEPARATOR, 59137};
@@ -371,6 +401,10 @@ TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
     EXPECT_EQ(text, "neu");
     qobject_cast<QAbstractButton*>(button.GetWidget())->click();
     EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{22, BN_CLICKED}));
+    // The edit still reports its focus changes.
+    QFocusEvent focusIn(QEvent::FocusIn);
+    QApplication::sendEvent(edit.GetWidget(), &focusIn);
+    EXPECT_EQ(parent.commands.back(), (std::pair<int, int>{20, EN_SETFOCUS}));
 
     box.SetWindowText("Hau");
     box.AddString("Maus");
@@ -379,6 +413,36 @@ TEST_F(ControlsFixture, SubclassedControlsNotifyAndDropDownsKeepTheirText)
     EXPECT_EQ(text, "Hau");
     EXPECT_EQ(box.GetCurSel(), CB_ERR);
     EXPECT_EQ(box.GetCount(), 2);
+}
+
+// A click on a link reaches the parent through the object that owns the rich edit now, before
+// that object has done anything with it.
+TEST_F(ControlsFixture, LinkClicksOfASubclassedRichEditReachTheParent)
+{
+    parent.ShowWindow(SW_SHOW);
+    CRichEditCtrl made;
+    ASSERT_TRUE(made.Create(WS_VISIBLE, CRect(0, 0, 200, 60), &parent, 23));
+    made.SetWindowText("ein Link hier");
+    made.SetSel(4, 8);
+    CHARFORMAT2 cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_LINK;
+    cf.dwEffects = CFE_LINK;
+    made.SetSelectionCharFormat(cf);
+    made.SetEventMask(ENM_LINK);
+    CRichEditCtrl edit;
+    ASSERT_TRUE(edit.SubclassWindow(made.m_hWnd));
+    parent.notifies.clear();
+
+    auto* w = qobject_cast<QTextEdit*>(edit.GetWidget());
+    ASSERT_NE(w, nullptr);
+    QTextCursor c(w->document());
+    c.setPosition(6);
+    const QPoint at = w->cursorRect(c).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w->viewport(), &press);
+    EXPECT_EQ(parent.notifies, (std::vector<std::pair<int, UINT>>{{23, EN_LINK}}));
 }
 
 } // namespace

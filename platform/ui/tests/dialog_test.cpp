@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QSlider>
+#include <QTabBar>
 #include <QTimer>
 #include <QImage>
 #include <QWidget>
@@ -324,6 +327,57 @@ TEST_F(DialogFixture, SubclassedRadioButtonsStillUncheckEachOther)
     EXPECT_EQ(two.GetCheck(), BST_CHECKED);
     one.UnsubclassWindow();
     two.UnsubclassWindow();
+    dlg.DestroyWindow();
+}
+
+// List boxes, tab controls and trackbars taken over by other objects (DDX_Control) still notify
+// the dialog when the user works them: the objects that made them are gone by then.
+class NoticeDlg : public CDialog {
+public:
+    std::vector<std::pair<UINT, UINT>> notices; // (message, code)
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND)
+            notices.emplace_back(message, HIWORD(wParam));
+        else if (message == WM_NOTIFY)
+            notices.emplace_back(message, reinterpret_cast<NMHDR*>(lParam)->code);
+        else if (message == WM_HSCROLL)
+            notices.emplace_back(message, LOWORD(wParam));
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(DialogFixture, SubclassedListsTabsAndTrackbarsStillNotify)
+{
+    DialogTemplate t;
+    t.style = WS_POPUP;
+    t.cx = 200;
+    t.cy = 100;
+    t.items = {DialogItem("LISTBOX", "", 1521, 5, 5, 60, 40, WS_VISIBLE | LBS_NOTIFY, 0, {"eins", "zwei"}),
+               DialogItem("SysTabControl32", "", 1522, 70, 5, 100, 30, WS_VISIBLE),
+               DialogItem("msctls_trackbar32", "", 1523, 5, 60, 100, 20, WS_VISIBLE)};
+    NoticeDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(t));
+    CListBox list;
+    CTabCtrl tabs;
+    CSliderCtrl slider;
+    ASSERT_TRUE(list.SubclassDlgItem(1521, &dlg));
+    ASSERT_TRUE(tabs.SubclassDlgItem(1522, &dlg));
+    ASSERT_TRUE(slider.SubclassDlgItem(1523, &dlg));
+    tabs.InsertItem(0, "A");
+    tabs.InsertItem(1, "B");
+    slider.SetRange(0, 10);
+    dlg.notices.clear();
+
+    qobject_cast<QListWidget*>(list.GetWidget())->setCurrentRow(1);
+    qobject_cast<QTabBar*>(tabs.GetWidget())->setCurrentIndex(1);
+    qobject_cast<QSlider*>(slider.GetWidget())->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    const std::vector<std::pair<UINT, UINT>> want = {
+        {WM_COMMAND, LBN_SELCHANGE}, {WM_NOTIFY, TCN_SELCHANGE}, {WM_HSCROLL, TB_LINEDOWN}};
+    EXPECT_EQ(dlg.notices, want);
+    list.UnsubclassWindow();
+    tabs.UnsubclassWindow();
+    slider.UnsubclassWindow();
     dlg.DestroyWindow();
 }
 
