@@ -6,18 +6,6 @@
 
 using namespace pellix::imaging;
 
-namespace {
-
-BYTE Low8(double v)
-{
-    // Contrast far above 100 leaves the int range behind; the low eight bits are what is kept.
-    if (!(std::fabs(v) < 9.0e18))
-        return 0;
-    return static_cast<BYTE>(static_cast<int64_t>(std::trunc(v)) & 0xFF);
-}
-
-} // namespace
-
 // --- Colour replacement
 
 CColorReplacer::CColorReplacer(COLORREF crFrom, COLORREF crTo) : m_crFrom(crFrom), m_crTo(crTo) {}
@@ -115,7 +103,7 @@ CImageKontrast::CImageKontrast(int nKontrast, COLORREF crBackground)
 BOOL CImageKontrast::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX* pDest, const CSize& sizeDest)
 {
     const double k = m_dKontrast / 100.0;
-    auto fade = [k](double c, double b) { return Low8((c - b) - (c - b) * (1 - k) + b); };
+    auto fade = [k](double c, double b) { return ScaledChannel(c, b, k); };
     ForEachPixel(pSrc, sizeSrc, pDest, sizeDest, [&](const RGBX& in, RGBX& out) {
         out = RGBX(fade(in.btBlue, m_dBkBlue), fade(in.btGreen, m_dBkGreen), fade(in.btRed, m_dBkRed), 0);
     });

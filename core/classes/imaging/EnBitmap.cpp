@@ -248,10 +248,7 @@ BOOL CEnBitmap::Fill(RGBX* pPixels, CSize size, COLORREF color)
 COLORREF CEnBitmap::GetColorScaled(COLORREF crColor, int nPercent, COLORREF crBackground)
 {
     const double k = nPercent / 100.0;
-    auto scale = [k](int c, int b) {
-        const double v = (c - b) - (c - b) * (1 - k) + b;
-        return static_cast<BYTE>(static_cast<int64_t>(std::trunc(v)) & 0xFF);
-    };
+    auto scale = [k](int c, int b) { return ScaledChannel(c, b, k); };
     return RGB(scale(GetRValue(crColor), GetRValue(crBackground)), scale(GetGValue(crColor), GetGValue(crBackground)),
                scale(GetBValue(crColor), GetBValue(crBackground)));
 }

@@ -32,6 +32,16 @@ inline int TruncToInt(double v)
     return static_cast<int>(t);
 }
 
+// A channel c faded toward the background b: b + (c - b) * k, truncated; of a result outside
+// 0..255 (k above 1) the low eight bits are what is kept.
+inline BYTE ScaledChannel(double c, double b, double k)
+{
+    const double v = (c - b) - (c - b) * (1 - k) + b;
+    if (!(std::fabs(v) < 9.0e18))
+        return 0;
+    return static_cast<BYTE>(static_cast<int64_t>(std::trunc(v)) & 0xFF);
+}
+
 // The index of the pixel (x, y) in an array `width` pixels wide; x and y must lie inside it.
 inline size_t At(int x, int y, LONG width)
 {
