@@ -343,36 +343,33 @@ void CRichEditCtrlGS::ShowHistoryEntry(POSITION pos)
     HideCaret();
 }
 
-int CRichEditCtrlGS::LoadNextRTF()
+int CRichEditCtrlGS::StepHistory(bool forward)
 {
     if (m_History.IsEmpty())
         return 0;
     if (!m_posHistory) {
-        ShowHistoryEntry(m_History.GetHeadPosition());
+        ShowHistoryEntry(forward ? m_History.GetHeadPosition() : m_History.GetTailPosition());
         return 1;
     }
-    if (m_posHistory == m_History.GetTailPosition())
+    if (m_posHistory == (forward ? m_History.GetTailPosition() : m_History.GetHeadPosition()))
         return 0;
-    POSITION next = m_posHistory;
-    m_History.GetNext(next);
-    ShowHistoryEntry(next);
+    POSITION pos = m_posHistory;
+    if (forward)
+        m_History.GetNext(pos);
+    else
+        m_History.GetPrev(pos);
+    ShowHistoryEntry(pos);
     return 1;
+}
+
+int CRichEditCtrlGS::LoadNextRTF()
+{
+    return StepHistory(true);
 }
 
 int CRichEditCtrlGS::LoadPreviusRTF()
 {
-    if (m_History.IsEmpty())
-        return 0;
-    if (!m_posHistory) {
-        ShowHistoryEntry(m_History.GetTailPosition());
-        return 1;
-    }
-    if (m_posHistory == m_History.GetHeadPosition())
-        return 0;
-    POSITION prev = m_posHistory;
-    m_History.GetPrev(prev);
-    ShowHistoryEntry(prev);
-    return 1;
+    return StepHistory(false);
 }
 
 void CRichEditCtrlGS::ResetHistory()
