@@ -12,11 +12,9 @@
 #include "platform/ui/WinApp.h"
 
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CRichEditCtrlGS, CRichEditCtrl)
 
@@ -199,18 +197,7 @@ void CRichEditCtrlGS::GetRTF(CByteArray& out, bool rtf)
 BOOL CRichEditCtrlGS::WriteRTF(CString path, bool rtf)
 {
     const std::string bytes = StreamOutBytes(rtf);
-    const std::string target = pellix::core::SaveTarget(pellix::core::DiskPath(path));
-    const std::string temp = pellix::core::TemporaryBeside(target);
-    bool ok = false;
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = ::fsync(::fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok)
-            std::remove(temp.c_str());
-    }
+    const bool ok = pellix::core::ReplaceFileContents(pellix::core::SaveTarget(pellix::core::DiskPath(path)), bytes) == 0;
     if (!ok)
         ShowPlatformMessage(AFX_IDP_FAILED_TO_SAVE_DOC, path);
     return ok ? TRUE : FALSE;
