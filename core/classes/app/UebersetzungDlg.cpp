@@ -196,15 +196,13 @@ BOOL CUebersetzungDlg::OnInitDialog()
     return TRUE;
 }
 
-void CUebersetzungDlg::OnOK()
+void CUebersetzungDlg::EnterTranslation(bool save)
 {
-    UpdateData(TRUE);
-    if (m_bKeepGerman)
-        m_strTranslation = pellix::core::kTranslationKeepGerman;
     if (CWinAppEx* app = AfxGetAppEx()) {
         app->SetTranslationItem(m_strGerman, m_strTranslation);
         m_nEntries = static_cast<int>(app->GetNTranslations());
-        app->SaveLanguageData();
+        if (save)
+            app->SaveLanguageData();
     }
     FillControls();
     if (m_bModal)
@@ -212,18 +210,19 @@ void CUebersetzungDlg::OnOK()
     m_bChanged = 0;
 }
 
+void CUebersetzungDlg::OnOK()
+{
+    UpdateData(TRUE);
+    if (m_bKeepGerman)
+        m_strTranslation = pellix::core::kTranslationKeepGerman;
+    EnterTranslation(true);
+}
+
 void CUebersetzungDlg::OnSilentEntry()
 {
     UpdateData(TRUE);
     m_strTranslation = pellix::core::kTranslationSilent;
-    if (CWinAppEx* app = AfxGetAppEx()) {
-        app->SetTranslationItem(m_strGerman, m_strTranslation);
-        m_nEntries = static_cast<int>(app->GetNTranslations());
-    }
-    FillControls();
-    if (m_bModal)
-        EndDialog(IDOK);
-    m_bChanged = 0;
+    EnterTranslation(false);
 }
 
 void CUebersetzungDlg::OnCancel()

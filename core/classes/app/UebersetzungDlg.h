@@ -80,6 +80,9 @@ private:
     void PickAt(CPoint screen);
     // Fills the controls from the members without taking the refill for an edit.
     void FillControls();
+    // Puts the German text and its translation into the table (and saves the table when asked),
+    // then shows the new count and ends a modal dialog.
+    void EnterTranslation(bool save);
 
     int m_bModal = 0;
     int m_bChanged = 0;

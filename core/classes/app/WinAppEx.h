@@ -219,7 +219,7 @@ public:
     // logging for the run.
     BOOL WriteToLogfile(const CString& text, const CString& sourceFile, double line, CObject* obj);
 
-    // --- System report: rows of name and value into a two-column list (WinAppExReport.cpp)
+    // --- System report: rows of name and value into a two-column list (SystemReport.cpp)
     BOOL GetSystemInfo(CListCtrl& list);
 
     // --- Machine queries

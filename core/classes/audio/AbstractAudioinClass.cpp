@@ -40,30 +40,6 @@ std::vector<CString> AudioinMicrophoneTexts()
 
 CAbstractAudioinClass::CAbstractAudioinClass() = default;
 
-CAbstractAudioinClass::CAbstractAudioinClass(const CAbstractAudioinClass& other) { *this = other; }
-
-CAbstractAudioinClass& CAbstractAudioinClass::operator=(const CAbstractAudioinClass& other)
-{
-    if (this == &other)
-        return *this;
-    m_pGetSamplingFrequency = other.m_pGetSamplingFrequency;
-    m_pOpen = other.m_pOpen;
-    m_pClose = other.m_pClose;
-    m_pStart = other.m_pStart;
-    m_pStop = other.m_pStop;
-    m_pGetSamples = other.m_pGetSamples;
-    m_pGetVersion = other.m_pGetVersion;
-    m_pGetVolume = other.m_pGetVolume;
-    m_pSetVolume = other.m_pSetVolume;
-    m_pErrorGetString = other.m_pErrorGetString;
-    m_pEnableMicMixer = other.m_pEnableMicMixer;
-    m_pEnableLineMixer = other.m_pEnableLineMixer;
-    m_Library = other.m_Library;
-    m_hAudioin = other.m_hAudioin;
-    m_pLoop = other.m_pLoop;
-    return *this;
-}
-
 CAbstractAudioinClass::~CAbstractAudioinClass() { UnloadAPI(); }
 
 void CAbstractAudioinClass::ClearEntryPoints()

@@ -63,8 +63,8 @@ protected:
 class CAbstractAudioinClass {
 public:
     CAbstractAudioinClass();
-    CAbstractAudioinClass(const CAbstractAudioinClass& other);
-    CAbstractAudioinClass& operator=(const CAbstractAudioinClass& other);
+    CAbstractAudioinClass(const CAbstractAudioinClass& other) = default;
+    CAbstractAudioinClass& operator=(const CAbstractAudioinClass& other) = default;
     virtual ~CAbstractAudioinClass();
 
     BOOL LoadAPI(const CString& libraryPath);

@@ -1,5 +1,7 @@
 #include "core/classes/controls/BaseTabCtrl.h"
 
+#include "core/classes/controls/ButtonWithIcon.h"
+
 IMPLEMENT_DYNAMIC(CBaseTabCtrl, CTabCtrl)
 
 BEGIN_MESSAGE_MAP(CBaseTabCtrl, CTabCtrl)
@@ -42,19 +44,11 @@ void CBaseTabCtrl::SetBkgndColor(COLORREF crTab, COLORREF crStrip)
         Invalidate(TRUE);
 }
 
-void CBaseTabCtrl::RedrawNow()
-{
-    if (!GetSafeHwnd())
-        return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
 CImageList* CBaseTabCtrl::SetSelItemImageList(CImageList* pImageList)
 {
     CImageList* old = m_pSelImageList;
     m_pSelImageList = pImageList;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
     return old;
 }
 
@@ -62,7 +56,7 @@ DWORD CBaseTabCtrl::SetTextDrawingFlags(DWORD dwFlags)
 {
     const DWORD old = m_dwTextFlags;
     m_dwTextFlags = dwFlags;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
     return old;
 }
 

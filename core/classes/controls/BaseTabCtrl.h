@@ -35,7 +35,6 @@ protected:
     int m_bCostumBkgnd = 0;
 
     void OnWidgetCreated() override;
-    void RedrawNow();
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()

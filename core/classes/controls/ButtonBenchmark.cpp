@@ -1,5 +1,6 @@
 #include "core/classes/controls/ButtonBenchmark.h"
 
+#include "core/classes/controls/ButtonWithIcon.h"
 #include "core/classes/controls/ControlColours.h"
 #include "core/classes/controls/ControlGeometry.h"
 
@@ -9,14 +10,6 @@ IMPLEMENT_DYNAMIC(CButtonBenchmark, CButton)
 
 CButtonBenchmark::CButtonBenchmark() = default;
 CButtonBenchmark::~CButtonBenchmark() = default;
-
-void CButtonBenchmark::RedrawNow()
-{
-    if (!GetSafeHwnd())
-        return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
 
 void CButtonBenchmark::SetColors(COLORREF crLeft, COLORREF crMiddle, COLORREF crRight, COLORREF crMargin)
 {
@@ -28,32 +21,32 @@ void CButtonBenchmark::SetColors(COLORREF crLeft, COLORREF crMiddle, COLORREF cr
     if (crRight != none)
         m_crRight = crRight;
     m_crMargin = crMargin;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 void CButtonBenchmark::SetMinMax(int nMin, int nMax)
 {
     m_nMin = nMin;
     m_nMax = nMax;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 void CButtonBenchmark::SetPos(int nPos)
 {
     m_nPos = nPos;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 void CButtonBenchmark::SetKontrastLeftPart(double dKontrast)
 {
     m_dKontrast = dKontrast;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 void CButtonBenchmark::SetTextInvalidData(const CString& strText)
 {
     m_strInvalidData = strText;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 COLORREF CButtonBenchmark::GetColorFromLine(int nColumn, CRect& rectScale, double dKontrast)

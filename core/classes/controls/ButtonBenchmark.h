@@ -24,7 +24,6 @@ protected:
     COLORREF GreyColor(COLORREF crColor);
 
 private:
-    void RedrawNow();
     int m_nLayout = 0;
     COLORREF m_crLeft = 0x0000FF;
     COLORREF m_crMiddle = 0x00FFFF;

@@ -17,32 +17,24 @@ END_MESSAGE_MAP()
 CButtonColour::CButtonColour() = default;
 CButtonColour::~CButtonColour() = default;
 
-void CButtonColour::RedrawNow()
-{
-    if (!GetSafeHwnd())
-        return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
 void CButtonColour::SetBackGroundColour(COLORREF crColour)
 {
     m_crColour = crColour;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 int CButtonColour::SetDarstellung(int nMode)
 {
     const int old = m_nDarstellung;
     m_nDarstellung = nMode;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
     return old;
 }
 
 void CButtonColour::SetUntertitel(const CString& strText)
 {
     m_strUntertitel = strText;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 COLORREF CButtonColour::GreyColor(COLORREF crColor)

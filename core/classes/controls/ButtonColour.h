@@ -29,7 +29,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void RedrawNow();
     int m_nDarstellung = 0;
     COLORREF m_crColour = 0x7D7D7D;
     int m_bPressed = 0;

@@ -17,6 +17,14 @@ int PressedAfterMove(CWnd* pWnd, UINT nFlags, CPoint point)
     return client.PtInRect(point) && (nFlags & MK_LBUTTON) ? 1 : 0;
 }
 
+void RedrawNow(CWnd* pWnd)
+{
+    if (!pWnd->GetSafeHwnd())
+        return;
+    pWnd->Invalidate(TRUE);
+    pWnd->UpdateWindow();
+}
+
 } // namespace pellix::controls
 
 IMPLEMENT_DYNAMIC(CButtonWithIcon, CButton)

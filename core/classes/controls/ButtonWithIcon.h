@@ -43,4 +43,6 @@ HICON LoadGroupIcon(UINT nIconID);
 // The pressed state of the owner-drawn buttons: down inside the client area with the left
 // button held.
 int PressedAfterMove(CWnd* pWnd, UINT nFlags, CPoint point);
+// Repaints an owner-drawn control at once (background erased); nothing without a window.
+void RedrawNow(CWnd* pWnd);
 } // namespace pellix::controls

@@ -7,6 +7,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -139,26 +140,14 @@ void CEditColour::UpdateWindowText(const CString& text)
     GetWindowText(old);
     const int n = old.GetLength();
     const int m = text.GetLength();
+    // When one text begins with the other, only the end after the shorter one is replaced.
+    const int common = std::min(n, m);
     LockWindowUpdate();
-    if (n == 0) {
-        SetWindowText(text);
-    } else if (n < m) {
-        if (std::memcmp(text.GetString(), old.GetString(), static_cast<size_t>(n)) == 0) {
-            SetSel(n, -1, TRUE);
-            SendMessage(EM_SCROLLCARET);
-            ReplaceSel(text.Mid(n));
-        } else {
-            SetWindowText(text);
-        }
-    } else if (m < n) {
-        if (std::memcmp(old.GetString(), text.GetString(), static_cast<size_t>(m)) == 0) {
-            SetSel(m, -1, TRUE);
-            SendMessage(EM_SCROLLCARET);
-            ReplaceSel("");
-        } else {
-            SetWindowText(text);
-        }
-    } else if (old != text) {
+    if (n != 0 && n != m && std::memcmp(old.GetString(), text.GetString(), static_cast<size_t>(common)) == 0) {
+        SetSel(common, -1, TRUE);
+        SendMessage(EM_SCROLLCARET);
+        ReplaceSel(text.Mid(common));
+    } else if (n == 0 || old != text) {
         SetWindowText(text);
     }
     SendMessage(EM_SETSEL, static_cast<WPARAM>(-1), 0);

@@ -14,21 +14,13 @@ END_MESSAGE_MAP()
 CProButtonCtrl::CProButtonCtrl() = default;
 CProButtonCtrl::~CProButtonCtrl() = default;
 
-void CProButtonCtrl::RedrawNow()
-{
-    if (!GetSafeHwnd())
-        return;
-    Invalidate(TRUE);
-    UpdateWindow();
-}
-
 void CProButtonCtrl::SetColors(COLORREF crFirst, COLORREF crSecond)
 {
     if (crFirst == m_crFirst && crSecond == m_crSecond)
         return;
     m_crFirst = crFirst;
     m_crSecond = crSecond;
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
 }
 
 void CProButtonCtrl::GetColors(COLORREF& crFirst, COLORREF& crSecond) const
@@ -58,7 +50,7 @@ int CProButtonCtrl::SetIcon(HICON hIcon, HICON hDisabledIcon)
         m_imageList.Add(hIcon);
     if (hDisabledIcon)
         m_imageList.Add(hDisabledIcon);
-    RedrawNow();
+    pellix::controls::RedrawNow(this);
     return 1;
 }
 

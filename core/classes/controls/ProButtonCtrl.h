@@ -29,7 +29,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void RedrawNow();
     void EmptyIcons();
     CImageList m_imageList;
     COLORREF m_crFirst = 0xFFFFFF;

@@ -5,6 +5,22 @@
 
 using namespace pellix::controls;
 
+namespace {
+
+// A rounded rectangle drawn and filled in one colour.
+void FillRounded(CDC* pDC, const CRect& rect, COLORREF crColor)
+{
+    CPen pen(PS_SOLID, 1, crColor);
+    CBrush brush(crColor);
+    CPen* oldPen = pDC->SelectObject(&pen);
+    CBrush* oldBrush = pDC->SelectObject(&brush);
+    pDC->RoundRect(&rect, CPoint(2, 2));
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(oldBrush);
+}
+
+} // namespace
+
 IMPLEMENT_DYNAMIC(CProSliderCtrl, CSliderCtrl)
 
 BEGIN_MESSAGE_MAP(CProSliderCtrl, CSliderCtrl)
@@ -198,13 +214,7 @@ void CProSliderCtrl::RecursiveRect(CDC* pDC, CRect rect, COLORREF crColor, BOOL 
     const bool vertical = (GetStyle() & TBS_VERT) != 0;
     // Each band one pixel smaller and lighter, until nothing is left (a loop, not recursion).
     while (!rect.IsRectEmpty()) {
-        CPen pen(PS_SOLID, 1, crColor);
-        CBrush brush(crColor);
-        CPen* oldPen = pDC->SelectObject(&pen);
-        CBrush* oldBrush = pDC->SelectObject(&brush);
-        pDC->RoundRect(&rect, CPoint(2, 2));
-        pDC->SelectObject(oldPen);
-        pDC->SelectObject(oldBrush);
+        FillRounded(pDC, rect, crColor);
         rect = NextNestedRect(rect, bFirst != FALSE, vertical);
         bFirst = FALSE;
         crColor = LightenBy(crColor, 10, 246);
@@ -213,15 +223,7 @@ void CProSliderCtrl::RecursiveRect(CDC* pDC, CRect rect, COLORREF crColor, BOOL 
 
 void CProSliderCtrl::RecursiveChannel(CDC* pDC, CRect rect, COLORREF crColor, int a, int, int nStep)
 {
-    {
-        CPen pen(PS_SOLID, 1, crColor);
-        CBrush brush(crColor);
-        CPen* oldPen = pDC->SelectObject(&pen);
-        CBrush* oldBrush = pDC->SelectObject(&brush);
-        pDC->RoundRect(&rect, CPoint(2, 2));
-        pDC->SelectObject(oldPen);
-        pDC->SelectObject(oldBrush);
-    }
+    FillRounded(pDC, rect, crColor);
     if (a)
         rect.DeflateRect(1, 1);
     if (!rect.IsRectEmpty())

@@ -12,11 +12,9 @@
 #include "platform/ui/WinApp.h"
 
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 IMPLEMENT_DYNAMIC(CRichEditCtrlGS, CRichEditCtrl)
 
@@ -199,18 +197,7 @@ void CRichEditCtrlGS::GetRTF(CByteArray& out, bool rtf)
 BOOL CRichEditCtrlGS::WriteRTF(CString path, bool rtf)
 {
     const std::string bytes = StreamOutBytes(rtf);
-    const std::string target = pellix::core::SaveTarget(pellix::core::DiskPath(path));
-    const std::string temp = pellix::core::TemporaryBeside(target);
-    bool ok = false;
-    if (FILE* f = std::fopen(temp.c_str(), "wb")) {
-        ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-        ok = std::fflush(f) == 0 && ok;
-        ok = ::fsync(::fileno(f)) == 0 && ok;
-        ok = std::fclose(f) == 0 && ok;
-        ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok)
-            std::remove(temp.c_str());
-    }
+    const bool ok = pellix::core::ReplaceFileContents(pellix::core::SaveTarget(pellix::core::DiskPath(path)), bytes) == 0;
     if (!ok)
         ShowPlatformMessage(AFX_IDP_FAILED_TO_SAVE_DOC, path);
     return ok ? TRUE : FALSE;
@@ -343,36 +330,33 @@ void CRichEditCtrlGS::ShowHistoryEntry(POSITION pos)
     HideCaret();
 }
 
-int CRichEditCtrlGS::LoadNextRTF()
+int CRichEditCtrlGS::StepHistory(bool forward)
 {
     if (m_History.IsEmpty())
         return 0;
     if (!m_posHistory) {
-        ShowHistoryEntry(m_History.GetHeadPosition());
+        ShowHistoryEntry(forward ? m_History.GetHeadPosition() : m_History.GetTailPosition());
         return 1;
     }
-    if (m_posHistory == m_History.GetTailPosition())
+    if (m_posHistory == (forward ? m_History.GetTailPosition() : m_History.GetHeadPosition()))
         return 0;
-    POSITION next = m_posHistory;
-    m_History.GetNext(next);
-    ShowHistoryEntry(next);
+    POSITION pos = m_posHistory;
+    if (forward)
+        m_History.GetNext(pos);
+    else
+        m_History.GetPrev(pos);
+    ShowHistoryEntry(pos);
     return 1;
+}
+
+int CRichEditCtrlGS::LoadNextRTF()
+{
+    return StepHistory(true);
 }
 
 int CRichEditCtrlGS::LoadPreviusRTF()
 {
-    if (m_History.IsEmpty())
-        return 0;
-    if (!m_posHistory) {
-        ShowHistoryEntry(m_History.GetTailPosition());
-        return 1;
-    }
-    if (m_posHistory == m_History.GetHeadPosition())
-        return 0;
-    POSITION prev = m_posHistory;
-    m_History.GetPrev(prev);
-    ShowHistoryEntry(prev);
-    return 1;
+    return StepHistory(false);
 }
 
 void CRichEditCtrlGS::ResetHistory()

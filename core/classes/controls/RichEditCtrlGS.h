@@ -125,4 +125,6 @@ private:
     int AlignmentIs(WORD alignment);
     void SetAlignment(WORD alignment);
     void ShowHistoryEntry(POSITION pos);
+    // One step through the history, forward (toward its tail) or back; 0 at its end.
+    int StepHistory(bool forward);
 };

@@ -84,20 +84,13 @@ int CRichEditCtrlGS::PrintTheContents()
 void CRichEditCtrlGS::DrawTitle(HDC hdc, int page)
 {
     const CString& title = GetPageTitle();
-    if (title.IsEmpty())
-        return;
     CDC* dc = CDC::FromHandle(hdc);
-    const int dpiX = dc ? dc->GetDeviceCaps(LOGPIXELSX) : 96;
-    const int dpiY = dc ? dc->GetDeviceCaps(LOGPIXELSY) : 96;
-    CSize paper(12240, 15840);
-    if (dc && dc->GetDeviceCaps(PHYSICALWIDTH) > 0)
-        paper = CSize(dc->GetDeviceCaps(PHYSICALWIDTH) * 1440 / dpiX, dc->GetDeviceCaps(PHYSICALHEIGHT) * 1440 / dpiY);
-    CRect r(m_rcPrintMargins.left, m_rcPrintMargins.top, paper.cx - m_rcPrintMargins.right,
-            paper.cy - m_rcPrintMargins.bottom);
+    if (title.IsEmpty() || !dc)
+        return;
+    const int dpiX = dc->GetDeviceCaps(LOGPIXELSX), dpiY = dc->GetDeviceCaps(LOGPIXELSY);
+    CRect r = GetPrintRect(*dc);
     const int shrink = r.Width() / 20;
     r.DeflateRect(shrink, shrink);
-    if (!dc)
-        return;
     // The rectangle is in twips; the page is drawn in device pixels (MM_TEXT).
     CRect device(TwipsToDevice(r.left, dpiX), TwipsToDevice(r.top, dpiY), TwipsToDevice(r.right, dpiX),
                  TwipsToDevice(r.bottom, dpiY));

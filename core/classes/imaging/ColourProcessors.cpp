@@ -6,34 +6,6 @@
 
 using namespace pellix::imaging;
 
-namespace {
-
-// Calls fn(source pixel, destination pixel) for every pixel both sizes cover.
-template <typename Fn>
-void ForEachPixel(const RGBX* src, const CSize& sizeSrc, RGBX* dst, const CSize& sizeDest, Fn&& fn)
-{
-    const int w = std::min(Side(sizeSrc.cx), Side(sizeDest.cx));
-    const int h = std::min(Side(sizeSrc.cy), Side(sizeDest.cy));
-    if (w == 0 || h == 0)
-        return;
-    for (int y = 0; y < h; ++y) {
-        const RGBX* in = src + static_cast<size_t>(y) * static_cast<size_t>(sizeSrc.cx);
-        RGBX* out = dst + static_cast<size_t>(y) * static_cast<size_t>(sizeDest.cx);
-        for (int x = 0; x < w; ++x)
-            fn(in[x], out[x]);
-    }
-}
-
-BYTE Low8(double v)
-{
-    // Contrast far above 100 leaves the int range behind; the low eight bits are what is kept.
-    if (!(std::fabs(v) < 9.0e18))
-        return 0;
-    return static_cast<BYTE>(static_cast<int64_t>(std::trunc(v)) & 0xFF);
-}
-
-} // namespace
-
 // --- Colour replacement
 
 CColorReplacer::CColorReplacer(COLORREF crFrom, COLORREF crTo) : m_crFrom(crFrom), m_crTo(crTo) {}
@@ -57,32 +29,28 @@ BOOL CImageBlurrer::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX
         return C32BitImageProcessor::TransformPixels(pSrc, sizeSrc, pDest, sizeDest);
     const int centre = 55 - 5 * m_nAmount;
     const int sw = Side(sizeSrc.cx), sh = Side(sizeSrc.cy);
-    const int w = std::min(sw, Side(sizeDest.cx)), h = std::min(sh, Side(sizeDest.cy));
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            int sumB = 0, sumG = 0, sumR = 0, weights = 0;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const int yy = y + dy;
-                if (yy < 0 || yy >= sh)
+    ForEachCommonPixel(sizeSrc, pDest, sizeDest, [&](int x, int y, RGBX& out) {
+        int sumB = 0, sumG = 0, sumR = 0, weights = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            const int yy = y + dy;
+            if (yy < 0 || yy >= sh)
+                continue;
+            for (int dx = -1; dx <= 1; ++dx) {
+                const int xx = x + dx;
+                if (xx < 0 || xx >= sw)
                     continue;
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int xx = x + dx;
-                    if (xx < 0 || xx >= sw)
-                        continue;
-                    const int wgt = dx == 0 && dy == 0 ? centre : 1;
-                    const RGBX& p = pSrc[static_cast<size_t>(xx) + static_cast<size_t>(yy) * static_cast<size_t>(sw)];
-                    sumB += wgt * p.btBlue;
-                    sumG += wgt * p.btGreen;
-                    sumR += wgt * p.btRed;
-                    weights += wgt;
-                }
+                const int wgt = dx == 0 && dy == 0 ? centre : 1;
+                const RGBX& p = pSrc[At(xx, yy, sw)];
+                sumB += wgt * p.btBlue;
+                sumG += wgt * p.btGreen;
+                sumR += wgt * p.btRed;
+                weights += wgt;
             }
-            RGBX& out = pDest[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(sizeDest.cx)];
-            out.btBlue = static_cast<BYTE>(std::min(sumB / weights, 255));
-            out.btGreen = static_cast<BYTE>(std::min(sumG / weights, 255));
-            out.btRed = static_cast<BYTE>(std::min(sumR / weights, 255));
         }
-    }
+        out.btBlue = static_cast<BYTE>(std::min(sumB / weights, 255));
+        out.btGreen = static_cast<BYTE>(std::min(sumG / weights, 255));
+        out.btRed = static_cast<BYTE>(std::min(sumR / weights, 255));
+    });
     return TRUE;
 }
 
@@ -101,8 +69,7 @@ BOOL CImageFlipper::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX
             const int tx = m_bHorz ? dw - 1 - x : x;
             if (tx < 0 || tx >= dw)
                 continue;
-            pDest[static_cast<size_t>(tx) + static_cast<size_t>(ty) * static_cast<size_t>(dw)] =
-                pSrc[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(sizeSrc.cx)];
+            pDest[At(tx, ty, dw)] = pSrc[At(x, y, sizeSrc.cx)];
         }
     }
     return TRUE;
@@ -136,7 +103,7 @@ CImageKontrast::CImageKontrast(int nKontrast, COLORREF crBackground)
 BOOL CImageKontrast::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX* pDest, const CSize& sizeDest)
 {
     const double k = m_dKontrast / 100.0;
-    auto fade = [k](double c, double b) { return Low8((c - b) - (c - b) * (1 - k) + b); };
+    auto fade = [k](double c, double b) { return ScaledChannel(c, b, k); };
     ForEachPixel(pSrc, sizeSrc, pDest, sizeDest, [&](const RGBX& in, RGBX& out) {
         out = RGBX(fade(in.btBlue, m_dBkBlue), fade(in.btGreen, m_dBkGreen), fade(in.btRed, m_dBkRed), 0);
     });
@@ -167,28 +134,22 @@ BOOL CImageSharpener::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RG
     const double e = 1.0 / (4 * (1 + d));
     const double side = -e, corner = -e * d;
     const int sw = Side(sizeSrc.cx), sh = Side(sizeSrc.cy);
-    const int w = std::min(sw, Side(sizeDest.cx)), h = std::min(sh, Side(sizeDest.cy));
-    auto at = [&](int x, int y) -> const RGBX& {
-        return pSrc[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(sw)];
-    };
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            RGBX& out = pDest[static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(sizeDest.cx)];
-            if (x == 0 || y == 0 || x == sw - 1 || y == sh - 1) {
-                out = at(x, y);
-                continue;
-            }
-            auto channel = [&](BYTE RGBX::*c) {
-                const double v = 2.0 * (at(x, y).*c) +
-                                 side * ((at(x - 1, y).*c) + (at(x + 1, y).*c) + (at(x, y - 1).*c) + (at(x, y + 1).*c)) +
-                                 corner * ((at(x - 1, y - 1).*c) + (at(x + 1, y - 1).*c) + (at(x - 1, y + 1).*c) +
-                                           (at(x + 1, y + 1).*c));
-                return static_cast<BYTE>(std::clamp(v, 0.0, 255.0));
-            };
-            out.btBlue = channel(&RGBX::btBlue);
-            out.btGreen = channel(&RGBX::btGreen);
-            out.btRed = channel(&RGBX::btRed);
+    auto at = [&](int x, int y) -> const RGBX& { return pSrc[At(x, y, sw)]; };
+    ForEachCommonPixel(sizeSrc, pDest, sizeDest, [&](int x, int y, RGBX& out) {
+        if (x == 0 || y == 0 || x == sw - 1 || y == sh - 1) {
+            out = at(x, y);
+            return;
         }
-    }
+        auto channel = [&](BYTE RGBX::*c) {
+            const double v = 2.0 * (at(x, y).*c) +
+                             side * ((at(x - 1, y).*c) + (at(x + 1, y).*c) + (at(x, y - 1).*c) + (at(x, y + 1).*c)) +
+                             corner * ((at(x - 1, y - 1).*c) + (at(x + 1, y - 1).*c) + (at(x - 1, y + 1).*c) +
+                                       (at(x + 1, y + 1).*c));
+            return static_cast<BYTE>(std::clamp(v, 0.0, 255.0));
+        };
+        out.btBlue = channel(&RGBX::btBlue);
+        out.btGreen = channel(&RGBX::btGreen);
+        out.btRed = channel(&RGBX::btRed);
+    });
     return TRUE;
 }

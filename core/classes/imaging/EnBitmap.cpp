@@ -43,6 +43,32 @@ HBITMAP BitmapFromPixels(const RGBX* pixels, CSize size)
     return static_cast<HBITMAP>(bitmap.Detach());
 }
 
+// The bitmap's pixels top-down and its size; null without bitmap, without height or when too large.
+std::unique_ptr<RGBX[]> PixelsOf(HBITMAP hBitmap, CSize& size)
+{
+    BITMAPINFO bi{};
+    const int height = CEnBitmap::PrepareBitmapInfo32(bi, hBitmap);
+    if (height <= 0)
+        return nullptr;
+    size = CSize(bi.bmiHeader.biWidth, height);
+    auto pixels = NewPixels(PixelCount(size));
+    if (!pixels || GetDIBits(nullptr, hBitmap, 0, static_cast<UINT>(height), pixels.get(), &bi, DIB_RGB_COLORS) != height)
+        return nullptr;
+    return pixels;
+}
+
+// Puts the new handle in place of the bitmap's; a handle that cannot go there is deleted.
+BOOL AttachNew(CBitmap& bitmap, HBITMAP hNew)
+{
+    if (!hNew)
+        return FALSE;
+    if (!bitmap.Attach(hNew)) {
+        ::DeleteObject(hNew);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 } // namespace
 
 CEnBitmap::CEnBitmap(COLORREF crBkgnd) : m_crBkgnd(crBkgnd) {}
@@ -134,30 +160,13 @@ BOOL CEnBitmap::GetResource(LPCSTR lpName, LPCSTR lpType, HINSTANCE hInst, void*
 
 BOOL CEnBitmap::LoadImageA(const char* szImagePath, COLORREF crBack)
 {
-    if (m_hObject)
-        return FALSE;
-    HBITMAP h = LoadImageFile(szImagePath, crBack == 0xFFFFFFFF ? m_crBkgnd : crBack);
-    if (!h)
-        return FALSE;
-    if (!Attach(h)) {
-        ::DeleteObject(h);
-        return FALSE;
-    }
-    return TRUE;
+    return !m_hObject && AttachNew(*this, LoadImageFile(szImagePath, crBack == 0xFFFFFFFF ? m_crBkgnd : crBack));
 }
 
 BOOL CEnBitmap::LoadImageA(UINT uIDRes, const char* szResourceType, HINSTANCE hInst, COLORREF crBack)
 {
-    if (m_hObject)
-        return FALSE;
-    HBITMAP h = LoadImageResource(uIDRes, szResourceType, hInst, crBack == 0xFFFFFFFF ? m_crBkgnd : crBack);
-    if (!h)
-        return FALSE;
-    if (!Attach(h)) {
-        ::DeleteObject(h);
-        return FALSE;
-    }
-    return TRUE;
+    return !m_hObject &&
+           AttachNew(*this, LoadImageResource(uIDRes, szResourceType, hInst, crBack == 0xFFFFFFFF ? m_crBkgnd : crBack));
 }
 
 // --- Pixels
@@ -184,14 +193,8 @@ int CEnBitmap::PrepareBitmapInfo32(BITMAPINFO& bi, HBITMAP hBitmap)
 
 std::unique_ptr<RGBX[]> CEnBitmap::GetDIBits32()
 {
-    BITMAPINFO bi{};
-    const int height = PrepareBitmapInfo32(bi, *this);
-    if (height <= 0)
-        return nullptr;
-    auto pixels = NewPixels(PixelCount(CSize(bi.bmiHeader.biWidth, height)));
-    if (!pixels || GetDIBits(nullptr, *this, 0, static_cast<UINT>(height), pixels.get(), &bi, DIB_RGB_COLORS) != height)
-        return nullptr;
-    return pixels;
+    CSize size;
+    return PixelsOf(*this, size);
 }
 
 CSize CEnBitmap::GetBitmapSize() const
@@ -204,23 +207,9 @@ CSize CEnBitmap::GetBitmapSize() const
 
 BOOL CEnBitmap::CopyImage(HBITMAP hBitmap)
 {
-    BITMAPINFO bi{};
-    const int height = PrepareBitmapInfo32(bi, hBitmap);
-    if (height <= 0)
-        return FALSE;
-    const CSize size(bi.bmiHeader.biWidth, height);
-    auto pixels = NewPixels(PixelCount(size));
-    if (!pixels || GetDIBits(nullptr, hBitmap, 0, static_cast<UINT>(height), pixels.get(), &bi, DIB_RGB_COLORS) != height)
-        return FALSE;
-    HBITMAP hCopy = BitmapFromPixels(pixels.get(), size);
-    if (!hCopy)
-        return FALSE;
-    DeleteObject();
-    if (!Attach(hCopy)) {
-        ::DeleteObject(hCopy);
-        return FALSE;
-    }
-    return TRUE;
+    CSize size;
+    const auto pixels = PixelsOf(hBitmap, size);
+    return pixels && AttachNew(*this, BitmapFromPixels(pixels.get(), size));
 }
 
 BOOL CEnBitmap::CopyImage(CBitmap* pBitmap)
@@ -248,10 +237,7 @@ BOOL CEnBitmap::Fill(RGBX* pPixels, CSize size, COLORREF color)
 COLORREF CEnBitmap::GetColorScaled(COLORREF crColor, int nPercent, COLORREF crBackground)
 {
     const double k = nPercent / 100.0;
-    auto scale = [k](int c, int b) {
-        const double v = (c - b) - (c - b) * (1 - k) + b;
-        return static_cast<BYTE>(static_cast<int64_t>(std::trunc(v)) & 0xFF);
-    };
+    auto scale = [k](int c, int b) { return ScaledChannel(c, b, k); };
     return RGB(scale(GetRValue(crColor), GetRValue(crBackground)), scale(GetGValue(crColor), GetGValue(crBackground)),
                scale(GetBValue(crColor), GetBValue(crBackground)));
 }
@@ -273,8 +259,12 @@ BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors)
     if (count == 0)
         return TRUE;
 
+    CSize sizeSrc;
+    auto src = PixelsOf(*this, sizeSrc);
+    if (!src)
+        return FALSE;
+
     // The sizes along the chain; the largest width and height size the destination.
-    CSize sizeSrc = GetBitmapSize();
     std::vector<CSize> sizes;
     int64_t maxW = sizeSrc.cx, maxH = sizeSrc.cy;
     CSize size = sizeSrc;
@@ -294,10 +284,6 @@ BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors)
     if (!dest)
         return FALSE;
     Fill(dest.get(), sizeAll, m_crBkgnd);
-
-    auto src = GetDIBits32();
-    if (!src)
-        return FALSE;
     int64_t srcCapacity = PixelCount(sizeSrc);
 
     for (INT_PTR i = 0; i < count; ++i) {
@@ -319,15 +305,7 @@ BOOL CEnBitmap::ProcessImage(C32BIPArray& aProcessors)
             return FALSE;
     }
 
-    HBITMAP hNew = BitmapFromPixels(dest.get(), sizes.back());
-    if (!hNew)
-        return FALSE;
-    DeleteObject();
-    if (!Attach(hNew)) {
-        ::DeleteObject(hNew);
-        return FALSE;
-    }
-    return TRUE;
+    return AttachNew(*this, BitmapFromPixels(dest.get(), sizes.back()));
 }
 
 BOOL CEnBitmap::BlurImage(int nAmount)

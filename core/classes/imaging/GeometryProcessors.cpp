@@ -12,11 +12,6 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 
-size_t At(int x, int y, LONG width)
-{
-    return static_cast<size_t>(x) + static_cast<size_t>(y) * static_cast<size_t>(width);
-}
-
 // n / 2 rounded up, for n >= 0.
 int HalfUp(int n)
 {
@@ -70,16 +65,16 @@ BOOL CImageResizer::TransformPixels(const RGBX* pSrc, const CSize& sizeSrc, RGBX
         // x grows by one step per column and y by one step per row, from 0 in each column: the
         // same sums for every row and column, so they are summed once and the rows written in
         // memory order.
-        std::vector<double> xs(static_cast<size_t>(dw)), ys(static_cast<size_t>(dh));
-        double x = 0, y = 0;
-        for (double& v : xs) {
-            v = x;
-            x += step;
-        }
-        for (double& v : ys) {
-            v = y;
-            y += step;
-        }
+        auto steps = [step](int n) {
+            std::vector<double> v(static_cast<size_t>(n));
+            double at = 0;
+            for (double& e : v) {
+                e = at;
+                at += step;
+            }
+            return v;
+        };
+        const std::vector<double> xs = steps(dw), ys = steps(dh);
         for (int j = 0; j < dh; ++j)
             for (int i = 0; i < dw; ++i)
                 pDest[At(i, j, dw)] = SampleWeighted(pSrc, sizeSrc, xs[static_cast<size_t>(i)], ys[static_cast<size_t>(j)]);

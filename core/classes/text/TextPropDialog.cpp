@@ -46,11 +46,6 @@ int LeadingNumber(const CString& text, int* digits = nullptr)
     return static_cast<int>(value > 0x7FFFFFFF ? 0x7FFFFFFF : value);
 }
 
-CString Decimal(int value)
-{
-    return CString(std::to_string(value).c_str());
-}
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CTextPropDialog, CDialog)
@@ -149,7 +144,7 @@ CString CTextPropDialog::WidthToText(int width)
 {
     if (width <= -1 && width >= -4)
         return CStringEx(kIdsWidth[-width - 1]);
-    return Decimal(width);
+    return CStringEx::ltoa(width);
 }
 
 int CTextPropDialog::TextToWidth(const CString& text)
@@ -174,7 +169,7 @@ CString CTextPropDialog::NormaliseWidthText(const CString& text)
     int digits = 0;
     const int number = LeadingNumber(text, &digits);
     if (digits > 0)
-        return Decimal(number); // also leaves a canonical number as it is
+        return CStringEx::ltoa(number); // also leaves a canonical number as it is
     const char first = pellix::Cp1252ToUpper(text[0]);
     for (int i = 0; i < 4; ++i)
         if (first == kWidthLetters[i])

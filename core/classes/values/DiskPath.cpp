@@ -4,7 +4,10 @@
 #include "platform/base/FileSystem.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pellix::core {
@@ -32,6 +35,45 @@ std::string TemporaryBeside(const std::string& nativePath)
 {
     static std::atomic<unsigned> counter{0};
     return nativePath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
+{
+    struct stat existing;
+    const bool replacing = ::stat(nativePath.c_str(), &existing) == 0;
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temp = TemporaryBeside(nativePath);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return errno;
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!error && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        error = errno;
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), nativePath.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
 }
 
 } // namespace pellix::core

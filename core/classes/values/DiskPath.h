@@ -4,6 +4,7 @@
 #include "platform/base/String.h"
 
 #include <string>
+#include <string_view>
 
 namespace pellix::core {
 std::string DiskPath(const CString& path);
@@ -14,4 +15,8 @@ LONG OsErrorFromErrno(int error);
 std::string SaveTarget(std::string nativePath);
 // A fresh name beside a native path for a save's temporary file; different on every call.
 std::string TemporaryBeside(const std::string& nativePath);
+// Writes the bytes to a fresh temporary file beside the native path, flushes them to the disk
+// and renames the file over the path, so a failed write leaves the old file; the new file keeps
+// the permissions of the one it replaces. 0, or the errno of what failed.
+int ReplaceFileContents(const std::string& nativePath, std::string_view bytes);
 } // namespace pellix::core

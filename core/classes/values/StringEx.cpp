@@ -16,7 +16,6 @@
 #include <limits>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -527,44 +526,9 @@ BOOL CStringEx::ReadFromFile(const CString& path, BOOL report)
 
 BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
 {
-    // Written beside the target and renamed over it, so a failed write leaves the old file.
-    // A link is written through; the new file keeps the permissions of the one it replaces.
-    const std::string diskPath = pellix::core::SaveTarget(pellix::core::DiskPath(path));
-    struct stat existing;
-    const bool replacing = ::stat(diskPath.c_str(), &existing) == 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = pellix::core::TemporaryBeside(diskPath);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
-        Report(errno, path, report);
-        return FALSE;
-    }
-    const std::string_view bytes = View();
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!error && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), diskPath.c_str()) != 0)
-        error = errno;
+    // A link is written through, not replaced by a plain file.
+    const int error = pellix::core::ReplaceFileContents(pellix::core::SaveTarget(pellix::core::DiskPath(path)), View());
     if (error) {
-        ::unlink(temp.c_str());
         Report(error, path, report);
         return FALSE;
     }
