@@ -78,9 +78,11 @@ void CollapseBlanks(CString& text)
     text = CString(std::move(out));
 }
 
+// The key above the speech key ("...\TTS").
 CString ApplicationKey()
 {
-    return CTTS::GetKeyName().Left(CTTS::GetKeyName().GetLength() - 4);
+    const CString speechKey = CTTS::GetKeyName();
+    return speechKey.Left(speechKey.GetLength() - 4);
 }
 
 // A string value of the application key; false when the key or value is missing or too long.
@@ -116,6 +118,12 @@ CString StripTrailingSeparators(CString folder)
     while (!folder.IsEmpty() && (folder.Right(1) == "\\" || folder.Right(1) == "/"))
         folder.Truncate(folder.GetLength() - 1);
     return folder;
+}
+
+// The synthesis engine's library in the folder the registry names.
+CString EngineLibrary(const CString& folder)
+{
+    return StripTrailingSeparators(folder) + "/lhsp01.dll";
 }
 
 } // namespace
@@ -185,7 +193,7 @@ int CTTS::IsInstalled(_VOICE_TYPE type)
         CString folder;
         if (!ReadAppString("TTS", 260, folder))
             return 0;
-        return CheckDDLFiles(StripTrailingSeparators(folder) + "/lhsp01.dll");
+        return CheckDDLFiles(EngineLibrary(folder));
     }
     return 0;
 }
@@ -351,6 +359,18 @@ CString CTTS::GetIndexRefFileName(const CString& name)
     if (!answer.IsEmpty() && !NamesOutsideFolder(answer))
         return name + "." + answer + ".txt";
     return name + ".txt";
+}
+
+int CTTS::LoadAPI()
+{
+    if (m_hEngine)
+        return 1;
+    CString folder;
+    if (!ReadAppString("TTS", 260, folder) || folder.IsEmpty() || !LoadAPI(EngineLibrary(folder))) {
+        m_strLastError = CStringEx(33002u);
+        return 0;
+    }
+    return 1;
 }
 
 // --- Index files ------------------------------------------------------------------------------

@@ -5,20 +5,7 @@
 #include "talkora/Volume.h"
 #include "platform/base/Archive.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
-
-namespace {
-
-CString EngineLibrary(const CString& folder)
-{
-    CString path = folder;
-    while (!path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/"))
-        path.Truncate(path.GetLength() - 1);
-    return path + "/lhsp01.dll";
-}
-
-} // namespace
 
 // --- Player window ----------------------------------------------------------------------------
 
@@ -581,25 +568,6 @@ int CTTS::EngineMissing(const CString& where)
     m_nLastError = -1;
     m_strLastError = where + ": Funktion-Pointer ist NULL";
     return 0;
-}
-
-int CTTS::LoadAPI()
-{
-    if (m_hEngine)
-        return 1;
-    CRegKey key;
-    CString folder;
-    if (key.Open(HKEY_LOCAL_MACHINE, GetKeyName().Left(GetKeyName().GetLength() - 4), KEY_READ) == ERROR_SUCCESS) {
-        char buffer[261] = {};
-        ULONG chars = 260;
-        if (key.QueryStringValue("TTS", buffer, &chars) == ERROR_SUCCESS)
-            folder = buffer;
-    }
-    if (folder.IsEmpty() || !LoadAPI(EngineLibrary(folder))) {
-        m_strLastError = CStringEx(33002u);
-        return 0;
-    }
-    return 1;
 }
 
 int CTTS::LoadAPI(const CString& path)
