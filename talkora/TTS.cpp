@@ -856,3 +856,10 @@ void CTTS::CreateErrorMessage(const CString& where)
 {
     m_strLastError = CreateErrorMessage(where, m_nLastError);
 }
+
+int CTTS::Failed(int code, const CString& where)
+{
+    m_nLastError = code;
+    CreateErrorMessage(where);
+    return 0;
+}

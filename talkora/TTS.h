@@ -164,6 +164,8 @@ protected:
     int LoadAPI(const CString& path);
     void UnLoadAPI();
     void ResetFnPtr();
+    // Keeps the error code with its text: 0 for the failing member to return.
+    int Failed(int code, const CString& where);
     // An engine-path member without a bound entry point or output instance: error text
     // "<where>: Funktion-Pointer ist NULL" and 0.
     int EngineMissing(const CString& where);
