@@ -89,9 +89,7 @@ protected:
     {
         m_edit.DestroyWindow();
         m_parent.DestroyWindow();
-        pellix::ui::PumpMessages();
-        m_app.reset();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     CFileName PagePath(const char* name) const { return CFileName(CString((m_pages / name).string().c_str())); }

@@ -32,9 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        m_app.reset();
-        pellix::ui::PumpMessages();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     CTestPellixApp& App() { return *m_app; }
