@@ -245,10 +245,10 @@ CString CTTS::GetFileTitle(const CString& title) const
     return m_strVoice == "Mirelle" ? title + "-Nuendo" : title;
 }
 
-CString CTTS::GetSubFolder(const CString& fileName)
+CFileName CTTS::GetRecordedPath(const CString& name) const
 {
-    const bool syllable = fileName.Left(3).CompareNoCase("SI1") == 0;
-    return fileName.Left(syllable ? 4 : 3);
+    const bool syllable = name.Left(3).CompareNoCase("SI1") == 0;
+    return CFileName(GetVoiceDir()) ^ name.Left(syllable ? 4 : 3) ^ (GetFileTitle(name) + ".mp3");
 }
 
 int CTTS::Initialize()
@@ -585,7 +585,7 @@ CString CTTS::GetWaveFileName(CString text, int n, int bSegment, int* pFound)
         number.Format("%d", n);
         name += "." + number;
     }
-    CFileName path = CFileName(GetVoiceDir()) ^ GetSubFolder(name) ^ (GetFileTitle(name) + ".mp3");
+    const CFileName path = GetRecordedPath(name);
     const std::string native = pellix::FindPathNoCase(path.View());
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0) {
