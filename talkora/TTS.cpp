@@ -666,28 +666,12 @@ void CTTS::ReplaceSatzZeichen(CStringEx& text, int bStrip)
         {"}", "~ Geschweifte Klammer zu,~"},
         {"\r\n", "\n"},
     };
-    // Replaced in one pass each: a replacement's own marks are not replaced again.
-    auto replaceOnce = [](CString& s, const CString& from, const CString& to) {
-        std::string out;
-        const std::string_view v = s.View();
-        const std::string_view f = from.View();
-        size_t p = 0;
-        while (true) {
-            const size_t hit = v.find(f, p);
-            if (hit == std::string_view::npos)
-                break;
-            out.append(v.substr(p, hit - p));
-            out.append(to.View());
-            p = hit + f.size();
-        }
-        out.append(v.substr(p));
-        s = CString(std::move(out));
-    };
+    // Replace works in one pass: a replacement's own marks are not replaced again.
     CString s = text;
     for (const auto& [from, to] : table)
-        replaceOnce(s, from, to);
-    while (s.Find("\n\n") >= 0)
-        replaceOnce(s, "\n\n", "\n");
+        s.Replace(from, to);
+    while (s.Replace("\n\n", "\n") > 0) {
+    }
     const std::pair<const char*, const char*> rest[] = {
         {"\n", "~Neue Zeile.~"},
         {"-", "~Gedankenstrich,~"},
@@ -705,7 +689,7 @@ void CTTS::ReplaceSatzZeichen(CStringEx& text, int bStrip)
         {"«", "~ Anführungszeichen zu. ~"},
     };
     for (const auto& [from, to] : rest)
-        replaceOnce(s, W(from), W(to));
+        s.Replace(W(from), W(to));
 
     // Runs of double quotes become spoken opening and closing quotation marks by turns.
     std::string out;
