@@ -409,9 +409,10 @@ int CMCIHelperDlg::StopPlay()
     EndLoading();
     m_bStop = 1;
     if (m_hCurrent && m_pOwner) {
-        bool stopped;
+        // A pause item always ends with its timer; a file only when the graph stops.
+        bool stopped = true;
         if (m_hCurrent == kPauseHandle)
-            stopped = KillTimer(kPauseTimer) != FALSE || true;
+            KillTimer(kPauseTimer);
         else
             stopped = m_multiMP3.Stop() != 0;
         if (stopped) {
