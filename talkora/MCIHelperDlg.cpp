@@ -87,9 +87,7 @@ int CMCIHelperDlg::AddPlayItem(const CString& text, int n, int code, int bPart)
         CString further;
         if (letter[0] >= 'a' && letter[0] <= 'z' && m_pOwner->GetWortVariante(letter, further)) {
             // The further file goes through the same path rule as every other file.
-            CFileName voice(m_pOwner->GetVoiceDir());
-            CFileName candidate = voice ^ CTTS::GetSubFolder(further) ^ (m_pOwner->GetFileTitle(further) + ".mp3");
-            path = pellix::FromNativePath(pellix::FindPathNoCase(candidate.View()));
+            path = pellix::FromNativePath(pellix::FindPathNoCase(m_pOwner->GetRecordedPath(further).View()));
         }
     }
     const ULONG_PTR handle = m_multiMP3.LoadFile(path);
@@ -411,9 +409,10 @@ int CMCIHelperDlg::StopPlay()
     EndLoading();
     m_bStop = 1;
     if (m_hCurrent && m_pOwner) {
-        bool stopped;
+        // A pause item always ends with its timer; a file only when the graph stops.
+        bool stopped = true;
         if (m_hCurrent == kPauseHandle)
-            stopped = KillTimer(kPauseTimer) != FALSE || true;
+            KillTimer(kPauseTimer);
         else
             stopped = m_multiMP3.Stop() != 0;
         if (stopped) {

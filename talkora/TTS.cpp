@@ -78,9 +78,11 @@ void CollapseBlanks(CString& text)
     text = CString(std::move(out));
 }
 
+// The key above the speech key ("...\TTS").
 CString ApplicationKey()
 {
-    return CTTS::GetKeyName().Left(CTTS::GetKeyName().GetLength() - 4);
+    const CString speechKey = CTTS::GetKeyName();
+    return speechKey.Left(speechKey.GetLength() - 4);
 }
 
 // A string value of the application key; false when the key or value is missing or too long.
@@ -116,6 +118,12 @@ CString StripTrailingSeparators(CString folder)
     while (!folder.IsEmpty() && (folder.Right(1) == "\\" || folder.Right(1) == "/"))
         folder.Truncate(folder.GetLength() - 1);
     return folder;
+}
+
+// The synthesis engine's library in the folder the registry names.
+CString EngineLibrary(const CString& folder)
+{
+    return StripTrailingSeparators(folder) + "/lhsp01.dll";
 }
 
 } // namespace
@@ -185,7 +193,7 @@ int CTTS::IsInstalled(_VOICE_TYPE type)
         CString folder;
         if (!ReadAppString("TTS", 260, folder))
             return 0;
-        return CheckDDLFiles(StripTrailingSeparators(folder) + "/lhsp01.dll");
+        return CheckDDLFiles(EngineLibrary(folder));
     }
     return 0;
 }
@@ -237,10 +245,10 @@ CString CTTS::GetFileTitle(const CString& title) const
     return m_strVoice == "Mirelle" ? title + "-Nuendo" : title;
 }
 
-CString CTTS::GetSubFolder(const CString& fileName)
+CFileName CTTS::GetRecordedPath(const CString& name) const
 {
-    const bool syllable = fileName.Left(3).CompareNoCase("SI1") == 0;
-    return fileName.Left(syllable ? 4 : 3);
+    const bool syllable = name.Left(3).CompareNoCase("SI1") == 0;
+    return CFileName(GetVoiceDir()) ^ name.Left(syllable ? 4 : 3) ^ (GetFileTitle(name) + ".mp3");
 }
 
 int CTTS::Initialize()
@@ -351,6 +359,18 @@ CString CTTS::GetIndexRefFileName(const CString& name)
     if (!answer.IsEmpty() && !NamesOutsideFolder(answer))
         return name + "." + answer + ".txt";
     return name + ".txt";
+}
+
+int CTTS::LoadAPI()
+{
+    if (m_hEngine)
+        return 1;
+    CString folder;
+    if (!ReadAppString("TTS", 260, folder) || folder.IsEmpty() || !LoadAPI(EngineLibrary(folder))) {
+        m_strLastError = CStringEx(33002u);
+        return 0;
+    }
+    return 1;
 }
 
 // --- Index files ------------------------------------------------------------------------------
@@ -565,7 +585,7 @@ CString CTTS::GetWaveFileName(CString text, int n, int bSegment, int* pFound)
         number.Format("%d", n);
         name += "." + number;
     }
-    CFileName path = CFileName(GetVoiceDir()) ^ GetSubFolder(name) ^ (GetFileTitle(name) + ".mp3");
+    const CFileName path = GetRecordedPath(name);
     const std::string native = pellix::FindPathNoCase(path.View());
     struct stat st {};
     if (::stat(native.c_str(), &st) == 0) {
@@ -646,28 +666,12 @@ void CTTS::ReplaceSatzZeichen(CStringEx& text, int bStrip)
         {"}", "~ Geschweifte Klammer zu,~"},
         {"\r\n", "\n"},
     };
-    // Replaced in one pass each: a replacement's own marks are not replaced again.
-    auto replaceOnce = [](CString& s, const CString& from, const CString& to) {
-        std::string out;
-        const std::string_view v = s.View();
-        const std::string_view f = from.View();
-        size_t p = 0;
-        while (true) {
-            const size_t hit = v.find(f, p);
-            if (hit == std::string_view::npos)
-                break;
-            out.append(v.substr(p, hit - p));
-            out.append(to.View());
-            p = hit + f.size();
-        }
-        out.append(v.substr(p));
-        s = CString(std::move(out));
-    };
+    // Replace works in one pass: a replacement's own marks are not replaced again.
     CString s = text;
     for (const auto& [from, to] : table)
-        replaceOnce(s, from, to);
-    while (s.Find("\n\n") >= 0)
-        replaceOnce(s, "\n\n", "\n");
+        s.Replace(from, to);
+    while (s.Replace("\n\n", "\n") > 0) {
+    }
     const std::pair<const char*, const char*> rest[] = {
         {"\n", "~Neue Zeile.~"},
         {"-", "~Gedankenstrich,~"},
@@ -685,7 +689,7 @@ void CTTS::ReplaceSatzZeichen(CStringEx& text, int bStrip)
         {"«", "~ Anführungszeichen zu. ~"},
     };
     for (const auto& [from, to] : rest)
-        replaceOnce(s, W(from), W(to));
+        s.Replace(W(from), W(to));
 
     // Runs of double quotes become spoken opening and closing quotation marks by turns.
     std::string out;
@@ -835,4 +839,11 @@ CString CTTS::CreateErrorMessage(const CString& where, long code)
 void CTTS::CreateErrorMessage(const CString& where)
 {
     m_strLastError = CreateErrorMessage(where, m_nLastError);
+}
+
+int CTTS::Failed(int code, const CString& where)
+{
+    m_nLastError = code;
+    CreateErrorMessage(where);
+    return 0;
 }

@@ -141,15 +141,16 @@ public:
     CString GetLastErrorText() const { return m_strLastError; }
     int GetLastErrorCode() const { return m_nLastError; }
 
-    // The folder that holds a recorded file, by its name's first letters.
-    static CString GetSubFolder(const CString& fileName);
-
 protected:
     friend class CMCIHelperDlg;
 
     int SetText(int bPrepare, int mode, int nArg);
     int SetWaveText(const CString& text, int mode, int nArg);
     int GetAktWordUserData() const;
+    // Where the recorded file of that name (with its part or variant number) lies, as written:
+    // the voice folder, the subfolder named by the name's first three letters (four for "SI1..."),
+    // the title with ".mp3".
+    CFileName GetRecordedPath(const CString& name) const;
     static WORD GetPhonKeyFromString(const CString& symbol);
     void RemoveSatzzeichen(CString& text) const;
     static void NormalizeText(CString& text);
@@ -164,6 +165,8 @@ protected:
     int LoadAPI(const CString& path);
     void UnLoadAPI();
     void ResetFnPtr();
+    // Keeps the error code with its text: 0 for the failing member to return.
+    int Failed(int code, const CString& where);
     // An engine-path member without a bound entry point or output instance: error text
     // "<where>: Funktion-Pointer ist NULL" and 0.
     int EngineMissing(const CString& where);

@@ -5,20 +5,7 @@
 #include "talkora/Volume.h"
 #include "platform/base/Archive.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
-
-namespace {
-
-CString EngineLibrary(const CString& folder)
-{
-    CString path = folder;
-    while (!path.IsEmpty() && (path.Right(1) == "\\" || path.Right(1) == "/"))
-        path.Truncate(path.GetLength() - 1);
-    return path + "/lhsp01.dll";
-}
-
-} // namespace
 
 // --- Player window ----------------------------------------------------------------------------
 
@@ -100,11 +87,8 @@ int CTTS::SetReadMode(TTS_READMODE mode)
 {
     m_nReadMode = mode;
     if (m_bUseWave) {
-        if (mode == TTS_READMODE_2 || mode == TTS_READMODE_4) {
-            m_nLastError = 2;
-            CreateErrorMessage("SetReadMode");
-            return 0;
-        }
+        if (mode == TTS_READMODE_2 || mode == TTS_READMODE_4)
+            return Failed(2, "SetReadMode");
         return 1;
     }
     return EngineMissing("SetReadMode");
@@ -150,18 +134,12 @@ int CTTS::SetVolume(long value, int bVoice)
 {
     if (bVoice == 0) {
         CVolume volume;
-        if (!volume.amdSetMasterVolumeValue(DWORD(value))) {
-            m_nLastError = 10;
-            CreateErrorMessage("SetVolume");
-            return 0;
-        }
+        if (!volume.amdSetMasterVolumeValue(DWORD(value)))
+            return Failed(10, "SetVolume");
         return 1;
     }
-    if (m_bUseWave) {
-        m_nLastError = 2;
-        CreateErrorMessage("SetVolume");
-        return 0;
-    }
+    if (m_bUseWave)
+        return Failed(2, "SetVolume");
     return EngineMissing("SetVolume");
 }
 
@@ -170,18 +148,12 @@ long CTTS::GetVolume(int bVoice)
     if (bVoice == 0) {
         CVolume volume;
         DWORD value = 0;
-        if (!volume.amdGetMasterVolumeValue(value)) {
-            m_nLastError = 10;
-            CreateErrorMessage("GetVolume");
-            return 0;
-        }
+        if (!volume.amdGetMasterVolumeValue(value))
+            return Failed(10, "GetVolume");
         return long(value);
     }
-    if (m_bUseWave) {
-        m_nLastError = 2;
-        CreateErrorMessage("GetVolume");
-        return 0;
-    }
+    if (m_bUseWave)
+        return Failed(2, "GetVolume");
     return EngineMissing("GetVolume");
 }
 
@@ -294,11 +266,8 @@ int CTTS::Pause(int bPause)
 
 int CTTS::Rewind()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("Rewind");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "Rewind");
     return m_pPlayer->Rewind();
 }
 
@@ -333,37 +302,25 @@ int CTTS::PayFileDirect(CString file)
 
 int CTTS::SaveAktMICPos()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("SaveAktMICPos");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "SaveAktMICPos");
     m_hSavedItem = m_pPlayer->GetCurrentHandle();
     return 1;
 }
 
 int CTTS::PlaySavedMCI()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("PlaySavedMCI");
-        return 0;
-    }
-    if (!m_hSavedItem) {
-        m_nLastError = 11;
-        CreateErrorMessage("PlaySavedMCI");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "PlaySavedMCI");
+    if (!m_hSavedItem)
+        return Failed(11, "PlaySavedMCI");
     return m_pPlayer->Player().Play(ULONG_PTR(m_hSavedItem));
 }
 
 int CTTS::SaveAktPlayPos()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("SaveAktPlayPos");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "SaveAktPlayPos");
     // The cursor is kept as its item number + 1 (0: nothing saved).
     m_posSaved = reinterpret_cast<POSITION>(static_cast<intptr_t>(m_pPlayer->GetPlayCursor() + 2));
     return 1;
@@ -371,16 +328,10 @@ int CTTS::SaveAktPlayPos()
 
 int CTTS::RestoreAktPlayPos()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("RestoreAktPlayPos");
-        return 0;
-    }
-    if (!m_posSaved) {
-        m_nLastError = 11;
-        CreateErrorMessage("RestoreAktPlayPos");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "RestoreAktPlayPos");
+    if (!m_posSaved)
+        return Failed(11, "RestoreAktPlayPos");
     const int saved = int(reinterpret_cast<intptr_t>(m_posSaved)) - 2;
     if (saved >= m_pPlayer->GetNItems())
         return 0;
@@ -390,29 +341,22 @@ int CTTS::RestoreAktPlayPos()
 
 int CTTS::CacheCleanup(int unused, int bNoWaitCursor)
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("CacheCleanup");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "CacheCleanup");
     return m_pPlayer->CacheCleanup(unused, bNoWaitCursor);
 }
 
 int CTTS::SetNActiveSegment(int n)
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("SetNActiveSegment");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "SetNActiveSegment");
     return m_pPlayer->SetNActiveSegment(n);
 }
 
 int CTTS::GetNActiveSegment()
 {
     if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("GetNActiveSegment");
+        Failed(2, "GetNActiveSegment");
         return -1;
     }
     return m_pPlayer->GetNActiveSegment();
@@ -420,11 +364,8 @@ int CTTS::GetNActiveSegment()
 
 int CTTS::GetAktWord()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("GetAktWord");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "GetAktWord");
     return m_pPlayer->GetAktWord();
 }
 
@@ -435,11 +376,8 @@ int CTTS::GetNTokenToSpeek() const
 
 int CTTS::GetIsLoading()
 {
-    if (!m_pPlayer) {
-        m_nLastError = 2;
-        CreateErrorMessage("GetIsLoading");
-        return 0;
-    }
+    if (!m_pPlayer)
+        return Failed(2, "GetIsLoading");
     return m_pPlayer->GetIsLoading();
 }
 
@@ -581,25 +519,6 @@ int CTTS::EngineMissing(const CString& where)
     m_nLastError = -1;
     m_strLastError = where + ": Funktion-Pointer ist NULL";
     return 0;
-}
-
-int CTTS::LoadAPI()
-{
-    if (m_hEngine)
-        return 1;
-    CRegKey key;
-    CString folder;
-    if (key.Open(HKEY_LOCAL_MACHINE, GetKeyName().Left(GetKeyName().GetLength() - 4), KEY_READ) == ERROR_SUCCESS) {
-        char buffer[261] = {};
-        ULONG chars = 260;
-        if (key.QueryStringValue("TTS", buffer, &chars) == ERROR_SUCCESS)
-            folder = buffer;
-    }
-    if (folder.IsEmpty() || !LoadAPI(EngineLibrary(folder))) {
-        m_strLastError = CStringEx(33002u);
-        return 0;
-    }
-    return 1;
 }
 
 int CTTS::LoadAPI(const CString& path)

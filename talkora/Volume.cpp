@@ -2,6 +2,23 @@
 
 #include "platform/ui/Wnd.h"
 
+namespace {
+
+// The request for a control's single value, one channel for all.
+MIXERCONTROLDETAILS OneValue(DWORD controlId, MIXERCONTROLDETAILS_UNSIGNED& detail)
+{
+    MIXERCONTROLDETAILS details{};
+    details.cbStruct = sizeof(details);
+    details.dwControlID = controlId;
+    details.cChannels = 1;
+    details.cMultipleItems = 0;
+    details.cbDetails = sizeof(detail);
+    details.paDetails = &detail;
+    return details;
+}
+
+} // namespace
+
 CVolume::CVolume(CWnd* owner) : m_pOwner(owner)
 {
     if (amdInitialize())
@@ -78,13 +95,7 @@ int CVolume::amdGetMasterVolumeValue(DWORD& value) const
     if (!m_hMixer)
         return 0;
     MIXERCONTROLDETAILS_UNSIGNED detail{};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwVolumeControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(detail);
-    details.paDetails = &detail;
+    MIXERCONTROLDETAILS details = OneValue(m_dwVolumeControlID, detail);
     if (mixerGetControlDetailsA(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                 MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE) != MMSYSERR_NOERROR)
         return 0;
@@ -97,13 +108,7 @@ int CVolume::amdSetMasterVolumeValue(DWORD value) const
     if (!m_hMixer)
         return 0;
     MIXERCONTROLDETAILS_UNSIGNED detail{value};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof(details);
-    details.dwControlID = m_dwVolumeControlID;
-    details.cChannels = 1;
-    details.cMultipleItems = 0;
-    details.cbDetails = sizeof(detail);
-    details.paDetails = &detail;
+    MIXERCONTROLDETAILS details = OneValue(m_dwVolumeControlID, detail);
     return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(m_hMixer), &details,
                                   MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE) == MMSYSERR_NOERROR
                ? 1

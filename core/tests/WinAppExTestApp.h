@@ -6,6 +6,7 @@
 #include "core/tests/TestDir.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
+#include "platform/ui/Wnd.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -110,6 +111,13 @@ protected:
         static char name[] = "core_tests";
         static char* argv[] = {name, nullptr};
         m_qt = std::make_unique<QApplication>(argc, argv);
+    }
+    // Ends the application object, delivers what its windows left behind, then ends Qt.
+    void EndQt()
+    {
+        m_app.reset();
+        pellix::ui::PumpMessages();
+        m_qt.reset();
     }
     // The application with its installation folder (registry "Path") at base.
     CTestPellixApp& MakeApp(const std::filesystem::path& base)

@@ -22,10 +22,7 @@ protected:
         WinAppExFixture::SetUp();
         if (!QCoreApplication::instance()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
-            static int argc = 1;
-            static char name[] = "core_tests";
-            static char* argv[] = {name, nullptr};
-            m_qt = std::make_unique<QApplication>(argc, argv);
+            StartQt();
             std::setlocale(LC_NUMERIC, "C");
         }
         m_config = m_dir / "config";
@@ -50,7 +47,6 @@ protected:
     // Runs fn once the modal loop that starts next is running.
     static void WhenShown(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
 
-    std::unique_ptr<QApplication> m_qt;
     std::filesystem::path m_config;
     std::filesystem::path m_base;
     std::string m_savedConfig;

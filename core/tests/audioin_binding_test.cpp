@@ -2,6 +2,7 @@
 // listen-to-yourself loop on scripted capture.
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/audio/AbstractAudioinClass.h"
+#include "core/tests/TestDir.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Registry.h"
 #include "platform/media/AudioInput.h"
@@ -11,7 +12,6 @@
 
 #include <filesystem>
 #include <mutex>
-#include <unistd.h>
 
 #include <QApplication>
 
@@ -53,7 +53,7 @@ class AudioinBinding : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = std::filesystem::temp_directory_path() / ("pellix-audioin-" + std::to_string(getpid()));
+        m_dir = UniqueTestDir("audioin");
         std::filesystem::create_directories(m_dir);
         const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 0);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));

@@ -84,9 +84,7 @@ protected:
     void TearDown() override
     {
         m_notify.DestroyWindow();
-        m_app.reset();
-        pellix::ui::PumpMessages();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     CTestPellixApp& Shipped(LANGUAGES_TYPE lang)

@@ -22,6 +22,7 @@
 #include <QTextEdit>
 
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -89,9 +90,7 @@ protected:
     {
         m_edit.DestroyWindow();
         m_parent.DestroyWindow();
-        pellix::ui::PumpMessages();
-        m_app.reset();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     CFileName PagePath(const char* name) const { return CFileName(CString((m_pages / name).string().c_str())); }
@@ -319,19 +318,13 @@ TEST_F(RichEditTest, LoadingAndSavingForms)
     EXPECT_TRUE(m_edit.WriteRTF(out, false));
     ASSERT_TRUE(written.ReadFromFile(out, FALSE));
     EXPECT_EQ(written, "Gr\xfc\xdf""e kursiv");
-    int files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_pages))
-        ++files;
-    EXPECT_EQ(files, 8);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_pages), fs::directory_iterator()), 8);
     // A target that cannot be replaced: the failed-to-save message, FALSE, the folder unchanged.
     m_messages.Clear();
     EXPECT_FALSE(m_edit.WriteRTF(CString(m_pages.string().c_str()), true));
     EXPECT_EQ(m_messages.shown().size(), 1u);
     EXPECT_TRUE(fs::is_directory(m_pages));
-    files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_pages))
-        ++files;
-    EXPECT_EQ(files, 8);
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_pages), fs::directory_iterator()), 8);
     EXPECT_FALSE(m_edit.WriteRTF(CString((m_pages / "no" / "such" / "x.rtf").string().c_str()), true));
 }
 

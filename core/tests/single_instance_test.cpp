@@ -52,9 +52,7 @@ protected:
             m_peer->waitForFinished(5000);
         }
         m_peer.reset();
-        m_app.reset();
-        pellix::ui::PumpMessages();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     QProcess& StartPeer(const QStringList& arguments)

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <clocale>
 
 namespace {
@@ -63,10 +61,7 @@ class SystemReportTest : public WinAppExFixture {};
 
 TEST_F(SystemReportTest, ListShowsTheRowsReversed)
 {
-    int argc = 1;
-    char name[] = "core_tests";
-    char* argv[] = {name, nullptr};
-    QApplication qt(argc, argv);
+    StartQt();
     CTestPellixApp& app = MakeApp(m_dir);
     CRegKey machine;
     ASSERT_EQ(machine.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications"), ERROR_SUCCESS);

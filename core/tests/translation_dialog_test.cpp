@@ -32,9 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        m_app.reset();
-        pellix::ui::PumpMessages();
-        m_qt.reset();
+        EndQt();
         WinAppExFixture::TearDown();
     }
     CTestPellixApp& App() { return *m_app; }
@@ -59,20 +57,26 @@ protected:
         dlg->SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_SEARCH, CBN_EDITCHANGE),
                          reinterpret_cast<LPARAM>(dlg->m_comboSearch.GetSafeHwnd()));
     }
+    // The translation dialog that runs modal, or null.
+    static D* ModalDialog()
+    {
+        D* found = nullptr;
+        ::EnumWindows(
+            [](HWND h, LPARAM out) {
+                if (auto* d = dynamic_cast<D*>(CWnd::FromHandle(h)); d && d->IsModal()) {
+                    *reinterpret_cast<D**>(out) = d;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
     // Runs the modal dialog for text; `script` acts on it once it is up.
     BOOL RunModal(const char* text, std::function<void(D*)> script)
     {
         QTimer::singleShot(0, [script] {
-            D* found = nullptr;
-            ::EnumWindows(
-                [](HWND h, LPARAM out) {
-                    if (auto* d = dynamic_cast<D*>(CWnd::FromHandle(h)); d && d->IsModal()) {
-                        *reinterpret_cast<D**>(out) = d;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&found));
+            D* found = ModalDialog();
             ASSERT_NE(found, nullptr);
             script(found);
         });
@@ -85,7 +89,6 @@ protected:
         dlg->GetDlgItemText(id, text);
         return text;
     }
-
 };
 
 TEST_F(TranslationDialogTest, EntriesFromTheModalDialog)
@@ -134,15 +137,10 @@ TEST_F(TranslationDialogTest, SilentEntryReopensWhenSilentEntriesShow)
     int opened = 0;
     QTimer::singleShot(0, [&] {
         ++opened;
-        ::EnumWindows(
-            [](HWND h, LPARAM) {
-                if (auto* d = dynamic_cast<D*>(CWnd::FromHandle(h)); d && d->IsModal()) {
-                    d->SetDlgItemText(D::IDC_TRANSLATION, "Print");
-                    Click(d, IDOK);
-                }
-                return TRUE;
-            },
-            0);
+        if (D* dlg = ModalDialog()) {
+            dlg->SetDlgItemText(D::IDC_TRANSLATION, "Print");
+            Click(dlg, IDOK);
+        }
     });
     CString text = "Drucken";
     EXPECT_TRUE(App().Translate(text));

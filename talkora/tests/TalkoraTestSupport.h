@@ -5,14 +5,17 @@
 #include "platform/base/Codepage.h"
 #include "platform/media/AudioFile.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/ui/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -69,12 +72,58 @@ inline void WriteBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+}
+
 inline void WriteCp1252(const std::string& path, const std::string& utf8)
 {
     WriteBytes(path, pellix::Utf8ToCp1252(utf8));
 }
 
 using pellix::media::testing::PcmWave;
+
+// Mono samples of a sine tone.
+inline std::vector<int16_t> Sine(double frequency, double seconds, uint32_t rate, double amplitude)
+{
+    std::vector<int16_t> samples(size_t(rate * seconds));
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(amplitude * std::sin(2 * M_PI * frequency * double(i) / rate));
+    return samples;
+}
+
+// A RIFF/WAVE image of 8-bit mono silence: the graph loads it, the gain stage (16-bit only)
+// cannot take it.
+inline std::vector<uint8_t> EightBitWave(uint32_t rate, uint32_t count)
+{
+    using namespace pellix::media::testing;
+    std::vector<uint8_t> out;
+    PutTag(out, "RIFF");
+    PutLe32(out, 36 + count);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    PutLe32(out, 16);
+    PutLe16(out, 1);
+    PutLe16(out, 1);
+    PutLe32(out, rate);
+    PutLe32(out, rate);
+    PutLe16(out, 1);
+    PutLe16(out, 8);
+    PutTag(out, "data");
+    PutLe32(out, count);
+    out.insert(out.end(), count, 0x80);
+    return out;
+}
+
+// 10 ms on the clock per tick, with a moment of real time for the graph's streaming threads.
+inline void Tick(pellix::ui::VirtualClock& clock, int count = 1)
+{
+    for (int i = 0; i < count; ++i) {
+        clock.Advance(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
 
 // An mp3 of a sine tone (half of full scale), 16 kHz mono.
 inline std::vector<uint8_t> ToneMp3(double frequency, double seconds)
@@ -86,9 +135,7 @@ inline std::vector<uint8_t> ToneMp3(double frequency, double seconds)
     auto encoder = pellix::media::Mp3Encoder::Create(format, 16000, 1, 32);
     if (!encoder)
         return {};
-    std::vector<int16_t> samples(size_t(16000 * seconds));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(16384 * std::sin(2 * M_PI * frequency * double(i) / 16000));
+    const std::vector<int16_t> samples = Sine(frequency, seconds, 16000, 16384);
     std::vector<uint8_t> out;
     encoder->Encode(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2, out);
     encoder->Flush(out);
@@ -122,23 +169,12 @@ struct FixtureVoice {
                                "S00/S0001.2", "S00/S0001.3", "S00/S0002"};
         double frequency = 400;
         for (const char* name : names) {
-            const auto bytes = ToneMp3(frequency, seconds);
-            WriteBytes(dir.Path() + "/mp3.Halvard/" + name + ".mp3", std::string(bytes.begin(), bytes.end()));
+            WriteBytes(dir.Path() + "/mp3.Halvard/" + name + ".mp3", ToneMp3(frequency, seconds));
             files.emplace_back(name, frequency);
             frequency += 150;
         }
         WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0009.mp3", "not a sound file");
-        // 8-bit samples: loads, but the gain stage (16-bit only) cannot take it.
-        std::string eight = "RIFF....WAVEfmt ";
-        const char fmt[] = {16, 0, 0, 0, 1, 0, 1, 0, 0x40, 0x1F, 0, 0, 0x40, 0x1F, 0, 0, 1, 0, 8, 0};
-        eight.append(fmt, sizeof fmt);
-        eight += "data";
-        const uint32_t count = 1600;
-        eight.append(reinterpret_cast<const char*>(&count), 4);
-        eight.append(count, char(0x80));
-        const uint32_t riff = uint32_t(eight.size() - 8);
-        eight.replace(4, 4, reinterpret_cast<const char*>(&riff), 4);
-        WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0010.mp3", eight);
+        WriteBytes(dir.Path() + "/mp3.Halvard/W00/W0010.mp3", EightBitWave(8000, 1600));
     }
     const std::string& Path() const { return dir.Path(); }
 };

@@ -7,9 +7,6 @@
 #include "platform/ui/VirtualClock.h"
 #include "outside/onsetfilter/testing/RegisterOnsetFilter.h"
 
-#include <chrono>
-#include <thread>
-
 using namespace talkora_test;
 
 namespace {
@@ -50,15 +47,7 @@ protected:
     void PlayToEnd(uint64_t limitMs = 10000)
     {
         for (uint64_t t = 0; t < limitMs && (codes.empty() || codes.back() != 7001); t += 10)
-            Tick();
-    }
-    // 10 ms on the clock, with a moment of real time for the graph's streaming threads.
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+            Tick(clock);
     }
 
     std::vector<CString> Titles() const
@@ -143,7 +132,7 @@ TEST_F(PlayList, StopSilencesTheClientUntilSpeek)
     tts.SetWaveModes(1, 1);
     tts.SetText("ha|se");
     tts.Speek();
-    Tick();
+    Tick(clock);
     tts.Stop(1);
     PlayToEnd(1000);
     EXPECT_EQ(codes, (std::vector<DWORD>{7009, 7009}));
@@ -159,7 +148,7 @@ TEST_F(PlayList, WithoutAutoStepEachItemWaitsForPause0)
     tts.SetText("ha|se");
     tts.DisableWaveAutoStep();
     tts.Speek();
-    Tick(200);
+    Tick(clock, 200);
     EXPECT_EQ(codes, (std::vector<DWORD>{7009, 7009, 7004}));
     EXPECT_EQ(tts.Pause(0), 1);
     PlayToEnd();

@@ -21,12 +21,9 @@ public:
     using CMultiMP3::m_pGraph;
 };
 
-std::vector<int16_t> Tone(double frequency, double seconds, uint32_t rate = 22050)
+std::vector<int16_t> Tone(double frequency, double seconds)
 {
-    std::vector<int16_t> samples(size_t(rate * seconds));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(12000 * std::sin(2 * M_PI * frequency * double(i) / rate));
-    return samples;
+    return Sine(frequency, seconds, 22050, 12000);
 }
 
 class Players : public ::testing::Test {
@@ -35,17 +32,9 @@ protected:
 
     CString Clip(const char* name, double seconds, double frequency = 440)
     {
-        const auto bytes = PcmWave(Tone(frequency, seconds), 22050, 1);
         const std::string path = dir.Path() + "/" + name;
-        WriteBytes(path, std::string(bytes.begin(), bytes.end()));
+        WriteBytes(path, PcmWave(Tone(frequency, seconds), 22050, 1));
         return CString(path.c_str());
-    }
-    void Tick(int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
     }
     static bool Connected(ULONG_PTR handle)
     {
@@ -77,7 +66,7 @@ TEST_F(Players, SecondClipCutsTheFirstAndPlayTimeFollowsTheClock)
     ASSERT_NE(b, 0u);
     EXPECT_EQ(player.Play(a), 1);
     EXPECT_TRUE(Connected(a));
-    Tick(150);
+    Tick(clock, 150);
     // The clock moved 1.5 s; on a loaded machine the renderer's thread may still be catching up.
     for (int i = 0; i < 500 && player.GetCurPlayTime() < 1440; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -123,12 +112,7 @@ TEST_F(Players, PlayThatCannotConnectFails)
     TestMultiMP3 player;
     ASSERT_EQ(player.Init(nullptr), 1);
     ASSERT_EQ(player.SetGain(1.0), 1);
-    // The gain stage takes 16-bit samples only.
-    std::vector<uint8_t> bytes = PcmWave(Tone(440, 0.5), 22050, 1);
-    bytes[34] = 8; // bits per sample
-    bytes[32] = 1; // block align
-    bytes[28] = 0x22, bytes[29] = 0x56, bytes[30] = 0, bytes[31] = 0; // bytes per second
-    WriteBytes(dir.Path() + "/eight.wav", std::string(bytes.begin(), bytes.end()));
+    WriteBytes(dir.Path() + "/eight.wav", EightBitWave(22050, 11025));
     const ULONG_PTR clip = player.LoadFile(CString((dir.Path() + "/eight.wav").c_str()));
     ASSERT_NE(clip, 0u);
     EXPECT_EQ(player.Play(clip), 0);
