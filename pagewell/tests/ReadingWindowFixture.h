@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using pagewell_test::Click;
 using pagewell_test::FillText;
 using pagewell_test::Words;
 

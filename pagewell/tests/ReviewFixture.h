@@ -80,12 +80,6 @@ struct ReviewFixture : reading_test::WindowFixture {
         });
         return review.DoModal(0);
     }
-
-    static void Click(CWnd& dialog, UINT id)
-    {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
-    }
 };
 
 } // namespace review_test

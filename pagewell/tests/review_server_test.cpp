@@ -141,8 +141,6 @@ protected:
         return pellix::WaitUntil([&] { return review.Panel().GetPlayer().GetStatus() != -1; }, timeoutMs);
     }
 
-    static void Click(CWnd& dialog, UINT id) { review_test::ReviewFixture::Click(dialog, id); }
-
     static void SetPause(CLesenDetailsDocDlg& panel, bool paused)
     {
         panel.m_btnPause.SetCheck(paused ? BST_CHECKED : BST_UNCHECKED);
