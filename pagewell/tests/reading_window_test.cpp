@@ -245,14 +245,7 @@ TEST_F(WindowFixture, ReadabilityAndStartWord)
         const UINT expected = c.second;
         TestWindow w;
         ASSERT_EQ(w.Load(file.c_str(), &props, ""), 0);
-        w.SetBeeper(&beeper);
-        QTimer::singleShot(0, [&, start, expected] {
-            Drain();
-            EXPECT_EQ(w.GetAktWord(), expected) << start;
-            w.EndDialog(IDOK);
-        });
-        w.DoModal(start);
-        w.cancelled = true;
+        Run(w, [&](TestWindow& window) { EXPECT_EQ(window.GetAktWord(), expected) << start; }, start);
     }
 }
 
