@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the pagewell tests: a device with fixed metrics that records what is painted, texts
-// built from (marked word, punctuation) pairs, and button clicks and scripts inside a dialog's
-// modal loop.
+// built from (marked word, punctuation) pairs, button clicks and scripts inside a dialog's modal
+// loop, and a file's bytes.
 #include "boxtree/BoxtreeFrame.h"
 #include "core/classes/text/Lesenbase.h"
 #include "pagewell/AbstractTextPrint.h"
@@ -9,7 +9,10 @@
 
 #include <QImage>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -133,6 +136,13 @@ inline CTextProp PlainProps()
     props.nSchwierigkeit = 0;
     props.bExtraData = 0;
     return props;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A click on the dialog's button as the button reports it.

@@ -11,20 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 
 using pagewell_test::Click;
+using pagewell_test::ReadAll;
 using pagewell_test::RunModal;
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 std::set<std::string> FilesIn(const std::filesystem::path& dir)
 {
