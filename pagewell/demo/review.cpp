@@ -11,6 +11,7 @@
 // registered in the machine hive (the build registers it in build/ci/test-home/registry; for
 // another hive run onsetfilter_register <path of libonsetfilter.so> with PELLIX_REGISTRY_DIR
 // set). Without it the recording plays as recorded and the export reports the graph's error.
+#include "pagewell/demo/DemoScreens.h"
 #include "pagewell/demo/DemoText.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Statistik.h"
@@ -27,9 +28,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -191,32 +190,6 @@ void FillStatistik(CStatistik& statistic, CTextProp& props, const std::string& t
     statistic.m_ZeitStop = statistic.m_ZeitStart + COleDateTimeSpan(0, 0, 0, static_cast<int>(std::lround(seconds)));
 }
 
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-bool Shot(const std::string& path)
-{
-    Settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    const bool saved = shot.save(QString::fromStdString(path));
-    std::printf("%s: %s\n", path.c_str(), saved ? "saved" : "FAILED");
-    return saved;
-}
-
-void Click(CDialog& dialog, UINT id, bool post = false)
-{
-    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
-    const WPARAM command = MAKEWPARAM(id, BN_CLICKED);
-    const LPARAM from = reinterpret_cast<LPARAM>(control ? control->GetSafeHwnd() : nullptr);
-    if (post)
-        dialog.PostMessage(WM_COMMAND, command, from);
-    else
-        dialog.SendMessage(WM_COMMAND, command, from);
-}
-
 // Selects a tab as a click on it would: the selection, then the notice to the panel.
 void SelectTab(CLesenDetailsDocDlg& panel, int tab)
 {
@@ -311,7 +284,7 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
     auto panel = [&review]() -> CLesenDetailsDocDlg& { return *review.GetDocDlg(); };
     auto shot = [&tour, folder](const char* name) {
         tour.Add(name, [folder, name] {
-            Shot(folder + "/" + name);
+            SaveShot(folder + "/" + name);
             return true;
         });
     };
@@ -449,7 +422,7 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
     tour.Wait(1500);
     tour.Add("writing picture", [folder, writingSeen] {
         if (*writingSeen)
-            Shot(folder + "/10-export-writing.png");
+            SaveShot(folder + "/10-export-writing.png");
         return true;
     });
     // Both passes run at the pace of the recording.
@@ -602,7 +575,7 @@ private:
                 }
             Settle();
             review.PaintLoadingPicture();
-            Shot(shots + "/00-loading.png");
+            SaveShot(shots + "/00-loading.png");
             for (QWidget* child : hidden)
                 child->show();
         };
