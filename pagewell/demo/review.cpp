@@ -19,6 +19,7 @@
 #include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/LesenDetailsDlg.h"
 #include "pagewell/LesenDetailsDocDlg.h"
+#include "platform/media/AudioFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -96,12 +97,6 @@ double StepStart(size_t i)
     return kFirstStep + kStepSeconds * static_cast<double>(i);
 }
 
-void PutLe(std::ofstream& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put(static_cast<char>(value >> (8 * i)));
-}
-
 // 16-bit mono at 22050 Hz: a short tone at every segment where the voice began, pitched by the
 // segment's place so that the steps can be told apart by ear.
 bool WriteRecording(const std::string& path, double seconds)
@@ -118,22 +113,15 @@ bool WriteRecording(const std::string& path, double seconds)
             samples[first + k] = static_cast<int16_t>(12000 * fade * std::sin(2 * M_PI * frequency * k / kRate));
         }
     }
+    const auto header = pellix::media::RiffWaveHeader(pellix::media::PcmFormatChunk(pellix::media::PcmFormat{1, kRate, 16}),
+                                                      static_cast<uint32_t>(samples.size() * 2), 0);
     std::ofstream out(path, std::ios::binary);
-    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    PutLe(out, 36 + bytes, 4);
-    out.write("WAVEfmt ", 8);
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2); // PCM
-    PutLe(out, 1, 2); // mono
-    PutLe(out, kRate, 4);
-    PutLe(out, kRate * 2, 4);
-    PutLe(out, 2, 2);
-    PutLe(out, 16, 2);
-    out.write("data", 4);
-    PutLe(out, bytes, 4);
-    for (int16_t sample : samples)
-        PutLe(out, static_cast<uint16_t>(sample), 2);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    for (int16_t sample : samples) {
+        const auto bits = static_cast<uint16_t>(sample);
+        out.put(static_cast<char>(bits & 0xFF));
+        out.put(static_cast<char>(bits >> 8));
+    }
     return static_cast<bool>(out);
 }
 
