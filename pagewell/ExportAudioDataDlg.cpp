@@ -3,6 +3,7 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Wave.h"
 #include "core/classes/values/StringEx.h"
+#include "platform/base/FileSystem.h"
 
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
@@ -224,7 +225,7 @@ void CExportAudioDataDlg::OnCancel()
 BOOL CExportAudioDataDlg::SavePlain()
 {
     if (m_strSource.GetExtension().CompareNoCase(".wav") != 0)
-        return ExportCopyFile(m_strSource, m_strTarget);
+        return ::CopyFile(m_strSource, m_strTarget, FALSE);
     CWave wave;
     if (!wave.OnOpenDocument(m_strSource, TRUE))
         return FALSE;
