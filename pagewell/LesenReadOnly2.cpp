@@ -173,14 +173,13 @@ BEGIN_MESSAGE_MAP(CLesenReadOnly2, CDialog)
 END_MESSAGE_MAP()
 
 CLesenReadOnly2::CLesenReadOnly2(CWnd* pParent, int bBuildCodecs)
-    : CDialog(IDD, pParent), CAbstractAudioinClass2(bBuildCodecs), m_pPorts(std::make_unique<Ports>(*this)),
-      m_cursor(m_Text, m_TextProp, m_pPorts->All(), PunctuationSet())
+    : CDialog(IDD, pParent), CAbstractAudioinClass2(bBuildCodecs), m_strSatzzeichen(PunctuationSet()),
+      m_pPorts(std::make_unique<Ports>(*this)), m_cursor(m_Text, m_TextProp, m_pPorts->All(), m_strSatzzeichen)
 {
     const CSize screen = GetScreenSize();
     const UINT diagonal = MonitorDiagonal();
     m_nRandHorizontal = std::max(0, (screen.cx - ConvertMillimeterToPixel(140, diagonal)) / 2);
     m_nRandVertikal = std::max(10, (screen.cy - ConvertMillimeterToPixel(200, diagonal)) / 2);
-    m_strSatzzeichen = PunctuationSet();
     m_brushGrey.CreateSolidBrush(RGB(192, 192, 192));
     m_brushWhite.CreateSolidBrush(RGB(255, 255, 255));
 }
