@@ -5,8 +5,6 @@
 #include "pagewell/LesenReadOnly2.h"
 #include "platform/base/Resources.h"
 
-#include <QWidget>
-
 #include <cstdlib>
 #include <vector>
 
@@ -139,10 +137,6 @@ BOOL CLesenLeiste::OnInitDialog()
         CRect reading, bar;
         m_pReadingWnd->GetWindowRect(&reading);
         GetWindowRect(&bar);
-        if (QWidget* widget = GetWidget()) {
-            widget->setMinimumSize(0, 0);
-            widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
         MoveWindow(reading.left, reading.bottom - bar.Height(), reading.Width(), bar.Height());
     }
     EnableToolTips(TRUE);

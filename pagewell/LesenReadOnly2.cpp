@@ -549,11 +549,6 @@ void CLesenReadOnly2::PlaceOnScreen()
     CRect rect;
     GetWindowRect(&rect);
     const int x = rect.left > screen.cx / 2 ? screen.cx : 0;
-    if (QWidget* widget = GetWidget()) {
-        // The template's size was fixed for a dialog of its own size; this one fills the screen.
-        widget->setMinimumSize(0, 0);
-        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
     SetWindowPos(nullptr, x, 0, screen.cx, screen.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     if (QWidget* widget = GetWidget())
         widget->raise();
