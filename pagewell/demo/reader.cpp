@@ -37,26 +37,14 @@ bool WriteBuiltInText(const std::string& path)
 
 CTextProp DemoProps(bool timer)
 {
-    CTextProp props;
-    props.nRecogniserMode = 0x200; // time marks only, as the main program reads
-    props.bEnableKeyBoard = 1;
+    CTextProp props = DemoReadingProps();
     props.bEnableTimer = timer ? 1 : 0;
-    props.nJumpMode = 1;
-    props.bShowSatzzeichen = 1;
-    props.m_bUseSecondLoopForPresegments = 0;
-    props.nHintergrundfarbeLesefenster = RGB(255, 253, 235);
-    props.nHintergrundfarbe[0] = RGB(255, 214, 110);
-    props.nHintergrundfarbe[1] = RGB(255, 190, 80);
-    props.nHintergrundfarbe[2] = RGB(255, 160, 60);
-    for (const char* entry : {"100 %", "80 %", "60 %", "40 %"})
-        props.m_KontrastListe.AddTail(entry);
     for (const char* entry : {"<kein Timer>", "50 %", "80 %", "100 %", "125 %", "150 %"})
         props.m_GeschwindigkeitListe.AddTail(entry);
     CString seconds;
     seconds.LoadString(31098);
     for (const char* entry : {"0.0 ", "0.5 ", "1.0 "})
         props.m_VerzoegerungListe.AddTail(CString(entry) + seconds);
-    props.m_nPhonemTimeoutBasis = 350;
     return props;
 }
 

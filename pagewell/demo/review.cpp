@@ -127,25 +127,12 @@ bool WriteRecording(const std::string& path, double seconds)
 
 CTextProp ReadingProps()
 {
-    CTextProp props;
-    props.nRecogniserMode = 0x200;
-    props.bEnableKeyBoard = 1;
-    props.bEnableTimer = 0;
-    props.nJumpMode = 1;
-    props.bShowSatzzeichen = 1;
-    props.m_bUseSecondLoopForPresegments = 0;
+    CTextProp props = DemoReadingProps();
     props.nSchwierigkeit = 20;
     props.nFontPoints = 360;
     props.bKontrast = 100;
     props.SetCursorKontrast(80);
     props.bDelayedBeep = 3;
-    props.nHintergrundfarbeLesefenster = RGB(255, 253, 235);
-    props.nHintergrundfarbe[0] = RGB(255, 214, 110);
-    props.nHintergrundfarbe[1] = RGB(255, 190, 80);
-    props.nHintergrundfarbe[2] = RGB(255, 160, 60);
-    for (const char* entry : {"100 %", "80 %", "60 %", "40 %"})
-        props.m_KontrastListe.AddTail(entry);
-    props.m_nPhonemTimeoutBasis = 350;
     return props;
 }
 
