@@ -8,9 +8,6 @@
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kGraphEvent = WM_USER + 101;
-constexpr long kEventComplete = 1;
-constexpr long kEventUserAbort = 6;
-constexpr long kEventStreamStopped = 26;
 
 using pellix::LoadText;
 
@@ -171,7 +168,7 @@ LRESULT CExportAudioDataDlg::OnGraphEvent(WPARAM, LPARAM)
 {
     long code = 0;
     while (m_pass != Pass::None && GetEvent(code, nullptr, nullptr)) {
-        if (code == kEventComplete) {
+        if (code == EC_COMPLETE) {
             const Pass finished = m_pass;
             if (m_pMC)
                 m_pMC->Stop();
@@ -193,7 +190,7 @@ LRESULT CExportAudioDataDlg::OnGraphEvent(WPARAM, LPARAM)
             }
             return 0;
         }
-        if (code == kEventUserAbort || code == kEventStreamStopped) {
+        if (code == EC_STREAM_ERROR_STOPPED || code == EC_STREAM_CONTROL_STOPPED) {
             // The stream stopped: nothing is kept, the dialog stays with only "Abbrechen".
             StopGraph();
             m_pOutput.reset();
