@@ -149,11 +149,18 @@ struct WindowFixture : ::testing::Test {
     // script leaves open is ended so that the test cannot hang.
     INT_PTR Run(TestWindow& window, const std::function<void(TestWindow&)>& script, DWORD startWord = 0)
     {
+        return RunScripted(window, window.cancelled, script, startWord);
+    }
+
+    // The same for any reading window whose flag tells that it closed itself. The result of DoModal.
+    template <class Window>
+    INT_PTR RunScripted(Window& window, const bool& closed, const std::function<void(Window&)>& script, DWORD startWord)
+    {
         window.SetBeeper(&beeper);
         QTimer::singleShot(0, [&] {
             Drain();
             script(window);
-            if (!window.cancelled)
+            if (!closed)
                 window.EndDialog(-5);
         });
         return window.DoModal(startWord);

@@ -71,14 +71,7 @@ struct ReviewFixture : reading_test::WindowFixture {
     // is ended so that the test cannot hang. The result of DoModal.
     INT_PTR RunReview(TestReview& review, const std::function<void(TestReview&)>& script)
     {
-        review.SetBeeper(&beeper);
-        QTimer::singleShot(0, [&] {
-            Drain();
-            script(review);
-            if (!review.ended)
-                review.EndDialog(-5);
-        });
-        return review.DoModal(0);
+        return RunScripted(review, review.ended, script, 0);
     }
 };
 
