@@ -3,13 +3,11 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Wave.h"
 #include "core/classes/values/StringEx.h"
+#include "platform/base/FileSystem.h"
 
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
 constexpr UINT kGraphEvent = WM_USER + 101;
-constexpr long kEventComplete = 1;
-constexpr long kEventUserAbort = 6;
-constexpr long kEventStreamStopped = 26;
 
 using pellix::LoadText;
 
@@ -170,7 +168,7 @@ LRESULT CExportAudioDataDlg::OnGraphEvent(WPARAM, LPARAM)
 {
     long code = 0;
     while (m_pass != Pass::None && GetEvent(code, nullptr, nullptr)) {
-        if (code == kEventComplete) {
+        if (code == EC_COMPLETE) {
             const Pass finished = m_pass;
             if (m_pMC)
                 m_pMC->Stop();
@@ -192,7 +190,7 @@ LRESULT CExportAudioDataDlg::OnGraphEvent(WPARAM, LPARAM)
             }
             return 0;
         }
-        if (code == kEventUserAbort || code == kEventStreamStopped) {
+        if (code == EC_STREAM_ERROR_STOPPED || code == EC_STREAM_CONTROL_STOPPED) {
             // The stream stopped: nothing is kept, the dialog stays with only "Abbrechen".
             StopGraph();
             m_pOutput.reset();
@@ -224,7 +222,7 @@ void CExportAudioDataDlg::OnCancel()
 BOOL CExportAudioDataDlg::SavePlain()
 {
     if (m_strSource.GetExtension().CompareNoCase(".wav") != 0)
-        return ExportCopyFile(m_strSource, m_strTarget);
+        return ::CopyFile(m_strSource, m_strTarget, FALSE);
     CWave wave;
     if (!wave.OnOpenDocument(m_strSource, TRUE))
         return FALSE;

@@ -343,19 +343,29 @@ CString SegmentText(const CLesenDetailsDlg& review, const CWaveTag* tag)
         return {};
     return word.m_pPhonem[tag->m_nSegment];
 }
+
+// Puts the mark's segment into the statistic's wrong list or takes it out; nothing for a mark
+// beyond the text.
+void ListWrong(CLesenDetailsDlg& review, const CWaveTag* tag, bool wrong)
+{
+    const CString text = SegmentText(review, tag);
+    if (text.IsEmpty())
+        return;
+    if (wrong)
+        review.m_Statistik.AddSegmentWrong(text);
+    else
+        review.m_Statistik.RemoveSegmentWrong(text);
+}
 } // namespace
 
 int CLesenDetailsDlg::SetRichtigFalschStatus(CWaveTag* tag, int status)
 {
-    const CString text = SegmentText(*this, tag);
     switch (TagMap().SetStatus(tag, status)) {
     case CLesenDetailsTagMap::WrongList::Remove:
-        if (!text.IsEmpty())
-            m_Statistik.RemoveSegmentWrong(text);
+        ListWrong(*this, tag, false);
         break;
     case CLesenDetailsTagMap::WrongList::Add:
-        if (!text.IsEmpty())
-            m_Statistik.AddSegmentWrong(text);
+        ListWrong(*this, tag, true);
         break;
     default:
         break;
@@ -369,13 +379,7 @@ void CLesenDetailsDlg::SetFlagWrongMark(CWaveTag* tag, BOOL wrong)
         return;
     tag->SetFlagWrongMark(wrong ? 1 : 0);
     SetPhonemDrawFlags(FALSE);
-    const CString text = SegmentText(*this, tag);
-    if (!text.IsEmpty()) {
-        if (wrong)
-            m_Statistik.AddSegmentWrong(text);
-        else
-            m_Statistik.RemoveSegmentWrong(text);
-    }
+    ListWrong(*this, tag, wrong != FALSE);
     Redraw();
 }
 
@@ -399,11 +403,8 @@ void CLesenDetailsDlg::UpdateStatistikData()
     const CWaveWithTags& wave = m_Statistik.GetWave();
     for (POSITION pos = wave.GetTagHeadPosition(); pos;) {
         const CWaveTag* tag = wave.GetNextTag(pos);
-        if (!tag->GetFlagWrongMark())
-            continue;
-        const CString text = SegmentText(*this, tag);
-        if (!text.IsEmpty())
-            m_Statistik.AddSegmentWrong(text);
+        if (tag->GetFlagWrongMark())
+            ListWrong(*this, tag, true);
     }
 }
 

@@ -15,11 +15,6 @@ namespace {
 
 using pellix::LoadText;
 
-constexpr long kEventComplete = 1;
-constexpr long kEventErrorStopped = 6;
-constexpr long kEventPaused = 14;
-constexpr long kEventStreamStopped = 26;
-constexpr long kEventStateChange = 27;
 constexpr UINT kNotifyClose = 16;
 
 enum : WPARAM {
@@ -200,7 +195,7 @@ void CLesenDetailsDocDlg::GainMeasured()
         bool ended = false;
         long code = 0;
         while (graph.GetEvent(code, nullptr, nullptr))
-            ended = ended || code == kEventComplete || code == kEventErrorStopped || code == kEventStreamStopped;
+            ended = ended || code == EC_COMPLETE || code == EC_STREAM_ERROR_STOPPED || code == EC_STREAM_CONTROL_STOPPED;
         const __int64 position = graph.GetCurrentPosition();
         m_ctrlProgress.SetPos(static_cast<int>(std::min<__int64>(position, INT_MAX)));
         if (!ended && position < m_nDuration)
@@ -340,13 +335,13 @@ LRESULT CLesenDetailsDocDlg::OnPlayerEvent(WPARAM, LPARAM)
     long code = 0;
     while (m_player.GetEvent(code, nullptr, nullptr)) {
         switch (code) {
-        case kEventComplete:
+        case EC_COMPLETE:
             OnStop();
             break;
-        case kEventErrorStopped:
-        case kEventPaused:
-        case kEventStreamStopped:
-        case kEventStateChange:
+        case EC_STREAM_ERROR_STOPPED:
+        case EC_PAUSED:
+        case EC_STREAM_CONTROL_STOPPED:
+        case EC_STREAM_CONTROL_STARTED:
             FollowPlayerState();
             break;
         default:

@@ -1,6 +1,5 @@
 #include "pagewell/LesenDetailsLogic.h"
 
-#include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "core/classes/recording/Statistik.h"
@@ -12,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 
 void CLesenDetailsTagMap::Build(const CWaveWithTags& wave)
 {
@@ -164,22 +162,6 @@ void CExportTargetFile::Abandon()
         return;
     m_done = true;
     DeleteFile(m_temporary);
-}
-
-BOOL ExportCopyFile(const CString& source, const CString& target)
-{
-    CExportTargetFile file(target);
-    {
-        std::ifstream in(pellix::NativePathOf(source), std::ios::binary);
-        std::ofstream out(pellix::NativePathOf(file.GetTemporary()), std::ios::binary | std::ios::trunc);
-        if (!in || !out)
-            return FALSE;
-        out << in.rdbuf();
-        out.flush();
-        if (!out || in.bad())
-            return FALSE;
-    }
-    return file.Commit();
 }
 
 namespace {

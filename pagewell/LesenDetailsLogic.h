@@ -77,9 +77,6 @@ private:
     bool m_done = false;
 };
 
-// The unchanged copy of a recording: byte for byte through a file beside the target.
-BOOL ExportCopyFile(const CString& source, const CString& target);
-
 // The panel's three display switches, REG_DWORD "bShowGelesen", "bShowZuFrueh" and
 // "bShowFalsch" under the machine hive's application key (a normal user's writes land in the
 // per-user overlay). Load takes the lowest byte of a REG_DWORD and keeps the default otherwise;

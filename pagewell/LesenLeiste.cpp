@@ -3,60 +3,13 @@
 #include "core/classes/app/WinAppEx.h"
 #include "pagewell/LeisteSettings.h"
 #include "pagewell/LesenReadOnly2.h"
-#include "platform/base/Resources.h"
-
-#include <QWidget>
 
 #include <cstdlib>
 #include <vector>
 
 namespace {
 
-constexpr int kIdStart = 2277;
-constexpr int kIdReset = 1085;
-constexpr int kIdEnde = 6031;
-constexpr int kIdHilfe = 1088;
-constexpr int kIdTextName = 2242;
-constexpr int kIdGeschw = 21145;
-constexpr int kIdDelay = 21361;
-constexpr int kIdKontrast = 21150;
-constexpr int kIdOpenAtStartup = 28715;
-constexpr int kIdHint = 28702;
-
 using pellix::LoadText;
-
-pellix::ui::DialogTemplate LeisteTemplate()
-{
-    using pellix::ui::Text;
-    const DWORD combo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-    pellix::ui::DialogTemplate t;
-    t.style = WS_POPUP | WS_BORDER | DS_MODALFRAME;
-    t.cx = 660;
-    t.cy = 46;
-    t.items = {
-        {"STATIC", {}, kIdTextName, 6, 4, 240, 10, WS_VISIBLE},
-        {"STATIC", Text("Lesegeschwindigkeit"), -1, 6, 17, 90, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, kIdGeschw, 6, 27, 90, 100, combo},
-        {"STATIC", Text("Verzögertes Aussprechen"), -1, 102, 17, 100, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, kIdDelay, 102, 27, 100, 100, combo},
-        {"STATIC", Text("Kontrast Text"), -1, 208, 17, 70, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, kIdKontrast, 208, 27, 70, 100, combo},
-        {"STATIC", {}, kIdHint, 286, 17, 230, 9, WS_VISIBLE},
-        {"BUTTON", {}, kIdOpenAtStartup, 286, 29, 230, 10,
-         WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"BUTTON", {}, kIdStart, 522, 25, 42, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", Text("Zurücksetzen"), kIdReset, 568, 25, 48, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-        {"BUTTON", Text("Ende"), kIdEnde, 620, 25, 34, 14, WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON},
-        {"BUTTON", Text("Hilfe"), kIdHilfe, 620, 6, 34, 14, BS_PUSHBUTTON},
-    };
-    return t;
-}
-
-const bool g_registered = [] {
-    pellix::ui::RegisterDialogTemplate(pellix::RegisterResourceModule("pagewell"), CLesenLeiste::IDD,
-                                       LeisteTemplate());
-    return true;
-}();
 
 std::vector<CString> Entries(const CComboBox& box)
 {
@@ -89,12 +42,12 @@ CString Selected(const CComboBox& box)
 IMPLEMENT_DYNAMIC(CLesenLeiste, CDialogEx)
 
 BEGIN_MESSAGE_MAP(CLesenLeiste, CDialogEx)
-    ON_BN_CLICKED(kIdStart, OnStart)
-    ON_BN_CLICKED(kIdReset, OnReset)
-    ON_BN_CLICKED(kIdEnde, OnEnde)
-    ON_CBN_SELCHANGE(kIdKontrast, OnSelchangeKontrast)
-    ON_CBN_SELCHANGE(kIdGeschw, OnSelchangeGeschw)
-    ON_CBN_SELCHANGE(kIdDelay, OnSelchangeDelay)
+    ON_BN_CLICKED(CLesenLeiste::kIdStart, OnStart)
+    ON_BN_CLICKED(CLesenLeiste::kIdReset, OnReset)
+    ON_BN_CLICKED(CLesenLeiste::kIdEnde, OnEnde)
+    ON_CBN_SELCHANGE(CLesenLeiste::kIdKontrast, OnSelchangeKontrast)
+    ON_CBN_SELCHANGE(CLesenLeiste::kIdGeschw, OnSelchangeGeschw)
+    ON_CBN_SELCHANGE(CLesenLeiste::kIdDelay, OnSelchangeDelay)
     ON_MESSAGE(WM_MYNOTIFY, OnMyNotify)
 END_MESSAGE_MAP()
 
@@ -139,10 +92,6 @@ BOOL CLesenLeiste::OnInitDialog()
         CRect reading, bar;
         m_pReadingWnd->GetWindowRect(&reading);
         GetWindowRect(&bar);
-        if (QWidget* widget = GetWidget()) {
-            widget->setMinimumSize(0, 0);
-            widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        }
         MoveWindow(reading.left, reading.bottom - bar.Height(), reading.Width(), bar.Height());
     }
     EnableToolTips(TRUE);

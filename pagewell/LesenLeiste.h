@@ -16,6 +16,16 @@ class CLesenLeiste : public CDialogEx {
     DECLARE_DYNAMIC(CLesenLeiste)
 public:
     enum { IDD = 6031 };
+    static constexpr int kIdStart = 2277;
+    static constexpr int kIdReset = 1085;
+    static constexpr int kIdEnde = 6031;
+    static constexpr int kIdHilfe = 1088;
+    static constexpr int kIdTextName = 2242;
+    static constexpr int kIdGeschw = 21145;
+    static constexpr int kIdDelay = 21361;
+    static constexpr int kIdKontrast = 21150;
+    static constexpr int kIdOpenAtStartup = 28715;
+    static constexpr int kIdHint = 28702;
     CLesenLeiste(CLesenReadOnly2* parent, CTextProp& props, int startedFromKey);
     ~CLesenLeiste() override;
 

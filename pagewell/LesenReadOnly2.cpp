@@ -9,7 +9,6 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/values/Guid.h"
 #include "platform/base/MessageSink.h"
-#include "platform/base/Resources.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WinApp.h"
@@ -23,9 +22,6 @@ namespace {
 
 constexpr UINT kTimerForeground = 999;
 constexpr UINT kTimerKontrast = 1022;
-constexpr UINT kIdText = 6025;
-constexpr UINT kIdStatus = 31083;
-constexpr UINT kIdNote = 31085;
 constexpr DWORD kHelpContext = 127024;
 
 using pellix::LoadText;
@@ -49,29 +45,6 @@ CString PunctuationSet()
     set.Remove(' ');
     return set;
 }
-
-// The reading window: a frameless page whose control the window places itself; the cancel
-// button is there for Esc and stays hidden.
-pellix::ui::DialogTemplate ReadingTemplate()
-{
-    pellix::ui::DialogTemplate t;
-    t.style = WS_POPUP | DS_MODALFRAME;
-    t.cx = 320;
-    t.cy = 240;
-    t.items = {
-        {"BUTTON", {}, static_cast<int>(kIdText), 10, 20, 300, 200, WS_VISIBLE | BS_OWNERDRAW},
-        {"STATIC", {}, static_cast<int>(kIdStatus), 0, 0, 320, 10, WS_VISIBLE | SS_CENTER},
-        {"STATIC", {}, static_cast<int>(kIdNote), 0, 228, 320, 10, WS_VISIBLE | SS_CENTER},
-        {"BUTTON", pellix::ui::Text("Abbrechen"), IDCANCEL, 0, 0, 1, 1, BS_PUSHBUTTON},
-    };
-    return t;
-}
-
-const bool g_registered = [] {
-    pellix::ui::RegisterDialogTemplate(pellix::RegisterResourceModule("pagewell"), CLesenReadOnly2::IDD,
-                                       ReadingTemplate());
-    return true;
-}();
 
 } // namespace
 
@@ -173,14 +146,13 @@ BEGIN_MESSAGE_MAP(CLesenReadOnly2, CDialog)
 END_MESSAGE_MAP()
 
 CLesenReadOnly2::CLesenReadOnly2(CWnd* pParent, int bBuildCodecs)
-    : CDialog(IDD, pParent), CAbstractAudioinClass2(bBuildCodecs), m_pPorts(std::make_unique<Ports>(*this)),
-      m_cursor(m_Text, m_TextProp, m_pPorts->All(), PunctuationSet())
+    : CDialog(IDD, pParent), CAbstractAudioinClass2(bBuildCodecs), m_strSatzzeichen(PunctuationSet()),
+      m_pPorts(std::make_unique<Ports>(*this)), m_cursor(m_Text, m_TextProp, m_pPorts->All(), m_strSatzzeichen)
 {
     const CSize screen = GetScreenSize();
     const UINT diagonal = MonitorDiagonal();
     m_nRandHorizontal = std::max(0, (screen.cx - ConvertMillimeterToPixel(140, diagonal)) / 2);
     m_nRandVertikal = std::max(10, (screen.cy - ConvertMillimeterToPixel(200, diagonal)) / 2);
-    m_strSatzzeichen = PunctuationSet();
     m_brushGrey.CreateSolidBrush(RGB(192, 192, 192));
     m_brushWhite.CreateSolidBrush(RGB(255, 255, 255));
 }
@@ -550,11 +522,6 @@ void CLesenReadOnly2::PlaceOnScreen()
     CRect rect;
     GetWindowRect(&rect);
     const int x = rect.left > screen.cx / 2 ? screen.cx : 0;
-    if (QWidget* widget = GetWidget()) {
-        // The template's size was fixed for a dialog of its own size; this one fills the screen.
-        widget->setMinimumSize(0, 0);
-        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    }
     SetWindowPos(nullptr, x, 0, screen.cx, screen.cy, SWP_NOZORDER | SWP_NOACTIVATE);
     if (QWidget* widget = GetWidget())
         widget->raise();

@@ -67,6 +67,10 @@ class CLesenReadOnly2 : public CDialog, public CAbstractAudioinClass2, public CA
     DECLARE_DYNAMIC(CLesenReadOnly2)
 public:
     enum { IDD = 6010 };
+    // The reading-text control, the status line and the author's note.
+    static constexpr UINT kIdText = 6025;
+    static constexpr UINT kIdStatus = 31083;
+    static constexpr UINT kIdNote = 31085;
     CLesenReadOnly2(CWnd* pParent, int bBuildCodecs);
     ~CLesenReadOnly2() override;
 

@@ -6,6 +6,8 @@
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenDetailsDocDlg.h"
 #include "pagewell/LesenFarben.h"
+#include "pagewell/LesenLeiste.h"
+#include "pagewell/LesenReadOnly2.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/IconResource.h"
@@ -26,6 +28,43 @@ using pellix::ui::Text;
 
 constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kColourButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
+
+// The reading window: a frameless page whose control the window places itself; the cancel
+// button is there for Esc and stays hidden.
+DialogTemplate ReadingTemplate()
+{
+    using W = CLesenReadOnly2;
+    return MakeDialogTemplate(WS_POPUP | DS_MODALFRAME, 320, 240, nullptr, {
+        {"BUTTON", {}, static_cast<int>(W::kIdText), 10, 20, 300, 200, WS_VISIBLE | BS_OWNERDRAW},
+        {"STATIC", {}, static_cast<int>(W::kIdStatus), 0, 0, 320, 10, WS_VISIBLE | SS_CENTER},
+        {"STATIC", {}, static_cast<int>(W::kIdNote), 0, 228, 320, 10, WS_VISIBLE | SS_CENTER},
+        {"BUTTON", Text("Abbrechen"), IDCANCEL, 0, 0, 1, 1, BS_PUSHBUTTON},
+    });
+}
+
+// The reading window's tool bar; the hint, the switch and "Start" take their texts from the
+// string table when the bar opens.
+DialogTemplate LeisteTemplate()
+{
+    using L = CLesenLeiste;
+    constexpr DWORD kCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+    constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+    return MakeDialogTemplate(WS_POPUP | WS_BORDER | DS_MODALFRAME, 660, 46, nullptr, {
+        {"STATIC", {}, L::kIdTextName, 6, 4, 240, 10, WS_VISIBLE},
+        {"STATIC", Text("Lesegeschwindigkeit"), -1, 6, 17, 90, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdGeschw, 6, 27, 90, 100, kCombo},
+        {"STATIC", Text("Verzögertes Aussprechen"), -1, 102, 17, 100, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdDelay, 102, 27, 100, 100, kCombo},
+        {"STATIC", Text("Kontrast Text"), -1, 208, 17, 70, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdKontrast, 208, 27, 70, 100, kCombo},
+        {"STATIC", {}, L::kIdHint, 286, 17, 230, 9, WS_VISIBLE},
+        {"BUTTON", {}, L::kIdOpenAtStartup, 286, 29, 230, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"BUTTON", {}, L::kIdStart, 522, 25, 42, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        {"BUTTON", Text("Zurücksetzen"), L::kIdReset, 568, 25, 48, 14, kButton},
+        {"BUTTON", Text("Ende"), L::kIdEnde, 620, 25, 34, 14, kButton},
+        {"BUTTON", Text("Hilfe"), L::kIdHilfe, 620, 6, 34, 14, BS_PUSHBUTTON},
+    });
+}
 
 DialogTemplate ColoursTemplate()
 {
@@ -186,6 +225,8 @@ QImage Face(QColor colour, bool smiling)
 
 void AddReadingDialogResources(HINSTANCE module)
 {
+    pellix::ui::RegisterDialogTemplate(module, CLesenReadOnly2::IDD, ReadingTemplate());
+    pellix::ui::RegisterDialogTemplate(module, CLesenLeiste::IDD, LeisteTemplate());
     pellix::ui::RegisterDialogTemplate(module, CLesenFarben::IDD, ColoursTemplate());
     pellix::ui::RegisterDialogTemplate(module, CFragenDialog::IDD, QuestionTemplate());
     pellix::ui::RegisterDialogTemplate(module, CLesenBelohnung::IDD, RewardTemplate());

@@ -1,5 +1,6 @@
 #pragma once
-// The templates of the colour, question and reward dialogs and the reward's two pictures.
+// pagewell's dialog templates (the reading window and its tool bar, the colour, question, reward
+// and export dialogs, the review's panel), the status button's icons and the reward's pictures.
 #include "platform/base/WinTypes.h"
 
 namespace pagewell {

@@ -6,36 +6,15 @@
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenFarben.h"
+#include "pagewell/demo/DemoScreens.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QWidget>
 
-#include <cstdio>
 #include <string>
 
 namespace {
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-void Save(CWnd& window, const std::string& path)
-{
-    Settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(window.GetWidget()->winId());
-    std::printf("%s: %s\n", path.c_str(), shot.save(QString::fromStdString(path)) ? "saved" : "FAILED");
-}
-
-void Click(CDialog& dialog, UINT id)
-{
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
-}
 
 } // namespace
 
@@ -60,12 +39,12 @@ int main(int argc, char** argv)
         colours.SetStandard(props);
         colours.Create(CLesenFarben::IDD);
         colours.ShowWindow(SW_SHOW);
-        Save(colours, folder + "/colours.png");
+        SaveShot(colours, folder + "/colours.png");
         // A new cursor colour and a cream background: the preview follows at once.
         dialogs.colorAnswers = {RGB(120, 200, 255), RGB(250, 240, 200)};
         Click(colours, CLesenFarben::kCursorButton);
         Click(colours, CLesenFarben::kBackgroundButton);
-        Save(colours, folder + "/colours_changed.png");
+        SaveShot(colours, folder + "/colours_changed.png");
         colours.DestroyWindow();
     }
     {
@@ -79,12 +58,12 @@ int main(int argc, char** argv)
         dialog.m_strFontFace = "DejaVu Sans";
         dialog.Create(CFragenDialog::IDD);
         dialog.ShowWindow(SW_SHOW);
-        Save(dialog, folder + "/question.png");
+        SaveShot(dialog, folder + "/question.png");
         const auto& shown = dialog.GetShownAnswers();
         for (size_t i = 0; i < shown.size(); ++i)
             if (shown[i] == 2)
                 Click(dialog, CFragenDialog::kFirstAnswer + static_cast<UINT>(i));
-        Save(dialog, folder + "/question_answered.png");
+        SaveShot(dialog, folder + "/question_answered.png");
         dialog.DestroyWindow();
     }
     {
@@ -93,9 +72,9 @@ int main(int argc, char** argv)
         reward.Create(CLesenBelohnung::IDD);
         reward.ShowWindow(SW_SHOW);
         clock.Advance(12 * 30);
-        Save(reward, folder + "/reward_filling.png");
+        SaveShot(reward, folder + "/reward_filling.png");
         clock.Advance(12 * 50);
-        Save(reward, folder + "/reward_full.png");
+        SaveShot(reward, folder + "/reward_full.png");
         reward.DestroyWindow();
     }
     {
@@ -104,7 +83,7 @@ int main(int argc, char** argv)
         dialog.m_strSource = CFileName("/tmp/reading.wav");
         dialog.Create(CExportAudioDataDlg::IDD);
         dialog.ShowWindow(SW_SHOW);
-        Save(dialog, folder + "/export.png");
+        SaveShot(dialog, folder + "/export.png");
         dialog.DestroyWindow();
     }
     pellix::ui::SetDialogSink(nullptr);

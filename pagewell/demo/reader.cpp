@@ -3,6 +3,7 @@
 // --timer paces the cursor segment by segment instead of waiting for keys; --tour reads the text
 // by itself (keys, contrast, tool bar, end) and saves screenshots into the folder (run it under
 // Xvfb: xvfb-run -s "-screen 0 1280x1024x24" pagewell_reader --tour shots).
+#include "pagewell/demo/DemoScreens.h"
 #include "pagewell/demo/DemoText.h"
 #include "core/classes/text/Lesenbase.h"
 #include "pagewell/LesenReadOnly2.h"
@@ -10,8 +11,6 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QWidget>
-#include <QPixmap>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -38,41 +37,15 @@ bool WriteBuiltInText(const std::string& path)
 
 CTextProp DemoProps(bool timer)
 {
-    CTextProp props;
-    props.nRecogniserMode = 0x200; // time marks only, as the main program reads
-    props.bEnableKeyBoard = 1;
+    CTextProp props = DemoReadingProps();
     props.bEnableTimer = timer ? 1 : 0;
-    props.nJumpMode = 1;
-    props.bShowSatzzeichen = 1;
-    props.m_bUseSecondLoopForPresegments = 0;
-    props.nHintergrundfarbeLesefenster = RGB(255, 253, 235);
-    props.nHintergrundfarbe[0] = RGB(255, 214, 110);
-    props.nHintergrundfarbe[1] = RGB(255, 190, 80);
-    props.nHintergrundfarbe[2] = RGB(255, 160, 60);
-    for (const char* entry : {"100 %", "80 %", "60 %", "40 %"})
-        props.m_KontrastListe.AddTail(entry);
     for (const char* entry : {"<kein Timer>", "50 %", "80 %", "100 %", "125 %", "150 %"})
         props.m_GeschwindigkeitListe.AddTail(entry);
     CString seconds;
     seconds.LoadString(31098);
     for (const char* entry : {"0.0 ", "0.5 ", "1.0 "})
         props.m_VerzoegerungListe.AddTail(CString(entry) + seconds);
-    props.m_nPhonemTimeoutBasis = 350;
     return props;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-void Shot(CWnd& window, const std::string& path)
-{
-    Settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    std::printf("%s: %s\n", path.c_str(), shot.save(QString::fromStdString(path)) ? "saved" : "FAILED");
-    (void)window;
 }
 
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -148,7 +121,7 @@ int main(int argc, char** argv)
     auto shot = [&](const char* name) {
         return [&, name] {
             if (window)
-                Shot(*window, tour + "/" + name);
+                SaveShot(tour + "/" + name);
         };
     };
     std::vector<std::pair<int, std::function<void()>>> keys;
@@ -178,7 +151,7 @@ int main(int argc, char** argv)
                 Press(Qt::Key_Space);
                 return;
             }
-            Shot(*window, tour + "/05-end-by-keys.png");
+            SaveShot(tour + "/05-end-by-keys.png");
             stepper->stop();
             stepper->deleteLater();
             Press(Qt::Key_Space);
@@ -197,7 +170,7 @@ int main(int argc, char** argv)
                        if (window && window->GetTextCtrl().GetHinweisText() != 2)
                            return;
                        if (window)
-                           Shot(*window, tour + "/07-end-by-timer.png");
+                           SaveShot(tour + "/07-end-by-timer.png");
                        watch->stop();
                        watch->deleteLater();
                    });

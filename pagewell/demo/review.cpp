@@ -11,6 +11,7 @@
 // registered in the machine hive (the build registers it in build/ci/test-home/registry; for
 // another hive run onsetfilter_register <path of libonsetfilter.so> with PELLIX_REGISTRY_DIR
 // set). Without it the recording plays as recorded and the export reports the graph's error.
+#include "pagewell/demo/DemoScreens.h"
 #include "pagewell/demo/DemoText.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Statistik.h"
@@ -18,6 +19,7 @@
 #include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/LesenDetailsDlg.h"
 #include "pagewell/LesenDetailsDocDlg.h"
+#include "platform/media/AudioFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,9 +29,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPixmap>
 #include <QPointer>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -97,12 +97,6 @@ double StepStart(size_t i)
     return kFirstStep + kStepSeconds * static_cast<double>(i);
 }
 
-void PutLe(std::ofstream& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.put(static_cast<char>(value >> (8 * i)));
-}
-
 // 16-bit mono at 22050 Hz: a short tone at every segment where the voice began, pitched by the
 // segment's place so that the steps can be told apart by ear.
 bool WriteRecording(const std::string& path, double seconds)
@@ -119,46 +113,26 @@ bool WriteRecording(const std::string& path, double seconds)
             samples[first + k] = static_cast<int16_t>(12000 * fade * std::sin(2 * M_PI * frequency * k / kRate));
         }
     }
+    const auto header = pellix::media::RiffWaveHeader(pellix::media::PcmFormatChunk(pellix::media::PcmFormat{1, kRate, 16}),
+                                                      static_cast<uint32_t>(samples.size() * 2), 0);
     std::ofstream out(path, std::ios::binary);
-    const uint32_t bytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    PutLe(out, 36 + bytes, 4);
-    out.write("WAVEfmt ", 8);
-    PutLe(out, 16, 4);
-    PutLe(out, 1, 2); // PCM
-    PutLe(out, 1, 2); // mono
-    PutLe(out, kRate, 4);
-    PutLe(out, kRate * 2, 4);
-    PutLe(out, 2, 2);
-    PutLe(out, 16, 2);
-    out.write("data", 4);
-    PutLe(out, bytes, 4);
-    for (int16_t sample : samples)
-        PutLe(out, static_cast<uint16_t>(sample), 2);
+    out.write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+    for (int16_t sample : samples) {
+        const auto bits = static_cast<uint16_t>(sample);
+        out.put(static_cast<char>(bits & 0xFF));
+        out.put(static_cast<char>(bits >> 8));
+    }
     return static_cast<bool>(out);
 }
 
 CTextProp ReadingProps()
 {
-    CTextProp props;
-    props.nRecogniserMode = 0x200;
-    props.bEnableKeyBoard = 1;
-    props.bEnableTimer = 0;
-    props.nJumpMode = 1;
-    props.bShowSatzzeichen = 1;
-    props.m_bUseSecondLoopForPresegments = 0;
+    CTextProp props = DemoReadingProps();
     props.nSchwierigkeit = 20;
     props.nFontPoints = 360;
     props.bKontrast = 100;
     props.SetCursorKontrast(80);
     props.bDelayedBeep = 3;
-    props.nHintergrundfarbeLesefenster = RGB(255, 253, 235);
-    props.nHintergrundfarbe[0] = RGB(255, 214, 110);
-    props.nHintergrundfarbe[1] = RGB(255, 190, 80);
-    props.nHintergrundfarbe[2] = RGB(255, 160, 60);
-    for (const char* entry : {"100 %", "80 %", "60 %", "40 %"})
-        props.m_KontrastListe.AddTail(entry);
-    props.m_nPhonemTimeoutBasis = 350;
     return props;
 }
 
@@ -189,32 +163,6 @@ void FillStatistik(CStatistik& statistic, CTextProp& props, const std::string& t
     statistic.m_ZeitStart.SetDateTime(2026, 3, 2, 10, 15, 0);
     const double seconds = StepStart(steps.size()) + kTailSeconds;
     statistic.m_ZeitStop = statistic.m_ZeitStart + COleDateTimeSpan(0, 0, 0, static_cast<int>(std::lround(seconds)));
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-bool Shot(const std::string& path)
-{
-    Settle();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
-    const bool saved = shot.save(QString::fromStdString(path));
-    std::printf("%s: %s\n", path.c_str(), saved ? "saved" : "FAILED");
-    return saved;
-}
-
-void Click(CDialog& dialog, UINT id, bool post = false)
-{
-    CWnd* control = dialog.GetDlgItem(static_cast<int>(id));
-    const WPARAM command = MAKEWPARAM(id, BN_CLICKED);
-    const LPARAM from = reinterpret_cast<LPARAM>(control ? control->GetSafeHwnd() : nullptr);
-    if (post)
-        dialog.PostMessage(WM_COMMAND, command, from);
-    else
-        dialog.SendMessage(WM_COMMAND, command, from);
 }
 
 // Selects a tab as a click on it would: the selection, then the notice to the panel.
@@ -311,7 +259,7 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
     auto panel = [&review]() -> CLesenDetailsDocDlg& { return *review.GetDocDlg(); };
     auto shot = [&tour, folder](const char* name) {
         tour.Add(name, [folder, name] {
-            Shot(folder + "/" + name);
+            SaveShot(folder + "/" + name);
             return true;
         });
     };
@@ -449,7 +397,7 @@ void PlanTour(Tour& tour, CLesenDetailsDlg& review, const std::string& folder, c
     tour.Wait(1500);
     tour.Add("writing picture", [folder, writingSeen] {
         if (*writingSeen)
-            Shot(folder + "/10-export-writing.png");
+            SaveShot(folder + "/10-export-writing.png");
         return true;
     });
     // Both passes run at the pace of the recording.
@@ -602,7 +550,7 @@ private:
                 }
             Settle();
             review.PaintLoadingPicture();
-            Shot(shots + "/00-loading.png");
+            SaveShot(shots + "/00-loading.png");
             for (QWidget* child : hidden)
                 child->show();
         };

@@ -3,16 +3,13 @@
 //   xvfb-run -s "-screen 0 800x900x24" pagewell_screens <folder>
 #include "core/classes/recording/WaveTag.h"
 #include "pagewell/PagewellCtrl2.h"
+#include "pagewell/demo/DemoScreens.h"
 #include "pagewell/tests/SampleText.h"
 
 #include "boxtree/BoxtreeFrame.h"
 
 #include <QApplication>
-#include <QPixmap>
-#include <QScreen>
-#include <QWidget>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -34,20 +31,6 @@ CString Segmented(const CString& word)
             out += '|';
     }
     return out;
-}
-
-void Settle()
-{
-    for (int i = 0; i < 20; ++i)
-        QApplication::processEvents();
-}
-
-void Save(CWnd& window, const std::string& path)
-{
-    Settle();
-    QWidget* w = window.GetWidget();
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(w->winId());
-    std::printf("%s: %s\n", path.c_str(), shot.save(QString::fromStdString(path)) ? "saved" : "FAILED");
 }
 
 } // namespace
@@ -88,17 +71,17 @@ int main(int argc, char** argv)
     ctrl.GetFromFrame(frame, &props);
     ctrl.SetTextProp(props);
     ctrl.SetLeseCursor(23, 1, 1);
-    Save(window, folder + "/pagewell-cursor.png");
+    SaveShot(window, folder + "/pagewell-cursor.png");
 
     ctrl.ShowHinweisText(1, TRUE);
-    Save(window, folder + "/pagewell-contrast-hint.png");
+    SaveShot(window, folder + "/pagewell-contrast-hint.png");
     int low = 0; // a word in the lower third: the hint moves up
     while (low + 1 < ctrl.m_nWortPrint && ctrl.m_pWortPrint[low].m_ptPos.y < 756 * 2 / 3)
         ++low;
     ctrl.SetLeseCursor(low, 0, 1);
-    Save(window, folder + "/pagewell-contrast-hint-cursor-low.png");
+    SaveShot(window, folder + "/pagewell-contrast-hint-cursor-low.png");
     ctrl.ShowHinweisText(2, TRUE);
-    Save(window, folder + "/pagewell-end-hint.png");
+    SaveShot(window, folder + "/pagewell-end-hint.png");
 
     // The review display: segment marks for read, wrong, corrected and too early segments.
     ctrl.ShowHinweisText(0, FALSE);
@@ -116,7 +99,7 @@ int main(int argc, char** argv)
         ctrl.SetPhonemDrawFlags(&tag, 1, 1, 1, w % 5 == 2);
     }
     ctrl.SetLeseCursor(12, 0, 1);
-    Save(window, folder + "/pagewell-review-marks.png");
+    SaveShot(window, folder + "/pagewell-review-marks.png");
 
     ctrl.DestroyWindow();
     window.DestroyWindow();

@@ -1,11 +1,18 @@
 #pragma once
-// Shared by the pagewell tests: a device with fixed metrics that records what is painted, and
-// texts built from (marked word, punctuation) pairs.
+// Shared by the pagewell tests: a device with fixed metrics that records what is painted, texts
+// built from (marked word, punctuation) pairs, button clicks and scripts inside a dialog's modal
+// loop, and a file's bytes.
 #include "boxtree/BoxtreeFrame.h"
 #include "core/classes/text/Lesenbase.h"
 #include "pagewell/AbstractTextPrint.h"
+#include "platform/ui/Dialog.h"
 
 #include <QImage>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +136,41 @@ inline CTextProp PlainProps()
     props.nSchwierigkeit = 0;
     props.bExtraData = 0;
     return props;
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string ReadAll(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A click on the dialog's button as the button reports it.
+inline void Click(CWnd& dialog, UINT id)
+{
+    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+}
+
+// Runs `inside` once the dialog's modal loop runs and `poll` every 10 ms; a dialog still open
+// ten seconds later is ended with -7, so a fault fails the test instead of hanging it.
+inline INT_PTR RunModal(CDialog& dialog, const std::function<void()>& inside, const std::function<void()>& poll = {})
+{
+    QTimer start, guard, ticks;
+    start.setSingleShot(true);
+    guard.setSingleShot(true);
+    QObject::connect(&start, &QTimer::timeout, inside);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (dialog.GetSafeHwnd())
+            dialog.EndDialog(-7);
+    });
+    if (poll) {
+        QObject::connect(&ticks, &QTimer::timeout, poll);
+        ticks.start(10);
+    }
+    start.start(0);
+    guard.start(10000);
+    return dialog.DoModal();
 }
 
 } // namespace pagewell_test

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+using pagewell_test::Click;
 using pagewell_test::FillText;
 using pagewell_test::Words;
 
@@ -80,7 +81,23 @@ inline CString Text(UINT id)
     return text;
 }
 
+// A 1024 x 768 monitor at scale 1 for the window's placement and font while it exists.
+struct TestMonitor {
+    TestMonitor()
+    {
+        pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
+            info.rect = RECT{0, 0, 1024, 768};
+            info.scale = 1.0;
+            return true;
+        });
+    }
+    ~TestMonitor() { pellix::core::SetMonitorQuery(nullptr); }
+    TestMonitor(const TestMonitor&) = delete;
+    TestMonitor& operator=(const TestMonitor&) = delete;
+};
+
 struct WindowFixture : ::testing::Test {
+    TestMonitor monitor;
     pellix::ui::VirtualClock clock;
     pellix::ScriptedSink sink;
     pellix::ScopedMessageSink scoped{&sink};
@@ -90,15 +107,9 @@ struct WindowFixture : ::testing::Test {
 
     void SetUp() override
     {
-        pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
-            info.rect = RECT{0, 0, 1024, 768};
-            info.scale = 1.0;
-            return true;
-        });
         file = (dir.path() + "/drei.qby").toStdString();
         Write(file, {{"Ein", " "}, {"Hund", " "}, {"bellt", "."}});
     }
-    void TearDown() override { pellix::core::SetMonitorQuery(nullptr); }
 
     static void Write(const std::string& path, const Words& words)
     {
@@ -134,18 +145,25 @@ struct WindowFixture : ::testing::Test {
             clock.Settle();
     }
 
-    // Runs the window modally with the script inside its loop; a window the script leaves open
-    // is ended so that the test cannot hang.
-    INT_PTR Run(TestWindow& window, const std::function<void(TestWindow&)>& script)
+    // Runs the window modally from the start word with the script inside its loop; a window the
+    // script leaves open is ended so that the test cannot hang.
+    INT_PTR Run(TestWindow& window, const std::function<void(TestWindow&)>& script, DWORD startWord = 0)
+    {
+        return RunScripted(window, window.cancelled, script, startWord);
+    }
+
+    // The same for any reading window whose flag tells that it closed itself. The result of DoModal.
+    template <class Window>
+    INT_PTR RunScripted(Window& window, const bool& closed, const std::function<void(Window&)>& script, DWORD startWord)
     {
         window.SetBeeper(&beeper);
         QTimer::singleShot(0, [&] {
             Drain();
             script(window);
-            if (!window.cancelled)
+            if (!closed)
                 window.EndDialog(-5);
         });
-        return window.DoModal(0);
+        return window.DoModal(startWord);
     }
 
     static void Press(CWnd& window, int key)

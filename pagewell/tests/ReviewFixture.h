@@ -71,20 +71,7 @@ struct ReviewFixture : reading_test::WindowFixture {
     // is ended so that the test cannot hang. The result of DoModal.
     INT_PTR RunReview(TestReview& review, const std::function<void(TestReview&)>& script)
     {
-        review.SetBeeper(&beeper);
-        QTimer::singleShot(0, [&] {
-            Drain();
-            script(review);
-            if (!review.ended)
-                review.EndDialog(-5);
-        });
-        return review.DoModal(0);
-    }
-
-    static void Click(CWnd& dialog, UINT id)
-    {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(static_cast<int>(id))->GetSafeHwnd()));
+        return RunScripted(review, review.ended, script, 0);
     }
 };
 

@@ -4,25 +4,21 @@
 
 #include "core/classes/recording/Wave.h"
 #include "hearlo/tests/HearloTestSupport.h"
+#include "pagewell/tests/PagewellTestSupport.h"
 #include "platform/media/tests/MediaTestSupport.h"
 #include "platform/ui/ui.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 
-namespace {
+using pagewell_test::Click;
+using pagewell_test::ReadAll;
+using pagewell_test::RunModal;
 
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
+namespace {
 
 std::set<std::string> FilesIn(const std::filesystem::path& dir)
 {
@@ -31,32 +27,6 @@ std::set<std::string> FilesIn(const std::filesystem::path& dir)
         if (entry.path().filename().string().find(".reg") == std::string::npos)
             names.insert(entry.path().filename().string());
     return names;
-}
-
-// Runs `inside` once the modal loop runs and `poll` every 10 ms; a dialog still open after
-// the guard is ended with -7.
-INT_PTR RunModal(CDialog& dialog, std::function<void()> inside, std::function<void()> poll = {})
-{
-    QTimer start, guard, ticks;
-    start.setSingleShot(true);
-    guard.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, inside);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (dialog.GetSafeHwnd())
-            dialog.EndDialog(-7);
-    });
-    if (poll) {
-        QObject::connect(&ticks, &QTimer::timeout, poll);
-        ticks.start(10);
-    }
-    start.start(0);
-    guard.start(10000);
-    return dialog.DoModal();
-}
-
-void Click(CDialog& dialog, UINT id)
-{
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
 }
 
 class ExportDialog : public hearlo_test::HearloFixture {

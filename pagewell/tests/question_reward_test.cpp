@@ -4,13 +4,14 @@
 #include "core/classes/values/RandomizedList.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
+#include "pagewell/tests/PagewellTestSupport.h"
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/ui.h"
 
-#include <QTimer>
 #include <gtest/gtest.h>
 
-#include <functional>
+using pagewell_test::Click;
+using pagewell_test::RunModal;
 
 namespace {
 
@@ -30,28 +31,6 @@ public:
     }
     ~FixedOrder() { CRandomizedListWithPosInt::SetRandFunction(nullptr); }
 };
-
-// Runs `inside` once the dialog's modal loop runs; a dialog still open a while later is ended
-// with -7, so a fault fails the test instead of hanging it.
-INT_PTR RunModal(CDialog& dialog, std::function<void()> inside)
-{
-    QTimer start, guard;
-    start.setSingleShot(true);
-    guard.setSingleShot(true);
-    QObject::connect(&start, &QTimer::timeout, inside);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        if (dialog.GetSafeHwnd())
-            dialog.EndDialog(-7);
-    });
-    start.start(0);
-    guard.start(5000);
-    return dialog.DoModal();
-}
-
-void Click(CDialog& dialog, UINT id)
-{
-    dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
-}
 
 CTextFrage Question(std::initializer_list<const char*> answers, const CString& right)
 {

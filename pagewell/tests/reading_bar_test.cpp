@@ -80,10 +80,6 @@ struct BarFixture : WindowFixture {
         box.SetCurSel(index);
         bar.SendMessage(WM_COMMAND, MAKEWPARAM(box.GetDlgCtrlID(), CBN_SELCHANGE), reinterpret_cast<LPARAM>(box.m_hWnd));
     }
-    static void Click(CLesenLeiste& bar, int id)
-    {
-        bar.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(bar.GetDlgItem(id)->m_hWnd));
-    }
     static CString StartText(CLesenLeiste& bar)
     {
         CString text;

@@ -3,6 +3,7 @@
 #include "pagewell/AbstractReadOnlyPreview.h"
 #include "pagewell/LesenFarben.h"
 #include "pagewell/PagewellCtrl2.h"
+#include "pagewell/tests/PagewellTestSupport.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
@@ -13,6 +14,8 @@
 #include <optional>
 #include <utility>
 #include <vector>
+
+using pagewell_test::Click;
 
 namespace {
 
@@ -198,11 +201,6 @@ protected:
         props.nHintergrundfarbeLesefenster = RGB(255, 255, 255);
     }
     void TearDown() override { pellix::ui::SetDialogSink(nullptr); }
-    void Click(CDialog& dialog, UINT id)
-    {
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
-    }
 
     AskedSink dialogs;
     pellix::ScriptedSink boxes;

@@ -245,24 +245,13 @@ TEST_F(WindowFixture, ReadabilityAndStartWord)
         const UINT expected = c.second;
         TestWindow w;
         ASSERT_EQ(w.Load(file.c_str(), &props, ""), 0);
-        w.SetBeeper(&beeper);
-        QTimer::singleShot(0, [&, start, expected] {
-            Drain();
-            EXPECT_EQ(w.GetAktWord(), expected) << start;
-            w.EndDialog(IDOK);
-        });
-        w.DoModal(start);
-        w.cancelled = true;
+        Run(w, [&](TestWindow& window) { EXPECT_EQ(window.GetAktWord(), expected) << start; }, start);
     }
 }
 
 TEST_F(WindowFixture, OversizedHeadersAreRefused)
 {
-    std::string bytes;
-    {
-        std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), {});
-    }
+    std::string bytes = pagewell_test::ReadAll(file);
     bytes[32] = 1; // a main header of 257 bytes
     bytes.insert(36 + 256, "x");
     const std::string broken = (dir.path() + "/lang.qby").toStdString();

@@ -7,8 +7,6 @@
 
 #include "hearlo/tests/HearloTestSupport.h"
 
-#include <QKeyEvent>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -67,21 +65,6 @@ private:
 
 class ReviewServer : public hearlo_test::HearloFixture {
 protected:
-    void SetUp() override
-    {
-        HearloFixture::SetUp();
-        pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
-            info.rect = RECT{0, 0, 1024, 768};
-            info.scale = 1.0;
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        pellix::core::SetMonitorQuery(nullptr);
-        HearloFixture::TearDown();
-    }
-
     // The playback goes to the test script's sound server, or to the null device the script
     // chose because no server could start; false when there is neither.
     bool UseOutput()
@@ -141,19 +124,13 @@ protected:
         return pellix::WaitUntil([&] { return review.Panel().GetPlayer().GetStatus() != -1; }, timeoutMs);
     }
 
-    static void Click(CWnd& dialog, UINT id) { review_test::ReviewFixture::Click(dialog, id); }
-
     static void SetPause(CLesenDetailsDocDlg& panel, bool paused)
     {
         panel.m_btnPause.SetCheck(paused ? BST_CHECKED : BST_UNCHECKED);
         Click(panel, CLesenDetailsDocDlg::kPause);
     }
 
-    static void PressEscape(CWnd& window)
-    {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(window.GetWidget(), &press);
-    }
+    static void PressEscape(CWnd& window) { reading_test::WindowFixture::Press(window, Qt::Key_Escape); }
 
     struct ButtonsSeen {
         BOOL start, stop, pause, nextWord, remove;
@@ -175,6 +152,7 @@ protected:
     static constexpr ButtonsSeen kRunning{FALSE, TRUE, TRUE, TRUE, FALSE, 0};
     static constexpr ButtonsSeen kPaused{TRUE, TRUE, TRUE, TRUE, FALSE, 0};
 
+    reading_test::TestMonitor m_monitor;
     std::optional<ScopedEnv> m_output;
 };
 
