@@ -710,30 +710,27 @@ void WaitForFlush(const std::atomic<int>& flush, const std::atomic<int>& capturi
 }
 } // namespace
 
-int COnsetDetect::GetRecorderData(CWave& wave, int clear)
+template <class Copy> int COnsetDetect::TakeRecorderData(int clear, Copy copy)
 {
     if (!m_pRecorder || m_nRecorderMode != 0)
         return 0;
     WaitForFlush(m_bFlushRecorder, m_bCapturing, m_dBufferSeconds);
     std::lock_guard lock(m_mutex);
     m_bFlushRecorder = 0;
-    const int result = m_pRecorder->CopyTo(wave);
+    const int result = copy(*m_pRecorder);
     if (clear)
         m_pRecorder->Clear();
     return result;
 }
 
+int COnsetDetect::GetRecorderData(CWave& wave, int clear)
+{
+    return TakeRecorderData(clear, [&](const CRecorder& recorder) { return recorder.CopyTo(wave); });
+}
+
 int COnsetDetect::GetRecorderData(CWaveWithTags& wave, int clear)
 {
-    if (!m_pRecorder || m_nRecorderMode != 0)
-        return 0;
-    WaitForFlush(m_bFlushRecorder, m_bCapturing, m_dBufferSeconds);
-    std::lock_guard lock(m_mutex);
-    m_bFlushRecorder = 0;
-    const int result = m_pRecorder->CopyToWithTags(wave);
-    if (clear)
-        m_pRecorder->Clear();
-    return result;
+    return TakeRecorderData(clear, [&](const CRecorder& recorder) { return recorder.CopyToWithTags(wave); });
 }
 
 // --- Errors -----------------------------------------------------------------------------------
