@@ -130,7 +130,9 @@ int32_t COnsetDetect::Ring::Push(int32_t v)
         return 0;
     sum += static_cast<int64_t>(v) - values[index];
     values[index] = v;
-    index = (index + 1) % values.size();
+    // Once per sample for each ring: a compare, not a division.
+    if (++index == values.size())
+        index = 0;
     return values[index];
 }
 
@@ -221,21 +223,20 @@ int COnsetDetect::DetectOnset(const CWave& buffer, DWORD bytes)
     }
     m_nSamplesSeen += count;
 
-    if (m_pRecorder && count > 0) {
-        // Only the recorded bytes go to the recorder.
-        CWave part;
-        if (part.Initialise(buffer.GetWaveFormat(), count)) {
-            std::memcpy(part.GetBuffer(), samples, count * 2);
-            const int mode = m_nRecorderMode.load();
-            if (mode == -1) {
-                m_pRecorder->AppendBuffer(part, 1);
-                if (m_pRecorder->GetDurationHeld() >= m_pRecorder->GetRecordingTime())
-                    Post(14, static_cast<LPARAM>(m_pRecorder->GetRecordingTime()));
-            } else if (mode == 1) {
-                m_pRecorder->AppendBuffer(part, 0);
-            } else if (m_bFlushRecorder.exchange(0)) {
-                m_pRecorder->AppendBuffer(part, 0);
-            }
+    const int mode = m_nRecorderMode.load();
+    // Only the recorded bytes go to the recorder, copied only when it takes them.
+    CWave part;
+    if (m_pRecorder && count > 0 && (mode == -1 || mode == 1 || m_bFlushRecorder) &&
+        part.Initialise(buffer.GetWaveFormat(), count)) {
+        std::memcpy(part.GetBuffer(), samples, count * 2);
+        if (mode == -1) {
+            m_pRecorder->AppendBuffer(part, 1);
+            if (m_pRecorder->GetDurationHeld() >= m_pRecorder->GetRecordingTime())
+                Post(14, static_cast<LPARAM>(m_pRecorder->GetRecordingTime()));
+        } else if (mode == 1) {
+            m_pRecorder->AppendBuffer(part, 0);
+        } else if (m_bFlushRecorder.exchange(0)) {
+            m_pRecorder->AppendBuffer(part, 0);
         }
     }
     ++m_nBufferCount;
