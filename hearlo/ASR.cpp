@@ -1,5 +1,6 @@
 #include "hearlo/ASR.h"
 
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/Exception.h"
@@ -45,13 +46,6 @@ const CASRModel kModels[12] = {
     {"Japanese Compact", ".\\vocon3200lngjpj_compact.dat", "calculator_am_jpj.bnf"},
     {"Japanese Full", ".\\vocon3200lngjpj_full.dat", "calculator_am_jpj.bnf"},
 };
-
-CString AppKey()
-{
-    CString company;
-    company.LoadString(27057);
-    return "SOFTWARE\\" + company + "\\" + AfxGetAppName();
-}
 
 // A file of the engine's folder ("." names in the table are relative to it).
 CString InFolder(const CString& folder, CString name)
@@ -130,7 +124,7 @@ int CASR::LoadEngine()
     char buffer[261] = {};
     ULONG size = 260;
     DWORD type = 0;
-    const bool read = key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) == ERROR_SUCCESS &&
+    const bool read = key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
                       key.QueryValue("SPECHINPUT", &type, buffer, &size) == ERROR_SUCCESS &&
                       (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && size > 0 &&
                       buffer[size - 1] == '\0';

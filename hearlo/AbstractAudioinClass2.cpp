@@ -3,6 +3,7 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Wave2.h"
 #include "core/classes/values/FileName.h"
+#include "hearlo/AppKey_p.h"
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Collections.h"
@@ -10,8 +11,8 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Wnd.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -28,11 +29,6 @@ namespace {
 constexpr UINT kWmGraphEvent = WM_USER + 101;
 
 using pellix::LoadText;
-
-CString AppKey()
-{
-    return CString("SOFTWARE\\Morvath Applications\\") + AfxGetAppName();
-}
 
 std::u16string Wide(const CString& s) { return pellix::ToUtf16(s); }
 
@@ -544,7 +540,7 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 {
     m_strInputPin.Empty();
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28512);
         return 0;
     }
@@ -573,7 +569,7 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 int CAbstractAudioinClass2::SetUsedMicoName(const CString& microphone, const CString& pin, DWORD sensitivity)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28513);
         return 0;
     }

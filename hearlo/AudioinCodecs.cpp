@@ -2,6 +2,7 @@
 #include "hearlo/AbstractAudioinClass2.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
@@ -14,8 +15,6 @@ using pellix::media::SafeRelease;
 namespace {
 
 using pellix::LoadText;
-
-CString AppKey() { return CString("SOFTWARE\\Morvath Applications\\") + AfxGetAppName(); }
 
 // The compressors tried first, in order: name; rate; byte rate.
 constexpr const char* kPreferred[] = {"MPEG Layer-3;24000 Hz;56000", "WMAudio Encoder DMO;32000;56000"};
@@ -181,7 +180,7 @@ int CAbstractAudioinClass2::FindCodec(const CString& name, const CString& format
 int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28515);
         return 0;
     }
@@ -202,7 +201,7 @@ int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 int CAbstractAudioinClass2::SetUsedCodec(const CString& name, const CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28514);
         return 0;
     }

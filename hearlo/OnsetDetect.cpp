@@ -1,5 +1,6 @@
 #include "hearlo/OnsetDetect.h"
 
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -25,11 +26,10 @@ constexpr DWORD kMaxRate = 48000;
 
 CRecorder::CRecorder()
 {
-    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
     CRegKey reg;
     DWORD value = 0;
-    if (reg.Open(HKEY_CURRENT_USER, key, KEY_READ) == ERROR_SUCCESS && reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS &&
-        value != 0)
+    if (reg.Open(HKEY_CURRENT_USER, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
+        reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS && value != 0)
         m_dwRecordingTime = value;
 }
 
@@ -116,8 +116,7 @@ void CRecorder::SetLastTagFlag(DWORD flags)
 int CRecorder::WriteRecordingTime(DWORD ms)
 {
     CRegKey reg;
-    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
-    if (reg.Create(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+    if (reg.Create(HKEY_CURRENT_USER, hearlo::AppKey()) != ERROR_SUCCESS)
         return 0;
     return reg.SetDWORDValue("RecoringTime", ms) == ERROR_SUCCESS ? 1 : 0;
 }

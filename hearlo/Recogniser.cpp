@@ -1,6 +1,7 @@
 #include "hearlo/Recogniser.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
 #include "hearlo/SetMicLevelDlg.h"
 #include "hearlo/SetOnSetMicLevel.h"
 #include "platform/base/Registry.h"
@@ -12,9 +13,8 @@ int IsMultimediaInstalled() { return 1; }
 
 namespace {
 
+using hearlo::AppKey;
 using pellix::LoadText;
-
-CString AppKey() { return "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName(); }
 
 bool EngineFolderKnown()
 {

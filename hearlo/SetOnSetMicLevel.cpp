@@ -2,6 +2,7 @@
 
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kDarkGreen = 0x006400;
-
-CString AppKey()
-{
-    CString company;
-    company.LoadString(27057);
-    return "SOFTWARE\\" + company + "\\" + AfxGetAppName();
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSetOnSetMicLevel, CDialog)
@@ -260,7 +254,7 @@ void CSetOnSetMicLevel::OnOK()
 {
     UpdateData(TRUE);
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
         key.SetDWORDValue("OnsetDetectUseLast", static_cast<DWORD>(m_nUseLast));
     CDialog::OnOK();
 }
