@@ -4,6 +4,7 @@
 #include "core/classes/recording/Wave2.h"
 #include "core/classes/values/FileName.h"
 #include "hearlo/AppKey_p.h"
+#include "hearlo/GraphEnum_p.h"
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Collections.h"
@@ -28,6 +29,10 @@ namespace {
 
 constexpr UINT kWmGraphEvent = WM_USER + 101;
 
+using hearlo::Device;
+using hearlo::ForEachPin;
+using hearlo::ReadMonikers;
+using hearlo::ReleaseDevices;
 using pellix::LoadText;
 
 std::u16string Wide(const CString& s) { return pellix::ToUtf16(s); }
@@ -53,51 +58,6 @@ CString PinName(IPin* pin)
     return FromWide(info.achName);
 }
 
-// Calls f(pin) for each pin of the direction, in order; stops when f returns false.
-template <class F> HRESULT ForEachPin(IBaseFilter* filter, PIN_DIRECTION dir, F f)
-{
-    if (!filter)
-        return E_POINTER;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr) || !pins)
-        return FAILED(hr) ? hr : E_FAIL;
-    IPin* pin = nullptr;
-    bool go = true;
-    while (go && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d = PINDIR_INPUT;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == dir)
-            go = f(pin);
-        pin->Release();
-    }
-    pins->Release();
-    return S_OK;
-}
-
-// Friendly names and monikers of a device category, in the enumerator's order.
-struct Device {
-    CString name;
-    IMoniker* moniker;
-};
-// Takes every moniker of the enumeration that has a friendly name.
-void ReadMonikers(IEnumMoniker* monikers, std::vector<Device>& out)
-{
-    IMoniker* moniker = nullptr;
-    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-        IPropertyBag* bag = nullptr;
-        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-            VARIANT var;
-            VariantInit(&var);
-            if (SUCCEEDED(bag->Read(u"FriendlyName", &var, nullptr)) && var.vt == VT_BSTR) {
-                out.push_back({FromWide(var.bstrVal), moniker});
-                moniker = nullptr;
-            }
-            VariantClear(&var);
-            bag->Release();
-        }
-        SafeRelease(moniker);
-    }
-}
 // The category's enumeration; S_FALSE (and no enumeration) when it is empty.
 HRESULT OpenCategory(REFCLSID category, IEnumMoniker*& monikers)
 {
@@ -123,12 +83,6 @@ HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
     ReadMonikers(monikers, out);
     monikers->Release();
     return S_OK;
-}
-void ReleaseDevices(std::vector<Device>& devices)
-{
-    for (Device& d : devices)
-        SafeRelease(d.moniker);
-    devices.clear();
 }
 
 CString Lower(CString s)

@@ -3,6 +3,7 @@
 
 #include "core/classes/app/WinAppEx.h"
 #include "hearlo/AppKey_p.h"
+#include "hearlo/GraphEnum_p.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
@@ -45,25 +46,18 @@ int CAbstractAudioinClass2::BuildCodecArray()
         m_strCodecInfo = "CreateClassEnumerator CLSID_AudioCompressorCategory";
         return 0;
     }
-    IMoniker* moniker = nullptr;
-    while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
-        IPropertyBag* bag = nullptr;
-        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-            VARIANT var;
-            VariantInit(&var);
-            if (SUCCEEDED(bag->Read(u"FriendlyName", &var, nullptr)) && var.vt == VT_BSTR) {
-                auto* codec = new CDSCodec(pellix::FromUtf16(std::u16string_view(var.bstrVal)), moniker);
-                if (codec->BuildCodecFormatArray() > 0)
-                    m_arCodecs.push_back(codec);
-                else
-                    delete codec;
-            }
-            VariantClear(&var);
-            bag->Release();
-        }
-        SafeRelease(moniker);
-    }
+    std::vector<hearlo::Device> devices;
+    if (monikers)
+        hearlo::ReadMonikers(monikers, devices);
     SafeRelease(monikers);
+    for (const hearlo::Device& d : devices) {
+        auto* codec = new CDSCodec(d.name, d.moniker);
+        if (codec->BuildCodecFormatArray() > 0)
+            m_arCodecs.push_back(codec);
+        else
+            delete codec;
+    }
+    hearlo::ReleaseDevices(devices);
     m_strCodecInfo.Format("Zahl der Codecs: %d", static_cast<int>(m_arCodecs.size()));
     return 1;
 }
@@ -214,22 +208,15 @@ int CAbstractAudioinClass2::SetFilterFormat(AM_MEDIA_TYPE* type, IBaseFilter* fi
     if (!type || !filter)
         return 0;
     int accepted = 0;
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)) || !pins)
-        return 0;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION dir = PINDIR_INPUT;
+    hearlo::ForEachPin(filter, PINDIR_OUTPUT, [&](IPin* pin) {
         IAMStreamConfig* config = nullptr;
-        if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT &&
-            SUCCEEDED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
+        if (SUCCEEDED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
             if (SUCCEEDED(config->SetFormat(type)))
                 accepted = 1;
             config->Release();
         }
-        pin->Release();
-    }
-    pins->Release();
+        return true;
+    });
     return accepted;
 }
 
