@@ -498,17 +498,8 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
         m_strLastError = LoadText(28512);
         return 0;
     }
-    auto readString = [&](const char* name, CString& out) {
-        char buffer[401] = {};
-        ULONG size = 400;
-        DWORD type = 0;
-        if (key.QueryValue(name, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
-            return false;
-        out = buffer;
-        return true;
-    };
-    const bool mic = readString("Mikrofon", microphone);
-    const bool port = readString("MikrofonAnschluss", pin);
+    const bool mic = hearlo::ReadSettingText(key, "Mikrofon", microphone);
+    const bool port = hearlo::ReadSettingText(key, "MikrofonAnschluss", pin);
     if (port)
         m_strInputPin = pin;
     CString valueName = "MicEmpf_" + microphone + "_" + pin;

@@ -178,18 +178,9 @@ int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
         m_strLastError = LoadText(28515);
         return 0;
     }
-    auto read = [&](const char* value, CString& out) {
-        char buffer[401] = {};
-        ULONG size = 400;
-        DWORD type = 0;
-        if (key.QueryValue(value, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
-            return false;
-        out = buffer;
-        return true;
-    };
-    if (!read("Codec", name))
+    if (!hearlo::ReadSettingText(key, "Codec", name))
         name.Empty();
-    return read("CodecFormatName", formatText) ? 1 : 0;
+    return hearlo::ReadSettingText(key, "CodecFormatName", formatText) ? 1 : 0;
 }
 
 int CAbstractAudioinClass2::SetUsedCodec(const CString& name, const CString& formatText)
