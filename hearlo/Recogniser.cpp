@@ -36,25 +36,6 @@ CRecogniser::CRecogniser() : m_pRecorder(std::make_shared<CRecorder>())
         m_strVersion += "\rScansoft ASR 3200";
 }
 
-CRecogniser::CRecogniser(const CRecogniser& other) : CAbstractAudioinClass(other) { *this = other; }
-
-CRecogniser& CRecogniser::operator=(const CRecogniser& other)
-{
-    if (this == &other)
-        return *this;
-    CAbstractAudioinClass::operator=(other);
-    m_strMessage = other.m_strMessage;
-    m_strVersion = other.m_strVersion;
-    m_pASR = other.m_pASR;
-    m_pDetector = other.m_pDetector;
-    m_pRecorder = other.m_pRecorder;
-    m_strContextFile = other.m_strContextFile;
-    m_pTriggerWnd = other.m_pTriggerWnd;
-    m_bActive = other.m_bActive;
-    m_nMode = other.m_nMode;
-    return *this;
-}
-
 CRecogniser::~CRecogniser()
 {
     // The last holder of the wrapper stops what it runs before it goes.

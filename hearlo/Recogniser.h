@@ -17,8 +17,8 @@ class CRecogniser : public CAbstractAudioinClass {
 public:
     CRecogniser();
     // Copies share the wrapper, detector and recorder; the last holder deletes them.
-    CRecogniser(const CRecogniser& other);
-    CRecogniser& operator=(const CRecogniser& other);
+    CRecogniser(const CRecogniser& other) = default;
+    CRecogniser& operator=(const CRecogniser& other) = default;
     ~CRecogniser() override;
 
     void AttachTriggerTarget(CWnd* wnd);
