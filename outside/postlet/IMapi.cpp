@@ -1,6 +1,7 @@
 #include "IMapi.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
 
@@ -153,10 +154,7 @@ int CIMapi::Text(LPCSTR body)
 
 int CIMapi::Attach(LPCSTR path, LPCSTR title)
 {
-    std::string utf8 = ToUtf8(path);
-    for (char& c : utf8)
-        if (c == '\\')
-            c = '/';
+    const std::string utf8 = pellix::ToNativePath(path);
     std::error_code ec;
     if (utf8.empty() || !fs::is_regular_file(fs::path(utf8), ec)) {
         m_bAttachRefused = true;
