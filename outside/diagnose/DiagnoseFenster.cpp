@@ -209,7 +209,7 @@ void CDiagnoseFenster::FinishRun()
     m_bFinished = true;
     CDiagnoseStatistik& stat = m_pAblauf->GetStatistic();
     if (stat.m_strList.IsEmpty())
-        stat.m_strList = DiskPath(m_strListPath).stem().string().c_str();
+        stat.m_strList = pellix::FromNativePath(DiskPath(m_strListPath).stem().string());
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};
