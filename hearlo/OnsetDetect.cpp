@@ -574,12 +574,7 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
 MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD& value)
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof detail;
-    details.paDetails = &detail;
+    MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
     const MMRESULT result =
         mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_GETCONTROLDETAILSF_VALUE);
     if (result == MMSYSERR_NOERROR)
@@ -590,12 +585,7 @@ MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD
 MMRESULT COnsetDetect::SetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD value)
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{value};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof detail;
-    details.paDetails = &detail;
+    MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
     return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
