@@ -553,7 +553,8 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
     MIXERLINE line{};
     line.cbStruct = sizeof line;
     line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
-    if (mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
+    if (mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+                         MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
         return false;
     MIXERCONTROL control{};
     control.cbStruct = sizeof control;
@@ -564,8 +565,8 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
     controls.cControls = 1;
     controls.cbmxctrl = sizeof control;
     controls.pamxctrl = &control;
-    if (mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-        MMSYSERR_NOERROR)
+    if (mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls,
+                             MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR)
         return false;
     controlId = control.dwControlID;
     return true;
@@ -575,8 +576,8 @@ MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{};
     MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
-    const MMRESULT result =
-        mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_GETCONTROLDETAILSF_VALUE);
+    const MMRESULT result = mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details,
+                                                   MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
     if (result == MMSYSERR_NOERROR)
         value = detail.dwValue;
     return result;
@@ -586,7 +587,8 @@ MMRESULT COnsetDetect::SetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{value};
     MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
-    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_SETCONTROLDETAILSF_VALUE);
+    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details,
+                                  MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
 int COnsetDetect::GetMicGain()

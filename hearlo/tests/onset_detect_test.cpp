@@ -169,7 +169,11 @@ TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
     COnsetDetect detector(nullptr);
     detector.m_pTriggerWnd = &m_wnd;
     m_wnd.detector = &detector;
+    EXPECT_EQ(detector.GetMicGain(), -1) << "no device, no mixer";
     ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    // The microphone volume through the open device's mixer: the low 16 bits.
+    EXPECT_EQ(detector.SetMicGain(0x12345), 1);
+    EXPECT_EQ(detector.GetMicGain(), 0x2345);
     detector.SetStartIndex(1);
     Run(detector, 900);
     EXPECT_EQ(m_wnd.Count(1), 1);
