@@ -220,20 +220,15 @@ void CDiagnoseAblauf::MakeChoices()
     std::shuffle(m_Choices.begin(), m_Choices.end(), m_Rng);
 }
 
-std::vector<CString> CDiagnoseAblauf::GetWrongWords() const
+std::vector<CString> CDiagnoseAblauf::WordsAnswered(bool right) const
 {
     std::vector<CString> out;
     for (const auto& e : m_Statistik.m_Entries)
-        if (!e.right && std::find(out.begin(), out.end(), e.word) == out.end())
+        if ((e.right != 0) == right && std::find(out.begin(), out.end(), e.word) == out.end())
             out.push_back(e.word);
     return out;
 }
 
-std::vector<CString> CDiagnoseAblauf::GetRightWords() const
-{
-    std::vector<CString> out;
-    for (const auto& e : m_Statistik.m_Entries)
-        if (e.right && std::find(out.begin(), out.end(), e.word) == out.end())
-            out.push_back(e.word);
-    return out;
-}
+std::vector<CString> CDiagnoseAblauf::GetWrongWords() const { return WordsAnswered(false); }
+
+std::vector<CString> CDiagnoseAblauf::GetRightWords() const { return WordsAnswered(true); }
