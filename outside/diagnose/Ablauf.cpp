@@ -12,8 +12,6 @@ namespace {
 constexpr int kMaxPasses = 1000;
 constexpr int kChoices = 4; // the word among three distractors
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 } // namespace
 
 CDiagnoseAblauf::CDiagnoseAblauf(CEinstellungenDialog& settings, std::vector<CString> words, Mode mode, uint32_t seed)
@@ -39,7 +37,7 @@ const CString& CDiagnoseAblauf::GetWord() const
 void CDiagnoseAblauf::Start()
 {
     m_Order.clear();
-    const int passes = Clamp(m_Settings.m_nPassCount, 1, kMaxPasses);
+    const int passes = std::clamp(m_Settings.m_nPassCount, 1, kMaxPasses);
     std::vector<int> pass(m_Words.size());
     std::iota(pass.begin(), pass.end(), 0);
     for (int p = 0; p < passes; ++p) {
