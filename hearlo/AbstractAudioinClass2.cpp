@@ -85,6 +85,15 @@ HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
     return S_OK;
 }
 
+// The value holding a microphone's sensitivity at one of its pins: "MicEmpf_<microphone>_<pin>",
+// blanks removed.
+CString SensitivityName(const CString& microphone, const CString& pin)
+{
+    CString name = "MicEmpf_" + microphone + "_" + pin;
+    name.Remove(' ');
+    return name;
+}
+
 CString Lower(CString s)
 {
     s.MakeLower();
@@ -502,11 +511,10 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
     const bool port = hearlo::ReadSettingText(key, "MikrofonAnschluss", pin);
     if (port)
         m_strInputPin = pin;
-    CString valueName = "MicEmpf_" + microphone + "_" + pin;
-    valueName.Remove(' ');
     DWORD type = 0, value = 0;
     ULONG size = sizeof value;
-    const bool empf = key.QueryValue(valueName, &type, &value, &size) == ERROR_SUCCESS && type == REG_DWORD;
+    const bool empf =
+        key.QueryValue(SensitivityName(microphone, pin), &type, &value, &size) == ERROR_SUCCESS && type == REG_DWORD;
     sensitivity = empf ? value : 0xFFFFFFFFu;
     return mic && port && empf ? 1 : 0;
 }
@@ -520,9 +528,7 @@ int CAbstractAudioinClass2::SetUsedMicoName(const CString& microphone, const CSt
     }
     key.SetStringValue("Mikrofon", microphone);
     key.SetStringValue("MikrofonAnschluss", pin);
-    CString valueName = "MicEmpf_" + microphone + "_" + pin;
-    valueName.Remove(' ');
-    return key.SetDWORDValue(valueName, sensitivity) == ERROR_SUCCESS ? 1 : 0;
+    return key.SetDWORDValue(SensitivityName(microphone, pin), sensitivity) == ERROR_SUCCESS ? 1 : 0;
 }
 
 CString CAbstractAudioinClass2::GetStandardDevicename()
