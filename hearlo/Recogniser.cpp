@@ -242,10 +242,15 @@ void CRecogniser::Close()
         m_pDetector->Close();
 }
 
+COnsetDetect* CRecogniser::OnsetModeDetector() const
+{
+    return m_nMode >= 1 && m_nMode <= 3 ? m_pDetector.get() : nullptr;
+}
+
 void CRecogniser::Reset()
 {
-    if (m_nMode >= 1 && m_nMode <= 3 && m_pDetector)
-        m_pDetector->ResetSpeechState();
+    if (COnsetDetect* detector = OnsetModeDetector())
+        detector->ResetSpeechState();
 }
 
 void CRecogniser::TimerHandler(UINT_PTR id)
@@ -290,18 +295,18 @@ int CRecogniser::SetPreRecordingTime(DWORD ms) { return m_pDetector ? m_pDetecto
 
 int CRecogniser::SetTag(UINT word, UINT segment)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
+    COnsetDetect* detector = OnsetModeDetector();
+    if (!detector)
         return 0;
-    if (const CWaveTag* last = m_pDetector->GetLastTag(); last && last->m_nWord == word && last->m_nSegment == segment)
+    if (const CWaveTag* last = detector->GetLastTag(); last && last->m_nWord == word && last->m_nSegment == segment)
         return 0;
-    return m_pDetector->SetTag(word, segment);
+    return detector->SetTag(word, segment);
 }
 
 int CRecogniser::SetTagDelay(int ms)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->SetTagDelay(ms);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->SetTagDelay(ms) : 0;
 }
 
 void CRecogniser::SetTagFlag(DWORD flags)
@@ -312,16 +317,14 @@ void CRecogniser::SetTagFlag(DWORD flags)
 
 int CRecogniser::GetRecorderData(CWave& wave, int clear)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->GetRecorderData(wave, clear);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->GetRecorderData(wave, clear) : 0;
 }
 
 int CRecogniser::GetRecorderData(CWaveWithTags& wave, int clear)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->GetRecorderData(wave, clear);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->GetRecorderData(wave, clear) : 0;
 }
 
 int CRecogniser::SetContextASR(const CString&)

@@ -66,6 +66,8 @@ public:
 
 private:
     int StartCapture();
+    // The detector in the onset modes 1 to 3; null in the others or without one.
+    COnsetDetect* OnsetModeDetector() const;
 };
 
 extern "C" {
