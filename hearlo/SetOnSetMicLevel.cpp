@@ -118,18 +118,16 @@ BOOL CSetOnSetMicLevel::OnInitDialog()
             w->EnableWindow(FALSE);
         return TRUE;
     }
-    if (found == -1) {
+    // The stored microphone is not in the list: the first entry, with no pin chosen yet.
+    const bool storedMissing = found == -1;
+    if (storedMissing) {
         m_ctrlMic.SetCurSel(0);
-        FreeInterfaces();
-        GetInterfaces();
         m_strPin.Empty();
-        FillPins();
-        OnSelchangeMicUsedCombo();
-    } else {
-        FreeInterfaces();
-        GetInterfaces();
-        FillPins();
     }
+    ResetCapture();
+    FillPins();
+    if (storedMissing)
+        OnSelchangeMicUsedCombo();
     m_ctrlSlider.SetRange(0, 65535, FALSE);
     m_ctrlSlider.SetPageSize(6553);
     m_ctrlSlider.ShowPlus(TRUE, kRed, 0x000000);
