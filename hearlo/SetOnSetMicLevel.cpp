@@ -76,11 +76,8 @@ void CSetOnSetMicLevel::DoDataExchange(CDataExchange* pDX)
 
 void CSetOnSetMicLevel::FillPins()
 {
-    m_ctrlPins.ResetContent();
-    if (m_pInputDevice)
-        EnumPinsOnFilter(m_pInputDevice, PINDIR_INPUT, &m_ctrlPins, m_strPinFilter);
-    const int match = m_ctrlPins.FindStringExact(-1, m_strPin);
-    m_ctrlPins.SetCurSel(match >= 0 ? match : 0);
+    // The selected microphone is bound here; its pins through the pin filter when any passes it.
+    FillComboBoxWithInputPins(m_ctrlMic, m_ctrlPins, m_strPin, 2);
 }
 
 void CSetOnSetMicLevel::StoreNames()
@@ -205,7 +202,6 @@ void CSetOnSetMicLevel::OnSelchangeMicUsedCombo()
         m_ctrlMic.GetLBText(sel, m_strMicrophone);
     m_bMicChanged = 1;
     m_strPin.Empty();
-    InitInputDevice(m_strMicrophone, CString());
     FillPins();
     StoreNames();
     OnSelchangeMicPinUsedCombo();
