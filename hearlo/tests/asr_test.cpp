@@ -111,6 +111,13 @@ protected:
         EXPECT_EQ(m_appKey.SetStringValue("SPECHINPUT", pellix::FromNativePath(folder.string())), ERROR_SUCCESS);
         return lib.string();
     }
+    // The engine bound, its model list built and the model loaded.
+    static void ReadyEngine(CASR& asr)
+    {
+        ASSERT_EQ(asr.LoadEngine(), 1);
+        ASSERT_EQ(asr.BuildModelList(), 0);
+        ASSERT_EQ(asr.InitialiseEngine(), 0);
+    }
     ResultWnd m_wnd;
 };
 
@@ -172,9 +179,7 @@ TEST_F(ASRTest, GrammarTextAndCalls)
     const std::string lib = UseEngine("complete");
     Double engine(lib);
     CASR asr;
-    ASSERT_EQ(asr.LoadEngine(), 1);
-    ASSERT_EQ(asr.BuildModelList(), 0);
-    ASSERT_EQ(asr.InitialiseEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
     EXPECT_EQ(asr.m_nEngineRate, 16000u);
     ASSERT_EQ(asr.CreateGrammar(pellix::FromUtf8("Hund|Bär")), 0);
     EXPECT_EQ(std::string(engine.Grammar()), std::string(asr.GrammarText(pellix::FromUtf8("Hund|Bär"))));
@@ -208,9 +213,7 @@ TEST_F(ASRTest, LoopPostsResultsAndChainComesDownInOrder)
     const std::string lib = UseEngine("complete");
     Double engine(lib);
     CASR asr;
-    ASSERT_EQ(asr.LoadEngine(), 1);
-    ASSERT_EQ(asr.BuildModelList(), 0);
-    ASSERT_EQ(asr.InitialiseEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
     ASSERT_EQ(asr.CreateGrammar("hund|katze"), 0);
     asr.m_pTriggerWnd = &m_wnd;
     engine.Reset();
@@ -267,9 +270,7 @@ TEST_F(ASRTest, ChainTeardownRunsWholeAfterAFailedBuildAndStopsAtAFailingStep)
     const std::string lib = UseEngine("complete");
     Double engine(lib);
     TestASR asr;
-    ASSERT_EQ(asr.LoadEngine(), 1);
-    ASSERT_EQ(asr.BuildModelList(), 0);
-    ASSERT_EQ(asr.InitialiseEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
     const std::vector<std::string> teardown = {
         "RecUnloadContext(rec, null)", "JumpBackBufReleaseConsumer(buffer)", "FxReleaseJumpbackConsumer(fx)",
         "AudioSourceReleaseConsumer(source)", "RecClose(&rec)", "JumpBackBufClose(&buffer)", "FxClose(&fx)",
