@@ -117,10 +117,8 @@ CAbstractAudioinClass2::~CAbstractAudioinClass2()
     for (CDSCodec* codec : m_arCodecs)
         delete codec;
     m_arCodecs.clear();
-    if (!m_strTempFile.IsEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove(std::string(m_strTempFile), ec);
-    }
+    if (!m_strTempFile.IsEmpty())
+        DeleteFile(m_strTempFile);
     --m_nInstanceCount;
 }
 
@@ -228,10 +226,11 @@ HRESULT CAbstractAudioinClass2::BuildGraph(int bRecord, DWORD dwOnsetMode, CStri
         return Fail(E_POINTER, "BuildGraph: Graph konnte nicht erstellt werden");
     if (m_strTempFile.IsEmpty() && strFile.IsEmpty()) {
         CWinAppEx* app = AfxGetAppEx();
-        const CString folder = app ? CString(app->GetPathTemp()) : CString(std::filesystem::temp_directory_path().c_str());
+        const CString folder = app ? CString(app->GetPathTemp())
+                                   : pellix::FromNativePath(std::filesystem::temp_directory_path().string());
         const CString prefix = app ? app->GetTempFilePrefix("Audio") : CString("Aud");
         std::error_code ec;
-        std::filesystem::create_directories(std::string(folder), ec);
+        std::filesystem::create_directories(pellix::ToNativePath(folder), ec);
         char name[4096] = {};
         if (GetTempFileName(folder, prefix, 0, name))
             m_strTempFile = name;
@@ -937,10 +936,8 @@ int CAbstractAudioinClass2::StartRecording(CString target)
 {
     if (!m_pMC)
         return 0;
-    if (!m_strTempFile.IsEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove(std::string(m_strTempFile), ec);
-    }
+    if (!m_strTempFile.IsEmpty())
+        DeleteFile(m_strTempFile);
     m_strTargetFile = target;
     const HRESULT hr = m_pMC->Run();
     __int64 now = 0;
@@ -958,29 +955,13 @@ int CAbstractAudioinClass2::StopRecording()
         m_nRecordStop = now;
     const HRESULT hr = m_pMC->StopWhenReady();
     if (!m_strTargetFile.IsEmpty() && m_strTargetFile != ".") {
-        const std::filesystem::path from{std::string(m_strTempFile)}, to{std::string(m_strTargetFile)};
-        std::error_code ec;
-        // A failed move keeps the recording under its temporary name: it is no longer the
-        // temporary file the destructor deletes.
-        auto keep = [this] {
-            m_strTempFile.Empty();
-            return 0;
-        };
-        // An existing target is kept as it is.
-        if (std::filesystem::exists(to, ec))
-            return keep();
-        std::filesystem::rename(from, to, ec);
-        if (ec) {
-            // Across file systems: copy, then drop the temporary file.
-            std::error_code copyError;
-            if (!std::filesystem::copy_file(from, to, copyError) || copyError) {
-                std::filesystem::remove(to, copyError);
-                return keep();
-            }
-            std::filesystem::remove(from, ec);
-        }
-        // The recording now lives under its target name; the destructor must not delete it.
+        // An existing target is kept as it is; across file systems the recording is copied. Moved
+        // or not, the recording is no longer the temporary file the destructor deletes: a failed
+        // move keeps it under its temporary name.
+        const BOOL moved = MoveFile(m_strTempFile, m_strTargetFile);
         m_strTempFile.Empty();
+        if (!moved)
+            return 0;
         m_strTargetFile.Empty();
         return 1;
     }
