@@ -1,5 +1,6 @@
 #include "hearlo/ASR.h"
 
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/Exception.h"
@@ -45,13 +46,6 @@ const CASRModel kModels[12] = {
     {"Japanese Compact", ".\\vocon3200lngjpj_compact.dat", "calculator_am_jpj.bnf"},
     {"Japanese Full", ".\\vocon3200lngjpj_full.dat", "calculator_am_jpj.bnf"},
 };
-
-CString AppKey()
-{
-    CString company;
-    company.LoadString(27057);
-    return "SOFTWARE\\" + company + "\\" + AfxGetAppName();
-}
 
 // A file of the engine's folder ("." names in the table are relative to it).
 CString InFolder(const CString& folder, CString name)
@@ -130,7 +124,7 @@ int CASR::LoadEngine()
     char buffer[261] = {};
     ULONG size = 260;
     DWORD type = 0;
-    const bool read = key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) == ERROR_SUCCESS &&
+    const bool read = key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
                       key.QueryValue("SPECHINPUT", &type, buffer, &size) == ERROR_SUCCESS &&
                       (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && size > 0 &&
                       buffer[size - 1] == '\0';
@@ -309,27 +303,33 @@ int CASR::CloseContext()
     return 1;
 }
 
+long CASR::CloseChain(bool stopAtFailure)
+{
+    long rc = 0;
+    auto step = [&](auto call) {
+        if (rc != 0 && stopAtFailure)
+            return;
+        const long result = call();
+        if (rc == 0)
+            rc = result;
+    };
+    step([&] { return Fn<PFN_lhs_Link>(eRecUnloadContext)(m_hRec, m_hContext); });
+    step([&] { return Fn<PFN_lhs_One>(eJumpBackBufReleaseConsumer)(m_hJumpBackBuf); });
+    step([&] { return Fn<PFN_lhs_One>(eFxReleaseJumpbackConsumer)(m_hFx); });
+    step([&] { return Fn<PFN_lhs_One>(eAudioSourceReleaseConsumer)(m_hAudioSource); });
+    step([&] { return Fn<PFN_lhs_Close>(eRecClose)(&m_hRec); });
+    step([&] { return Fn<PFN_lhs_Close>(eJumpBackBufClose)(&m_hJumpBackBuf); });
+    step([&] { return Fn<PFN_lhs_Close>(eFxClose)(&m_hFx); });
+    step([&] { return Fn<PFN_lhs_Close>(eAudioSourceClose)(&m_hAudioSource); });
+    return rc;
+}
+
 int CASR::TeardownChain()
 {
     if (!Has({eRecUnloadContext, eJumpBackBufReleaseConsumer, eFxReleaseJumpbackConsumer,
               eAudioSourceReleaseConsumer, eRecClose, eJumpBackBufClose, eFxClose, eAudioSourceClose}))
         return 0;
-    long rc = Fn<PFN_lhs_Link>(eRecUnloadContext)(m_hRec, m_hContext);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_One>(eJumpBackBufReleaseConsumer)(m_hJumpBackBuf);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_One>(eFxReleaseJumpbackConsumer)(m_hFx);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_One>(eAudioSourceReleaseConsumer)(m_hAudioSource);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_Close>(eRecClose)(&m_hRec);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_Close>(eJumpBackBufClose)(&m_hJumpBackBuf);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_Close>(eFxClose)(&m_hFx);
-    if (rc == 0)
-        rc = Fn<PFN_lhs_Close>(eAudioSourceClose)(&m_hAudioSource);
-    return rc == 0 ? 0 : 1;
+    return CloseChain(true) == 0 ? 0 : 1;
 }
 
 int CASR::CreateChain()
@@ -362,14 +362,7 @@ int CASR::CreateChain()
     if (rc == 0)
         return 0;
     // The whole teardown runs, whatever of it fails.
-    Fn<PFN_lhs_Link>(eRecUnloadContext)(m_hRec, m_hContext);
-    Fn<PFN_lhs_One>(eJumpBackBufReleaseConsumer)(m_hJumpBackBuf);
-    Fn<PFN_lhs_One>(eFxReleaseJumpbackConsumer)(m_hFx);
-    Fn<PFN_lhs_One>(eAudioSourceReleaseConsumer)(m_hAudioSource);
-    Fn<PFN_lhs_Close>(eRecClose)(&m_hRec);
-    Fn<PFN_lhs_Close>(eJumpBackBufClose)(&m_hJumpBackBuf);
-    Fn<PFN_lhs_Close>(eFxClose)(&m_hFx);
-    Fn<PFN_lhs_Close>(eAudioSourceClose)(&m_hAudioSource);
+    CloseChain(false);
     return 1;
 }
 

@@ -107,6 +107,9 @@ protected:
     int PostResult(int code, const CString& text, int value, int index);
     int CreateChain();
     int TeardownChain();
+    // The chain's teardown calls in order; with stopAtFailure the first failing one ends it. The
+    // first failure's code, 0 when all succeeded.
+    long CloseChain(bool stopAtFailure);
     void ReportAudioin(const char* call, long result);
     void ShowBox(const CString& text, const CString& caption, UINT type);
     template <typename T>

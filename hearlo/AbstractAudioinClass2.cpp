@@ -3,6 +3,8 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Wave2.h"
 #include "core/classes/values/FileName.h"
+#include "hearlo/AppKey_p.h"
+#include "hearlo/GraphEnum_p.h"
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "platform/base/Clock.h"
 #include "platform/base/Collections.h"
@@ -10,8 +12,8 @@
 #include "platform/base/Registry.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
-#include "platform/ui/Wnd.h"
 #include "platform/ui/WinApp.h"
+#include "platform/ui/Wnd.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,12 +29,11 @@ namespace {
 
 constexpr UINT kWmGraphEvent = WM_USER + 101;
 
+using hearlo::Device;
+using hearlo::ForEachPin;
+using hearlo::ReadMonikers;
+using hearlo::ReleaseDevices;
 using pellix::LoadText;
-
-CString AppKey()
-{
-    return CString("SOFTWARE\\Morvath Applications\\") + AfxGetAppName();
-}
 
 std::u16string Wide(const CString& s) { return pellix::ToUtf16(s); }
 
@@ -57,51 +58,6 @@ CString PinName(IPin* pin)
     return FromWide(info.achName);
 }
 
-// Calls f(pin) for each pin of the direction, in order; stops when f returns false.
-template <class F> HRESULT ForEachPin(IBaseFilter* filter, PIN_DIRECTION dir, F f)
-{
-    if (!filter)
-        return E_POINTER;
-    IEnumPins* pins = nullptr;
-    HRESULT hr = filter->EnumPins(&pins);
-    if (FAILED(hr) || !pins)
-        return FAILED(hr) ? hr : E_FAIL;
-    IPin* pin = nullptr;
-    bool go = true;
-    while (go && pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION d = PINDIR_INPUT;
-        if (SUCCEEDED(pin->QueryDirection(&d)) && d == dir)
-            go = f(pin);
-        pin->Release();
-    }
-    pins->Release();
-    return S_OK;
-}
-
-// Friendly names and monikers of a device category, in the enumerator's order.
-struct Device {
-    CString name;
-    IMoniker* moniker;
-};
-// Takes every moniker of the enumeration that has a friendly name.
-void ReadMonikers(IEnumMoniker* monikers, std::vector<Device>& out)
-{
-    IMoniker* moniker = nullptr;
-    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-        IPropertyBag* bag = nullptr;
-        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-            VARIANT var;
-            VariantInit(&var);
-            if (SUCCEEDED(bag->Read(u"FriendlyName", &var, nullptr)) && var.vt == VT_BSTR) {
-                out.push_back({FromWide(var.bstrVal), moniker});
-                moniker = nullptr;
-            }
-            VariantClear(&var);
-            bag->Release();
-        }
-        SafeRelease(moniker);
-    }
-}
 // The category's enumeration; S_FALSE (and no enumeration) when it is empty.
 HRESULT OpenCategory(REFCLSID category, IEnumMoniker*& monikers)
 {
@@ -128,11 +84,14 @@ HRESULT EnumCategory(REFCLSID category, std::vector<Device>& out)
     monikers->Release();
     return S_OK;
 }
-void ReleaseDevices(std::vector<Device>& devices)
+
+// The value holding a microphone's sensitivity at one of its pins: "MicEmpf_<microphone>_<pin>",
+// blanks removed.
+CString SensitivityName(const CString& microphone, const CString& pin)
 {
-    for (Device& d : devices)
-        SafeRelease(d.moniker);
-    devices.clear();
+    CString name = "MicEmpf_" + microphone + "_" + pin;
+    name.Remove(' ');
+    return name;
 }
 
 CString Lower(CString s)
@@ -158,10 +117,8 @@ CAbstractAudioinClass2::~CAbstractAudioinClass2()
     for (CDSCodec* codec : m_arCodecs)
         delete codec;
     m_arCodecs.clear();
-    if (!m_strTempFile.IsEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove(std::string(m_strTempFile), ec);
-    }
+    if (!m_strTempFile.IsEmpty())
+        DeleteFile(m_strTempFile);
     --m_nInstanceCount;
 }
 
@@ -269,10 +226,11 @@ HRESULT CAbstractAudioinClass2::BuildGraph(int bRecord, DWORD dwOnsetMode, CStri
         return Fail(E_POINTER, "BuildGraph: Graph konnte nicht erstellt werden");
     if (m_strTempFile.IsEmpty() && strFile.IsEmpty()) {
         CWinAppEx* app = AfxGetAppEx();
-        const CString folder = app ? CString(app->GetPathTemp()) : CString(std::filesystem::temp_directory_path().c_str());
+        const CString folder = app ? CString(app->GetPathTemp())
+                                   : pellix::FromNativePath(std::filesystem::temp_directory_path().string());
         const CString prefix = app ? app->GetTempFilePrefix("Audio") : CString("Aud");
         std::error_code ec;
-        std::filesystem::create_directories(std::string(folder), ec);
+        std::filesystem::create_directories(pellix::ToNativePath(folder), ec);
         char name[4096] = {};
         if (GetTempFileName(folder, prefix, 0, name))
             m_strTempFile = name;
@@ -544,28 +502,18 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 {
     m_strInputPin.Empty();
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28512);
         return 0;
     }
-    auto readString = [&](const char* name, CString& out) {
-        char buffer[401] = {};
-        ULONG size = 400;
-        DWORD type = 0;
-        if (key.QueryValue(name, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
-            return false;
-        out = buffer;
-        return true;
-    };
-    const bool mic = readString("Mikrofon", microphone);
-    const bool port = readString("MikrofonAnschluss", pin);
+    const bool mic = hearlo::ReadSettingText(key, "Mikrofon", microphone);
+    const bool port = hearlo::ReadSettingText(key, "MikrofonAnschluss", pin);
     if (port)
         m_strInputPin = pin;
-    CString valueName = "MicEmpf_" + microphone + "_" + pin;
-    valueName.Remove(' ');
     DWORD type = 0, value = 0;
     ULONG size = sizeof value;
-    const bool empf = key.QueryValue(valueName, &type, &value, &size) == ERROR_SUCCESS && type == REG_DWORD;
+    const bool empf =
+        key.QueryValue(SensitivityName(microphone, pin), &type, &value, &size) == ERROR_SUCCESS && type == REG_DWORD;
     sensitivity = empf ? value : 0xFFFFFFFFu;
     return mic && port && empf ? 1 : 0;
 }
@@ -573,15 +521,13 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 int CAbstractAudioinClass2::SetUsedMicoName(const CString& microphone, const CString& pin, DWORD sensitivity)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28513);
         return 0;
     }
     key.SetStringValue("Mikrofon", microphone);
     key.SetStringValue("MikrofonAnschluss", pin);
-    CString valueName = "MicEmpf_" + microphone + "_" + pin;
-    valueName.Remove(' ');
-    return key.SetDWORDValue(valueName, sensitivity) == ERROR_SUCCESS ? 1 : 0;
+    return key.SetDWORDValue(SensitivityName(microphone, pin), sensitivity) == ERROR_SUCCESS ? 1 : 0;
 }
 
 CString CAbstractAudioinClass2::GetStandardDevicename()
@@ -990,10 +936,8 @@ int CAbstractAudioinClass2::StartRecording(CString target)
 {
     if (!m_pMC)
         return 0;
-    if (!m_strTempFile.IsEmpty()) {
-        std::error_code ec;
-        std::filesystem::remove(std::string(m_strTempFile), ec);
-    }
+    if (!m_strTempFile.IsEmpty())
+        DeleteFile(m_strTempFile);
     m_strTargetFile = target;
     const HRESULT hr = m_pMC->Run();
     __int64 now = 0;
@@ -1011,29 +955,13 @@ int CAbstractAudioinClass2::StopRecording()
         m_nRecordStop = now;
     const HRESULT hr = m_pMC->StopWhenReady();
     if (!m_strTargetFile.IsEmpty() && m_strTargetFile != ".") {
-        const std::filesystem::path from{std::string(m_strTempFile)}, to{std::string(m_strTargetFile)};
-        std::error_code ec;
-        // A failed move keeps the recording under its temporary name: it is no longer the
-        // temporary file the destructor deletes.
-        auto keep = [this] {
-            m_strTempFile.Empty();
-            return 0;
-        };
-        // An existing target is kept as it is.
-        if (std::filesystem::exists(to, ec))
-            return keep();
-        std::filesystem::rename(from, to, ec);
-        if (ec) {
-            // Across file systems: copy, then drop the temporary file.
-            std::error_code copyError;
-            if (!std::filesystem::copy_file(from, to, copyError) || copyError) {
-                std::filesystem::remove(to, copyError);
-                return keep();
-            }
-            std::filesystem::remove(from, ec);
-        }
-        // The recording now lives under its target name; the destructor must not delete it.
+        // An existing target is kept as it is; across file systems the recording is copied. Moved
+        // or not, the recording is no longer the temporary file the destructor deletes: a failed
+        // move keeps it under its temporary name.
+        const BOOL moved = MoveFile(m_strTempFile, m_strTargetFile);
         m_strTempFile.Empty();
+        if (!moved)
+            return 0;
         m_strTargetFile.Empty();
         return 1;
     }

@@ -2,6 +2,8 @@
 #include "hearlo/AbstractAudioinClass2.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
+#include "hearlo/GraphEnum_p.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
@@ -14,8 +16,6 @@ using pellix::media::SafeRelease;
 namespace {
 
 using pellix::LoadText;
-
-CString AppKey() { return CString("SOFTWARE\\Morvath Applications\\") + AfxGetAppName(); }
 
 // The compressors tried first, in order: name; rate; byte rate.
 constexpr const char* kPreferred[] = {"MPEG Layer-3;24000 Hz;56000", "WMAudio Encoder DMO;32000;56000"};
@@ -46,25 +46,18 @@ int CAbstractAudioinClass2::BuildCodecArray()
         m_strCodecInfo = "CreateClassEnumerator CLSID_AudioCompressorCategory";
         return 0;
     }
-    IMoniker* moniker = nullptr;
-    while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
-        IPropertyBag* bag = nullptr;
-        if (SUCCEEDED(moniker->BindToStorage(nullptr, nullptr, IID_IPropertyBag, reinterpret_cast<void**>(&bag)))) {
-            VARIANT var;
-            VariantInit(&var);
-            if (SUCCEEDED(bag->Read(u"FriendlyName", &var, nullptr)) && var.vt == VT_BSTR) {
-                auto* codec = new CDSCodec(pellix::FromUtf16(std::u16string_view(var.bstrVal)), moniker);
-                if (codec->BuildCodecFormatArray() > 0)
-                    m_arCodecs.push_back(codec);
-                else
-                    delete codec;
-            }
-            VariantClear(&var);
-            bag->Release();
-        }
-        SafeRelease(moniker);
-    }
+    std::vector<hearlo::Device> devices;
+    if (monikers)
+        hearlo::ReadMonikers(monikers, devices);
     SafeRelease(monikers);
+    for (const hearlo::Device& d : devices) {
+        auto* codec = new CDSCodec(d.name, d.moniker);
+        if (codec->BuildCodecFormatArray() > 0)
+            m_arCodecs.push_back(codec);
+        else
+            delete codec;
+    }
+    hearlo::ReleaseDevices(devices);
     m_strCodecInfo.Format("Zahl der Codecs: %d", static_cast<int>(m_arCodecs.size()));
     return 1;
 }
@@ -181,28 +174,19 @@ int CAbstractAudioinClass2::FindCodec(const CString& name, const CString& format
 int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28515);
         return 0;
     }
-    auto read = [&](const char* value, CString& out) {
-        char buffer[401] = {};
-        ULONG size = 400;
-        DWORD type = 0;
-        if (key.QueryValue(value, &type, buffer, &size) != ERROR_SUCCESS || type != REG_SZ)
-            return false;
-        out = buffer;
-        return true;
-    };
-    if (!read("Codec", name))
+    if (!hearlo::ReadSettingText(key, "Codec", name))
         name.Empty();
-    return read("CodecFormatName", formatText) ? 1 : 0;
+    return hearlo::ReadSettingText(key, "CodecFormatName", formatText) ? 1 : 0;
 }
 
 int CAbstractAudioinClass2::SetUsedCodec(const CString& name, const CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28514);
         return 0;
     }
@@ -215,22 +199,15 @@ int CAbstractAudioinClass2::SetFilterFormat(AM_MEDIA_TYPE* type, IBaseFilter* fi
     if (!type || !filter)
         return 0;
     int accepted = 0;
-    IEnumPins* pins = nullptr;
-    if (FAILED(filter->EnumPins(&pins)) || !pins)
-        return 0;
-    IPin* pin = nullptr;
-    while (pins->Next(1, &pin, nullptr) == S_OK) {
-        PIN_DIRECTION dir = PINDIR_INPUT;
+    hearlo::ForEachPin(filter, PINDIR_OUTPUT, [&](IPin* pin) {
         IAMStreamConfig* config = nullptr;
-        if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT &&
-            SUCCEEDED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
+        if (SUCCEEDED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
             if (SUCCEEDED(config->SetFormat(type)))
                 accepted = 1;
             config->Release();
         }
-        pin->Release();
-    }
-    pins->Release();
+        return true;
+    });
     return accepted;
 }
 

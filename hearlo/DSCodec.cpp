@@ -1,5 +1,7 @@
 #include "hearlo/DSCodec.h"
 
+#include "hearlo/GraphEnum_p.h"
+
 #include <cstring>
 
 using pellix::media::SafeRelease;
@@ -83,34 +85,27 @@ int CDSCodec::BuildCodecFormatArray()
     if (FAILED(m_pMoniker->BindToObject(nullptr, nullptr, IID_IBaseFilter, reinterpret_cast<void**>(&filter))) ||
         !filter)
         return GetSize();
-    IEnumPins* pins = nullptr;
-    if (SUCCEEDED(filter->EnumPins(&pins)) && pins) {
-        IPin* pin = nullptr;
-        while (pins->Next(1, &pin, nullptr) == S_OK) {
-            PIN_DIRECTION dir = PINDIR_INPUT;
-            IAMStreamConfig* config = nullptr;
-            if (SUCCEEDED(pin->QueryDirection(&dir)) && dir == PINDIR_OUTPUT &&
-                SUCCEEDED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config)))) {
-                int count = 0, size = 0;
-                if (SUCCEEDED(config->GetNumberOfCapabilities(&count, &size))) {
-                    for (int i = 0; i < count; ++i) {
-                        AM_MEDIA_TYPE* type = nullptr;
-                        AUDIO_STREAM_CONFIG_CAPS caps{};
-                        if (FAILED(config->GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&caps))) || !type)
-                            continue;
-                        auto format = std::make_unique<CDSCodecFormat>(type);
-                        DeleteMediaType(type);
-                        const WORD bits = format->BitsPerSample();
-                        if (format->GetMediaType() && !(bits >= 1 && bits <= 15))
-                            m_arFormats.push_back(std::move(format));
-                    }
-                }
-                config->Release();
+    hearlo::ForEachPin(filter, PINDIR_OUTPUT, [&](IPin* pin) {
+        IAMStreamConfig* config = nullptr;
+        if (FAILED(pin->QueryInterface(IID_IAMStreamConfig, reinterpret_cast<void**>(&config))))
+            return true;
+        int count = 0, size = 0;
+        if (SUCCEEDED(config->GetNumberOfCapabilities(&count, &size))) {
+            for (int i = 0; i < count; ++i) {
+                AM_MEDIA_TYPE* type = nullptr;
+                AUDIO_STREAM_CONFIG_CAPS caps{};
+                if (FAILED(config->GetStreamCaps(i, &type, reinterpret_cast<BYTE*>(&caps))) || !type)
+                    continue;
+                auto format = std::make_unique<CDSCodecFormat>(type);
+                DeleteMediaType(type);
+                const WORD bits = format->BitsPerSample();
+                if (format->GetMediaType() && !(bits >= 1 && bits <= 15))
+                    m_arFormats.push_back(std::move(format));
             }
-            pin->Release();
         }
-        pins->Release();
-    }
+        config->Release();
+        return true;
+    });
     filter->Release();
     return GetSize();
 }

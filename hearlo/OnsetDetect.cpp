@@ -1,5 +1,6 @@
 #include "hearlo/OnsetDetect.h"
 
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -25,11 +26,10 @@ constexpr DWORD kMaxRate = 48000;
 
 CRecorder::CRecorder()
 {
-    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
     CRegKey reg;
     DWORD value = 0;
-    if (reg.Open(HKEY_CURRENT_USER, key, KEY_READ) == ERROR_SUCCESS && reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS &&
-        value != 0)
+    if (reg.Open(HKEY_CURRENT_USER, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
+        reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS && value != 0)
         m_dwRecordingTime = value;
 }
 
@@ -116,8 +116,7 @@ void CRecorder::SetLastTagFlag(DWORD flags)
 int CRecorder::WriteRecordingTime(DWORD ms)
 {
     CRegKey reg;
-    const CString key = "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName();
-    if (reg.Create(HKEY_CURRENT_USER, key) != ERROR_SUCCESS)
+    if (reg.Create(HKEY_CURRENT_USER, hearlo::AppKey()) != ERROR_SUCCESS)
         return 0;
     return reg.SetDWORDValue("RecoringTime", ms) == ERROR_SUCCESS ? 1 : 0;
 }
@@ -130,7 +129,9 @@ int32_t COnsetDetect::Ring::Push(int32_t v)
         return 0;
     sum += static_cast<int64_t>(v) - values[index];
     values[index] = v;
-    index = (index + 1) % values.size();
+    // Once per sample for each ring: a compare, not a division.
+    if (++index == values.size())
+        index = 0;
     return values[index];
 }
 
@@ -221,21 +222,20 @@ int COnsetDetect::DetectOnset(const CWave& buffer, DWORD bytes)
     }
     m_nSamplesSeen += count;
 
-    if (m_pRecorder && count > 0) {
-        // Only the recorded bytes go to the recorder.
-        CWave part;
-        if (part.Initialise(buffer.GetWaveFormat(), count)) {
-            std::memcpy(part.GetBuffer(), samples, count * 2);
-            const int mode = m_nRecorderMode.load();
-            if (mode == -1) {
-                m_pRecorder->AppendBuffer(part, 1);
-                if (m_pRecorder->GetDurationHeld() >= m_pRecorder->GetRecordingTime())
-                    Post(14, static_cast<LPARAM>(m_pRecorder->GetRecordingTime()));
-            } else if (mode == 1) {
-                m_pRecorder->AppendBuffer(part, 0);
-            } else if (m_bFlushRecorder.exchange(0)) {
-                m_pRecorder->AppendBuffer(part, 0);
-            }
+    const int mode = m_nRecorderMode.load();
+    // Only the recorded bytes go to the recorder, copied only when it takes them.
+    CWave part;
+    if (m_pRecorder && count > 0 && (mode == -1 || mode == 1 || m_bFlushRecorder) &&
+        part.Initialise(buffer.GetWaveFormat(), count)) {
+        std::memcpy(part.GetBuffer(), samples, count * 2);
+        if (mode == -1) {
+            m_pRecorder->AppendBuffer(part, 1);
+            if (m_pRecorder->GetDurationHeld() >= m_pRecorder->GetRecordingTime())
+                Post(14, static_cast<LPARAM>(m_pRecorder->GetRecordingTime()));
+        } else if (mode == 1) {
+            m_pRecorder->AppendBuffer(part, 0);
+        } else if (m_bFlushRecorder.exchange(0)) {
+            m_pRecorder->AppendBuffer(part, 0);
         }
     }
     ++m_nBufferCount;
@@ -553,7 +553,8 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
     MIXERLINE line{};
     line.cbStruct = sizeof line;
     line.dwComponentType = MIXERLINE_COMPONENTTYPE_DST_WAVEIN;
-    if (mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line, MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
+    if (mixerGetLineInfo(reinterpret_cast<HMIXEROBJ>(mixer), &line,
+                         MIXER_OBJECTF_HMIXER | MIXER_GETLINEINFOF_COMPONENTTYPE) != MMSYSERR_NOERROR)
         return false;
     MIXERCONTROL control{};
     control.cbStruct = sizeof control;
@@ -564,8 +565,8 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
     controls.cControls = 1;
     controls.cbmxctrl = sizeof control;
     controls.pamxctrl = &control;
-    if (mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls, MIXER_GETLINECONTROLSF_ONEBYTYPE) !=
-        MMSYSERR_NOERROR)
+    if (mixerGetLineControls(reinterpret_cast<HMIXEROBJ>(mixer), &controls,
+                             MIXER_OBJECTF_HMIXER | MIXER_GETLINECONTROLSF_ONEBYTYPE) != MMSYSERR_NOERROR)
         return false;
     controlId = control.dwControlID;
     return true;
@@ -574,14 +575,9 @@ bool COnsetDetect::FindVolumeControl(HMIXER& mixer, DWORD& controlId)
 MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD& value)
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof detail;
-    details.paDetails = &detail;
-    const MMRESULT result =
-        mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_GETCONTROLDETAILSF_VALUE);
+    MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
+    const MMRESULT result = mixerGetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details,
+                                                   MIXER_OBJECTF_HMIXER | MIXER_GETCONTROLDETAILSF_VALUE);
     if (result == MMSYSERR_NOERROR)
         value = detail.dwValue;
     return result;
@@ -590,13 +586,9 @@ MMRESULT COnsetDetect::GetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD
 MMRESULT COnsetDetect::SetMixerControlValue(HMIXER mixer, DWORD controlId, DWORD value)
 {
     MIXERCONTROLDETAILS_UNSIGNED detail{value};
-    MIXERCONTROLDETAILS details{};
-    details.cbStruct = sizeof details;
-    details.dwControlID = controlId;
-    details.cChannels = 1;
-    details.cbDetails = sizeof detail;
-    details.paDetails = &detail;
-    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_SETCONTROLDETAILSF_VALUE);
+    MIXERCONTROLDETAILS details{sizeof details, controlId, 1, {nullptr}, sizeof detail, &detail};
+    return mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details,
+                                  MIXER_OBJECTF_HMIXER | MIXER_SETCONTROLDETAILSF_VALUE);
 }
 
 int COnsetDetect::GetMicGain()
@@ -710,30 +702,27 @@ void WaitForFlush(const std::atomic<int>& flush, const std::atomic<int>& capturi
 }
 } // namespace
 
-int COnsetDetect::GetRecorderData(CWave& wave, int clear)
+template <class Copy> int COnsetDetect::TakeRecorderData(int clear, Copy copy)
 {
     if (!m_pRecorder || m_nRecorderMode != 0)
         return 0;
     WaitForFlush(m_bFlushRecorder, m_bCapturing, m_dBufferSeconds);
     std::lock_guard lock(m_mutex);
     m_bFlushRecorder = 0;
-    const int result = m_pRecorder->CopyTo(wave);
+    const int result = copy(*m_pRecorder);
     if (clear)
         m_pRecorder->Clear();
     return result;
 }
 
+int COnsetDetect::GetRecorderData(CWave& wave, int clear)
+{
+    return TakeRecorderData(clear, [&](const CRecorder& recorder) { return recorder.CopyTo(wave); });
+}
+
 int COnsetDetect::GetRecorderData(CWaveWithTags& wave, int clear)
 {
-    if (!m_pRecorder || m_nRecorderMode != 0)
-        return 0;
-    WaitForFlush(m_bFlushRecorder, m_bCapturing, m_dBufferSeconds);
-    std::lock_guard lock(m_mutex);
-    m_bFlushRecorder = 0;
-    const int result = m_pRecorder->CopyToWithTags(wave);
-    if (clear)
-        m_pRecorder->Clear();
-    return result;
+    return TakeRecorderData(clear, [&](const CRecorder& recorder) { return recorder.CopyToWithTags(wave); });
 }
 
 // --- Errors -----------------------------------------------------------------------------------

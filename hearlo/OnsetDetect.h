@@ -176,6 +176,9 @@ private:
     bool FindVolumeControl(HMIXER& mixer, DWORD& controlId);
     static CString ErrorText(MMRESULT result);
     void ShowError(const char* call, MMRESULT result);
+    // Once recording has stopped (and its last buffer is in): copy(recorder) under the lock, and
+    // with clear the recorder empties.
+    template <class Copy> int TakeRecorderData(int clear, Copy copy);
 
     Ring m_short, m_magnitude, m_deviation;
     // Samples analysed since the device was opened (or the rings reset): the device position

@@ -1,6 +1,7 @@
 #include "hearlo/Recogniser.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
 #include "hearlo/SetMicLevelDlg.h"
 #include "hearlo/SetOnSetMicLevel.h"
 #include "platform/base/Registry.h"
@@ -12,9 +13,8 @@ int IsMultimediaInstalled() { return 1; }
 
 namespace {
 
+using hearlo::AppKey;
 using pellix::LoadText;
-
-CString AppKey() { return "SOFTWARE\\" + LoadText(27057) + "\\" + AfxGetAppName(); }
 
 bool EngineFolderKnown()
 {
@@ -34,25 +34,6 @@ CRecogniser::CRecogniser() : m_pRecorder(std::make_shared<CRecorder>())
     m_strVersion = "Morvath Onset-Detection 1.1";
     if (EngineFolderKnown())
         m_strVersion += "\rScansoft ASR 3200";
-}
-
-CRecogniser::CRecogniser(const CRecogniser& other) : CAbstractAudioinClass(other) { *this = other; }
-
-CRecogniser& CRecogniser::operator=(const CRecogniser& other)
-{
-    if (this == &other)
-        return *this;
-    CAbstractAudioinClass::operator=(other);
-    m_strMessage = other.m_strMessage;
-    m_strVersion = other.m_strVersion;
-    m_pASR = other.m_pASR;
-    m_pDetector = other.m_pDetector;
-    m_pRecorder = other.m_pRecorder;
-    m_strContextFile = other.m_strContextFile;
-    m_pTriggerWnd = other.m_pTriggerWnd;
-    m_bActive = other.m_bActive;
-    m_nMode = other.m_nMode;
-    return *this;
 }
 
 CRecogniser::~CRecogniser()
@@ -261,10 +242,15 @@ void CRecogniser::Close()
         m_pDetector->Close();
 }
 
+COnsetDetect* CRecogniser::OnsetModeDetector() const
+{
+    return m_nMode >= 1 && m_nMode <= 3 ? m_pDetector.get() : nullptr;
+}
+
 void CRecogniser::Reset()
 {
-    if (m_nMode >= 1 && m_nMode <= 3 && m_pDetector)
-        m_pDetector->ResetSpeechState();
+    if (COnsetDetect* detector = OnsetModeDetector())
+        detector->ResetSpeechState();
 }
 
 void CRecogniser::TimerHandler(UINT_PTR id)
@@ -309,18 +295,18 @@ int CRecogniser::SetPreRecordingTime(DWORD ms) { return m_pDetector ? m_pDetecto
 
 int CRecogniser::SetTag(UINT word, UINT segment)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
+    COnsetDetect* detector = OnsetModeDetector();
+    if (!detector)
         return 0;
-    if (const CWaveTag* last = m_pDetector->GetLastTag(); last && last->m_nWord == word && last->m_nSegment == segment)
+    if (const CWaveTag* last = detector->GetLastTag(); last && last->m_nWord == word && last->m_nSegment == segment)
         return 0;
-    return m_pDetector->SetTag(word, segment);
+    return detector->SetTag(word, segment);
 }
 
 int CRecogniser::SetTagDelay(int ms)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->SetTagDelay(ms);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->SetTagDelay(ms) : 0;
 }
 
 void CRecogniser::SetTagFlag(DWORD flags)
@@ -331,16 +317,14 @@ void CRecogniser::SetTagFlag(DWORD flags)
 
 int CRecogniser::GetRecorderData(CWave& wave, int clear)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->GetRecorderData(wave, clear);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->GetRecorderData(wave, clear) : 0;
 }
 
 int CRecogniser::GetRecorderData(CWaveWithTags& wave, int clear)
 {
-    if (m_nMode < 1 || m_nMode > 3 || !m_pDetector)
-        return 0;
-    return m_pDetector->GetRecorderData(wave, clear);
+    COnsetDetect* detector = OnsetModeDetector();
+    return detector ? detector->GetRecorderData(wave, clear) : 0;
 }
 
 int CRecogniser::SetContextASR(const CString&)

@@ -17,8 +17,8 @@ class CRecogniser : public CAbstractAudioinClass {
 public:
     CRecogniser();
     // Copies share the wrapper, detector and recorder; the last holder deletes them.
-    CRecogniser(const CRecogniser& other);
-    CRecogniser& operator=(const CRecogniser& other);
+    CRecogniser(const CRecogniser& other) = default;
+    CRecogniser& operator=(const CRecogniser& other) = default;
     ~CRecogniser() override;
 
     void AttachTriggerTarget(CWnd* wnd);
@@ -66,6 +66,8 @@ public:
 
 private:
     int StartCapture();
+    // The detector in the onset modes 1 to 3; null in the others or without one.
+    COnsetDetect* OnsetModeDetector() const;
 };
 
 extern "C" {

@@ -1,5 +1,6 @@
 #include "hearlo/SetMicLevelDlg.h"
 
+#include "hearlo/AppKey_p.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/WinApp.h"
 
@@ -10,13 +11,6 @@ BEGIN_MESSAGE_MAP(CSetMicLevelDlg, CDialog)
 END_MESSAGE_MAP()
 
 CSetMicLevelDlg::CSetMicLevelDlg(CWnd* pParent) : CDialog(IDD, pParent) {}
-
-CString CSetMicLevelDlg::AppKey() const
-{
-    CString company;
-    company.LoadString(27057);
-    return "SOFTWARE\\" + company + "\\" + AfxGetAppName();
-}
 
 void CSetMicLevelDlg::DoDataExchange(CDataExchange* pDX)
 {
@@ -65,7 +59,7 @@ LRESULT CSetMicLevelDlg::OnRecognizer(WPARAM code, LPARAM lParam)
 {
     const auto* item = reinterpret_cast<const CASRResultItem*>(lParam);
     if (code == 1 && m_nSliderPos == -1) {
-        m_ASR.ReadMicGain(AppKey());
+        m_ASR.ReadMicGain(hearlo::AppKey());
         m_nSliderPos = 65535 - m_ASR.GetMicGain();
         UnlockWindowUpdate();
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -90,12 +84,12 @@ void CSetMicLevelDlg::OnReleasedCaptureSlider(NMHDR*, LRESULT* pResult)
 
 void CSetMicLevelDlg::OnOK()
 {
-    m_ASR.SaveMicGain(AppKey());
+    m_ASR.SaveMicGain(hearlo::AppKey());
     CDialog::OnOK();
 }
 
 void CSetMicLevelDlg::OnCancel()
 {
-    m_ASR.ReadMicGain(AppKey());
+    m_ASR.ReadMicGain(hearlo::AppKey());
     CDialog::OnCancel();
 }

@@ -28,6 +28,5 @@ protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnReleasedCaptureSlider(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnRecognizer(WPARAM code, LPARAM item);
-    CString AppKey() const;
     DECLARE_MESSAGE_MAP()
 };

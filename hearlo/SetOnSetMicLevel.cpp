@@ -2,6 +2,7 @@
 
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
+#include "hearlo/AppKey_p.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -13,13 +14,6 @@ namespace {
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kGreen = 0x00FF00;
 constexpr COLORREF kDarkGreen = 0x006400;
-
-CString AppKey()
-{
-    CString company;
-    company.LoadString(27057);
-    return "SOFTWARE\\" + company + "\\" + AfxGetAppName();
-}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSetOnSetMicLevel, CDialog)
@@ -82,11 +76,8 @@ void CSetOnSetMicLevel::DoDataExchange(CDataExchange* pDX)
 
 void CSetOnSetMicLevel::FillPins()
 {
-    m_ctrlPins.ResetContent();
-    if (m_pInputDevice)
-        EnumPinsOnFilter(m_pInputDevice, PINDIR_INPUT, &m_ctrlPins, m_strPinFilter);
-    const int match = m_ctrlPins.FindStringExact(-1, m_strPin);
-    m_ctrlPins.SetCurSel(match >= 0 ? match : 0);
+    // The selected microphone is bound here; its pins through the pin filter when any passes it.
+    FillComboBoxWithInputPins(m_ctrlMic, m_ctrlPins, m_strPin, 2);
 }
 
 void CSetOnSetMicLevel::StoreNames()
@@ -124,18 +115,16 @@ BOOL CSetOnSetMicLevel::OnInitDialog()
             w->EnableWindow(FALSE);
         return TRUE;
     }
-    if (found == -1) {
+    // The stored microphone is not in the list: the first entry, with no pin chosen yet.
+    const bool storedMissing = found == -1;
+    if (storedMissing) {
         m_ctrlMic.SetCurSel(0);
-        FreeInterfaces();
-        GetInterfaces();
         m_strPin.Empty();
-        FillPins();
-        OnSelchangeMicUsedCombo();
-    } else {
-        FreeInterfaces();
-        GetInterfaces();
-        FillPins();
     }
+    ResetCapture();
+    FillPins();
+    if (storedMissing)
+        OnSelchangeMicUsedCombo();
     m_ctrlSlider.SetRange(0, 65535, FALSE);
     m_ctrlSlider.SetPageSize(6553);
     m_ctrlSlider.ShowPlus(TRUE, kRed, 0x000000);
@@ -213,7 +202,6 @@ void CSetOnSetMicLevel::OnSelchangeMicUsedCombo()
         m_ctrlMic.GetLBText(sel, m_strMicrophone);
     m_bMicChanged = 1;
     m_strPin.Empty();
-    InitInputDevice(m_strMicrophone, CString());
     FillPins();
     StoreNames();
     OnSelchangeMicPinUsedCombo();
@@ -260,7 +248,7 @@ void CSetOnSetMicLevel::OnOK()
 {
     UpdateData(TRUE);
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
         key.SetDWORDValue("OnsetDetectUseLast", static_cast<DWORD>(m_nUseLast));
     CDialog::OnOK();
 }

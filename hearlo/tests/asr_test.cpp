@@ -44,7 +44,9 @@ END_MESSAGE_MAP()
 
 class TestASR : public CASR {
 public:
+    using CASR::CreateChain;
     using CASR::PostResult;
+    using CASR::TeardownChain;
 };
 
 // The engine stand-in a test copied into its own engine folder, with its control functions.
@@ -109,6 +111,13 @@ protected:
         EXPECT_EQ(m_appKey.SetStringValue("SPECHINPUT", pellix::FromNativePath(folder.string())), ERROR_SUCCESS);
         return lib.string();
     }
+    // The engine bound, its model list built and the model loaded.
+    static void ReadyEngine(CASR& asr)
+    {
+        ASSERT_EQ(asr.LoadEngine(), 1);
+        ASSERT_EQ(asr.BuildModelList(), 0);
+        ASSERT_EQ(asr.InitialiseEngine(), 0);
+    }
     ResultWnd m_wnd;
 };
 
@@ -170,9 +179,7 @@ TEST_F(ASRTest, GrammarTextAndCalls)
     const std::string lib = UseEngine("complete");
     Double engine(lib);
     CASR asr;
-    ASSERT_EQ(asr.LoadEngine(), 1);
-    ASSERT_EQ(asr.BuildModelList(), 0);
-    ASSERT_EQ(asr.InitialiseEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
     EXPECT_EQ(asr.m_nEngineRate, 16000u);
     ASSERT_EQ(asr.CreateGrammar(pellix::FromUtf8("Hund|Bär")), 0);
     EXPECT_EQ(std::string(engine.Grammar()), std::string(asr.GrammarText(pellix::FromUtf8("Hund|Bär"))));
@@ -206,9 +213,7 @@ TEST_F(ASRTest, LoopPostsResultsAndChainComesDownInOrder)
     const std::string lib = UseEngine("complete");
     Double engine(lib);
     CASR asr;
-    ASSERT_EQ(asr.LoadEngine(), 1);
-    ASSERT_EQ(asr.BuildModelList(), 0);
-    ASSERT_EQ(asr.InitialiseEngine(), 0);
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
     ASSERT_EQ(asr.CreateGrammar("hund|katze"), 0);
     asr.m_pTriggerWnd = &m_wnd;
     engine.Reset();
@@ -258,6 +263,37 @@ TEST_F(ASRTest, LoopPostsResultsAndChainComesDownInOrder)
     const std::vector<std::string> lines = engine.Lines();
     for (size_t i = 0; i < std::max(lines.size(), expected.size()); ++i)
         EXPECT_EQ(i < lines.size() ? lines[i] : "", i < expected.size() ? expected[i] : "") << i;
+}
+
+TEST_F(ASRTest, ChainTeardownRunsWholeAfterAFailedBuildAndStopsAtAFailingStep)
+{
+    const std::string lib = UseEngine("complete");
+    Double engine(lib);
+    TestASR asr;
+    ASSERT_NO_FATAL_FAILURE(ReadyEngine(asr));
+    const std::vector<std::string> teardown = {
+        "RecUnloadContext(rec, null)", "JumpBackBufReleaseConsumer(buffer)", "FxReleaseJumpbackConsumer(fx)",
+        "AudioSourceReleaseConsumer(source)", "RecClose(&rec)", "JumpBackBufClose(&buffer)", "FxClose(&fx)",
+        "AudioSourceClose(&source)"};
+    // The engine's calls after the eleven of a build that got to its last step.
+    auto teardownCalls = [&] {
+        const std::vector<std::string> lines = engine.Lines();
+        return std::vector<std::string>(lines.begin() + std::min<size_t>(lines.size(), 11), lines.end());
+    };
+
+    // A build that fails takes the whole chain down, whatever of the teardown fails too.
+    engine.Reset();
+    engine.Fail("RecSetAllOptimalValues", 5);
+    engine.Fail("FxReleaseJumpbackConsumer", 6);
+    EXPECT_EQ(asr.CreateChain(), 1);
+    EXPECT_EQ(teardownCalls(), teardown);
+
+    // The teardown of a stop ends at its first failing step.
+    engine.Reset();
+    engine.Fail("FxReleaseJumpbackConsumer", 6);
+    ASSERT_EQ(asr.CreateChain(), 0);
+    EXPECT_EQ(asr.TeardownChain(), 1);
+    EXPECT_EQ(teardownCalls(), std::vector<std::string>(teardown.begin(), teardown.begin() + 3));
 }
 
 TEST_F(ASRTest, StopEndsALoopBlockedInTheAudioInput)

@@ -5,6 +5,7 @@
 
 #include "core/classes/recording/Wave2.h"
 #include "platform/base/Clock.h"
+#include "platform/base/FileSystem.h"
 #include "platform/media/tests/MediaTestSupport.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Wnd.h"
@@ -269,7 +270,8 @@ TEST_F(Audioin, RecordingWithOnsetsFromAScriptedMicrophone)
 TEST_F(Audioin, StopMovesTheTemporaryFileUnlessTheTargetExists)
 {
     UseDevices({Device("Built-in Audio")});
-    const std::string target = (m_dir / "moved.wav").string();
+    // The target's name is the program's text; on disk it is UTF-8.
+    const std::string target = (m_dir / "B\xC3\xA4r.wav").string();
     for (const bool targetExists : {false, true}) {
         SCOPED_TRACE(targetExists ? "target exists" : "free target");
         std::filesystem::remove(target);
@@ -283,7 +285,7 @@ TEST_F(Audioin, StopMovesTheTemporaryFileUnlessTheTargetExists)
             ASSERT_GE(audio.BuildGraph(1, 2, CString(), CString()), 0) << audio.m_strLastError;
             temp = audio.m_strTempFile;
             ASSERT_FALSE(temp.IsEmpty());
-            ASSERT_EQ(audio.StartRecording(target.c_str()), 1);
+            ASSERT_EQ(audio.StartRecording(pellix::FromNativePath(target)), 1);
             pellix::WaitFor(300);
             EXPECT_EQ(audio.StopRecording(), targetExists ? 0 : 1);
             audio.ReleaseCapture();

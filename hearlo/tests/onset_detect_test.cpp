@@ -92,8 +92,10 @@ protected:
             m_clock.Advance(10);
             m_elapsed += 10;
             // A buffer comes a little after its last frame (the source's chunking and latency).
+            // Its count goes up inside the analysis; what the analysis posts after that is in
+            // once the detector is no longer busy.
             const DWORD due = m_elapsed < 40 ? 0 : static_cast<DWORD>((m_elapsed - 40) / 200);
-            for (int i = 0; i < 1000 && detector.m_nBufferCount < due; ++i)
+            for (int i = 0; i < 1000 && (detector.m_nBufferCount < due || detector.m_bBusy); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_clock.Settle();
         }
@@ -169,7 +171,11 @@ TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
     COnsetDetect detector(nullptr);
     detector.m_pTriggerWnd = &m_wnd;
     m_wnd.detector = &detector;
+    EXPECT_EQ(detector.GetMicGain(), -1) << "no device, no mixer";
     ASSERT_EQ(detector.OpenAudioDevice(0), 1);
+    // The microphone volume through the open device's mixer: the low 16 bits.
+    EXPECT_EQ(detector.SetMicGain(0x12345), 1);
+    EXPECT_EQ(detector.GetMicGain(), 0x2345);
     detector.SetStartIndex(1);
     Run(detector, 900);
     EXPECT_EQ(m_wnd.Count(1), 1);

@@ -180,10 +180,17 @@ TEST_F(RecogniserTest, SensitivityDialogDeviceChangeAndSlider)
     CString chosen;
     dlg.onInit = [&](Hooked8002& d) {
         EXPECT_TRUE(Enabled(d, IDOK));
+        // The standard device's pins through the filter: the microphone port, not the line input.
+        ASSERT_EQ(d.m_ctrlPins.GetCount(), 1);
+        CString pin;
+        d.m_ctrlPins.GetLBText(0, pin);
+        EXPECT_EQ(pin, CString("Microphone"));
         ASSERT_GE(d.m_ctrlMic.GetCount(), 3);
         d.m_ctrlMic.SetCurSel(2);
         d.m_ctrlMic.GetLBText(2, chosen);
         d.OnSelchangeMicUsedCombo();
+        EXPECT_EQ(d.m_ctrlPins.GetCount(), 1) << "refilled for the new microphone";
+        EXPECT_TRUE(Enabled(d, 8038));
         // The scripted microphone's level reaches the bar.
         EXPECT_TRUE(pellix::WaitUntil([&] { return d.m_ctrlLevel.GetPos() > 0; }, 5000));
         SaveScreenshot(d, "sensitivity_8002");

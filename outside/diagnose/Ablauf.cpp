@@ -12,8 +12,6 @@ namespace {
 constexpr int kMaxPasses = 1000;
 constexpr int kChoices = 4; // the word among three distractors
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
-
 } // namespace
 
 CDiagnoseAblauf::CDiagnoseAblauf(CEinstellungenDialog& settings, std::vector<CString> words, Mode mode, uint32_t seed)
@@ -39,7 +37,7 @@ const CString& CDiagnoseAblauf::GetWord() const
 void CDiagnoseAblauf::Start()
 {
     m_Order.clear();
-    const int passes = Clamp(m_Settings.m_nPassCount, 1, kMaxPasses);
+    const int passes = std::clamp(m_Settings.m_nPassCount, 1, kMaxPasses);
     std::vector<int> pass(m_Words.size());
     std::iota(pass.begin(), pass.end(), 0);
     for (int p = 0; p < passes; ++p) {
@@ -220,20 +218,15 @@ void CDiagnoseAblauf::MakeChoices()
     std::shuffle(m_Choices.begin(), m_Choices.end(), m_Rng);
 }
 
-std::vector<CString> CDiagnoseAblauf::GetWrongWords() const
+std::vector<CString> CDiagnoseAblauf::WordsAnswered(bool right) const
 {
     std::vector<CString> out;
     for (const auto& e : m_Statistik.m_Entries)
-        if (!e.right && std::find(out.begin(), out.end(), e.word) == out.end())
+        if ((e.right != 0) == right && std::find(out.begin(), out.end(), e.word) == out.end())
             out.push_back(e.word);
     return out;
 }
 
-std::vector<CString> CDiagnoseAblauf::GetRightWords() const
-{
-    std::vector<CString> out;
-    for (const auto& e : m_Statistik.m_Entries)
-        if (e.right && std::find(out.begin(), out.end(), e.word) == out.end())
-            out.push_back(e.word);
-    return out;
-}
+std::vector<CString> CDiagnoseAblauf::GetWrongWords() const { return WordsAnswered(false); }
+
+std::vector<CString> CDiagnoseAblauf::GetRightWords() const { return WordsAnswered(true); }

@@ -70,6 +70,8 @@ private:
     void ShowWord();
     void Record(const CString& answer, bool right);
     void MakeChoices();
+    // The words answered right or wrong, as GetRightWords and GetWrongWords give them.
+    std::vector<CString> WordsAnswered(bool right) const;
     bool AcceptsAnswer() const;
     uint64_t Now() const;
 

@@ -5,6 +5,7 @@
 #include "ScanCodes.h"
 #include "Templates_p.h"
 #include "boxtree/BoxtreeFrame.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DC.h"
@@ -42,12 +43,7 @@ void WriteUserValue(const char* name, DWORD value)
         key.SetDWORDValue(name, value);
 }
 
-std::filesystem::path DiskPath(const CString& path)
-{
-    std::string p(path.GetString(), static_cast<size_t>(path.GetLength()));
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return std::filesystem::path(pellix::Cp1252ToUtf8(p));
-}
+std::filesystem::path DiskPath(const CString& path) { return pellix::ToNativePath(path); }
 
 const bool g_registered = [] {
     using D = CDiagnoseFenster;
@@ -175,8 +171,7 @@ std::vector<CString> CDiagnoseFenster::OtherListWords() const
         if (it->path() == own || it->path().extension() != ext)
             continue;
         CWortListeDlg other;
-        const std::string native = pellix::Utf8ToCp1252(it->path().string());
-        if (!other.OnOpenDocument(native.c_str(), FALSE))
+        if (!other.OnOpenDocument(pellix::FromNativePath(it->path().string()), FALSE))
             continue;
         ++lists;
         for (const CWortObj& w : other.m_Woerter)
@@ -214,7 +209,7 @@ void CDiagnoseFenster::FinishRun()
     m_bFinished = true;
     CDiagnoseStatistik& stat = m_pAblauf->GetStatistic();
     if (stat.m_strList.IsEmpty())
-        stat.m_strList = DiskPath(m_strListPath).stem().string().c_str();
+        stat.m_strList = pellix::FromNativePath(DiskPath(m_strListPath).stem().string());
     char date[32];
     const std::time_t now = std::time(nullptr);
     std::tm local{};

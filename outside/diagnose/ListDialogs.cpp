@@ -2,10 +2,8 @@
 
 #include "DiagnoseStrings.h"
 #include "Templates_p.h"
-#include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -104,10 +102,8 @@ void CNewWortlisteDialog::OnOK()
     name.Trim();
     bool exists = false;
     if (DiagnoseIsSafeName(name) && !m_strFolder.IsEmpty()) {
-        std::string path = std::string(m_strFolder.GetString()) + "/" + name.GetString() + Str(kIdListExtension).GetString();
-        std::replace(path.begin(), path.end(), '\\', '/');
         std::error_code ec;
-        exists = std::filesystem::exists(pellix::Cp1252ToUtf8(path), ec);
+        exists = std::filesystem::exists(pellix::ToNativePath(m_strFolder + "/" + name + Str(kIdListExtension)), ec);
     }
     if (!DiagnoseIsSafeName(name) || exists) {
         MessageBox(pellix::ui::Text("Bitte geben Sie einen neuen Namen für die Wortliste ein."), nullptr,

@@ -1,6 +1,6 @@
 #include "ScanCodes.h"
 
-#include "platform/base/Codepage.h"
+#include "platform/base/String.h"
 
 #include <cstdio>
 
@@ -49,7 +49,7 @@ CString diagnose::ScanText(UINT scan)
 {
     for (const Key& k : kKeys)
         if (k.scan == scan)
-            return CString(pellix::Utf8ToCp1252(k.name).c_str());
+            return pellix::FromUtf8(k.name);
     char text[32];
     std::snprintf(text, sizeof text, "Taste %u", scan);
     return text;

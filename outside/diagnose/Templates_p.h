@@ -1,5 +1,6 @@
 #pragma once
 // Building blocks of this library's dialog templates.
+#include "core/DialogLayout.h"
 #include "platform/ui/Dialog.h"
 
 HINSTANCE DiagnoseModuleHandle();
@@ -20,14 +21,10 @@ inline pellix::ui::DialogItem Edit(int id, int x, int y, int cx, int cy = 14, DW
 {
     return {"EDIT", {}, id, x, y, cx, cy, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | extra};
 }
+// An empty modal dialog of cx x cy dialog units with its caption.
 inline pellix::ui::DialogTemplate Template(const char* caption, int cx, int cy)
 {
-    pellix::ui::DialogTemplate t;
-    t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    t.cx = cx;
-    t.cy = cy;
-    t.caption = pellix::ui::Text(caption);
-    return t;
+    return pellix::core::MakeDialogTemplate(pellix::core::kModalDialogStyle, cx, cy, caption, {});
 }
 // OK and Cancel in the lower right corner of a template cx wide, at y.
 inline void AddOkCancel(pellix::ui::DialogTemplate& t, int y)

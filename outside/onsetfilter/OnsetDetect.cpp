@@ -33,10 +33,7 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_peakSinceReset = 0;
-        m_inVoice = false;
-        m_loudRun = 0;
-        m_quietRun = 0;
-        m_floor = -1;
+        ResetVoice();
         return S_OK;
     }
     HRESULT Reserved2() override { return E_NOTIMPL; }
@@ -180,15 +177,21 @@ protected:
             m_frameSum = 0;
             m_framesSinceLevel = 0;
             m_levelPeak = 0;
-            m_inVoice = false;
-            m_loudRun = 0;
-            m_quietRun = 0;
-            m_floor = -1;
+            ResetVoice();
         }
         return S_OK;
     }
 
 private:
+    // No voice and no noise floor yet (lock held).
+    void ResetVoice()
+    {
+        m_inVoice = false;
+        m_loudRun = 0;
+        m_quietRun = 0;
+        m_floor = -1;
+    }
+
     // One 10 ms frame's level (lock held).
     void EndFrame(double level, REFERENCE_TIME graphStart, std::vector<std::pair<WPARAM, OnsetRecord>>& posts)
     {

@@ -1,7 +1,9 @@
 #include "IMapi.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -11,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -54,12 +55,10 @@ std::string ToUtf8(LPCSTR cp1252)
 
 QString Q(const std::string& utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
 
-// The private folder of the copies: $XDG_CACHE_HOME/pellix/postlet (else ~/.cache/...), 0700.
+// The private folder of the copies: <cache home>/pellix/postlet, 0700.
 fs::path CacheFolder()
 {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    fs::path base = cache && *cache ? fs::path(cache) : fs::path(std::getenv("HOME") ? std::getenv("HOME") : "/tmp") / ".cache";
-    fs::path folder = base / "pellix" / "postlet";
+    const fs::path folder = fs::path(pellix::paths::AppCacheDir()) / "postlet";
     std::error_code ec;
     fs::create_directories(folder, ec);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -155,10 +154,7 @@ int CIMapi::Text(LPCSTR body)
 
 int CIMapi::Attach(LPCSTR path, LPCSTR title)
 {
-    std::string utf8 = ToUtf8(path);
-    for (char& c : utf8)
-        if (c == '\\')
-            c = '/';
+    const std::string utf8 = pellix::ToNativePath(path);
     std::error_code ec;
     if (utf8.empty() || !fs::is_regular_file(fs::path(utf8), ec)) {
         m_bAttachRefused = true;

@@ -4,6 +4,7 @@
 #include "outside/diagnose/Ablauf.h"
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/Sprecher.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/VirtualClock.h"
 
@@ -231,6 +232,24 @@ TEST(DiagnoseAblauf, CardBoxAndHomeworkResultsAfterARun)
     CDiagnoseStatistik stat;
     EXPECT_EQ(stat.GetFromFrame(*first), 1);
     EXPECT_EQ(stat.GetNRight(), 1);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(DiagnoseAblauf, AnUntitledListIsNamedInTheResultsByItsFileName)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_name_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const CString listPath = pellix::FromNativePath((dir / "W\xC3\xB6rter.wrdlst").string()); // "Wörter"
+    CWortListeDlg list;
+    for (const CString& w : kWords)
+        list.AddWort(w);
+    ASSERT_TRUE(list.OnSaveDocument(listPath, FALSE));
+    CDiagnoseFenster window(nullptr, "", listPath, "", "", "", 0, 1);
+    ASSERT_TRUE(window.PrepareRun(5));
+    window.GetAblauf()->Start();
+    window.GetAblauf()->Abort();
+    window.FinishRun();
+    EXPECT_EQ(window.GetStatistic()->m_strList, CString("W\xF6rter"));
     std::filesystem::remove_all(dir);
 }
 
