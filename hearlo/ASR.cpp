@@ -1,6 +1,6 @@
 #include "hearlo/ASR.h"
 
-#include "hearlo/AppKey_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/Archive.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/Exception.h"
@@ -124,7 +124,7 @@ int CASR::LoadEngine()
     char buffer[261] = {};
     ULONG size = 260;
     DWORD type = 0;
-    const bool read = key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
+    const bool read = key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_READ) == ERROR_SUCCESS &&
                       key.QueryValue("SPECHINPUT", &type, buffer, &size) == ERROR_SUCCESS &&
                       (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ) && size > 0 &&
                       buffer[size - 1] == '\0';

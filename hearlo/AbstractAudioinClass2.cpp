@@ -3,7 +3,8 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/recording/Wave2.h"
 #include "core/classes/values/FileName.h"
-#include "hearlo/AppKey_p.h"
+#include "hearlo/SettingText_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "hearlo/GraphEnum_p.h"
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "platform/base/Clock.h"
@@ -502,7 +503,7 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 {
     m_strInputPin.Empty();
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28512);
         return 0;
     }
@@ -521,7 +522,7 @@ int CAbstractAudioinClass2::GetUsedMicoName(CString& microphone, CString& pin, D
 int CAbstractAudioinClass2::SetUsedMicoName(const CString& microphone, const CString& pin, DWORD sensitivity)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28513);
         return 0;
     }

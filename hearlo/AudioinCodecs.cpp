@@ -2,7 +2,8 @@
 #include "hearlo/AbstractAudioinClass2.h"
 
 #include "core/classes/app/WinAppEx.h"
-#include "hearlo/AppKey_p.h"
+#include "hearlo/SettingText_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "hearlo/GraphEnum_p.h"
 #include "platform/base/Collections.h"
 #include "platform/base/Registry.h"
@@ -174,7 +175,7 @@ int CAbstractAudioinClass2::FindCodec(const CString& name, const CString& format
 int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_READ) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28515);
         return 0;
     }
@@ -186,7 +187,7 @@ int CAbstractAudioinClass2::GetUsedCodec(CString& name, CString& formatText)
 int CAbstractAudioinClass2::SetUsedCodec(const CString& name, const CString& formatText)
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_WRITE) != ERROR_SUCCESS) {
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_WRITE) != ERROR_SUCCESS) {
         m_strLastError = LoadText(28514);
         return 0;
     }

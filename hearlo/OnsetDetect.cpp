@@ -1,6 +1,6 @@
 #include "hearlo/OnsetDetect.h"
 
-#include "hearlo/AppKey_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -28,7 +28,7 @@ CRecorder::CRecorder()
 {
     CRegKey reg;
     DWORD value = 0;
-    if (reg.Open(HKEY_CURRENT_USER, hearlo::AppKey(), KEY_READ) == ERROR_SUCCESS &&
+    if (reg.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ) == ERROR_SUCCESS &&
         reg.QueryDWORDValue("RecoringTime", value) == ERROR_SUCCESS && value != 0)
         m_dwRecordingTime = value;
 }
@@ -116,7 +116,7 @@ void CRecorder::SetLastTagFlag(DWORD flags)
 int CRecorder::WriteRecordingTime(DWORD ms)
 {
     CRegKey reg;
-    if (reg.Create(HKEY_CURRENT_USER, hearlo::AppKey()) != ERROR_SUCCESS)
+    if (reg.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()) != ERROR_SUCCESS)
         return 0;
     return reg.SetDWORDValue("RecoringTime", ms) == ERROR_SUCCESS ? 1 : 0;
 }

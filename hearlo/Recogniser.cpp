@@ -1,7 +1,7 @@
 #include "hearlo/Recogniser.h"
 
 #include "core/classes/app/WinAppEx.h"
-#include "hearlo/AppKey_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "hearlo/SetMicLevelDlg.h"
 #include "hearlo/SetOnSetMicLevel.h"
 #include "platform/base/Registry.h"
@@ -13,7 +13,6 @@ int IsMultimediaInstalled() { return 1; }
 
 namespace {
 
-using hearlo::AppKey;
 using pellix::LoadText;
 
 bool EngineFolderKnown()
@@ -22,7 +21,7 @@ bool EngineFolderKnown()
     char buffer[261] = {};
     ULONG size = 260;
     DWORD type = 0;
-    return key.Open(HKEY_LOCAL_MACHINE, AppKey(), KEY_READ) == ERROR_SUCCESS &&
+    return key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_READ) == ERROR_SUCCESS &&
            key.QueryValue("SPECHINPUT", &type, buffer, &size) == ERROR_SUCCESS &&
            (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ);
 }
@@ -87,10 +86,10 @@ int CRecogniser::InitialiseOnsetDetect(int quiet)
     m_strMessage = LoadText(28505);
     if (quiet)
         return 1;
-    m_pDetector->LoadSettings(AppKey());
+    m_pDetector->LoadSettings(pellix::core::CompanyAppKeyPath());
     CSetOnSetMicLevel dialog(nullptr);
     if (dialog.DoModal() == IDOK) {
-        m_pDetector->LoadSettings(AppKey());
+        m_pDetector->LoadSettings(pellix::core::CompanyAppKeyPath());
         return 1;
     }
     m_strMessage.Empty();

@@ -1,6 +1,6 @@
 #include "hearlo/SetMicLevelDlg.h"
 
-#include "hearlo/AppKey_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/WinApp.h"
 
@@ -59,7 +59,7 @@ LRESULT CSetMicLevelDlg::OnRecognizer(WPARAM code, LPARAM lParam)
 {
     const auto* item = reinterpret_cast<const CASRResultItem*>(lParam);
     if (code == 1 && m_nSliderPos == -1) {
-        m_ASR.ReadMicGain(hearlo::AppKey());
+        m_ASR.ReadMicGain(pellix::core::CompanyAppKeyPath());
         m_nSliderPos = 65535 - m_ASR.GetMicGain();
         UnlockWindowUpdate();
         RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
@@ -84,12 +84,12 @@ void CSetMicLevelDlg::OnReleasedCaptureSlider(NMHDR*, LRESULT* pResult)
 
 void CSetMicLevelDlg::OnOK()
 {
-    m_ASR.SaveMicGain(hearlo::AppKey());
+    m_ASR.SaveMicGain(pellix::core::CompanyAppKeyPath());
     CDialog::OnOK();
 }
 
 void CSetMicLevelDlg::OnCancel()
 {
-    m_ASR.ReadMicGain(hearlo::AppKey());
+    m_ASR.ReadMicGain(pellix::core::CompanyAppKeyPath());
     CDialog::OnCancel();
 }

@@ -2,7 +2,7 @@
 
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
-#include "hearlo/AppKey_p.h"
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -248,7 +248,7 @@ void CSetOnSetMicLevel::OnOK()
 {
     UpdateData(TRUE);
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, hearlo::AppKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
         key.SetDWORDValue("OnsetDetectUseLast", static_cast<DWORD>(m_nUseLast));
     CDialog::OnOK();
 }

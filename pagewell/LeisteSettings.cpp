@@ -1,5 +1,6 @@
 #include "pagewell/LeisteSettings.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
 
@@ -11,14 +12,6 @@ namespace reading {
 namespace {
 
 constexpr const char* kValue = "OpenLeseleisteAtStartup";
-
-CString KeyPath()
-{
-    CString root;
-    root.LoadString(27057);
-    const char* app = AfxGetAppName();
-    return "SOFTWARE\\" + root + "\\" + (app ? app : "");
-}
 
 } // namespace
 
@@ -39,7 +32,7 @@ CString FormatNumber(int value)
 int GetOpenAtStartup()
 {
     CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, KeyPath().GetString(), KEY_READ) != ERROR_SUCCESS)
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath().GetString(), KEY_READ) != ERROR_SUCCESS)
         return 0;
     DWORD value = 0;
     if (key.QueryDWORDValue(kValue, value) != ERROR_SUCCESS)
@@ -50,7 +43,7 @@ int GetOpenAtStartup()
 void SetOpenAtStartup(int open)
 {
     CRegKey key;
-    if (key.Create(HKEY_CURRENT_USER, KeyPath().GetString()) == ERROR_SUCCESS)
+    if (key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath().GetString()) == ERROR_SUCCESS)
         key.SetDWORDValue(kValue, static_cast<DWORD>(open));
 }
 

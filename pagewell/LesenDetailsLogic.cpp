@@ -1,5 +1,6 @@
 #include "pagewell/LesenDetailsLogic.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "core/classes/recording/Statistik.h"
@@ -168,20 +169,12 @@ namespace {
 
 constexpr const char* kSwitchNames[] = {"bShowGelesen", "bShowZuFrueh", "bShowFalsch"};
 
-CString SwitchKeyPath()
-{
-    CString root;
-    root.LoadString(27057);
-    const char* app = AfxGetAppName();
-    return "SOFTWARE\\" + root + "\\" + (app ? app : "");
-}
-
 } // namespace
 
 void CLesenDetailsSwitches::Load()
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, SwitchKeyPath().GetString(), KEY_READ) != ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath().GetString(), KEY_READ) != ERROR_SUCCESS)
         return;
     int* values[] = {&m_bShowGelesen, &m_bShowZuFrueh, &m_bShowFalsch};
     for (size_t i = 0; i < 3; ++i) {
@@ -194,7 +187,7 @@ void CLesenDetailsSwitches::Load()
 void CLesenDetailsSwitches::Save() const
 {
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, SwitchKeyPath().GetString(), KEY_ALL_ACCESS) != ERROR_SUCCESS)
+    if (key.Open(HKEY_LOCAL_MACHINE, pellix::core::CompanyAppKeyPath().GetString(), KEY_ALL_ACCESS) != ERROR_SUCCESS)
         return;
     const int values[] = {m_bShowGelesen, m_bShowZuFrueh, m_bShowFalsch};
     for (size_t i = 0; i < 3; ++i)

@@ -1,5 +1,6 @@
 #include "talkora/TTS.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "talkora/Volume.h"
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Archive.h"
@@ -171,8 +172,7 @@ CTTS::~CTTS()
 
 CString CTTS::GetKeyName()
 {
-    CStringEx company(27057u);
-    return CString("SOFTWARE\\") + company + "\\" + CString(AfxGetAppName()) + "\\TTS";
+    return pellix::core::CompanyAppKeyPath() + "\\TTS";
 }
 
 int CTTS::IsInstalled(_VOICE_TYPE type)

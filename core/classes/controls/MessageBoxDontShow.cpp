@@ -1,5 +1,6 @@
 #include "core/classes/controls/MessageBoxDontShow.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
@@ -11,16 +12,7 @@
 
 namespace {
 constexpr UINT kAllMarkers = 0xFFFFFFFF;
-constexpr UINT kIdsCompany = 27057;
 constexpr char kSubKey[] = "MessageBoxDontShow";
-
-CString ApplicationKey()
-{
-    CString company;
-    pellix::FindString(nullptr, kIdsCompany, company);
-    const char* app = AfxGetAppName();
-    return CString("SOFTWARE\\") + company + "\\" + (app ? app : "");
-}
 
 CString MarkerName(UINT messageId)
 {
@@ -38,7 +30,7 @@ CMessageBoxDontShow::CMessageBoxDontShow(UINT messageId, UINT captionId, CWnd* p
 
 CString CMessageBoxDontShow::KeyPath()
 {
-    return ApplicationKey() + "\\" + kSubKey;
+    return pellix::core::CompanyAppKeyPath() + "\\" + kSubKey;
 }
 
 INT_PTR CMessageBoxDontShow::DoModal()
@@ -133,7 +125,7 @@ void CMessageBoxDontShow::DeleteMarker(UINT messageId)
 {
     CRegKey key;
     if (messageId == kAllMarkers) {
-        if (key.Open(HKEY_CURRENT_USER, ApplicationKey(), KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
+        if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
             key.RecurseDeleteKey(kSubKey);
         return;
     }

@@ -1,13 +1,9 @@
 #pragma once
-// Where speech input keeps its settings: the program's key in either hive, "SOFTWARE\" + core
-// string 27057 ("Morvath Applications") + "\" + the application's name, and its text values.
+// Speech input's text values in the program's key (pellix::core::CompanyAppKeyPath, either hive).
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
-#include "platform/ui/WinApp.h"
 
 namespace hearlo {
-
-inline CString AppKey() { return "SOFTWARE\\" + pellix::LoadText(27057) + "\\" + AfxGetAppName(); }
 
 // A REG_SZ setting of up to 400 bytes; false (out unchanged) when missing, longer or of another type.
 inline bool ReadSettingText(CRegKey& key, const char* name, CString& out)
