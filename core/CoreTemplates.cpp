@@ -9,27 +9,21 @@
 
 namespace {
 
-using pellix::ui::DialogItem;
-using pellix::ui::DialogTemplate;
+using pellix::core::Item;
+using pellix::core::kButton;
+using pellix::core::kCheck;
+using pellix::core::kChild;
+using pellix::core::kDefButton;
+using pellix::core::kDropList;
+using pellix::core::kEdit;
+using pellix::core::kGroup;
+using pellix::core::kLabel;
 using pellix::core::kModalDialogStyle;
 using pellix::core::MakeDialogTemplate;
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
 using pellix::ui::MenuItemTemplate;
 using pellix::ui::Text;
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefButton = kChild | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kCheck = kChild | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kGroup = kChild | BS_GROUPBOX;
-constexpr DWORD kLabel = kChild | SS_LEFT;
-constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
-constexpr DWORD kDropList = kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-
-DialogItem Item(const char* cls, const char* utf8, int id, int x, int y, int cx, int cy, DWORD style,
-                std::vector<CString> init = {})
-{
-    return DialogItem(cls, utf8 ? Text(utf8) : CString(), id, x, y, cx, cy, style, 0, std::move(init));
-}
 
 std::vector<CString> Texts(std::initializer_list<const char*> utf8)
 {

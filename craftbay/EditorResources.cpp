@@ -12,36 +12,39 @@
 
 namespace {
 
-using pellix::ui::DialogItem;
-using pellix::ui::DialogTemplate;
+using pellix::core::Combo;
+using pellix::core::Edit;
+using pellix::core::kChild;
 using pellix::core::kModalDialogStyle;
 using pellix::core::MakeDialogTemplate;
+using pellix::core::ReadOnlyEdit;
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
 using pellix::ui::Text;
 namespace I = craftbay::ids;
 
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kTab = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kEdit = kTab | WS_BORDER | ES_AUTOHSCROLL;
+constexpr DWORD kTab = kChild | WS_TABSTOP;
 constexpr DWORD kMultiEdit = kTab | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN;
 
+// This editor's labels are 8 units high and its buttons 14.
 DialogItem Label(const char* text, int x, int y, int cx, int cy = 8, int id = -1)
 {
-    return {"STATIC", Text(text), id, x, y, cx, cy, kChild};
+    return pellix::core::Label(text, x, y, cx, cy, id);
 }
 DialogItem Button(const char* text, int id, int x, int y, int cx, DWORD extra = 0)
 {
-    return {"BUTTON", Text(text), id, x, y, cx, 14, kTab | extra};
+    return pellix::core::Button(text, id, x, y, cx, 14, extra);
 }
 
 DialogTemplate TextEditorTemplate()
 {
     return MakeDialogTemplate(kModalDialogStyle, 330, 258, "Lesetext erstellen", {
         Label("Buch:", 7, 9, 50),
-        {"EDIT", {}, I::kBookTitle, 60, 7, 263, 12, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL},
+        ReadOnlyEdit(I::kBookTitle, 60, 7, 263, 12),
         Label("Überschrift:", 7, 25, 50),
-        {"EDIT", {}, I::kHeading, 60, 23, 263, 12, kEdit},
+        Edit(I::kHeading, 60, 23, 263, 12),
         Label("Beschreibung:", 7, 41, 50),
-        {"EDIT", {}, I::kDescription, 60, 39, 263, 12, kEdit},
+        Edit(I::kDescription, 60, 39, 263, 12),
         Label("Text des Kapitels:", 7, 57, 100),
         {"EDIT", {}, I::kText, 7, 67, 316, 142, kMultiEdit},
         Label("Fragen:", 7, 218, 30),
@@ -69,9 +72,9 @@ DialogTemplate SegmentTemplate()
         Button("Vorschläge Erstellen", I::kProposalsButton, 213, 96, 80),
         Button("Rückgängig", I::kUndoButton, 213, 114, 80),
         Label("Unbearbeitet übernehmen bis zur Länge:", 213, 136, 80, 26, I::kTakeOverLabel),
-        {"COMBOBOX", {}, I::kTakeOverCombo, 213, 164, 80, 100, kTab | WS_VSCROLL | CBS_DROPDOWNLIST},
+        Combo(I::kTakeOverCombo, 213, 164, 80, 100),
         Label("Segmentierung (Trennzeichen '-'):", 7, 207, 200),
-        {"EDIT", {}, I::kSegmentEdit, 7, 217, 150, 12, kEdit},
+        Edit(I::kSegmentEdit, 7, 217, 150, 12),
         Button("Übernehmen", I::kAcceptButton, 161, 216, 46),
         Button("Hilfe", I::kHelpButton, 7, 235, 45),
         Button("OK", IDOK, 168, 235, 60, BS_DEFPUSHBUTTON),
@@ -83,7 +86,7 @@ DialogTemplate NewBookTemplate()
 {
     return MakeDialogTemplate(kModalDialogStyle, 230, 124, "Buch einfügen", {
         Label("Titel des Buches:", 7, 7, 150),
-        {"EDIT", {}, I::kBookTitle, 7, 17, 216, 12, kEdit},
+        Edit(I::kBookTitle, 7, 17, 216, 12),
         Label("Beschreibung:", 7, 35, 150),
         {"EDIT", {}, I::kBookDescription, 7, 45, 216, 52, kMultiEdit},
         Button("OK", IDOK, 104, 103, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
@@ -95,11 +98,11 @@ DialogTemplate NewKapitelTemplate()
 {
     return MakeDialogTemplate(kModalDialogStyle, 250, 118, "Kapitel hinzufügen", {
         Label("Überschrift:", 7, 9, 55),
-        {"EDIT", {}, I::kHeading, 65, 7, 178, 12, kEdit},
+        Edit(I::kHeading, 65, 7, 178, 12),
         Label("Beschreibung:", 7, 27, 55),
-        {"EDIT", {}, I::kDescription, 65, 25, 178, 12, kEdit},
+        Edit(I::kDescription, 65, 25, 178, 12),
         Label("Textdatei:", 7, 45, 55),
-        {"EDIT", {}, I::kTextFile, 65, 43, 126, 12, kEdit},
+        Edit(I::kTextFile, 65, 43, 126, 12),
         Button("Durchsuchen", I::kBrowse, 195, 42, 48),
         Button("OK", IDOK, 124, 97, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
         Button("Abbrechen", IDCANCEL, 185, 97, 58),
@@ -140,7 +143,7 @@ DialogTemplate AntwortTemplate()
     return MakeDialogTemplate(kModalDialogStyle, 240, 92, "Antworttext bearbeiten", {
         Label("Antwort:", 7, 7, 100),
         {"EDIT", {}, I::kAnswerEdit, 7, 17, 226, 26, kMultiEdit},
-        {"BUTTON", Text("Dies ist die richtige Antwort"), I::kRightAnswerCheck, 7, 50, 200, 10, kTab | BS_AUTOCHECKBOX},
+        pellix::core::Button("Dies ist die richtige Antwort", I::kRightAnswerCheck, 7, 50, 200, 10, BS_AUTOCHECKBOX),
         Button("OK", IDOK, 110, 71, 60, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 173, 71, 60),
     });

@@ -4,44 +4,19 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 
-using pellix::ui::DialogItem;
-using pellix::ui::DialogTemplate;
+using pellix::core::Bar;
+using pellix::core::Button;
+using pellix::core::Combo;
+using pellix::core::Group;
+using pellix::core::kChild;
 using pellix::core::kModalDialogStyle;
+using pellix::core::Label;
 using pellix::core::MakeDialogTemplate;
-using pellix::ui::Text;
+using pellix::core::ReadOnlyEdit;
+using pellix::core::Slider;
+using pellix::ui::DialogTemplate;
 
 namespace {
-
-constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-
-DialogItem Button(const char* utf8, int id, int x, int y, int cx, int cy, DWORD extra = 0)
-{
-    return {"BUTTON", Text(utf8), id, x, y, cx, cy, kChild | WS_TABSTOP | extra};
-}
-DialogItem Label(const char* utf8, int x, int y, int cx, int cy = 10, int id = -1, DWORD extra = 0)
-{
-    return {"STATIC", Text(utf8), id, x, y, cx, cy, kChild | extra};
-}
-DialogItem Group(const char* utf8, int x, int y, int cx, int cy, int id = -1)
-{
-    return {"BUTTON", Text(utf8), id, x, y, cx, cy, kChild | BS_GROUPBOX};
-}
-DialogItem Bar(int id, int x, int y, int cx, int cy, DWORD extra = 0)
-{
-    return {"msctls_progress32", {}, id, x, y, cx, cy, kChild | WS_BORDER | extra};
-}
-DialogItem Slider(int id, int x, int y, int cx, int cy, DWORD extra = 0)
-{
-    return {"msctls_trackbar32", {}, id, x, y, cx, cy, kChild | WS_TABSTOP | extra};
-}
-DialogItem Combo(int id, int x, int y, int cx)
-{
-    return {"COMBOBOX", {}, id, x, y, cx, 80, kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL};
-}
-DialogItem ReadOnlyEdit(int id, int x, int y, int cx, int cy, DWORD extra = 0)
-{
-    return {"EDIT", {}, id, x, y, cx, cy, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL | extra};
-}
 
 DialogTemplate Recognition()
 {
@@ -73,7 +48,7 @@ DialogTemplate Sensitivity()
         Combo(8038, 15, 20, 300),
         Combo(8039, 15, 36, 200),
         Button("Erweiterte Einstellungen", 8042, 220, 35, 95, 14),
-        {"BUTTON", Text("Mikrofon - Empfindlichkeit"), 8023, 7, 60, 316, 120, kChild | BS_GROUPBOX},
+        Group("Mikrofon - Empfindlichkeit", 7, 60, 316, 120, 8023),
         Slider(8018, 15, 72, 24, 100, TBS_VERT),
         Label("0 dB", 45, 74, 30, 10, 8031),
         Label("-10 dB", 45, 90, 30, 10, 8030),

@@ -20,14 +20,17 @@ namespace pagewell {
 
 namespace {
 
-using pellix::ui::DialogItem;
-using pellix::ui::DialogTemplate;
+using pellix::core::Bar;
+using pellix::core::Button;
+using pellix::core::Edit;
+using pellix::core::kButton;
+using pellix::core::kCheck;
+using pellix::core::kChild;
 using pellix::core::kModalDialogStyle;
+using pellix::core::Label;
 using pellix::core::MakeDialogTemplate;
+using pellix::ui::DialogTemplate;
 using pellix::ui::Text;
-
-constexpr DWORD kVisible = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kColourButton = kVisible | WS_TABSTOP | BS_OWNERDRAW;
 
 // The reading window: a frameless page whose control the window places itself; the cancel
 // button is there for Esc and stays hidden.
@@ -71,13 +74,13 @@ DialogTemplate ColoursTemplate()
     return MakeDialogTemplate(kModalDialogStyle, 280, 128, "Farbeinstellungen Lesetext", {
         // The preview's edits are laid over this hidden button's place.
         {"BUTTON", {}, static_cast<int>(CLesenFarben::kPreviewArea), 7, 7, 266, 32, WS_CHILD | BS_PUSHBUTTON},
-        {"BUTTON", Text("Textmarkierung einstellen"), static_cast<int>(CLesenFarben::kCursorButton), 7, 46, 131, 24, kColourButton},
-        {"BUTTON", Text("Fixationsmarke einstellen"), static_cast<int>(CLesenFarben::kFixationButton), 142, 46, 131, 24, kColourButton},
-        {"BUTTON", Text("Textfarbe einstellen"), static_cast<int>(CLesenFarben::kTextButton), 7, 76, 131, 24, kColourButton},
-        {"BUTTON", Text("Hintergrund einstellen"), static_cast<int>(CLesenFarben::kBackgroundButton), 142, 76, 131, 24, kColourButton},
+        Button("Textmarkierung einstellen", CLesenFarben::kCursorButton, 7, 46, 131, 24, BS_OWNERDRAW),
+        Button("Fixationsmarke einstellen", CLesenFarben::kFixationButton, 142, 46, 131, 24, BS_OWNERDRAW),
+        Button("Textfarbe einstellen", CLesenFarben::kTextButton, 7, 76, 131, 24, BS_OWNERDRAW),
+        Button("Hintergrund einstellen", CLesenFarben::kBackgroundButton, 142, 76, 131, 24, BS_OWNERDRAW),
         {"BUTTON", Text("Standard"), static_cast<int>(CLesenFarben::kStandardButton), 7, 107, 60, 14, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON},
-        {"BUTTON", Text("OK"), IDOK, 159, 107, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", Text("Abbrechen"), IDCANCEL, 218, 107, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
+        Button("OK", IDOK, 159, 107, 55, 14, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 218, 107, 55, 14),
     });
 }
 
@@ -85,24 +88,23 @@ DialogTemplate QuestionTemplate()
 {
     DialogTemplate t = MakeDialogTemplate(kModalDialogStyle, 300, 196, "Verständnisfrage zum Text", {});
     t.items.push_back({"EDIT", {}, static_cast<int>(CFragenDialog::kQuestionText), 7, 7, 286, 48,
-                       kVisible | WS_TABSTOP | ES_MULTILINE | ES_READONLY});
+                       kChild | WS_TABSTOP | ES_MULTILINE | ES_READONLY});
     for (int i = 0; i < CFragenDialog::kAnswerButtons; ++i)
-        t.items.push_back({"BUTTON", {}, static_cast<int>(CFragenDialog::kFirstAnswer) + i, 7, 60 + 22 * i, 286, 18,
-                           kVisible | WS_TABSTOP | BS_PUSHBUTTON});
-    t.items.push_back({"BUTTON", Text("Abbrechen"), IDCANCEL, 238, 175, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON});
+        t.items.push_back(Button(nullptr, CFragenDialog::kFirstAnswer + i, 7, 60 + 22 * i, 286, 18));
+    t.items.push_back(Button("Abbrechen", IDCANCEL, 238, 175, 55, 14));
     return t;
 }
 
 DialogTemplate RewardTemplate()
 {
     return MakeDialogTemplate(WS_POPUP | WS_BORDER | DS_MODALFRAME | DS_CENTER, 220, 86, nullptr, {
-        {"STATIC", {}, static_cast<int>(CLesenBelohnung::kRightPicture), 7, 7, 22, 22, kVisible | SS_BITMAP},
-        {"msctls_progress32", {}, static_cast<int>(CLesenBelohnung::kRightBar), 34, 12, 140, 12, kVisible | WS_BORDER},
-        {"STATIC", {}, static_cast<int>(CLesenBelohnung::kRightCount), 180, 13, 33, 10, kVisible | SS_LEFT},
-        {"STATIC", {}, static_cast<int>(CLesenBelohnung::kWrongPicture), 7, 34, 22, 22, kVisible | SS_BITMAP},
-        {"msctls_progress32", {}, static_cast<int>(CLesenBelohnung::kWrongBar), 34, 39, 140, 12, kVisible | WS_BORDER},
-        {"STATIC", {}, static_cast<int>(CLesenBelohnung::kWrongCount), 180, 40, 33, 10, kVisible | SS_LEFT},
-        {"BUTTON", Text("Schließen"), IDCANCEL, 158, 65, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
+        Label(nullptr, 7, 7, 22, 22, CLesenBelohnung::kRightPicture, SS_BITMAP),
+        Bar(CLesenBelohnung::kRightBar, 34, 12, 140, 12),
+        Label(nullptr, 180, 13, 33, 10, CLesenBelohnung::kRightCount),
+        Label(nullptr, 7, 34, 22, 22, CLesenBelohnung::kWrongPicture, SS_BITMAP),
+        Bar(CLesenBelohnung::kWrongBar, 34, 39, 140, 12),
+        Label(nullptr, 180, 40, 33, 10, CLesenBelohnung::kWrongCount),
+        Button("Schließen", IDCANCEL, 158, 65, 55, 14, BS_DEFPUSHBUTTON),
     });
 }
 
@@ -110,15 +112,14 @@ DialogTemplate ExportTemplate()
 {
     using D = CExportAudioDataDlg;
     return MakeDialogTemplate(kModalDialogStyle, 300, 112, "Audioprotokoll exportieren", {
-        {"STATIC", Text("Zieldatei:"), -1, 7, 9, 50, 10, kVisible | SS_LEFT},
-        {"EDIT", {}, static_cast<int>(D::kTarget), 7, 20, 226, 13, kVisible | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL},
-        {"BUTTON", Text("Durchsuchen"), static_cast<int>(D::kBrowse), 238, 19, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
-        {"BUTTON", Text("Audioqualität optimieren und Datei komprimieren"), static_cast<int>(D::kOptimize), 7, 40, 286, 12,
-         kVisible | WS_TABSTOP | BS_AUTOCHECKBOX},
-        {"STATIC", {}, static_cast<int>(D::kStatus), 7, 58, 286, 10, kVisible | SS_LEFT},
-        {"msctls_progress32", {}, static_cast<int>(D::kProgress), 7, 70, 286, 10, kVisible | WS_BORDER},
-        {"BUTTON", Text("Start"), IDOK, 179, 91, 55, 14, kVisible | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", Text("Abbrechen"), IDCANCEL, 238, 91, 55, 14, kVisible | WS_TABSTOP | BS_PUSHBUTTON},
+        Label("Zieldatei:", 7, 9, 50),
+        Edit(D::kTarget, 7, 20, 226, 13),
+        Button("Durchsuchen", D::kBrowse, 238, 19, 55, 14),
+        Button("Audioqualität optimieren und Datei komprimieren", D::kOptimize, 7, 40, 286, 12, BS_AUTOCHECKBOX),
+        Label(nullptr, 7, 58, 286, 10, D::kStatus),
+        Bar(D::kProgress, 7, 70, 286, 10),
+        Button("Start", IDOK, 179, 91, 55, 14, BS_DEFPUSHBUTTON),
+        Button("Abbrechen", IDCANCEL, 238, 91, 55, 14),
     });
 }
 
@@ -128,9 +129,7 @@ DialogTemplate ExportTemplate()
 DialogTemplate ReviewPanelTemplate()
 {
     using D = CLesenDetailsDocDlg;
-    constexpr DWORD kButton = kVisible | WS_TABSTOP | BS_PUSHBUTTON;
     constexpr DWORD kOff = kButton | WS_DISABLED;
-    constexpr DWORD kSwitch = kVisible | WS_TABSTOP | BS_AUTOCHECKBOX;
     auto id = [](UINT value) { return static_cast<int>(value); };
     // Wide enough for the status texts on one line, both tab titles and the summary's columns.
     return MakeDialogTemplate(WS_CHILD | DS_CONTROL, 230, 347, nullptr, {
@@ -141,16 +140,16 @@ DialogTemplate ReviewPanelTemplate()
         {"BUTTON", Text("Nächstes Wort"), id(D::kNextWord), 118, 25, 105, 14, kOff},
         {"BUTTON", Text("Voriger Satz"), id(D::kPrevSentence), 7, 43, 105, 14, kOff},
         {"BUTTON", Text("Nächster Satz"), id(D::kNextSentence), 118, 43, 105, 14, kOff},
-        {"STATIC", Text("Lautstärke"), -1, 7, 63, 42, 10, kVisible | SS_LEFT},
+        Label("Lautstärke", 7, 63, 42),
         {"msctls_trackbar32", {}, id(D::kVolume), 50, 60, 173, 16, WS_CHILD | WS_TABSTOP | TBS_HORZ},
         {"msctls_progress32", {}, id(D::kProgress), 7, 80, 216, 8, WS_CHILD | WS_BORDER},
-        {"BUTTON", {}, id(D::kStatus), 7, 94, 216, 30, kVisible | WS_TABSTOP | BS_OWNERDRAW | WS_DISABLED},
-        {"BUTTON", Text("Gelesenen Text markieren"), id(D::kShowGelesen), 7, 130, 216, 10, kSwitch},
-        {"BUTTON", Text("Zu früh gesprochene Segmente markieren"), id(D::kShowZuFrueh), 7, 142, 216, 10, kSwitch},
-        {"BUTTON", Text("Falsch gelesene Segmente markieren"), id(D::kShowFalsch), 7, 154, 216, 10, kSwitch},
-        {"SysTabControl32", {}, id(D::kTabs), 7, 170, 216, 150, kVisible | WS_TABSTOP},
+        {"BUTTON", {}, id(D::kStatus), 7, 94, 216, 30, kChild | WS_TABSTOP | BS_OWNERDRAW | WS_DISABLED},
+        {"BUTTON", Text("Gelesenen Text markieren"), id(D::kShowGelesen), 7, 130, 216, 10, kCheck},
+        {"BUTTON", Text("Zu früh gesprochene Segmente markieren"), id(D::kShowZuFrueh), 7, 142, 216, 10, kCheck},
+        {"BUTTON", Text("Falsch gelesene Segmente markieren"), id(D::kShowFalsch), 7, 154, 216, 10, kCheck},
+        {"SysTabControl32", {}, id(D::kTabs), 7, 170, 216, 150, kChild | WS_TABSTOP},
         {"EDIT", {}, id(D::kDetails), 12, 186, 206, 128,
-         kVisible | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL},
+         kChild | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL},
         {"BUTTON", Text("löschen"), id(D::kDelete), 7, 326, 68, 14, kOff},
         {"BUTTON", Text("exportieren"), id(D::kExport), 81, 326, 68, 14, kOff},
         {"BUTTON", Text("Schließen"), IDCANCEL, 155, 326, 68, 14, kButton},

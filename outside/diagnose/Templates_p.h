@@ -7,20 +7,11 @@ HINSTANCE DiagnoseModuleHandle();
 
 namespace diagnose {
 
-inline constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+using pellix::core::Button;
+using pellix::core::Edit;
+using pellix::core::kChild;
+using pellix::core::Label;
 
-inline pellix::ui::DialogItem Button(const char* utf8, int id, int x, int y, int cx = 50, int cy = 14, DWORD extra = 0)
-{
-    return {"BUTTON", pellix::ui::Text(utf8), id, x, y, cx, cy, kChild | WS_TABSTOP | extra};
-}
-inline pellix::ui::DialogItem Label(const char* utf8, int x, int y, int cx, int cy = 10, int id = -1)
-{
-    return {"STATIC", pellix::ui::Text(utf8), id, x, y, cx, cy, kChild};
-}
-inline pellix::ui::DialogItem Edit(int id, int x, int y, int cx, int cy = 14, DWORD extra = 0)
-{
-    return {"EDIT", {}, id, x, y, cx, cy, kChild | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | extra};
-}
 // An empty modal dialog of cx x cy dialog units with its caption.
 inline pellix::ui::DialogTemplate Template(const char* caption, int cx, int cy)
 {
