@@ -6,6 +6,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
@@ -88,8 +89,8 @@ int SelectDirectory(CWnd* parent, const CString& caption, const CString& prompt,
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return 0;
     QFileDialog dialog(parent ? parent->GetWidget() : nullptr);
-    dialog.setWindowTitle(QString::fromStdString(pellix::ToUtf8(caption)));
-    dialog.setLabelText(QFileDialog::LookIn, QString::fromStdString(pellix::ToUtf8(prompt)));
+    dialog.setWindowTitle(pellix::ui::ToQt(caption));
+    dialog.setLabelText(QFileDialog::LookIn, pellix::ui::ToQt(prompt));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setDirectory(QString::fromStdString(pellix::ToNativePath(folder)));

@@ -28,8 +28,6 @@ int CAbstractAudioinClass2::m_nInstanceCount = 0;
 
 namespace {
 
-constexpr UINT kWmGraphEvent = WM_USER + 101;
-
 using hearlo::Device;
 using hearlo::ForEachPin;
 using hearlo::ReadMonikers;
@@ -389,7 +387,7 @@ int CAbstractAudioinClass2::SetEventHandler(CWnd* wnd)
     HRESULT hr;
     if (wnd) {
         m_pME->SetNotifyFlags(0);
-        hr = m_pME->SetNotifyWindow(reinterpret_cast<OAHWND>(wnd->GetSafeHwnd()), kWmGraphEvent,
+        hr = m_pME->SetNotifyWindow(reinterpret_cast<OAHWND>(wnd->GetSafeHwnd()), kGraphEventMessage,
                                     reinterpret_cast<LONG_PTR>(this));
     } else {
         m_pME->SetNotifyFlags(AM_MEDIAEVENT_NONOTIFY);

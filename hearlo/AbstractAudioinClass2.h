@@ -10,6 +10,7 @@
 #include "hearlo/DSCodec.h"
 
 #include "platform/base/String.h"
+#include "platform/base/Thread.h" // WM_USER
 #include "platform/base/WinTypes.h"
 #include "platform/media/DShow.h"
 
@@ -25,6 +26,10 @@ class CWnd;
 
 class CAbstractAudioinClass2 {
 public:
+    // The message the graph's events reach the window given to SetEventHandler with; lParam is
+    // this object.
+    static constexpr UINT kGraphEventMessage = WM_USER + 101;
+
     explicit CAbstractAudioinClass2(int bBuildCodecs = 1);
     // Releases a graph still held and deletes the temporary recording file.
     virtual ~CAbstractAudioinClass2();

@@ -7,7 +7,6 @@
 
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
-constexpr UINT kGraphEvent = WM_USER + 101;
 
 using pellix::LoadText;
 
@@ -18,7 +17,7 @@ IMPLEMENT_DYNAMIC(CExportAudioDataDlg, CDialog)
 BEGIN_MESSAGE_MAP(CExportAudioDataDlg, CDialog)
     ON_BN_CLICKED(CExportAudioDataDlg::kBrowse, OnBrowse)
     ON_WM_TIMER()
-    ON_MESSAGE(kGraphEvent, OnGraphEvent)
+    ON_MESSAGE(CAbstractAudioinClass2::kGraphEventMessage, OnGraphEvent)
 END_MESSAGE_MAP()
 
 CExportAudioDataDlg::CExportAudioDataDlg(CWnd* pParent)

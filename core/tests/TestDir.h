@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 inline std::filesystem::path UniqueTestDir(const char* prefix)
@@ -12,4 +15,19 @@ inline std::filesystem::path UniqueTestDir(const char* prefix)
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::filesystem::path(::testing::TempDir()) /
            (std::string(prefix) + "-" + (info ? info->name() : "none") + "-" + std::to_string(::getpid()));
+}
+
+// A file's bytes; empty when it cannot be read.
+inline std::string ReadBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Writes the bytes as the whole file, making its folder first.
+inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes)
+{
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }

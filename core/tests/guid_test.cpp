@@ -7,6 +7,7 @@
 #include "platform/base/File.h"
 #include "platform/base/MessageSink.h"
 
+#include "core/tests/DocTestArchive.h"
 #include "core/tests/TestDir.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using namespace pellix::literals;
+using pellix::doctest::ReadAll;
+using pellix::doctest::WriteAll;
 
 namespace {
 
@@ -32,18 +35,6 @@ CGUID Sample()
     GUID guid;
     std::memcpy(&guid, kSampleBytes, 16);
     return CGUID(guid);
-}
-
-Bytes ReadAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes)
-{
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
 }
 
 TEST(CGUIDText, RegistryFormAndParsing)

@@ -3,6 +3,7 @@
 #include "core/classes/controls/MyHelpDlg.h"
 #include "core/classes/values/StringEx.h"
 #include "core/tests/Screenshot.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Rtf.h"
 
@@ -22,12 +23,6 @@ namespace fs = std::filesystem;
 
 // The platform's context-help command; the help window does not look at it.
 constexpr UINT kHelpContext = 1;
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // Records the help notices it gets.
 class NotifyWnd : public CWnd {

@@ -135,9 +135,7 @@ TEST_F(LesenbaseFiles, SaveWritesTheGoldenBytesAndLoadReadsThemBack)
     MakeGoldenText(text);
     const std::string path = Path("Haus.qby");
     ASSERT_EQ(text.Save(path.c_str()), 0);
-    std::ifstream in(path, std::ios::binary);
-    const Bytes written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(written, GoldenFile());
+    EXPECT_EQ(ReadBytes(path), GoldenFile());
     EXPECT_TRUE(m_sink.shown().empty());
 
     CLesenbase back;
@@ -171,21 +169,15 @@ std::string Fixture(const char* name)
     return (std::filesystem::path(CORE_TEST_DATA) / "words" / name).string();
 }
 
-Bytes ReadAll(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TEST_F(LesenbaseFiles, FixtureFileLoadsAndSavesUnchanged)
 {
-    const Bytes fixture = ReadAll(Fixture("two_words.qby"));
+    const Bytes fixture = ReadBytes(Fixture("two_words.qby"));
     EXPECT_EQ(fixture, GoldenFile());
     CLesenbase text;
     ASSERT_EQ(text.Load(Fixture("two_words.qby").c_str(), FALSE, FALSE), 0);
     EXPECT_EQ(text.m_pWort[0].GetWortText(1), "H>au|_s");
     ASSERT_EQ(text.Save(Path("copy.qby").c_str()), 0);
-    EXPECT_EQ(ReadAll(Path("copy.qby")), fixture);
+    EXPECT_EQ(ReadBytes(Path("copy.qby")), fixture);
 }
 
 TEST_F(LesenbaseFiles, EveryFieldSurvivesARoundTrip)
@@ -366,7 +358,7 @@ TEST_F(LesenbaseFiles, SaveWritesThroughALinkAndKeepsThePermissions)
 
     ASSERT_EQ(text.Save(Path("link.qby").c_str()), 0);
     EXPECT_TRUE(fs::is_symlink(Path("link.qby")));
-    EXPECT_EQ(ReadAll(file.string()), GoldenFile());
+    EXPECT_EQ(ReadBytes(file.string()), GoldenFile());
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 

@@ -1,23 +1,15 @@
 #include "core/classes/app/LogLine.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 class LogFileTest : public WinAppExFixture {};
 
@@ -45,7 +37,7 @@ TEST_F(LogFileTest, LinesByteForByte)
         SCOPED_TRACE(c.text);
         EXPECT_TRUE(app.WriteToLogfile(c.text, c.source, c.line, c.obj));
         all += c.expected;
-        EXPECT_EQ(ReadAll(log), all); // appended, never truncated
+        EXPECT_EQ(ReadBytes(log), all); // appended, never truncated
     }
     EXPECT_TRUE(m_messages.shown().empty());
 }

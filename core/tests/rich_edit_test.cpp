@@ -2,6 +2,7 @@
 // history with its header, loading and saving, formatting and printing.
 #include "core/classes/controls/RichEditCtrlGS.h"
 #include "core/classes/values/StringEx.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/base/Document.h"
 #include "platform/base/ResourceBytes.h"
@@ -27,11 +28,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 std::string Page(const std::string& body)
 {

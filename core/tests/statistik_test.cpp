@@ -21,11 +21,7 @@
 
 namespace {
 
-std::vector<BYTE> ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
-}
+using pellix::doctest::ReadAll;
 
 std::filesystem::path FixturePath(const char* name)
 {

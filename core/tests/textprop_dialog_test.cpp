@@ -1,6 +1,7 @@
 // The text-properties dialog: its values both ways, the width texts, validation, the custom
 // colours in "colors.ini" and the menu's loading and saving.
 #include "core/classes/text/TextPropDialog.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WindowTestFixture.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Controls.h"
@@ -12,17 +13,6 @@
 #include <iterator>
 
 namespace {
-
-std::string ReadBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 class TextPropDialogFixture : public WindowFixture {
 protected:

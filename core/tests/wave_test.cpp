@@ -38,9 +38,7 @@ bool LoadFails(std::vector<BYTE> bytes, CObject& object)
 
 std::vector<BYTE> Fixture(const char* name)
 {
-    const auto path = std::filesystem::path(CORE_TEST_DATA) / "recordings" / name;
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<BYTE>(std::istreambuf_iterator<char>(in), {});
+    return pellix::doctest::ReadAll(std::filesystem::path(CORE_TEST_DATA) / "recordings" / name);
 }
 
 WAVEFORMATEX Format(DWORD rate, WORD bits, WORD channels = 1)

@@ -5,6 +5,7 @@
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/SegmentierungenStorage.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
 
 #include "platform/base/FileSystem.h"
@@ -19,18 +20,6 @@
 namespace craftbay_test {
 
 namespace fs = std::filesystem;
-
-inline std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteBytes(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 inline CString Cp(const char* utf8) { return pellix::FromUtf8(utf8); }
 

@@ -3,6 +3,7 @@
 // built from (marked word, punctuation) pairs, button clicks and scripts inside a dialog's modal
 // loop, and a file's bytes.
 #include "boxtree/BoxtreeFrame.h"
+#include "core/tests/TestDir.h"
 #include "core/classes/text/Lesenbase.h"
 #include "pagewell/AbstractTextPrint.h"
 #include "platform/ui/Dialog.h"
@@ -136,13 +137,6 @@ inline CTextProp PlainProps()
     props.nSchwierigkeit = 0;
     props.bExtraData = 0;
     return props;
-}
-
-// The file's bytes; empty when it cannot be read.
-inline std::string ReadAll(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
 }
 
 // A click on the dialog's button as the button reports it.

@@ -15,7 +15,6 @@
 #include <string>
 
 using pagewell_test::Click;
-using pagewell_test::ReadAll;
 using pagewell_test::RunModal;
 
 namespace {
@@ -95,7 +94,7 @@ TEST_F(ExportDialog, TwoPassesThenFertigWithACompleteTarget)
         EXPECT_EQ(statuses[1].rfind(pellix::FromUtf8("Datenexport mit Verstärkung ").GetString(), 0), 0u) << statuses[1];
         EXPECT_NE(statuses[1].find('.'), std::string::npos) << "two decimals: " << statuses[1];
         EXPECT_STREQ(dialog.m_strStatus, "Fertig");
-        const std::string written = ReadAll(target);
+        const std::string written = ReadBytes(target);
         ASSERT_GT(written.size(), 44u + 22050u) << "a whole second of samples";
         EXPECT_EQ(written.substr(0, 4), "RIFF");
         EXPECT_EQ(m_messages.WaitCursorDepth(), 0);
@@ -122,7 +121,7 @@ TEST_F(ExportDialog, DeclinedOverwriteLeavesEveryControlEnabled)
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_NE(std::string(m_messages.shown()[0].text).find(target.string()), std::string::npos);
     EXPECT_STREQ(m_messages.shown()[0].caption, "Datei exsistiert schon");
-    EXPECT_EQ(ReadAll(target), "old");
+    EXPECT_EQ(ReadBytes(target), "old");
 }
 
 TEST_F(ExportDialog, CancelInTheWritingPassKeepsTheOldTarget)
@@ -143,7 +142,7 @@ TEST_F(ExportDialog, CancelInTheWritingPassKeepsTheOldTarget)
         });
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(result, IDCANCEL);
-    EXPECT_EQ(ReadAll(target), "old bytes");
+    EXPECT_EQ(ReadBytes(target), "old bytes");
     EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"reading.wav", "old.wav"}));
     EXPECT_EQ(m_messages.WaitCursorDepth(), 0);
 }
@@ -195,11 +194,11 @@ TEST_F(ExportDialog, PlainCopyAndUncompressedWaveSave)
         dialog.m_bOptimize = 0;
         EXPECT_EQ(RunModal(dialog, [&] { Click(dialog, IDOK); }), IDOK) << c.target;
     }
-    EXPECT_EQ(ReadAll(m_dir / "copy.mp3"), bytes);
+    EXPECT_EQ(ReadBytes(m_dir / "copy.mp3"), bytes);
     CWave saved;
     ASSERT_TRUE(saved.OnOpenDocument(CString((m_dir / "plain.wav").string().c_str()), FALSE));
     EXPECT_EQ(saved.IsCompressionEnabled(), 0);
-    EXPECT_EQ(ReadAll(m_dir / "plain.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(ReadBytes(m_dir / "plain.wav").substr(0, 4), "RIFF");
     EXPECT_TRUE(m_messages.shown().empty());
     EXPECT_EQ(FilesIn(m_dir), (std::set<std::string>{"reading.wav", "reading.mp3", "copy.mp3", "plain.wav"}));
 }
@@ -208,7 +207,7 @@ TEST_F(ExportDialog, PlainCopyAndUncompressedWaveSave)
 // per-user overlay and read back from there.
 TEST_F(ExportDialog, ReviewSwitchesAreStoredInTheOverlay)
 {
-    const std::string machineBefore = ReadAll(m_dir / "machine.reg");
+    const std::string machineBefore = ReadBytes(m_dir / "machine.reg");
     CLesenDetailsSwitches defaults;
     defaults.Load();
     EXPECT_EQ(defaults.m_bShowGelesen + defaults.m_bShowZuFrueh + defaults.m_bShowFalsch, 3);
@@ -217,8 +216,8 @@ TEST_F(ExportDialog, ReviewSwitchesAreStoredInTheOverlay)
     stored.m_bShowZuFrueh = 0;
     stored.m_bShowFalsch = 0x100 | 2; // only the lowest byte comes back
     stored.Save();
-    EXPECT_EQ(ReadAll(m_dir / "machine.reg"), machineBefore);
-    EXPECT_NE(ReadAll(m_dir / "overlay.reg").find("bShowZuFrueh"), std::string::npos);
+    EXPECT_EQ(ReadBytes(m_dir / "machine.reg"), machineBefore);
+    EXPECT_NE(ReadBytes(m_dir / "overlay.reg").find("bShowZuFrueh"), std::string::npos);
 
     ASSERT_EQ(m_appKey.SetStringValue("bShowGelesen", "0"), ERROR_SUCCESS);
     CLesenDetailsSwitches loaded;

@@ -251,7 +251,7 @@ TEST_F(WindowFixture, ReadabilityAndStartWord)
 
 TEST_F(WindowFixture, OversizedHeadersAreRefused)
 {
-    std::string bytes = pagewell_test::ReadAll(file);
+    std::string bytes = ReadBytes(file);
     bytes[32] = 1; // a main header of 257 bytes
     bytes.insert(36 + 256, "x");
     const std::string broken = (dir.path() + "/lang.qby").toStdString();

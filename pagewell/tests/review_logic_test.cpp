@@ -4,6 +4,7 @@
 #include "pagewell/WaveReader.h"
 
 #include "core/classes/recording/Statistik.h"
+#include "core/tests/TestDir.h"
 #include "core/classes/text/TextProp.h"
 #include "platform/ui/ui.h"
 
@@ -37,17 +38,6 @@ std::vector<CWaveTag*> Fill(CWaveWithTags& wave, const std::vector<std::pair<UIN
     for (auto [w, s] : marks)
         out.push_back(wave.GetTag(wave.AddTag(Tag(w, s))));
     return out;
-}
-
-std::string ReadAll(const QString& path)
-{
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const QString& path, const std::string& bytes)
-{
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 }
 
 } // namespace
@@ -147,19 +137,19 @@ TEST(ExportTarget, ReplacesOnlyAfterCommitAndLeavesNoTemporary)
 {
     QTemporaryDir dir;
     const QString target = dir.filePath("out.mp3");
-    WriteAll(target, "old bytes");
+    WriteBytes(target.toStdString(), "old bytes");
     {
         CExportTargetFile file(CString(target.toUtf8().constData()));
-        WriteAll(QString(file.GetTemporary()), "half");
+        WriteBytes(QString(file.GetTemporary()).toStdString(), "half");
         // Dropped without Commit, as after a cancel or a stopped stream.
     }
-    EXPECT_EQ(ReadAll(target), "old bytes");
+    EXPECT_EQ(ReadBytes(target.toStdString()), "old bytes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.mp3"});
 
     CExportTargetFile file(CString(target.toUtf8().constData()));
-    WriteAll(QString(file.GetTemporary()), "new bytes");
+    WriteBytes(QString(file.GetTemporary()).toStdString(), "new bytes");
     EXPECT_TRUE(file.Commit());
-    EXPECT_EQ(ReadAll(target), "new bytes");
+    EXPECT_EQ(ReadBytes(target.toStdString()), "new bytes");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"out.mp3"});
 }
 
@@ -169,15 +159,15 @@ TEST(ExportTarget, PlainCopyIsByteForByteAndAMissingSourceKeepsTheTarget)
     std::string bytes(70000, '\0');
     for (size_t i = 0; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(i * 7);
-    WriteAll(dir.filePath("rec.mp3"), bytes);
-    WriteAll(dir.filePath("old.mp3"), "keep");
+    WriteBytes(dir.filePath("rec.mp3").toStdString(), bytes);
+    WriteBytes(dir.filePath("old.mp3").toStdString(), "keep");
     auto path = [&](const char* name) { return CString(dir.filePath(name).toUtf8().constData()); };
 
     // The export's plain copy is the platform's copy onto the target.
     EXPECT_TRUE(::CopyFile(path("rec.mp3"), path("copy.mp3"), FALSE));
-    EXPECT_EQ(ReadAll(dir.filePath("copy.mp3")), bytes);
+    EXPECT_EQ(ReadBytes(dir.filePath("copy.mp3").toStdString()), bytes);
     EXPECT_FALSE(::CopyFile(path("missing.mp3"), path("old.mp3"), FALSE));
-    EXPECT_EQ(ReadAll(dir.filePath("old.mp3")), "keep");
+    EXPECT_EQ(ReadBytes(dir.filePath("old.mp3").toStdString()), "keep");
     EXPECT_FALSE(QFile::exists(dir.filePath("old.mp3.part")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"copy.mp3", "old.mp3", "rec.mp3"}));
 }

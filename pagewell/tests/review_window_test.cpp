@@ -247,7 +247,7 @@ TEST_F(ReviewWindow, SwitchesAreStoredInTheUsersOverlay)
     ASSERT_EQ(created.Create(HKEY_LOCAL_MACHINE, ("SOFTWARE\\" + root + "\\" + (app ? app : "")).GetString()),
               ERROR_SUCCESS);
     created.Close();
-    const std::string machine = pagewell_test::ReadAll(files.machine);
+    const std::string machine = ReadBytes(files.machine);
     // A normal user from here on.
     files.machineWritable = 0;
     pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
@@ -266,8 +266,8 @@ TEST_F(ReviewWindow, SwitchesAreStoredInTheUsersOverlay)
     after.Load();
     EXPECT_EQ(after.m_bShowZuFrueh, 0);
     EXPECT_EQ(after.m_bShowGelesen, 1);
-    EXPECT_EQ(pagewell_test::ReadAll(files.machine), machine) << "the machine's own file stays";
-    EXPECT_NE(pagewell_test::ReadAll(files.overlay).find("bShowZuFrueh"), std::string::npos);
+    EXPECT_EQ(ReadBytes(files.machine), machine) << "the machine's own file stays";
+    EXPECT_NE(ReadBytes(files.overlay).find("bShowZuFrueh"), std::string::npos);
     pellix::registry::SetDefaultStore(nullptr);
 }
 

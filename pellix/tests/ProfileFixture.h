@@ -84,18 +84,6 @@ bool Throws(F&& f)
     return false;
 }
 
-inline std::string ReadAll(const std::filesystem::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-inline void WriteAll(const std::filesystem::path& p, const std::string& bytes)
-{
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
 // The bytes core's own writer gives one object (classes that write no nested objects).
 template <class T>
 std::string ObjectBytes(T& ob)

@@ -120,10 +120,10 @@ TEST_F(ProfileTest, GoldenFilesOfEveryVersionReadFieldByField)
 {
     for (int version : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11}) {
         SCOPED_TRACE(version);
-        WriteAll(Profile(), Golden(version));
+        WriteBytes(Profile(), Golden(version));
         // The fuzz target's seeds are these files: PELLIX_PROFILE_SEEDS=<folder> writes them there.
         if (const char* seeds = std::getenv("PELLIX_PROFILE_SEEDS"))
-            WriteAll(std::filesystem::path(seeds) / ("version" + std::to_string(version) + ".pdt"), Golden(version));
+            WriteBytes(std::filesystem::path(seeds) / ("version" + std::to_string(version) + ".pdt"), Golden(version));
         auto doc = std::make_unique<CPellixDoc>();
         // Values a field of a later version would overwrite.
         doc->m_nFontSize = 100;
@@ -199,11 +199,11 @@ TEST_F(ProfileTest, GoldenFilesOfEveryVersionReadFieldByField)
 TEST_F(ProfileTest, ALoadedVersion11FileSavesToIdenticalBytes)
 {
     const std::string golden = Golden(11);
-    WriteAll(Profile(), golden);
+    WriteBytes(Profile(), golden);
     ASSERT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
     const auto copy = m_dir / "saved.pdt";
     ASSERT_TRUE(m_doc->OnSaveDocument(copy.string().c_str()));
-    EXPECT_EQ(ReadAll(copy), golden);
+    EXPECT_EQ(ReadBytes(copy), golden);
 }
 
 TEST_F(ProfileTest, SwissFlagCountsUpToVersion8)
@@ -214,7 +214,7 @@ TEST_F(ProfileTest, SwissFlagCountsUpToVersion8)
         m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
         GoldenOptions o;
         o.swiss = 1;
-        WriteAll(Profile(), Golden(version, o));
+        WriteBytes(Profile(), Golden(version, o));
         CPellixDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
         EXPECT_EQ(m_app->GetLanguageKontent(), expected);
@@ -223,17 +223,17 @@ TEST_F(ProfileTest, SwissFlagCountsUpToVersion8)
 
 TEST_F(ProfileTest, Version9ReadsLikeVersion8)
 {
-    WriteAll(Profile(), Golden(8));
+    WriteBytes(Profile(), Golden(8));
     CPellixDoc eight;
     eight.OnOpenDocument(Profile().string().c_str());
-    WriteAll(Profile(), Golden(9));
+    WriteBytes(Profile(), Golden(9));
     CPellixDoc nine;
     nine.OnOpenDocument(Profile().string().c_str());
     const auto saved8 = m_dir / "8.out";
     const auto saved9 = m_dir / "9.out";
     ASSERT_TRUE(eight.OnSaveDocument(saved8.string().c_str()));
     ASSERT_TRUE(nine.OnSaveDocument(saved9.string().c_str()));
-    EXPECT_EQ(ReadAll(saved8), ReadAll(saved9));
+    EXPECT_EQ(ReadBytes(saved8), ReadBytes(saved9));
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
@@ -242,7 +242,7 @@ TEST_F(ProfileTest, ANewerVersionIsReadAsFarAsKnownAndItsOriginalKept)
     const std::string newer = Golden(11) + std::string("\x07\x00\x00\x00", 4); // a field of version 12
     std::string bytes = newer;
     bytes[0] = 12;
-    WriteAll(Profile(), bytes);
+    WriteBytes(Profile(), bytes);
     ASSERT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
     EXPECT_EQ(m_doc->m_nPoints, 42);
     EXPECT_EQ(m_doc->m_bPrintFocusFrame, 1);
@@ -251,13 +251,13 @@ TEST_F(ProfileTest, ANewerVersionIsReadAsFarAsKnownAndItsOriginalKept)
     EXPECT_EQ(m_doc->GetKeptCopyPath(), pellix::FromUtf8(copies[0].string()));
     m_doc->SetPathName(Profile().string().c_str()); // as the document template does after an open
     EXPECT_TRUE(m_doc->SaveModified());
-    EXPECT_EQ(ReadAll(copies[0]), bytes);
-    EXPECT_EQ(ReadAll(Profile()), Golden(11));
+    EXPECT_EQ(ReadBytes(copies[0]), bytes);
+    EXPECT_EQ(ReadBytes(Profile()), Golden(11));
 }
 
 TEST_F(ProfileTest, ASecondProfileStartsWithoutTheFirstLearnersMarks)
 {
-    WriteAll(Profile(), Golden(11));
+    WriteBytes(Profile(), Golden(11));
     ASSERT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
     Bytes other;
     std::string second = Golden(11);
@@ -266,7 +266,7 @@ TEST_F(ProfileTest, ASecondProfileStartsWithoutTheFirstLearnersMarks)
     const std::string to = Bytes().Map({{"Andere", 0}}).b;
     second.replace(second.find(from), from.size(), to);
     const auto path = m_dir / "Zweit.pdt";
-    WriteAll(path, second);
+    WriteBytes(path, second);
     ASSERT_TRUE(m_doc->OnOpenDocument(path.string().c_str()));
     DWORD value = 0;
     EXPECT_FALSE(m_doc->m_mapUsedNodes.Lookup("Knoten", value));
@@ -279,7 +279,7 @@ TEST_F(ProfileTest, LoadingIntoAFullBinLeavesOnlyTheLoadedEntries)
     chapter.m_Titel = "Alt";
     for (int i = 0; i < 3; ++i)
         m_doc->m_TrashList.AddText(chapter, "o", "t");
-    WriteAll(Profile(), Golden(11));
+    WriteBytes(Profile(), Golden(11));
     ASSERT_TRUE(m_doc->OnOpenDocument(Profile().string().c_str()));
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 2);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, "Kapitel 1");
@@ -331,7 +331,7 @@ TEST_F(ProfileTest, BrokenProfilesAreKeptAndReported)
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
         m_messages.Clear();
-        WriteAll(Profile(), bytes);
+        WriteBytes(Profile(), bytes);
         CPellixDoc doc;
         EXPECT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
         ASSERT_EQ(m_messages.shown().size(), 1u);
@@ -342,8 +342,8 @@ TEST_F(ProfileTest, BrokenProfilesAreKeptAndReported)
         EXPECT_EQ(doc.m_nPoints, 0);
         EXPECT_EQ(CString(doc.GetPathName()), CString(Profile().string().c_str()));
         EXPECT_TRUE(doc.SaveModified());
-        EXPECT_NE(ReadAll(Profile()), bytes);
-        EXPECT_EQ(ReadAll(copies[0]), bytes);
+        EXPECT_NE(ReadBytes(Profile()), bytes);
+        EXPECT_EQ(ReadBytes(copies[0]), bytes);
     }
 }
 
@@ -351,14 +351,14 @@ TEST_F(ProfileTest, ABrokenProfileThatCannotBeCopiedIsNeverSavedOver)
 {
     // A name so long that no copy's name (the name with what and when added) can exist.
     const auto path = m_dir / (std::string(240, 'p') + ".pdt");
-    WriteAll(path, "kaputt");
+    WriteBytes(path, "kaputt");
     m_app->m_profile = CString(path.string().c_str());
     EXPECT_TRUE(m_doc->OnOpenDocument(path.string().c_str()));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_TRUE(m_doc->GetKeptCopyPath().IsEmpty());
     EXPECT_NE(m_messages.shown()[0].text.Find("nicht gespeichert"), -1);
     EXPECT_TRUE(m_doc->SaveModified());
-    EXPECT_EQ(ReadAll(path), "kaputt");
+    EXPECT_EQ(ReadBytes(path), "kaputt");
 }
 
 TEST_F(ProfileTest, AMissingProfileIsANewLearnerWithoutAMessage)

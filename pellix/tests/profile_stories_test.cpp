@@ -15,7 +15,7 @@ int g_next = 0;
 // A fixed sequence instead of the C runtime's rand: the shuffle is the same in every run.
 int CountingRand() { return g_next++; }
 
-void Touch(const std::filesystem::path& p, const std::string& bytes = "BM") { WriteAll(p, bytes); }
+void Touch(const std::filesystem::path& p, const std::string& bytes = "BM") { WriteBytes(p, bytes); }
 
 } // namespace
 
@@ -25,15 +25,15 @@ TEST_F(ProfileTest, RebuildListsWalksTheFoldersByName)
     for (const char* name : {"Tiere 2.bmp", "Tiere 1.bmp", "Autos 1.BMP", "ohne.bmp", "Zoo Tiere 1.Bmp"})
         Touch(pictures / name);
     // A list file names pictures by number; only 1 to 9,999 count.
-    WriteAll(pictures / "Liste.txt", "3 drei\r\n99999 zu viel\r\n-4\r\nkeine Zahl\r\n 2 zwei");
-    WriteAll(pictures / "Riesig.TXT", "4294967297\r\n");
-    WriteAll(pictures / "Tiere.txt", "50\r\n"); // a story with pictures keeps their count
+    WriteBytes(pictures / "Liste.txt", "3 drei\r\n99999 zu viel\r\n-4\r\nkeine Zahl\r\n 2 zwei");
+    WriteBytes(pictures / "Riesig.TXT", "4294967297\r\n");
+    WriteBytes(pictures / "Tiere.txt", "50\r\n"); // a story with pictures keeps their count
     std::filesystem::create_symlink(pictures / "fehlt", pictures / "Kaputt.txt"); // cannot be read
     // One readable and one broken reading-settings file.
     CTextProp prop;
     prop.m_Name = "Standard";
     ASSERT_TRUE(prop.OnSaveDocument((m_dir / "config" / "Standard.PRP").string().c_str(), FALSE));
-    WriteAll(m_dir / "config" / "defekt.prp", "kein Profil");
+    WriteBytes(m_dir / "config" / "defekt.prp", "kein Profil");
 
     m_doc->RebuildLists();
     std::vector<std::pair<std::string, DWORD>> stories;
@@ -76,7 +76,7 @@ TEST_F(ProfileTest, StoriesAreCollectedToTheEnd)
     const auto pictures = m_dir / "base" / "Bilder";
     for (const char* name : {"Autos 1.bmp", "Autos 2.bmp", "Tiere 1.bmp"})
         Touch(pictures / name);
-    WriteAll(pictures / "Nur Liste.txt", "5\r\n");
+    WriteBytes(pictures / "Nur Liste.txt", "5\r\n");
     m_doc->RebuildLists();
 
     std::vector<std::string> got;
@@ -234,7 +234,7 @@ TEST_F(ProfileTest, HomeworkFont)
     // A real font file is added and removed again.
     const std::filesystem::path dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     if (std::filesystem::exists(dejavu)) {
-        const std::string bytes = ReadAll(dejavu);
+        const std::string bytes = ReadBytes(dejavu);
         homework.m_RootFrame.SetAt(bytes.data(), static_cast<DWORD>(bytes.size()), "FontFile");
         EXPECT_TRUE(m_doc->LoadHomeworkFont(&homework));
         EXPECT_GE(m_doc->m_nHomeworkFontId, 0);
@@ -327,7 +327,7 @@ TEST_F(ProfileTest, ExerciseSettingsAndWordListsComeFromTheirFolders)
         settings.m_nRunMode = s.modeBefore;
         ASSERT_TRUE(settings.OnSaveDocument((m_dir / "config" / (std::string(s.file) + settingsExt)).string().c_str(), FALSE));
     }
-    WriteAll(m_dir / "config" / ("kaputt" + settingsExt), "nichts");
+    WriteBytes(m_dir / "config" / ("kaputt" + settingsExt), "nichts");
     const auto lists = m_dir / "wl" / m_app->GetLanguageKontentDIC(LANGUAGE_GERMAN, FALSE).GetString();
     m_app->m_PathWortlisten = CString((m_dir / "wl").string().c_str());
     CWortListeDlg list;
@@ -337,7 +337,7 @@ TEST_F(ProfileTest, ExerciseSettingsAndWordListsComeFromTheirFolders)
     list.m_bFlag = 0;
     std::filesystem::create_directories(lists);
     ASSERT_TRUE(list.OnSaveDocument((lists / ("Tiere" + listExt)).string().c_str(), FALSE));
-    WriteAll(lists / ("Kaputt" + listExt), "nichts");
+    WriteBytes(lists / ("Kaputt" + listExt), "nichts");
 
     m_doc->RebuildLists();
     ASSERT_EQ(m_doc->m_DiagDefaults.GetCount(), 4);

@@ -1,6 +1,6 @@
 // Windows-1252 text to and from Qt strings.
 #include "platform/base/Codepage.h"
-#include "platform/ui/WndPrivate_p.h"
+#include "platform/ui/QtText.h"
 
 namespace pellix::ui {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Internals of the window layer shared by its sources: the handle registry, the per-window
 // message port, the bridge from Qt events to messages and the widget wrapper that feeds it.
+#include "platform/ui/QtText.h"
 #include "platform/ui/Wnd.h"
 
 #include <QImage>
@@ -19,11 +20,6 @@
 class QKeyEvent;
 
 namespace pellix::ui {
-
-// Windows-1252 <-> Qt text.
-QString ToQt(const char* cp1252);
-QString ToQt(const CString& s);
-CString FromQt(const QString& s);
 
 struct QueuedMessage {
     UINT message = 0;

@@ -6,6 +6,7 @@
 #include "platform/base/Resources.h"
 #include "platform/ui/Capture.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/QtText.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -267,7 +268,7 @@ void CUebersetzungDlg::OnCopyGerman()
     CString text;
     m_editGerman.GetWindowText(text);
     if (QGuiApplication::clipboard())
-        QGuiApplication::clipboard()->setText(QString::fromStdString(pellix::ToUtf8(text)));
+        QGuiApplication::clipboard()->setText(pellix::ui::ToQt(text));
 }
 
 void CUebersetzungDlg::OnEditAgain()

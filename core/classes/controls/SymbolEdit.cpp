@@ -2,6 +2,7 @@
 
 #include "platform/base/Resources.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/QtText.h"
 #include "platform/ui/Wnd.h"
 
 #include <QEvent>
@@ -18,11 +19,6 @@ namespace {
 constexpr UINT kNotify = WM_USER + 12;
 constexpr WPARAM kFocusGained = 7;
 constexpr WPARAM kFocusLost = 8;
-
-QString ToQString(const CString& text)
-{
-    return QString::fromStdString(pellix::ToUtf8(text));
-}
 } // namespace
 
 // Drawn over the edit: it lets the mouse through and follows the edit's size.
@@ -67,7 +63,7 @@ protected:
             p.setPen(QColor(GetRValue(c), GetGValue(c), GetBValue(c)));
             const bool single = !(m_owner->GetStyle() & ES_MULTILINE);
             p.drawText(text, (single ? Qt::AlignVCenter : Qt::AlignTop) | Qt::AlignLeft | (single ? 0 : Qt::TextWordWrap),
-                       ToQString(m_owner->m_strPromptText));
+                       pellix::ui::ToQt(m_owner->m_strPromptText));
         }
     }
 
