@@ -23,10 +23,12 @@ inline void OffscreenUnlessSet()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// A Qt application object named `name`; its argc/argv live as long as the program.
+// A Qt application object named `name` (offscreen unless the caller chose a platform); its
+// argc/argv live as long as the program.
 template <class App>
 std::unique_ptr<App> MakeApplication(const char* name)
 {
+    OffscreenUnlessSet();
     static int argc = 1;
     static std::string stored;
     static char* argv[2] = {nullptr, nullptr};
@@ -40,10 +42,8 @@ template <class App>
 void EnsureApplication(const char* name)
 {
     static std::unique_ptr<App> app;
-    if (app)
-        return;
-    OffscreenUnlessSet();
-    app = MakeApplication<App>(name);
+    if (!app)
+        app = MakeApplication<App>(name);
 }
 
 // The body of main(): the benchmarks run under an application object of type App.

@@ -22,7 +22,6 @@ class BenchApp : public CWinAppEx {};
 struct Environment : pellix_bench::ScratchRegistry {
     Environment() : ScratchRegistry("pellix-services-bench-")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
         qt = pellix_bench::MakeApplication<QApplication>("bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";

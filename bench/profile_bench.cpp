@@ -30,7 +30,6 @@ public:
 struct Environment : pellix_bench::ScratchRegistry {
     Environment() : ScratchRegistry("pellix-profile-bench-")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
         qt = pellix_bench::MakeApplication<QGuiApplication>("profile_bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
