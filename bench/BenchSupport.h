@@ -1,14 +1,12 @@
 // Set-up shared by the benchmark programs: the Qt application object, a main() that runs the
-// benchmarks under one, and a scratch folder holding the registry's hive files.
+// benchmarks under one, a scratch folder, and one holding the registry's hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
-#include <QtGlobal>
-
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -19,8 +17,9 @@ namespace pellix_bench {
 // Runs on the offscreen platform unless the caller chose one.
 inline void OffscreenUnlessSet()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
 // A Qt application object named `name` (offscreen unless the caller chose a platform); its
@@ -60,26 +59,33 @@ int RunBenchmarks(int argc, char** argv)
     return 0;
 }
 
-// A scratch folder "<prefix><pid>" in the temporary folder with the registry's hive files in it.
-// On the way out the registry is let go and the folder removed.
-struct ScratchRegistry {
-    explicit ScratchRegistry(const std::string& prefix)
+// A scratch folder "<prefix><pid>" in the temporary folder, removed on the way out.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& prefix)
+        : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid())))
     {
-        dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string());
-        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
-    ~ScratchRegistry()
+    ~ScratchFolder()
     {
-        pellix::registry::SetDefaultStore(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
-    ScratchRegistry(const ScratchRegistry&) = delete;
-    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::filesystem::path dir;
+};
+
+// A scratch folder with the registry's hive files in it; the registry is let go before the
+// folder goes.
+struct ScratchRegistry : ScratchFolder {
+    explicit ScratchRegistry(const std::string& prefix) : ScratchFolder(prefix)
+    {
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string());
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+    }
+    ~ScratchRegistry() { pellix::registry::SetDefaultStore(nullptr); }
 };
 
 } // namespace pellix_bench

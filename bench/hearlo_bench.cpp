@@ -14,10 +14,11 @@
 #include "platform/base/Clock.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,14 +33,10 @@ namespace {
 
 constexpr uint32_t kRate = 22050;
 
-std::filesystem::path Dir()
+const std::filesystem::path& Dir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pellix-hearlo-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const pellix_bench::ScratchFolder folder("pellix-hearlo-bench-");
+    return folder.dir;
 }
 
 std::vector<double> BurstTimes()

@@ -4,6 +4,8 @@
 #include "core/classes/controls/RichEditCtrlGS.h"
 #include "platform/base/MessageSink.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,31 +13,22 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Environment {
-    Environment()
+struct Environment : pellix_bench::ScratchFolder {
+    Environment() : ScratchFolder("pellix-help-bench-")
     {
-        dir = fs::temp_directory_path() / ("pellix-help-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = std::make_unique<QApplication>(argc, argv);
+        qt = pellix_bench::MakeApplication<QApplication>("bench");
         pellix::SetMessageSink(&sink);
     }
     ~Environment()
     {
         pellix::SetMessageSink(nullptr);
         qt.reset();
-        fs::remove_all(dir);
     }
-    int argc = 1;
-    char name[16] = "bench";
-    char* argv[2] = {name, nullptr};
-    fs::path dir;
     pellix::ScriptedSink sink;
     std::unique_ptr<QApplication> qt;
 };

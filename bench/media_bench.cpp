@@ -21,6 +21,8 @@
 #include "platform/media/Pulse_p.h"
 #include "platform/media/tests/GraphRun.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 #include <pulse/pulseaudio.h>
@@ -40,14 +42,10 @@ using namespace pellix::media;
 
 namespace {
 
-std::filesystem::path Dir()
+const std::filesystem::path& Dir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pellix-media-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const pellix_bench::ScratchFolder folder("pellix-media-bench-");
+    return folder.dir;
 }
 
 std::vector<uint8_t> Tone(uint32_t rate, double seconds, double frequency)

@@ -25,6 +25,12 @@ namespace {
 
 void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("talkora_bench"); }
 
+const std::filesystem::path& Dir()
+{
+    static const pellix_bench::ScratchFolder folder("talkora-bench-");
+    return folder.dir;
+}
+
 class BenchTTS : public CTTS {
 public:
     using CTTS::ReadReferenzText;
@@ -105,7 +111,7 @@ const std::vector<std::string>& Clips()
     static std::vector<std::string> clips;
     if (!clips.empty())
         return clips;
-    const auto dir = std::filesystem::temp_directory_path() / "talkora_bench_clips";
+    const auto dir = Dir() / "clips";
     std::filesystem::create_directories(dir);
     pellix::media::PcmFormat format;
     format.channels = 1;
@@ -175,7 +181,7 @@ void BM_GapBetweenItems(benchmark::State& state)
 {
     EnsureApplication();
     setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
-    const auto dir = std::filesystem::temp_directory_path() / "talkora_bench_voice";
+    const auto dir = Dir() / "voice";
     std::filesystem::create_directories(dir / "mp3.Halvard" / "W00");
     std::ofstream(dir / "IndexWoerter.txt") << "W0001\teins\nW0002\tzwei\n";
     std::filesystem::copy_file(Clips()[0], dir / "mp3.Halvard" / "W00" / "W0001.mp3",
