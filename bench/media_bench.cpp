@@ -22,9 +22,9 @@
 #include "platform/media/tests/GraphRun.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/Mp3Clips.h"
 
 #include <benchmark/benchmark.h>
-#include <mpg123.h>
 #include <pulse/pulseaudio.h>
 
 #include <fcntl.h>
@@ -48,42 +48,9 @@ const std::filesystem::path& Dir()
     return folder.dir;
 }
 
-std::vector<uint8_t> Tone(uint32_t rate, double seconds, double frequency)
-{
-    std::vector<uint8_t> pcm(static_cast<size_t>(rate * seconds) * 2);
-    for (size_t i = 0; i < pcm.size() / 2; ++i) {
-        const auto s = static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * i / rate));
-        pcm[2 * i] = static_cast<uint8_t>(s);
-        pcm[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
-    }
-    return pcm;
-}
-
-std::vector<uint8_t> Mp3(uint32_t rate, double seconds, double frequency)
-{
-    auto encoder = Mp3Encoder::Create(PcmFormat{1, rate, 16}, rate, 1, 32);
-    std::vector<uint8_t> out;
-    const auto pcm = Tone(rate, seconds, frequency);
-    encoder->Encode(pcm.data(), pcm.size(), out);
-    encoder->Flush(out);
-    return out;
-}
-
-std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    const auto path = Dir() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path.string();
-}
-
 const std::vector<std::string>& Clips()
 {
-    static const std::vector<std::string> clips = [] {
-        std::vector<std::string> list;
-        for (int i = 0; i < 200; ++i)
-            list.push_back(Write("clip" + std::to_string(i) + ".mp3", Mp3(22050, 1.0, 200 + 5 * i)));
-        return list;
-    }();
+    static const std::vector<std::string> clips = pellix_bench::ToneClips(Dir(), 22050, 1.0, 200);
     return clips;
 }
 
@@ -152,21 +119,8 @@ BENCHMARK(BM_FileSourceLoadClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Mpg123Clips(benchmark::State& state)
 {
     const auto& clips = Clips();
-    mpg123_init();
-    std::vector<uint8_t> buffer(16384);
-    for (auto _ : state) {
-        for (const auto& clip : clips) {
-            mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-            mpg123_open(mh, clip.c_str());
-            size_t done = 0;
-            int rc = MPG123_OK;
-            while ((rc = mpg123_read(mh, buffer.data(), buffer.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT)
-                benchmark::DoNotOptimize(buffer.data());
-            mpg123_close(mh);
-            mpg123_delete(mh);
-        }
-    }
+    for (auto _ : state)
+        pellix_bench::DecodeWithMpg123(clips);
     state.counters["clips_per_s"] = benchmark::Counter(double(clips.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -174,10 +128,10 @@ BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime();
 const std::string& TenMinutes()
 {
     static const std::string path = [] {
-        const auto pcm = Tone(22050, 600, 440);
+        const auto pcm = pellix_bench::TonePcm(22050, 600, 440);
         auto header = RiffWaveHeader(PcmFormatChunk(PcmFormat{1, 22050, 16}), static_cast<uint32_t>(pcm.size()), 0);
         header.insert(header.end(), pcm.begin(), pcm.end());
-        return Write("ten-minutes.wav", header);
+        return pellix_bench::WriteFile(Dir() / "ten-minutes.wav", header);
     }();
     return path;
 }
@@ -396,7 +350,7 @@ long ResidentKb()
 
 void BM_LongMp3Memory(benchmark::State& state)
 {
-    static const std::string path = Write("ten-minutes.mp3", Mp3(22050, 600, 440));
+    static const std::string path = pellix_bench::WriteFile(Dir() / "ten-minutes.mp3", pellix_bench::ToneMp3(22050, 600, 440));
     double growth = 0;
     for (auto _ : state) {
         const long before = ResidentKb();
