@@ -18,8 +18,8 @@
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioInput.h"
 #include "platform/media/FilterBase.h"
-#include "platform/media/Pulse_p.h"
 #include "platform/media/tests/GraphRun.h"
+#include "platform/media/tests/MediaTestSupport.h"
 
 #include "bench/BenchSupport.h"
 #include "bench/Mp3Clips.h"
@@ -39,6 +39,8 @@
 #include <thread>
 
 using namespace pellix::media;
+using pellix::media::testing::RunUnpaced;
+using pellix::media::testing::ServerAnswers;
 
 namespace {
 
@@ -73,7 +75,7 @@ double DecodeThroughGraph(const std::string& path)
     IPin* out = nullptr;
     source->FindPin(u"Output", &out);
     graph->Render(out);
-    testing::RunUnpaced(graph, 600000);
+    RunUnpaced(graph, 600000);
     IMediaSeeking* seeking = nullptr;
     graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
     LONGLONG position = 0;
@@ -174,7 +176,7 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
         IPin* out = nullptr;
         reader->FindPin(u"Output", &out);
         graph->Render(out);
-        testing::RunUnpaced(graph, 600000);
+        RunUnpaced(graph, 600000);
         for (IUnknown* u : std::initializer_list<IUnknown*>{out, reader, onset, graph})
             u->Release();
     }
@@ -208,7 +210,7 @@ double CpuSeconds()
 
 void BM_RecordingCpu(benchmark::State& state)
 {
-    const bool server = std::getenv("PULSE_SERVER") && pulse::ServerAvailable();
+    const bool server = ServerAnswers();
     if (!server)
         setenv("PELLIX_AUDIO_INPUT", "null", 1);
     const std::u16string target = ToU16((Dir() / "recording.mpg").string());
@@ -259,7 +261,7 @@ BENCHMARK(BM_RecordingCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // stamp error.
 void BM_ClickStamp(benchmark::State& state)
 {
-    if (!std::getenv("PULSE_SERVER") || !pulse::ServerAvailable()) {
+    if (!ServerAnswers()) {
         state.SkipWithError("no sound server (scripts/test.sh or PULSE_SERVER)");
         return;
     }
