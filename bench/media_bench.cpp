@@ -63,6 +63,20 @@ template <class T> T* Make(REFCLSID clsid, REFIID iid)
     return out;
 }
 
+// Adds the graph's file source for path, renders its output into the filters already in the
+// graph and runs the graph unpaced to its end.
+void RenderFileUnpaced(IGraphBuilder* graph, const std::string& path)
+{
+    IBaseFilter* source = nullptr;
+    graph->AddSourceFilter(ToU16(path).c_str(), nullptr, &source);
+    IPin* out = nullptr;
+    source->FindPin(u"Output", &out);
+    graph->Render(out);
+    RunUnpaced(graph, 600000);
+    out->Release();
+    source->Release();
+}
+
 // Decodes a file through the graph's file source into a null renderer, unpaced; gives the
 // seconds decoded (the source's position at the end).
 double DecodeThroughGraph(const std::string& path)
@@ -70,19 +84,12 @@ double DecodeThroughGraph(const std::string& path)
     auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     auto* null = Make<IBaseFilter>(CLSID_NullRenderer, IID_IBaseFilter);
     graph->AddFilter(null, u"null");
-    IBaseFilter* source = nullptr;
-    graph->AddSourceFilter(ToU16(path).c_str(), nullptr, &source);
-    IPin* out = nullptr;
-    source->FindPin(u"Output", &out);
-    graph->Render(out);
-    RunUnpaced(graph, 600000);
+    RenderFileUnpaced(graph, path);
     IMediaSeeking* seeking = nullptr;
     graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
     LONGLONG position = 0;
     seeking->GetCurrentPosition(&position);
     seeking->Release();
-    out->Release();
-    source->Release();
     null->Release();
     graph->Release();
     return position / 1e7;
@@ -171,14 +178,9 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
         auto* onset = Make<IBaseFilter>(CLSID_OnsetDetect, IID_IBaseFilter);
         WaveFileOutput output(graph, target);
         graph->AddFilter(onset, u"Onset Detect");
-        IBaseFilter* reader = nullptr;
-        graph->AddSourceFilter(ToU16(source).c_str(), nullptr, &reader);
-        IPin* out = nullptr;
-        reader->FindPin(u"Output", &out);
-        graph->Render(out);
-        RunUnpaced(graph, 600000);
-        for (IUnknown* u : std::initializer_list<IUnknown*>{out, reader, onset, graph})
-            u->Release();
+        RenderFileUnpaced(graph, source);
+        onset->Release();
+        graph->Release();
     }
 }
 BENCHMARK(BM_OnsetGraphTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
