@@ -36,16 +36,9 @@ std::unique_ptr<App> MakeApplication(const char* name)
     return std::make_unique<App>(argc, argv);
 }
 
-// One application object for the whole run, made on first use.
-template <class App>
-void EnsureApplication(const char* name)
-{
-    static std::unique_ptr<App> app;
-    if (!app)
-        app = MakeApplication<App>(name);
-}
-
-// The body of main(): the benchmarks run under an application object of type App.
+// The body of main(): the benchmarks run under an application object of type App, which goes
+// before the program's static objects do (an application object left to static destruction
+// outlives Qt's own objects and can crash on the way out).
 template <class App>
 int RunBenchmarks(int argc, char** argv)
 {

@@ -22,8 +22,6 @@
 
 namespace {
 
-void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("talkora_bench"); }
-
 const std::filesystem::path& Dir()
 {
     static const pellix_bench::ScratchFolder folder("talkora-bench-");
@@ -145,7 +143,6 @@ long CountMessages(void*, void* user, TTS_CALLBACKMSG* message, DWORD)
 
 void BM_GapBetweenItems(benchmark::State& state)
 {
-    EnsureApplication();
     setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
     const auto dir = Dir() / "voice";
     std::filesystem::create_directories(dir / "mp3.Halvard" / "W00");
@@ -186,3 +183,5 @@ void BM_GapBetweenItems(benchmark::State& state)
 BENCHMARK(BM_GapBetweenItems)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }
