@@ -12,25 +12,15 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 struct Environment : pellix_bench::ScratchFolder {
-    Environment() : ScratchFolder("pellix-help-bench-")
-    {
-        qt = pellix_bench::MakeApplication<QApplication>("bench");
-        pellix::SetMessageSink(&sink);
-    }
-    ~Environment()
-    {
-        pellix::SetMessageSink(nullptr);
-        qt.reset();
-    }
+    Environment() : ScratchFolder("pellix-help-bench-") { pellix::SetMessageSink(&sink); }
+    ~Environment() { pellix::SetMessageSink(nullptr); }
     pellix::ScriptedSink sink;
-    std::unique_ptr<QApplication> qt;
 };
 
 Environment& Env()
@@ -129,4 +119,4 @@ BENCHMARK(BM_ReadPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }
