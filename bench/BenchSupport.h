@@ -1,5 +1,5 @@
-// Set-up shared by the benchmark programs: the Qt application object, a main() that runs the
-// benchmarks under one, a scratch folder, and one holding the registry's hive files.
+// Set-up shared by the benchmark programs: a main() that runs the benchmarks under a Qt
+// application object, a scratch folder, and one holding the registry's hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
@@ -20,20 +20,6 @@ inline void OffscreenUnlessSet()
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || !*platform)
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-}
-
-// A Qt application object named `name` (offscreen unless the caller chose a platform); its
-// argc/argv live as long as the program.
-template <class App>
-std::unique_ptr<App> MakeApplication(const char* name)
-{
-    OffscreenUnlessSet();
-    static int argc = 1;
-    static std::string stored;
-    static char* argv[2] = {nullptr, nullptr};
-    stored = name;
-    argv[0] = stored.data();
-    return std::make_unique<App>(argc, argv);
 }
 
 // The body of main(): the benchmarks run under an application object of type App, which goes
