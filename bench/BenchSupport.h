@@ -1,16 +1,20 @@
 // Set-up shared by the benchmark programs: a main() that runs the benchmarks under a Qt
-// application object, a scratch folder, and one holding the registry's hive files.
+// application object, writing a fixture file, a scratch folder, and one holding the registry's
+// hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace pellix_bench {
 
@@ -36,6 +40,14 @@ int RunBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// Writes the bytes to path; gives the path.
+inline std::string WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
 }
 
 // A scratch folder "<prefix><pid>" in the temporary folder, removed on the way out.

@@ -3,6 +3,7 @@
 // Programs including this link libmpg123.
 #pragma once
 
+#include "bench/BenchSupport.h"
 #include "platform/media/AudioFile.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -38,14 +38,6 @@ inline std::vector<uint8_t> ToneMp3(uint32_t rate, double seconds, double freque
     encoder->Encode(pcm.data(), pcm.size(), out);
     encoder->Flush(out);
     return out;
-}
-
-// Writes the bytes to path; gives the path.
-inline std::string WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path.string();
 }
 
 // 200 mp3 clips "clip<i>.mp3" in dir (made if missing), clip i a tone of firstFrequency + 5 i Hz.

@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using namespace pellix::media::testing;
@@ -105,8 +104,7 @@ void BM_OnsetDetectDaemon(benchmark::State& state)
         return;
     }
     const auto fixture = PcmWave(ToneBursts(kRate, 41.0, BurstTimes()), kRate, 1);
-    const auto wav = Dir() / "bursts.wav";
-    std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(fixture.data()), fixture.size());
+    const auto wav = pellix_bench::WriteFile(Dir() / "bursts.wav", fixture);
     double worst = 0, found = 0;
     for (auto _ : state) {
         CRecorder recorder;
@@ -118,7 +116,7 @@ void BM_OnsetDetectDaemon(benchmark::State& state)
         }
         std::atomic<bool> done{false};
         std::thread player([&] {
-            std::system(("paplay --device=in '" + wav.string() + "'").c_str());
+            std::system(("paplay --device=in '" + wav + "'").c_str());
             done = true;
         });
         std::vector<int> onsets;
@@ -191,15 +189,14 @@ void BM_ExportTenMinutes(benchmark::State& state)
     for (double t = 1; t < 600; t += 1.5)
         starts.push_back(t);
     const auto fixture = PcmWave(ToneBursts(kRate, 600.0, starts, 0.4, 440.0), kRate, 1);
-    const auto source = Dir() / "ten-minutes.wav";
-    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(fixture.data()), fixture.size());
+    const auto source = pellix_bench::WriteFile(Dir() / "ten-minutes.wav", fixture);
     const std::string target = (Dir() / "export.mpg").string();
     double elapsed = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         CAbstractAudioinClass2 audio(1);
         double gain = 1.0;
-        if (audio.GetInterfaces() < 0 || audio.BuildGraph(0, 2, CString(), source.string().c_str()) < 0) {
+        if (audio.GetInterfaces() < 0 || audio.BuildGraph(0, 2, CString(), source.c_str()) < 0) {
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }
@@ -207,7 +204,7 @@ void BM_ExportTenMinutes(benchmark::State& state)
         RunToEnd(audio);
         audio.GetNormalizeGainFactor(&gain);
         audio.ReleaseCapture();
-        if (audio.GetInterfaces() < 0 || audio.BuildGraph(1, 2, target.c_str(), source.string().c_str()) < 0) {
+        if (audio.GetInterfaces() < 0 || audio.BuildGraph(1, 2, target.c_str(), source.c_str()) < 0) {
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }
