@@ -1,6 +1,6 @@
 // Set-up shared by the benchmark programs: a main() that runs the benchmarks under a Qt
-// application object, writing a fixture file, a scratch folder, and one holding the registry's
-// hive files.
+// application object, the processor time taken, writing a fixture file, a scratch folder, and
+// one holding the registry's hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,6 +41,14 @@ int RunBenchmarks(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
+}
+
+// The processor time this process has taken so far (user and system), in seconds.
+inline double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
 }
 
 // Writes the bytes to path; gives the path.

@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 
 #include <atomic>
 #include <chrono>
@@ -44,13 +43,6 @@ std::vector<double> BurstTimes()
     for (int i = 0; i < 100; ++i)
         times.push_back(0.3 + 0.4 * i);
     return times;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The worst distance in ms between each detected onset and the nearest burst start.
@@ -169,13 +161,13 @@ void BM_RecordingCpu60s(benchmark::State& state)
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }
-        const double before = CpuSeconds();
+        const double before = pellix_bench::CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         audio.StartRecording(CString());
         std::this_thread::sleep_for(std::chrono::seconds(60));
         audio.StopRecording();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu = 100.0 * (CpuSeconds() - before) / wall;
+        cpu = 100.0 * (pellix_bench::CpuSeconds() - before) / wall;
         audio.ReleaseCapture();
     }
     state.counters["cpu_percent"] = cpu;

@@ -28,7 +28,6 @@
 #include <pulse/pulseaudio.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -203,13 +202,6 @@ void BM_PlainCopyTenMinutes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopyTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 void BM_RecordingCpu(benchmark::State& state)
 {
     const bool server = ServerAnswers();
@@ -240,12 +232,12 @@ void BM_RecordingCpu(benchmark::State& state)
         graph->Render(pin);
         IMediaControl* control = nullptr;
         graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = pellix_bench::CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         control->Run();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         control->StopWhenReady();
-        cpu += CpuSeconds() - cpu0;
+        cpu += pellix_bench::CpuSeconds() - cpu0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, codec, codecMoniker, codecs, capture, moniker,
                                                              monikers, devices, graph})
