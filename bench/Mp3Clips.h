@@ -40,7 +40,8 @@ inline std::vector<uint8_t> ToneMp3(uint32_t rate, double seconds, double freque
     return out;
 }
 
-// 200 mp3 clips "clip<i>.mp3" in dir (made if missing), clip i a tone of firstFrequency + 5 i Hz.
+// 200 mp3 clips "clip<i>.mp3" written into dir (created when missing), clip i a tone of
+// firstFrequency + 5 i Hz.
 inline std::vector<std::string> ToneClips(const std::filesystem::path& dir, uint32_t rate, double seconds,
                                           double firstFrequency)
 {
