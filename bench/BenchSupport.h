@@ -1,52 +1,35 @@
-// Set-up shared by the benchmark programs: the Qt application object, a main() that runs the
-// benchmarks under one, and a scratch folder holding the registry's hive files.
+// Set-up shared by the benchmark programs: a main() that runs the benchmarks under a Qt
+// application object, the processor time taken, writing a fixture file, a scratch folder, and
+// one holding the registry's hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QByteArray>
-#include <QtGlobal>
-
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
+#include <vector>
 
 namespace pellix_bench {
 
 // Runs on the offscreen platform unless the caller chose one.
 inline void OffscreenUnlessSet()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || !*platform)
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
-// A Qt application object named `name`; its argc/argv live as long as the program.
-template <class App>
-std::unique_ptr<App> MakeApplication(const char* name)
-{
-    static int argc = 1;
-    static std::string stored;
-    static char* argv[2] = {nullptr, nullptr};
-    stored = name;
-    argv[0] = stored.data();
-    return std::make_unique<App>(argc, argv);
-}
-
-// One application object for the whole run, made on first use.
-template <class App>
-void EnsureApplication(const char* name)
-{
-    static std::unique_ptr<App> app;
-    if (app)
-        return;
-    OffscreenUnlessSet();
-    app = MakeApplication<App>(name);
-}
-
-// The body of main(): the benchmarks run under an application object of type App.
+// The body of main(): the benchmarks run under an application object of type App, which goes
+// before the program's static objects do (an application object left to static destruction
+// outlives Qt's own objects and can crash on the way out).
 template <class App>
 int RunBenchmarks(int argc, char** argv)
 {
@@ -60,26 +43,49 @@ int RunBenchmarks(int argc, char** argv)
     return 0;
 }
 
-// A scratch folder "<prefix><pid>" in the temporary folder with the registry's hive files in it.
-// On the way out the registry is let go and the folder removed.
-struct ScratchRegistry {
-    explicit ScratchRegistry(const std::string& prefix)
+// The processor time this process has taken so far (user and system), in seconds.
+inline double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+}
+
+// Writes the bytes to path; gives the path.
+inline std::string WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+// A scratch folder "<prefix><pid>" in the temporary folder, removed on the way out.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& prefix)
+        : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid())))
     {
-        dir = std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
-        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string());
-        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
-    ~ScratchRegistry()
+    ~ScratchFolder()
     {
-        pellix::registry::SetDefaultStore(nullptr);
         std::error_code ignored;
         std::filesystem::remove_all(dir, ignored);
     }
-    ScratchRegistry(const ScratchRegistry&) = delete;
-    ScratchRegistry& operator=(const ScratchRegistry&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     std::filesystem::path dir;
+};
+
+// A scratch folder with the registry's hive files in it; the registry is let go before the
+// folder goes.
+struct ScratchRegistry : ScratchFolder {
+    explicit ScratchRegistry(const std::string& prefix) : ScratchFolder(prefix)
+    {
+        const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string());
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+    }
+    ~ScratchRegistry() { pellix::registry::SetDefaultStore(nullptr); }
 };
 
 } // namespace pellix_bench

@@ -22,13 +22,10 @@ class BenchApp : public CWinAppEx {};
 struct Environment : pellix_bench::ScratchRegistry {
     Environment() : ScratchRegistry("pellix-services-bench-")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = pellix_bench::MakeApplication<QApplication>("bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
         app->m_nLanguageInterface = LANGUAGE_ENGLISH;
     }
-    std::unique_ptr<QApplication> qt;
     std::unique_ptr<BenchApp> app;
 };
 
@@ -72,3 +69,5 @@ void BM_TranslationSearch(benchmark::State& state)
 BENCHMARK(BM_TranslationSearch)->Arg(1250)->Arg(2500)->Arg(5000)->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

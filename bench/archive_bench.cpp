@@ -77,13 +77,6 @@ public:
     void DeleteContents() override { m_root.reset(); }
 };
 
-class SilentSink : public pellix::MessageSink {
-public:
-    int MessageBox(HWND, const CString&, const CString&, UINT nType) override { return pellix::DefaultButton(nType); }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-};
-
 std::unique_ptr<CBenchFrame> MakeTree()
 {
     auto root = std::make_unique<CBenchFrame>();
@@ -142,7 +135,8 @@ void Count(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * kObjects);
 }
 
-SilentSink g_sink;
+// Boxes are answered with their default button, unseen.
+pellix::ScriptedSink g_sink;
 const bool g_sinkInstalled = (pellix::SetMessageSink(&g_sink), true);
 
 void BM_DocumentSave(benchmark::State& state)

@@ -10,6 +10,8 @@
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -17,22 +19,24 @@
 #include <random>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
+// The segmentation store and anything else per-user stays in the scratch folder.
+struct UserDataScratch : pellix_bench::ScratchFolder {
+    UserDataScratch() : ScratchFolder("craftbay-bench-")
+    {
+        fs::create_directories(dir / "data");
+        ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+    }
+};
+
 const fs::path& Scratch()
 {
-    static const fs::path dir = [] {
-        fs::path d = fs::temp_directory_path() / ("craftbay-bench-" + std::to_string(::getpid()));
-        fs::create_directories(d / "data");
-        // The segmentation store and anything else per-user stays in the scratch folder.
-        ::setenv("XDG_DATA_HOME", (d / "data").c_str(), 1);
-        return d;
-    }();
-    return dir;
+    static const UserDataScratch folder;
+    return folder.dir;
 }
 
 // Chapters of 200 words in sentences of 8, German-looking words from common syllables.

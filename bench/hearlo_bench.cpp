@@ -14,16 +14,15 @@
 #include "platform/base/Clock.h"
 #include "platform/media/tests/MediaTestSupport.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 using namespace pellix::media::testing;
@@ -32,14 +31,10 @@ namespace {
 
 constexpr uint32_t kRate = 22050;
 
-std::filesystem::path Dir()
+const std::filesystem::path& Dir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pellix-hearlo-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
+    static const pellix_bench::ScratchFolder folder("pellix-hearlo-bench-");
+    return folder.dir;
 }
 
 std::vector<double> BurstTimes()
@@ -48,13 +43,6 @@ std::vector<double> BurstTimes()
     for (int i = 0; i < 100; ++i)
         times.push_back(0.3 + 0.4 * i);
     return times;
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // The worst distance in ms between each detected onset and the nearest burst start.
@@ -108,8 +96,7 @@ void BM_OnsetDetectDaemon(benchmark::State& state)
         return;
     }
     const auto fixture = PcmWave(ToneBursts(kRate, 41.0, BurstTimes()), kRate, 1);
-    const auto wav = Dir() / "bursts.wav";
-    std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(fixture.data()), fixture.size());
+    const auto wav = pellix_bench::WriteFile(Dir() / "bursts.wav", fixture);
     double worst = 0, found = 0;
     for (auto _ : state) {
         CRecorder recorder;
@@ -121,7 +108,7 @@ void BM_OnsetDetectDaemon(benchmark::State& state)
         }
         std::atomic<bool> done{false};
         std::thread player([&] {
-            std::system(("paplay --device=in '" + wav.string() + "'").c_str());
+            std::system(("paplay --device=in '" + wav + "'").c_str());
             done = true;
         });
         std::vector<int> onsets;
@@ -174,13 +161,13 @@ void BM_RecordingCpu60s(benchmark::State& state)
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }
-        const double before = CpuSeconds();
+        const double before = pellix_bench::CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         audio.StartRecording(CString());
         std::this_thread::sleep_for(std::chrono::seconds(60));
         audio.StopRecording();
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        cpu = 100.0 * (CpuSeconds() - before) / wall;
+        cpu = 100.0 * (pellix_bench::CpuSeconds() - before) / wall;
         audio.ReleaseCapture();
     }
     state.counters["cpu_percent"] = cpu;
@@ -194,15 +181,14 @@ void BM_ExportTenMinutes(benchmark::State& state)
     for (double t = 1; t < 600; t += 1.5)
         starts.push_back(t);
     const auto fixture = PcmWave(ToneBursts(kRate, 600.0, starts, 0.4, 440.0), kRate, 1);
-    const auto source = Dir() / "ten-minutes.wav";
-    std::ofstream(source, std::ios::binary).write(reinterpret_cast<const char*>(fixture.data()), fixture.size());
+    const auto source = pellix_bench::WriteFile(Dir() / "ten-minutes.wav", fixture);
     const std::string target = (Dir() / "export.mpg").string();
     double elapsed = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         CAbstractAudioinClass2 audio(1);
         double gain = 1.0;
-        if (audio.GetInterfaces() < 0 || audio.BuildGraph(0, 2, CString(), source.string().c_str()) < 0) {
+        if (audio.GetInterfaces() < 0 || audio.BuildGraph(0, 2, CString(), source.c_str()) < 0) {
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }
@@ -210,7 +196,7 @@ void BM_ExportTenMinutes(benchmark::State& state)
         RunToEnd(audio);
         audio.GetNormalizeGainFactor(&gain);
         audio.ReleaseCapture();
-        if (audio.GetInterfaces() < 0 || audio.BuildGraph(1, 2, target.c_str(), source.string().c_str()) < 0) {
+        if (audio.GetInterfaces() < 0 || audio.BuildGraph(1, 2, target.c_str(), source.c_str()) < 0) {
             state.SkipWithError(pellix::ToUtf8(audio.m_strLastError).c_str());
             return;
         }

@@ -4,40 +4,23 @@
 #include "core/classes/controls/RichEditCtrlGS.h"
 #include "platform/base/MessageSink.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Environment {
-    Environment()
-    {
-        dir = fs::temp_directory_path() / ("pellix-help-bench-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = std::make_unique<QApplication>(argc, argv);
-        pellix::SetMessageSink(&sink);
-    }
-    ~Environment()
-    {
-        pellix::SetMessageSink(nullptr);
-        qt.reset();
-        fs::remove_all(dir);
-    }
-    int argc = 1;
-    char name[16] = "bench";
-    char* argv[2] = {name, nullptr};
-    fs::path dir;
+struct Environment : pellix_bench::ScratchFolder {
+    Environment() : ScratchFolder("pellix-help-bench-") { pellix::SetMessageSink(&sink); }
+    ~Environment() { pellix::SetMessageSink(nullptr); }
     pellix::ScriptedSink sink;
-    std::unique_ptr<QApplication> qt;
 };
 
 Environment& Env()
@@ -136,4 +119,4 @@ BENCHMARK(BM_ReadPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

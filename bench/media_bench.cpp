@@ -18,15 +18,16 @@
 #include "platform/media/AudioFile.h"
 #include "platform/media/AudioInput.h"
 #include "platform/media/FilterBase.h"
-#include "platform/media/Pulse_p.h"
 #include "platform/media/tests/GraphRun.h"
+#include "platform/media/tests/MediaTestSupport.h"
+
+#include "bench/BenchSupport.h"
+#include "bench/Mp3Clips.h"
 
 #include <benchmark/benchmark.h>
-#include <mpg123.h>
 #include <pulse/pulseaudio.h>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -37,55 +38,20 @@
 #include <thread>
 
 using namespace pellix::media;
+using pellix::media::testing::RunUnpaced;
+using pellix::media::testing::ServerAnswers;
 
 namespace {
 
-std::filesystem::path Dir()
+const std::filesystem::path& Dir()
 {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("pellix-media-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return dir;
-}
-
-std::vector<uint8_t> Tone(uint32_t rate, double seconds, double frequency)
-{
-    std::vector<uint8_t> pcm(static_cast<size_t>(rate * seconds) * 2);
-    for (size_t i = 0; i < pcm.size() / 2; ++i) {
-        const auto s = static_cast<int16_t>(8000 * std::sin(2 * M_PI * frequency * i / rate));
-        pcm[2 * i] = static_cast<uint8_t>(s);
-        pcm[2 * i + 1] = static_cast<uint8_t>(static_cast<uint16_t>(s) >> 8);
-    }
-    return pcm;
-}
-
-std::vector<uint8_t> Mp3(uint32_t rate, double seconds, double frequency)
-{
-    auto encoder = Mp3Encoder::Create(PcmFormat{1, rate, 16}, rate, 1, 32);
-    std::vector<uint8_t> out;
-    const auto pcm = Tone(rate, seconds, frequency);
-    encoder->Encode(pcm.data(), pcm.size(), out);
-    encoder->Flush(out);
-    return out;
-}
-
-std::string Write(const std::string& name, const std::vector<uint8_t>& bytes)
-{
-    const auto path = Dir() / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path.string();
+    static const pellix_bench::ScratchFolder folder("pellix-media-bench-");
+    return folder.dir;
 }
 
 const std::vector<std::string>& Clips()
 {
-    static const std::vector<std::string> clips = [] {
-        std::vector<std::string> list;
-        for (int i = 0; i < 200; ++i)
-            list.push_back(Write("clip" + std::to_string(i) + ".mp3", Mp3(22050, 1.0, 200 + 5 * i)));
-        return list;
-    }();
+    static const std::vector<std::string> clips = pellix_bench::ToneClips(Dir(), 22050, 1.0, 200);
     return clips;
 }
 
@@ -96,6 +62,20 @@ template <class T> T* Make(REFCLSID clsid, REFIID iid)
     return out;
 }
 
+// Adds the graph's file source for path, renders its output into the filters already in the
+// graph and runs the graph unpaced to its end.
+void RenderFileUnpaced(IGraphBuilder* graph, const std::string& path)
+{
+    IBaseFilter* source = nullptr;
+    graph->AddSourceFilter(ToU16(path).c_str(), nullptr, &source);
+    IPin* out = nullptr;
+    source->FindPin(u"Output", &out);
+    graph->Render(out);
+    RunUnpaced(graph, 600000);
+    out->Release();
+    source->Release();
+}
+
 // Decodes a file through the graph's file source into a null renderer, unpaced; gives the
 // seconds decoded (the source's position at the end).
 double DecodeThroughGraph(const std::string& path)
@@ -103,19 +83,12 @@ double DecodeThroughGraph(const std::string& path)
     auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     auto* null = Make<IBaseFilter>(CLSID_NullRenderer, IID_IBaseFilter);
     graph->AddFilter(null, u"null");
-    IBaseFilter* source = nullptr;
-    graph->AddSourceFilter(ToU16(path).c_str(), nullptr, &source);
-    IPin* out = nullptr;
-    source->FindPin(u"Output", &out);
-    graph->Render(out);
-    testing::RunUnpaced(graph, 600000);
+    RenderFileUnpaced(graph, path);
     IMediaSeeking* seeking = nullptr;
     graph->QueryInterface(IID_IMediaSeeking, reinterpret_cast<void**>(&seeking));
     LONGLONG position = 0;
     seeking->GetCurrentPosition(&position);
     seeking->Release();
-    out->Release();
-    source->Release();
     null->Release();
     graph->Release();
     return position / 1e7;
@@ -154,21 +127,8 @@ BENCHMARK(BM_FileSourceLoadClips)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_Mpg123Clips(benchmark::State& state)
 {
     const auto& clips = Clips();
-    mpg123_init();
-    std::vector<uint8_t> buffer(16384);
-    for (auto _ : state) {
-        for (const auto& clip : clips) {
-            mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-            mpg123_open(mh, clip.c_str());
-            size_t done = 0;
-            int rc = MPG123_OK;
-            while ((rc = mpg123_read(mh, buffer.data(), buffer.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT)
-                benchmark::DoNotOptimize(buffer.data());
-            mpg123_close(mh);
-            mpg123_delete(mh);
-        }
-    }
+    for (auto _ : state)
+        pellix_bench::DecodeWithMpg123(clips);
     state.counters["clips_per_s"] = benchmark::Counter(double(clips.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -176,10 +136,10 @@ BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime();
 const std::string& TenMinutes()
 {
     static const std::string path = [] {
-        const auto pcm = Tone(22050, 600, 440);
+        const auto pcm = pellix_bench::TonePcm(22050, 600, 440);
         auto header = RiffWaveHeader(PcmFormatChunk(PcmFormat{1, 22050, 16}), static_cast<uint32_t>(pcm.size()), 0);
         header.insert(header.end(), pcm.begin(), pcm.end());
-        return Write("ten-minutes.wav", header);
+        return pellix_bench::WriteFile(Dir() / "ten-minutes.wav", header);
     }();
     return path;
 }
@@ -217,14 +177,9 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
         auto* onset = Make<IBaseFilter>(CLSID_OnsetDetect, IID_IBaseFilter);
         WaveFileOutput output(graph, target);
         graph->AddFilter(onset, u"Onset Detect");
-        IBaseFilter* reader = nullptr;
-        graph->AddSourceFilter(ToU16(source).c_str(), nullptr, &reader);
-        IPin* out = nullptr;
-        reader->FindPin(u"Output", &out);
-        graph->Render(out);
-        testing::RunUnpaced(graph, 600000);
-        for (IUnknown* u : std::initializer_list<IUnknown*>{out, reader, onset, graph})
-            u->Release();
+        RenderFileUnpaced(graph, source);
+        onset->Release();
+        graph->Release();
     }
 }
 BENCHMARK(BM_OnsetGraphTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -247,16 +202,9 @@ void BM_PlainCopyTenMinutes(benchmark::State& state)
 }
 BENCHMARK(BM_PlainCopyTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
-}
-
 void BM_RecordingCpu(benchmark::State& state)
 {
-    const bool server = std::getenv("PULSE_SERVER") && pulse::ServerAvailable();
+    const bool server = ServerAnswers();
     if (!server)
         setenv("PELLIX_AUDIO_INPUT", "null", 1);
     const std::u16string target = ToU16((Dir() / "recording.mpg").string());
@@ -284,12 +232,12 @@ void BM_RecordingCpu(benchmark::State& state)
         graph->Render(pin);
         IMediaControl* control = nullptr;
         graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = pellix_bench::CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         control->Run();
         std::this_thread::sleep_for(std::chrono::seconds(5));
         control->StopWhenReady();
-        cpu += CpuSeconds() - cpu0;
+        cpu += pellix_bench::CpuSeconds() - cpu0;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         for (IUnknown* u : std::initializer_list<IUnknown*>{control, pin, codec, codecMoniker, codecs, capture, moniker,
                                                              monikers, devices, graph})
@@ -307,7 +255,7 @@ BENCHMARK(BM_RecordingCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 // stamp error.
 void BM_ClickStamp(benchmark::State& state)
 {
-    if (!std::getenv("PULSE_SERVER") || !pulse::ServerAvailable()) {
+    if (!ServerAnswers()) {
         state.SkipWithError("no sound server (scripts/test.sh or PULSE_SERVER)");
         return;
     }
@@ -398,7 +346,7 @@ long ResidentKb()
 
 void BM_LongMp3Memory(benchmark::State& state)
 {
-    static const std::string path = Write("ten-minutes.mp3", Mp3(22050, 600, 440));
+    static const std::string path = pellix_bench::WriteFile(Dir() / "ten-minutes.mp3", pellix_bench::ToneMp3(22050, 600, 440));
     double growth = 0;
     for (auto _ : state) {
         const long before = ResidentKb();

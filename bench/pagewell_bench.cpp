@@ -26,8 +26,6 @@ namespace {
 constexpr int kWidth = 529;  // 140 mm
 constexpr int kHeight = 756; // 200 mm
 
-void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("pagewell_bench"); }
-
 // Paints what the control asks to repaint into the image, through a DC clipped to the area.
 class BenchCtrl : public CPagewellCtrl2 {
 public:
@@ -81,7 +79,6 @@ protected:
 // measuring, so every word is measured afresh.
 void Paging(benchmark::State& state, bool fresh)
 {
-    EnsureApplication();
     BenchCtrl ctrl(static_cast<int>(state.range(0)));
     CRect area(kWidth / 10, 30, kWidth - kWidth / 10, kHeight - 60);
     ctrl.dc.SelectObject(&ctrl.font);
@@ -106,7 +103,6 @@ void LayoutAndPagingFresh(benchmark::State& state) { Paging(state, true); }
 
 void PaintPage(benchmark::State& state)
 {
-    EnsureApplication();
     BenchCtrl ctrl(static_cast<int>(state.range(0)));
     ctrl.PaintAll(); // pages the text
     ctrl.m_nCursorWort = ctrl.GetStartIndexFromPage(ctrl.GetNPages() / 2) + 5;
@@ -117,7 +113,6 @@ void PaintPage(benchmark::State& state)
 
 void CursorMove(benchmark::State& state)
 {
-    EnsureApplication();
     BenchCtrl ctrl(static_cast<int>(state.range(0)));
     ctrl.PaintAll();
     const int first = ctrl.GetStartIndexFromPage(ctrl.GetNPages() / 2);
@@ -136,3 +131,5 @@ BENCHMARK(PaintPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CursorMove)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

@@ -30,14 +30,11 @@ public:
 struct Environment : pellix_bench::ScratchRegistry {
     Environment() : ScratchRegistry("pellix-profile-bench-")
     {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qt = pellix_bench::MakeApplication<QGuiApplication>("profile_bench");
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
         app->m_base = CString(dir.string().c_str());
         app->m_PathWortlisten = CString((dir / "wl").string().c_str());
     }
-    std::unique_ptr<QGuiApplication> qt;
     std::unique_ptr<BenchApp> app;
 };
 
@@ -117,4 +114,4 @@ BENCHMARK(BM_RebuildLists)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QGuiApplication>(argc, argv); }

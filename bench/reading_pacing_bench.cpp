@@ -27,8 +27,6 @@
 
 namespace {
 
-void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("reading_pacing_bench"); }
-
 const char* const kWords[] = {"Ha|se", "Rad", "Mu|sik", "Baum", "Ka|ter", "Wolke", "Re|gen", "Sonne|n|schein"};
 
 // Segment durations cycle through 200..400 ms; with the factor 0.2 the periods are 40..80 ms.
@@ -135,7 +133,6 @@ private:
 
 Result Read(int words, int steps, double factor, BYTE beep, std::vector<UINT>* periods = nullptr)
 {
-    EnsureApplication();
     QTemporaryDir dir;
     const std::string file = WriteText(dir, words);
     CTextProp props;
@@ -181,7 +178,6 @@ BENCHMARK(paced_reading_beep)->Iterations(1)->UseManualTime()->Unit(benchmark::k
 // The same periods on a bare precise single-shot QTimer, re-armed at every expiry.
 void precise_qtimer(benchmark::State& state)
 {
-    EnsureApplication();
     std::vector<UINT> periods = g_periods;
     if (periods.empty())
         for (UINT i = 0; i < 1000; ++i)
@@ -219,3 +215,5 @@ void precise_qtimer(benchmark::State& state)
 BENCHMARK(precise_qtimer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

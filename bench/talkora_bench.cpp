@@ -8,12 +8,11 @@
 
 #include <QApplication>
 #include "bench/BenchSupport.h"
+#include "bench/Mp3Clips.h"
 
 #include <benchmark/benchmark.h>
-#include <mpg123.h>
 
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +22,11 @@
 
 namespace {
 
-void EnsureApplication() { pellix_bench::EnsureApplication<QApplication>("talkora_bench"); }
+const std::filesystem::path& Dir()
+{
+    static const pellix_bench::ScratchFolder folder("talkora-bench-");
+    return folder.dir;
+}
 
 class BenchTTS : public CTTS {
 public:
@@ -99,30 +102,10 @@ void BM_WaveFileNameLookups(benchmark::State& state)
 }
 BENCHMARK(BM_WaveFileNameLookups);
 
-// 200 short mp3 clips on disk, made once.
+// 200 half-second mp3 clips on disk, made once.
 const std::vector<std::string>& Clips()
 {
-    static std::vector<std::string> clips;
-    if (!clips.empty())
-        return clips;
-    const auto dir = std::filesystem::temp_directory_path() / "talkora_bench_clips";
-    std::filesystem::create_directories(dir);
-    pellix::media::PcmFormat format;
-    format.channels = 1;
-    format.samplesPerSec = 16000;
-    format.bitsPerSample = 16;
-    for (int i = 0; i < 200; ++i) {
-        auto encoder = pellix::media::Mp3Encoder::Create(format, 16000, 1, 32);
-        std::vector<int16_t> samples(8000);
-        for (size_t k = 0; k < samples.size(); ++k)
-            samples[k] = int16_t(8000 * std::sin(2 * M_PI * (300 + i * 5) * double(k) / 16000));
-        std::vector<uint8_t> out;
-        encoder->Encode(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2, out);
-        encoder->Flush(out);
-        const std::string path = (dir / ("clip" + std::to_string(i) + ".mp3")).string();
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-        clips.push_back(path);
-    }
+    static const std::vector<std::string> clips = pellix_bench::ToneClips(Dir() / "clips", 16000, 0.5, 300);
     return clips;
 }
 
@@ -143,21 +126,8 @@ BENCHMARK(BM_LoadClipsIntoPlayer)->Unit(benchmark::kMillisecond);
 void BM_DecodeClipsWithMpg123(benchmark::State& state)
 {
     const auto& clips = Clips();
-    mpg123_init();
-    std::vector<unsigned char> buffer(16384);
-    for (auto _ : state) {
-        for (const auto& clip : clips) {
-            mpg123_handle* mh = mpg123_new(nullptr, nullptr);
-            mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-            mpg123_open(mh, clip.c_str());
-            size_t done = 0;
-            int rc;
-            while ((rc = mpg123_read(mh, buffer.data(), buffer.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT)
-                benchmark::DoNotOptimize(done);
-            mpg123_close(mh);
-            mpg123_delete(mh);
-        }
-    }
+    for (auto _ : state)
+        pellix_bench::DecodeWithMpg123(clips);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(clips.size()));
 }
 BENCHMARK(BM_DecodeClipsWithMpg123)->Unit(benchmark::kMillisecond);
@@ -173,9 +143,8 @@ long CountMessages(void*, void* user, TTS_CALLBACKMSG* message, DWORD)
 
 void BM_GapBetweenItems(benchmark::State& state)
 {
-    EnsureApplication();
     setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
-    const auto dir = std::filesystem::temp_directory_path() / "talkora_bench_voice";
+    const auto dir = Dir() / "voice";
     std::filesystem::create_directories(dir / "mp3.Halvard" / "W00");
     std::ofstream(dir / "IndexWoerter.txt") << "W0001\teins\nW0002\tzwei\n";
     std::filesystem::copy_file(Clips()[0], dir / "mp3.Halvard" / "W00" / "W0001.mp3",
@@ -214,3 +183,5 @@ void BM_GapBetweenItems(benchmark::State& state)
 BENCHMARK(BM_GapBetweenItems)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }
