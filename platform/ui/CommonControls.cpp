@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 using namespace pellix::ui;
 
@@ -34,8 +36,12 @@ const int kStateRole = Qt::UserRole + 5;
 
 // =============================================================================================
 // CTreeCtrl: item handles are numbers looked up in a table, so a stale handle finds nothing.
+// The table lives on the widget, not on the object that made it: a dialog may take the tree over
+// (DDX_Control), and the items must go with the window to its new owner.
 
-struct CTreeCtrl::TreeState {
+namespace {
+
+struct TreeState {
     std::unordered_map<uintptr_t, QTreeWidgetItem*> items;
     uintptr_t next = 0x100;
     bool programmatic = false;
@@ -75,8 +81,35 @@ struct CTreeCtrl::TreeState {
     }
 };
 
-CTreeCtrl::CTreeCtrl() = default;
-CTreeCtrl::~CTreeCtrl() = default;
+class TreeWidget final : public Hooked<QTreeWidget> {
+public:
+    using Hooked<QTreeWidget>::Hooked;
+    TreeState state;
+};
+
+TreeWidget* TreeOf(const CWnd* w)
+{
+    return dynamic_cast<TreeWidget*>(w->GetWidget());
+}
+
+TreeState* StateOf(const CWnd* w)
+{
+    TreeWidget* t = TreeOf(w);
+    return t ? &t->state : nullptr;
+}
+
+QTreeWidgetItem* FindItem(const CWnd* w, HTREEITEM h)
+{
+    const TreeState* s = StateOf(w);
+    return s ? s->Find(h) : nullptr;
+}
+
+LPARAM ItemParam(const QTreeWidgetItem* item)
+{
+    return item ? static_cast<LPARAM>(item->data(0, kDataRole).toULongLong()) : 0;
+}
+
+} // namespace
 
 BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
@@ -86,8 +119,7 @@ BOOL CTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 QWidget* CTreeCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 {
     Private()->plain = false;
-    m_tree = std::make_unique<TreeState>();
-    auto* t = new Hooked<QTreeWidget>(parent);
+    auto* t = new TreeWidget(parent);
     t->setHeaderHidden(true);
     t->setColumnCount(1);
     t->setRootIsDecorated((dwStyle & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
@@ -97,67 +129,84 @@ QWidget* CTreeCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 
 void CTreeCtrl::OnWidgetCreated()
 {
-    auto* t = W<QTreeWidget>(this);
-    QObject::connect(t, &QTreeWidget::currentItemChanged, t, [this](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+    // The handlers notify through the widget's present owner: the object that connected them
+    // may have been replaced (subclassed) and deleted since.
+    TreeWidget* t = TreeOf(this);
+    if (!t)
+        return;
+    QObject::connect(t, &QTreeWidget::currentItemChanged, t, [t](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
+        CWnd* self = OwnerOf(t);
+        if (!self)
+            return;
         NMTREEVIEW nm{};
         nm.hdr.code = TVN_SELCHANGED;
-        nm.action = m_tree->programmatic ? TVC_UNKNOWN : TVC_BYMOUSE;
+        nm.action = t->state.programmatic ? TVC_UNKNOWN : TVC_BYMOUSE;
         nm.itemOld.hItem = TreeState::Handle(prev);
-        nm.itemOld.lParam = prev ? static_cast<LPARAM>(prev->data(0, kDataRole).toULongLong()) : 0;
+        nm.itemOld.lParam = ItemParam(prev);
         nm.itemNew.hItem = TreeState::Handle(cur);
-        nm.itemNew.lParam = cur ? static_cast<LPARAM>(cur->data(0, kDataRole).toULongLong()) : 0;
+        nm.itemNew.lParam = ItemParam(cur);
         nm.itemNew.mask = nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
-        NotifyParentNm(&nm.hdr);
+        self->NotifyParentNm(&nm.hdr);
     });
-    auto expanded = [this](QTreeWidgetItem* item, UINT action) {
+    auto expanded = [t](QTreeWidgetItem* item, UINT action) {
+        CWnd* self = OwnerOf(t);
+        if (!self)
+            return;
         NMTREEVIEW nm{};
         nm.hdr.code = TVN_ITEMEXPANDED;
         nm.action = action;
         nm.itemNew.hItem = TreeState::Handle(item);
-        nm.itemNew.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
-        NotifyParentNm(&nm.hdr);
+        nm.itemNew.lParam = ItemParam(item);
+        self->NotifyParentNm(&nm.hdr);
     };
     QObject::connect(t, &QTreeWidget::itemExpanded, t, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_EXPAND); });
     QObject::connect(t, &QTreeWidget::itemCollapsed, t, [expanded](QTreeWidgetItem* i) { expanded(i, TVE_COLLAPSE); });
-    QObject::connect(t, &QTreeWidget::itemClicked, t, [this](QTreeWidgetItem*, int) {
+    auto click = [t](UINT code) {
         NMHDR h{};
-        h.code = NM_CLICK;
-        NotifyParentNm(&h);
-    });
-    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [this](QTreeWidgetItem*, int) {
-        NMHDR h{};
-        h.code = NM_DBLCLK;
-        NotifyParentNm(&h);
-    });
-    QObject::connect(t, &QTreeWidget::itemChanged, t, [this, t](QTreeWidgetItem* item, int) {
+        h.code = code;
+        if (CWnd* self = OwnerOf(t))
+            self->NotifyParentNm(&h);
+    };
+    QObject::connect(t, &QTreeWidget::itemClicked, t, [click](QTreeWidgetItem*, int) { click(NM_CLICK); });
+    QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [click](QTreeWidgetItem*, int) { click(NM_DBLCLK); });
+    QObject::connect(t, &QTreeWidget::itemChanged, t, [t](QTreeWidgetItem* item, int) {
         // A finished label edit: the parent may refuse the new text.
         if (!item->data(0, kStateRole + 10).isValid())
             return;
         QString old = item->data(0, kStateRole + 10).toString();
         item->setData(0, kStateRole + 10, QVariant());
         CString text = FromQt(item->text(0));
+        const HTREEITEM h = TreeState::Handle(item);
         NMTVDISPINFOA nm{};
         nm.hdr.code = TVN_ENDLABELEDIT;
-        nm.item.hItem = TreeState::Handle(item);
+        nm.item.hItem = h;
         nm.item.mask = TVIF_TEXT;
         nm.item.pszText = const_cast<LPSTR>(text.GetString());
-        nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
-        if (!NotifyParentNm(&nm.hdr)) {
+        nm.item.lParam = ItemParam(item);
+        QPointer<QTreeWidget> alive(t);
+        CWnd* self = OwnerOf(t);
+        const bool accepted = self && self->NotifyParentNm(&nm.hdr);
+        // The parent's answer may have deleted the item, or the whole control.
+        QTreeWidgetItem* still = alive ? t->state.Find(h) : nullptr;
+        if (!still)
+            return;
+        if (!accepted) {
             Quiet q(t);
-            item->setText(0, old);
+            still->setText(0, old);
         }
-        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+        still->setFlags(still->flags() & ~Qt::ItemIsEditable);
     });
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t || !is)
         return nullptr;
+    TreeState& s = t->state;
     QTreeWidgetItem* parent = nullptr;
     if (is->hParent && is->hParent != TVI_ROOT) {
-        parent = m_tree->Find(is->hParent);
+        parent = s.Find(is->hParent);
         if (!parent)
             return nullptr;
     }
@@ -175,12 +224,12 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
             ++at;
         }
     } else if (is->hInsertAfter && is->hInsertAfter != TVI_LAST) {
-        QTreeWidgetItem* after = m_tree->Find(is->hInsertAfter);
+        QTreeWidgetItem* after = s.Find(is->hInsertAfter);
         if (after && after->parent() == parent)
             at = (parent ? parent->indexOfChild(after) : t->indexOfTopLevelItem(after)) + 1;
     }
     auto* item = new QTreeWidgetItem;
-    uintptr_t id = m_tree->next++;
+    uintptr_t id = s.next++;
     item->setData(0, kIdRole, QVariant::fromValue<qulonglong>(id));
     item->setText(0, ToQt(text));
     item->setData(0, kDataRole, QVariant::fromValue<qulonglong>((is->item.mask & TVIF_PARAM) ? static_cast<qulonglong>(is->item.lParam) : 0));
@@ -188,8 +237,8 @@ HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
     item->setData(0, kSelImageRole, (is->item.mask & TVIF_SELECTEDIMAGE) ? is->item.iSelectedImage : 0);
     if ((is->item.mask & TVIF_CHILDREN) && is->item.cChildren)
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-    m_tree->items[id] = item;
-    m_tree->ShowImage(item);
+    s.items[id] = item;
+    s.ShowImage(item);
     Quiet q(t);
     if (parent)
         parent->insertChild(at, item);
@@ -229,50 +278,58 @@ BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
 {
     if (hItem == TVI_ROOT || !hItem)
         return DeleteAllItems();
-    QTreeWidgetItem* item = m_tree ? m_tree->Find(hItem) : nullptr;
+    TreeWidget* t = TreeOf(this);
+    QTreeWidgetItem* item = t ? t->state.Find(hItem) : nullptr;
     if (!item)
         return FALSE;
-    m_tree->Forget(item);
-    if (m_tree->dropTarget == hItem)
-        m_tree->dropTarget = nullptr;
-    m_tree->programmatic = true;
+    t->state.Forget(item);
+    if (t->state.dropTarget == hItem)
+        t->state.dropTarget = nullptr;
+    // The selection may move away from the item: the parent hears of it and may, in its
+    // answer, destroy the whole control.
+    QPointer<QTreeWidget> alive(t);
+    t->state.programmatic = true;
     delete item;
-    m_tree->programmatic = false;
+    if (alive)
+        t->state.programmatic = false;
     return TRUE;
 }
 
 BOOL CTreeCtrl::DeleteAllItems()
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t)
         return FALSE;
-    m_tree->items.clear();
-    m_tree->dropTarget = nullptr;
-    m_tree->programmatic = true;
+    t->state.items.clear();
+    t->state.dropTarget = nullptr;
+    QPointer<QTreeWidget> alive(t);
+    t->state.programmatic = true;
     t->clear();
-    m_tree->programmatic = false;
+    if (alive)
+        t->state.programmatic = false;
     return TRUE;
 }
 
 UINT CTreeCtrl::GetCount() const
 {
-    return m_tree ? static_cast<UINT>(m_tree->items.size()) : 0;
+    const TreeState* s = StateOf(this);
+    return s ? static_cast<UINT>(s->items.size()) : 0;
 }
 
 BOOL CTreeCtrl::IsValidItem(HTREEITEM hItem) const
 {
-    return m_tree && m_tree->Find(hItem) != nullptr;
+    return FindItem(this, hItem) != nullptr;
 }
 
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     return i ? FromQt(i->text(0)) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCSTR lpszItem)
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     Quiet q(W<QTreeWidget>(this));
@@ -282,13 +339,13 @@ BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCSTR lpszItem)
 
 DWORD_PTR CTreeCtrl::GetItemData(HTREEITEM hItem) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     return i ? static_cast<DWORD_PTR>(i->data(0, kDataRole).toULongLong()) : 0;
 }
 
 BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     Quiet q(W<QTreeWidget>(this));
@@ -298,7 +355,7 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM hItem, DWORD_PTR dwData)
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     nImage = i->data(0, kImageRole).toInt();
@@ -308,39 +365,40 @@ BOOL CTreeCtrl::GetItemImage(HTREEITEM hItem, int& nImage, int& nSelectedImage) 
 
 BOOL CTreeCtrl::SetItemImage(HTREEITEM hItem, int nImage, int nSelectedImage)
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     Quiet q(W<QTreeWidget>(this));
     i->setData(0, kImageRole, nImage);
     i->setData(0, kSelImageRole, nSelectedImage);
-    m_tree->ShowImage(i);
+    StateOf(this)->ShowImage(i);
     return TRUE;
 }
 
 CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t || nImageListType != 0 /* TVSIL_NORMAL */)
         return nullptr;
-    CImageList* old = m_tree->images;
-    m_tree->images = pImageList;
+    CImageList* old = t->state.images;
+    t->state.images = pImageList;
     if (pImageList)
         t->setIconSize(QSize(pImageList->GetIconSize().cx, pImageList->GetIconSize().cy));
     Quiet q(t);
     for (int i = 0; i < t->topLevelItemCount(); ++i)
-        m_tree->ShowAll(t->topLevelItem(i));
+        t->state.ShowAll(t->topLevelItem(i));
     return old;
 }
 
 CImageList* CTreeCtrl::GetImageList(UINT nImageList) const
 {
-    return nImageList == 0 && m_tree ? m_tree->images : nullptr;
+    const TreeState* s = StateOf(this);
+    return nImageList == 0 && s ? s->images : nullptr;
 }
 
 UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return 0;
     UINT s = 0;
@@ -350,14 +408,14 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const
         s |= TVIS_BOLD;
     if (i->isExpanded())
         s |= TVIS_EXPANDED;
-    if (m_tree->dropTarget == hItem)
+    if (StateOf(this)->dropTarget == hItem)
         s |= TVIS_DROPHILITED;
     return s & nStateMask;
 }
 
 BOOL CTreeCtrl::SetItemState(HTREEITEM hItem, UINT nState, UINT nStateMask)
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     Quiet q(W<QTreeWidget>(this));
@@ -379,7 +437,7 @@ BOOL CTreeCtrl::GetItem(TVITEM* p) const
 {
     if (!p)
         return FALSE;
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(p->hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, p->hItem);
     if (!i)
         return FALSE;
     if (p->mask & TVIF_TEXT && p->pszText && p->cchTextMax > 0) {
@@ -405,7 +463,7 @@ BOOL CTreeCtrl::SetItem(TVITEM* p)
 {
     if (!p)
         return FALSE;
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(p->hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, p->hItem);
     if (!i)
         return FALSE;
     Quiet q(W<QTreeWidget>(this));
@@ -415,7 +473,7 @@ BOOL CTreeCtrl::SetItem(TVITEM* p)
         i->setData(0, kDataRole, QVariant::fromValue<qulonglong>(static_cast<qulonglong>(p->lParam)));
     if (p->mask & TVIF_IMAGE) {
         i->setData(0, kImageRole, p->iImage);
-        m_tree->ShowImage(i);
+        StateOf(this)->ShowImage(i);
     }
     if (p->mask & TVIF_SELECTEDIMAGE)
         i->setData(0, kSelImageRole, p->iSelectedImage);
@@ -428,7 +486,7 @@ BOOL CTreeCtrl::SetItem(TVITEM* p)
 
 BOOL CTreeCtrl::ItemHasChildren(HTREEITEM hItem) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     return i && (i->childCount() > 0 || i->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
 }
 
@@ -440,7 +498,7 @@ HTREEITEM CTreeCtrl::GetRootItem() const
 
 HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM hItem) const
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     return i ? TreeState::Handle(i->parent()) : nullptr;
 }
 
@@ -448,14 +506,14 @@ HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM hItem) const
 {
     if (hItem == TVI_ROOT || !hItem)
         return GetRootItem();
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     return i && i->childCount() ? TreeState::Handle(i->child(0)) : nullptr;
 }
 
 HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
 {
     auto* t = W<QTreeWidget>(this);
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i || !t)
         return nullptr;
     QTreeWidgetItem* p = i->parent();
@@ -469,7 +527,7 @@ HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM hItem) const
 HTREEITEM CTreeCtrl::GetPrevSiblingItem(HTREEITEM hItem) const
 {
     auto* t = W<QTreeWidget>(this);
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i || !t)
         return nullptr;
     QTreeWidgetItem* p = i->parent();
@@ -501,38 +559,43 @@ HTREEITEM CTreeCtrl::GetSelectedItem() const
 
 HTREEITEM CTreeCtrl::GetDropHilightItem() const
 {
-    return m_tree ? m_tree->dropTarget : nullptr;
+    const TreeState* s = StateOf(this);
+    return s ? s->dropTarget : nullptr;
 }
 
 BOOL CTreeCtrl::SelectItem(HTREEITEM hItem)
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t)
         return FALSE;
-    QTreeWidgetItem* i = hItem ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = hItem ? t->state.Find(hItem) : nullptr;
     if (hItem && !i)
         return FALSE;
-    m_tree->programmatic = true;
+    // The parent hears of the change and may destroy the control in its answer.
+    QPointer<QTreeWidget> alive(t);
+    t->state.programmatic = true;
     t->setCurrentItem(i);
-    m_tree->programmatic = false;
+    if (alive)
+        t->state.programmatic = false;
     return TRUE;
 }
 
 BOOL CTreeCtrl::SelectDropTarget(HTREEITEM hItem)
 {
-    if (!m_tree)
+    TreeState* s = StateOf(this);
+    if (!s)
         return FALSE;
-    if (QTreeWidgetItem* old = m_tree->Find(m_tree->dropTarget))
+    if (QTreeWidgetItem* old = s->Find(s->dropTarget))
         old->setBackground(0, QBrush());
-    m_tree->dropTarget = m_tree->Find(hItem) ? hItem : nullptr;
-    if (QTreeWidgetItem* i = m_tree->Find(m_tree->dropTarget))
+    s->dropTarget = s->Find(hItem) ? hItem : nullptr;
+    if (QTreeWidgetItem* i = s->Find(s->dropTarget))
         i->setBackground(0, QApplication::palette().highlight());
     return TRUE;
 }
 
 BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
 {
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!i)
         return FALSE;
     switch (nCode & 0x3) {
@@ -547,7 +610,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode)
 BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 {
     auto* t = W<QTreeWidget>(this);
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!t || !i)
         return FALSE;
     for (QTreeWidgetItem* p = i->parent(); p; p = p->parent())
@@ -559,7 +622,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem)
 BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT r, BOOL) const
 {
     auto* t = W<QTreeWidget>(this);
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
+    QTreeWidgetItem* i = FindItem(this, hItem);
     if (!t || !i || !r)
         return FALSE;
     QRect q = t->visualItemRect(i);
@@ -583,10 +646,10 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const
 
 BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t)
         return FALSE;
-    QTreeWidgetItem* p = (hItem && hItem != TVI_ROOT) ? m_tree->Find(hItem) : t->invisibleRootItem();
+    QTreeWidgetItem* p = (hItem && hItem != TVI_ROOT) ? t->state.Find(hItem) : t->invisibleRootItem();
     if (!p)
         return FALSE;
     QList<QTreeWidgetItem*> kids = p->takeChildren();
@@ -599,10 +662,10 @@ BOOL CTreeCtrl::SortChildren(HTREEITEM hItem)
 
 BOOL CTreeCtrl::SortChildrenCB(HTREEITEM hParent, int (*pfn)(LPARAM, LPARAM, LPARAM), LPARAM lParamSort)
 {
-    auto* t = W<QTreeWidget>(this);
+    TreeWidget* t = TreeOf(this);
     if (!t || !pfn)
         return FALSE;
-    QTreeWidgetItem* p = (hParent && hParent != TVI_ROOT) ? m_tree->Find(hParent) : t->invisibleRootItem();
+    QTreeWidgetItem* p = (hParent && hParent != TVI_ROOT) ? t->state.Find(hParent) : t->invisibleRootItem();
     if (!p)
         return FALSE;
     QTreeWidgetItem* cur = t->currentItem();
@@ -621,16 +684,20 @@ BOOL CTreeCtrl::SortChildrenCB(HTREEITEM hParent, int (*pfn)(LPARAM, LPARAM, LPA
 
 BOOL CTreeCtrl::EditLabel(HTREEITEM hItem)
 {
-    auto* t = W<QTreeWidget>(this);
-    QTreeWidgetItem* i = m_tree ? m_tree->Find(hItem) : nullptr;
-    if (!t || !i)
+    TreeWidget* t = TreeOf(this);
+    QTreeWidgetItem* i = t ? t->state.Find(hItem) : nullptr;
+    if (!i)
         return FALSE;
     NMTVDISPINFOA nm{};
     nm.hdr.code = TVN_BEGINLABELEDIT;
     nm.item.hItem = hItem;
     nm.item.lParam = static_cast<LPARAM>(i->data(0, kDataRole).toULongLong());
+    QPointer<QTreeWidget> alive(t);
     if (NotifyParentNm(&nm.hdr))
         return FALSE; // the parent refused
+    // The parent's answer may have deleted the item, or the control.
+    if (!alive || t->state.Find(hItem) != i)
+        return FALSE;
     {
         Quiet q(t);
         i->setFlags(i->flags() | Qt::ItemIsEditable);
@@ -648,6 +715,70 @@ int CHeaderCtrl::GetItemCount() const
     return m_pList ? m_pList->GetColumnCount() : 0;
 }
 
+// The list's own state lives on its widget, like the tree's items: a dialog may take the list
+// over (DDX_Control) and the object that made it is deleted then.
+namespace {
+
+struct ListState {
+    DWORD exStyle = 0;
+    int selectionMark = -1;
+    std::vector<bool> lastSelection; // what LVN_ITEMCHANGED was last sent for, by row
+    bool quiet = false;
+    CImageList* images[3] = {nullptr, nullptr, nullptr};
+};
+
+class ListWidget final : public Hooked<QTreeWidget> {
+public:
+    using Hooked<QTreeWidget>::Hooked;
+    ListState state;
+};
+
+ListWidget* ListOf(const CWnd* w)
+{
+    return dynamic_cast<ListWidget*>(w->GetWidget());
+}
+
+void ShowListImages(ListWidget* t)
+{
+    CImageList* il = t->state.images[LVSIL_SMALL] ? t->state.images[LVSIL_SMALL] : t->state.images[LVSIL_NORMAL];
+    if (il)
+        t->setIconSize(QSize(il->GetIconSize().cx, il->GetIconSize().cy));
+    for (int i = 0; i < t->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* it = t->topLevelItem(i);
+        QImage img = il ? il->Image(it->data(0, kImageRole).toInt()) : QImage();
+        it->setIcon(0, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
+    }
+}
+
+// LVN_ITEMCHANGED for every row whose selection differs from what was last reported. The
+// parent's answer may add or delete rows, or destroy the list: each row is looked at afresh.
+void ReportSelectionChanges(ListWidget* t)
+{
+    if (t->state.quiet)
+        return;
+    QPointer<ListWidget> alive(t);
+    for (int i = 0; alive && i < t->topLevelItemCount(); ++i) {
+        std::vector<bool>& last = t->state.lastSelection;
+        last.resize(static_cast<size_t>(t->topLevelItemCount()), false);
+        QTreeWidgetItem* row = t->topLevelItem(i);
+        const bool now = row->isSelected();
+        if (now == last[static_cast<size_t>(i)])
+            continue;
+        last[static_cast<size_t>(i)] = now;
+        NMLISTVIEW nm{};
+        nm.hdr.code = LVN_ITEMCHANGED;
+        nm.iItem = i;
+        nm.uChanged = LVIF_STATE;
+        nm.uNewState = now ? LVIS_SELECTED : 0;
+        nm.uOldState = now ? 0 : LVIS_SELECTED;
+        nm.lParam = static_cast<LPARAM>(row->data(0, kDataRole).toULongLong());
+        if (CWnd* self = OwnerOf(t))
+            self->NotifyParentNm(&nm.hdr);
+    }
+}
+
+} // namespace
+
 BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
 {
     return CWnd::Create("SysListView32", nullptr, dwStyle, rect, pParentWnd, nID);
@@ -656,63 +787,41 @@ BOOL CListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT n
 QWidget* CListCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
 {
     Private()->plain = false;
-    auto* t = new Hooked<QTreeWidget>(parent);
+    auto* t = new ListWidget(parent);
     t->setRootIsDecorated(false);
     t->setColumnCount(0);
     t->setHeaderHidden((dwStyle & LVS_TYPEMASK) != LVS_REPORT);
     t->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     t->setAllColumnsShowFocus(true);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_header.SetOwnerList(this);
     return t;
 }
 
 void CListCtrl::OnWidgetCreated()
 {
-    auto* t = W<QTreeWidget>(this);
-    QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [this]() { ReportSelectionChanges(); });
-    auto rowNotify = [this](UINT code, QTreeWidgetItem* item, int col) {
-        auto* tw = W<QTreeWidget>(this);
+    // The handlers notify through the widget's present owner (see the tree).
+    ListWidget* t = ListOf(this);
+    if (!t)
+        return;
+    QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [t]() { ReportSelectionChanges(t); });
+    auto rowNotify = [t](UINT code, QTreeWidgetItem* item, int col) {
         NMLISTVIEW nm{};
         nm.hdr.code = code;
-        nm.iItem = item ? tw->indexOfTopLevelItem(item) : -1;
+        nm.iItem = item ? t->indexOfTopLevelItem(item) : -1;
         nm.iSubItem = col;
-        NotifyParentNm(&nm.hdr);
+        if (CWnd* self = OwnerOf(t))
+            self->NotifyParentNm(&nm.hdr);
     };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_CLICK, i, c); });
     QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_DBLCLK, i, c); });
-    QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [this](int col) {
+    QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int col) {
         NMLISTVIEW nm{};
         nm.hdr.code = LVN_COLUMNCLICK;
         nm.iItem = -1;
         nm.iSubItem = col;
-        NotifyParentNm(&nm.hdr);
+        if (CWnd* self = OwnerOf(t))
+            self->NotifyParentNm(&nm.hdr);
     });
-}
-
-void CListCtrl::ReportSelectionChanges()
-{
-    auto* t = W<QTreeWidget>(this);
-    if (!t || m_bQuiet)
-        return;
-    const int n = t->topLevelItemCount();
-    m_lastSelection.resize(static_cast<size_t>(n), false);
-    for (int i = 0; i < n; ++i) {
-        bool now = t->topLevelItem(i)->isSelected();
-        if (now == m_lastSelection[static_cast<size_t>(i)])
-            continue;
-        m_lastSelection[static_cast<size_t>(i)] = now;
-        NMLISTVIEW nm{};
-        nm.hdr.code = LVN_ITEMCHANGED;
-        nm.iItem = i;
-        nm.uChanged = LVIF_STATE;
-        nm.uNewState = now ? LVIS_SELECTED : 0;
-        nm.uOldState = now ? 0 : LVIS_SELECTED;
-        nm.lParam = static_cast<LPARAM>(t->topLevelItem(i)->data(0, kDataRole).toULongLong());
-        NotifyParentNm(&nm.hdr);
-        if (!W<QTreeWidget>(this))
-            return;
-    }
 }
 
 int CListCtrl::GetColumnCount() const
@@ -795,7 +904,7 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem)
 
 int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t)
         return -1;
     if (t->columnCount() == 0)
@@ -807,28 +916,30 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
     it->setText(0, ToQt(lpszItem));
     it->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     it->setData(0, kImageRole, nImage);
-    if (CImageList* il = m_pImages[LVSIL_SMALL] ? m_pImages[LVSIL_SMALL] : m_pImages[LVSIL_NORMAL]) {
+    ListState& s = t->state;
+    if (CImageList* il = s.images[LVSIL_SMALL] ? s.images[LVSIL_SMALL] : s.images[LVSIL_NORMAL]) {
         QImage img = il->Image(nImage);
         if (!img.isNull())
             it->setIcon(0, QIcon(QPixmap::fromImage(img)));
     }
-    m_bQuiet = true;
+    s.quiet = true;
     t->insertTopLevelItem(nItem, it);
-    m_bQuiet = false;
-    m_lastSelection.insert(m_lastSelection.begin() + std::min<size_t>(static_cast<size_t>(nItem), m_lastSelection.size()), false);
+    s.quiet = false;
+    s.lastSelection.insert(s.lastSelection.begin() + std::min<size_t>(static_cast<size_t>(nItem), s.lastSelection.size()), false);
     return nItem;
 }
 
 BOOL CListCtrl::DeleteItem(int nItem)
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
         return FALSE;
-    m_bQuiet = true;
+    ListState& s = t->state;
+    s.quiet = true;
     delete t->takeTopLevelItem(nItem);
-    m_bQuiet = false;
-    if (static_cast<size_t>(nItem) < m_lastSelection.size())
-        m_lastSelection.erase(m_lastSelection.begin() + nItem);
+    s.quiet = false;
+    if (static_cast<size_t>(nItem) < s.lastSelection.size())
+        s.lastSelection.erase(s.lastSelection.begin() + nItem);
     NMLISTVIEW nm{};
     nm.hdr.code = LVN_DELETEITEM;
     nm.iItem = nItem;
@@ -838,14 +949,15 @@ BOOL CListCtrl::DeleteItem(int nItem)
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t)
         return FALSE;
-    m_bQuiet = true;
+    ListState& s = t->state;
+    s.quiet = true;
     t->clear();
-    m_bQuiet = false;
-    m_lastSelection.clear();
-    m_nSelectionMark = -1;
+    s.quiet = false;
+    s.lastSelection.clear();
+    s.selectionMark = -1;
     return TRUE;
 }
 
@@ -964,14 +1076,16 @@ UINT CListCtrl::GetSelectedCount() const
 
 int CListCtrl::GetSelectionMark() const
 {
-    return m_nSelectionMark;
+    ListWidget* t = ListOf(this);
+    return t ? t->state.selectionMark : -1;
 }
 
 int CListCtrl::SetSelectionMark(int iIndex)
 {
-    int old = m_nSelectionMark;
-    m_nSelectionMark = iIndex;
-    return old;
+    ListWidget* t = ListOf(this);
+    if (!t)
+        return -1;
+    return std::exchange(t->state.selectionMark, iIndex);
 }
 
 int CListCtrl::FindItem(LVFINDINFO* fi, int nStart) const
@@ -1000,12 +1114,12 @@ int CListCtrl::FindItem(LVFINDINFO* fi, int nStart) const
 
 BOOL CListCtrl::SortItems(PFNLVCOMPARE pfn, DWORD_PTR dwData)
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t || !pfn)
         return FALSE;
     QTreeWidgetItem* cur = t->currentItem();
     QList<QTreeWidgetItem*> rows;
-    m_bQuiet = true;
+    t->state.quiet = true;
     while (t->topLevelItemCount())
         rows << t->takeTopLevelItem(0);
     std::stable_sort(rows.begin(), rows.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
@@ -1020,8 +1134,8 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE pfn, DWORD_PTR dwData)
         rows[i]->setSelected(sel[static_cast<size_t>(i)]);
     if (cur)
         t->setCurrentItem(cur, 0, QItemSelectionModel::NoUpdate);
-    m_lastSelection = sel;
-    m_bQuiet = false;
+    t->state.lastSelection = sel;
+    t->state.quiet = false;
     return TRUE;
 }
 
@@ -1072,52 +1186,44 @@ BOOL CListCtrl::GetSubItemRect(int iItem, int iSubItem, int, CRect& ref) const
 
 DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
 {
-    DWORD old = m_dwExStyleLv;
-    m_dwExStyleLv = dwNewStyle;
-    if (auto* t = W<QTreeWidget>(this)) {
-        t->header()->setSectionsMovable((dwNewStyle & LVS_EX_HEADERDRAGDROP) != 0);
-        t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
-    }
+    ListWidget* t = ListOf(this);
+    if (!t)
+        return 0;
+    const DWORD old = std::exchange(t->state.exStyle, dwNewStyle);
+    t->header()->setSectionsMovable((dwNewStyle & LVS_EX_HEADERDRAGDROP) != 0);
+    t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
     return old;
 }
 
-void CListCtrl::ShowImages()
+DWORD CListCtrl::GetExtendedStyle() const
 {
-    auto* t = W<QTreeWidget>(this);
-    if (!t)
-        return;
-    CImageList* il = m_pImages[LVSIL_SMALL] ? m_pImages[LVSIL_SMALL] : m_pImages[LVSIL_NORMAL];
-    if (il)
-        t->setIconSize(QSize(il->GetIconSize().cx, il->GetIconSize().cy));
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* it = t->topLevelItem(i);
-        QImage img = il ? il->Image(it->data(0, kImageRole).toInt()) : QImage();
-        it->setIcon(0, img.isNull() ? QIcon() : QIcon(QPixmap::fromImage(img)));
-    }
+    ListWidget* t = ListOf(this);
+    return t ? t->state.exStyle : 0;
 }
 
 CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType)
 {
-    if (nImageListType < 0 || nImageListType > 2)
+    ListWidget* t = ListOf(this);
+    if (!t || nImageListType < 0 || nImageListType > 2)
         return nullptr;
-    CImageList* old = m_pImages[nImageListType];
-    m_pImages[nImageListType] = pImageList;
-    ShowImages();
+    CImageList* old = std::exchange(t->state.images[nImageListType], pImageList);
+    ShowListImages(t);
     return old;
 }
 
 CImageList* CListCtrl::GetImageList(int nImageListType) const
 {
-    return nImageListType >= 0 && nImageListType <= 2 ? m_pImages[nImageListType] : nullptr;
+    ListWidget* t = ListOf(this);
+    return t && nImageListType >= 0 && nImageListType <= 2 ? t->state.images[nImageListType] : nullptr;
 }
 
 BOOL CListCtrl::SetItemImage(int nItem, int nImage)
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
         return FALSE;
     t->topLevelItem(nItem)->setData(0, kImageRole, nImage);
-    ShowImages();
+    ShowListImages(t);
     return TRUE;
 }
 
@@ -1131,6 +1237,8 @@ int CListCtrl::GetItemImage(int nItem) const
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()
 {
+    // Set here rather than when the window is made: a list taken over never made its window.
+    m_header.SetOwnerList(this);
     return &m_header;
 }
 

@@ -390,17 +390,11 @@ public:
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
     CImageList* GetImageList(UINT nImageList) const;
 
-    CTreeCtrl();
-    ~CTreeCtrl() override;
-
 protected:
+    // The items and their handles live on the widget: they go with the window to whichever
+    // object takes it over (DDX_Control, SubclassDlgItem) and back.
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
     void OnWidgetCreated() override;
-
-private:
-    struct TreeState;
-    std::unique_ptr<TreeState> m_tree;
-    friend struct TreeState;
 };
 
 // --- List view
@@ -491,7 +485,7 @@ public:
     BOOL GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const;
     BOOL GetSubItemRect(int iItem, int iSubItem, int nArea, CRect& ref) const;
     DWORD SetExtendedStyle(DWORD dwNewStyle);
-    DWORD GetExtendedStyle() const { return m_dwExStyleLv; }
+    DWORD GetExtendedStyle() const;
     CHeaderCtrl* GetHeaderCtrl();
     int GetColumnCount() const;
     CImageList* SetImageList(CImageList* pImageList, int nImageListType);
@@ -500,18 +494,13 @@ public:
     int GetItemImage(int nItem) const;
 
 protected:
+    // The rows' state (selection last reported, selection mark, image lists, extended style)
+    // lives on the widget and goes with the window to whichever object takes it over.
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
     void OnWidgetCreated() override;
 
 private:
-    DWORD m_dwExStyleLv = 0;
     CHeaderCtrl m_header;
-    int m_nSelectionMark = -1;
-    std::vector<bool> m_lastSelection;
-    bool m_bQuiet = false;
-    CImageList* m_pImages[3] = {nullptr, nullptr, nullptr};
-    void ShowImages();
-    void ReportSelectionChanges();
 };
 
 // --- Tabs
