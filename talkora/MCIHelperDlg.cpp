@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 BEGIN_MESSAGE_MAP(CMCIHelperDlg, CWnd)
     ON_WM_DESTROY()
@@ -378,6 +379,7 @@ void CMCIHelperDlg::ClearPlayList(int bUnload)
     m_mapWordNo.clear();
     m_nWordCounter = 0;
     m_posItem = -1;
+    ++m_nListGeneration;
     if (bUnload)
         m_multiMP3.UnLoadAllFiles();
 }
@@ -519,6 +521,13 @@ LRESULT CMCIHelperDlg::OnStep(WPARAM w, LPARAM s)
         return p;
     }();
     if (w == 0) {
+        if (m_bStepWaiting) {
+            // Steps do not nest: one asked for while another waits runs after it, on the list
+            // as it is then.
+            m_bStepDeferred = true;
+            m_deferredStart |= s;
+            return 0;
+        }
         // After the files were unloaded the items have no handles left: nothing can be played.
         if (m_posItem < 0 || m_bStop || m_posItem >= int(m_listHandles.size())) {
             message.dwMsg = 7001;
@@ -530,24 +539,46 @@ LRESULT CMCIHelperDlg::OnStep(WPARAM w, LPARAM s)
                 message.dwMsg = 7009;
             }
             const int index = m_posItem;
+            const unsigned generation = m_nListGeneration;
             m_posItem = index + 1 < int(m_listItems.size()) ? index + 1 : -1;
-            // Let the previous item end first.
+            // Let the previous item end first. The wait runs other messages.
+            const HWND self = m_hWnd;
+            m_bStepWaiting = true;
             if (m_hCurrent == kPauseHandle) {
                 if (m_pOwner && m_pOwner->GetInterSatzPause() > 0)
                     pellix::WaitFor(uint64_t(m_pOwner->GetInterSatzPause()) * 1000);
             } else if (m_hCurrent) {
-                pellix::WaitUntil([&] { return !m_multiMP3.GetIsRunning() || m_multiMP3.GetIsFinished(); }, 5000, 100);
+                pellix::WaitUntil(
+                    [&] {
+                        return CWnd::FromHandlePermanent(self) != this || !m_multiMP3.GetIsRunning() ||
+                               m_multiMP3.GetIsFinished();
+                    },
+                    5000, 100);
             }
-            m_hCurrent = m_listHandles[size_t(index)];
-            m_nCurrentCode = ItemCode(m_listItems[size_t(index)]);
-            if (m_hCurrent == kPauseHandle) {
-                SetTimer(kPauseTimer, UINT(m_pOwner ? m_pOwner->GetInterSatzPause() * 1000 : 0));
+            if (CWnd::FromHandlePermanent(self) != this)
+                return 0; // the window went away meanwhile, and this object may have with it
+            m_bStepWaiting = false;
+            if (m_bStepDeferred) {
+                m_bStepDeferred = false;
+                PostMessage(kStepMessage, 0, std::exchange(m_deferredStart, 0));
+            }
+            // A new text may have replaced the list meanwhile (the item taken is gone), a cleanup
+            // unloaded its files or a stop ended the playing: then the list has ended here.
+            if (generation != m_nListGeneration || m_bStop || index >= int(m_listHandles.size()) ||
+                index >= int(m_listItems.size())) {
+                message.dwMsg = 7001;
             } else {
-                m_multiMP3.SetUserData(1, ULONG_PTR(m_hCurrent));
-                // An item that cannot start counts as finished, so stepping goes on.
-                if (!m_multiMP3.Play(ULONG_PTR(m_hCurrent))) {
-                    m_multiMP3.SetUserData(0, ULONG_PTR(m_hCurrent));
-                    PostMessage(kStepMessage, 1, 0);
+                m_hCurrent = m_listHandles[size_t(index)];
+                m_nCurrentCode = ItemCode(m_listItems[size_t(index)]);
+                if (m_hCurrent == kPauseHandle) {
+                    SetTimer(kPauseTimer, UINT(m_pOwner ? m_pOwner->GetInterSatzPause() * 1000 : 0));
+                } else {
+                    m_multiMP3.SetUserData(1, ULONG_PTR(m_hCurrent));
+                    // An item that cannot start counts as finished, so stepping goes on.
+                    if (!m_multiMP3.Play(ULONG_PTR(m_hCurrent))) {
+                        m_multiMP3.SetUserData(0, ULONG_PTR(m_hCurrent));
+                        PostMessage(kStepMessage, 1, 0);
+                    }
                 }
             }
         }

@@ -103,6 +103,13 @@ private:
     int m_bStop = 0;
     CString m_strCurrentText;
     int m_posItem = -1;
+    // Counts the play lists: a step that waited (and so ran other messages) finds out whether
+    // its list was replaced meanwhile.
+    unsigned m_nListGeneration = 0;
+    // A step waits for the item before it; a step asked for meanwhile runs after it.
+    bool m_bStepWaiting = false;
+    bool m_bStepDeferred = false;
+    LPARAM m_deferredStart = 0;
     CString m_strAgainText;
     int m_nAgainMode = 0;
     int m_nAgainArg = 0;

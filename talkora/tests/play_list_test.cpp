@@ -7,6 +7,12 @@
 #include "platform/ui/VirtualClock.h"
 #include "outside/onsetfilter/testing/RegisterOnsetFilter.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <functional>
+
 using namespace talkora_test;
 
 namespace {
@@ -255,6 +261,87 @@ TEST_F(PlayList, SingleLetterPlaysItsFurtherFile)
     tts.SetEinzelBuchstabenMode(1);
     tts.SetText("b");
     EXPECT_EQ(Titles(), TitleList{"W0004"});
+}
+
+// A step first waits for the word still playing, and the wait runs other messages: a new text,
+// a stop or the end of the player may come meanwhile, and the step must not play (or read) the
+// item it took from the list before.
+class PlayListWhileAStepWaits : public PlayList {
+protected:
+    void SetUp() override
+    {
+        PlayList::SetUp();
+        tts.SetWaveModes(22, 22); // one recording per word, as the word exercises speak
+    }
+    static void Speak(CTTS& tts, const char* word)
+    {
+        try {
+            if (tts.SetText(word))
+                tts.Speek();
+        } catch (CException* e) {
+            e->Delete(); // no recording of this word
+        }
+    }
+    // "haus" plays; "weg" comes while it plays, and its step waits; `meanwhile` runs during that
+    // wait. The result: the handle of "haus", current while "weg" waited.
+    ULONGLONG WhileWegWaits(CTTS& speaker, const std::function<void()>& meanwhile)
+    {
+        Speak(speaker, "haus");
+        Tick(clock, 5);
+        const ULONGLONG haus = speaker.m_pPlayer->GetCurrentHandle();
+        Speak(speaker, "weg");
+        QMetaObject::invokeMethod(QCoreApplication::instance(), meanwhile, Qt::QueuedConnection);
+        return haus;
+    }
+    static long Count(const std::vector<DWORD>& codes, DWORD code)
+    {
+        return std::count(codes.begin(), codes.end(), code);
+    }
+};
+
+TEST_F(PlayListWhileAStepWaits, ATextWithoutRecordingEndsTheStep)
+{
+    const ULONGLONG haus = WhileWegWaits(tts, [this] { Speak(tts, "unbekannt"); });
+    Tick(clock, 100);
+    EXPECT_EQ(tts.m_pPlayer->GetNItems(), 0);
+    EXPECT_EQ(tts.m_pPlayer->GetCurrentHandle(), haus); // "weg" was not started
+    ASSERT_FALSE(codes.empty());
+    EXPECT_EQ(codes.back(), 7001u);
+}
+
+TEST_F(PlayListWhileAStepWaits, ASpokenTextPlaysOnceAfterTheWaitingStep)
+{
+    const ULONGLONG haus = WhileWegWaits(tts, [this] { Speak(tts, "rot"); });
+    for (int i = 0; i < 1000 && (tts.m_pPlayer->GetCurrentHandle() == haus || tts.m_pPlayer->GetIsAktWordInProcess() ||
+                                 codes.back() != 7001);
+         ++i)
+        Tick(clock);
+    EXPECT_EQ(Titles(), TitleList{"W0008"});
+    EXPECT_NE(tts.m_pPlayer->GetCurrentHandle(), haus);
+    // Two for "haus", one for the start of "weg", two for "rot": started once.
+    EXPECT_EQ(Count(codes, 7009), 5);
+    EXPECT_EQ(codes.back(), 7001u);
+}
+
+TEST_F(PlayListWhileAStepWaits, AStopKeepsTheTakenItemSilent)
+{
+    const ULONGLONG haus = WhileWegWaits(tts, [this] { tts.Stop(1); });
+    Tick(clock, 100);
+    EXPECT_EQ(tts.m_pPlayer->GetCurrentHandle(), haus);
+    EXPECT_EQ(codes, (std::vector<DWORD>{7009, 7009, 7009}));
+}
+
+TEST_F(PlayListWhileAStepWaits, ThePlayerMayGoMeanwhile)
+{
+    auto* other = new TestTTS;
+    other->SetVoice("Halvard");
+    ASSERT_EQ(other->LoadVoice(s_voice->Path()), 1);
+    other->SetReadMode(TTS_READMODE_3);
+    other->SetWaveModes(22, 22);
+    const HWND window = other->m_pPlayer->GetSafeHwnd();
+    WhileWegWaits(*other, [other] { delete other; });
+    Tick(clock, 100);
+    EXPECT_FALSE(IsWindow(window));
 }
 
 TEST_F(PlayList, EveryObjectDeletesItsOwnPlayer)
