@@ -40,8 +40,12 @@ std::string TypeKey(std::string_view type)
 
 std::string TypeKey(LPCSTR type)
 {
-    if (IS_INTRESOURCE(type))
-        return "#" + std::to_string(reinterpret_cast<uintptr_t>(type));
+    if (IS_INTRESOURCE(type)) {
+        // Appended rather than "#" + number: gcc 12 takes that prepend for an overlapping copy.
+        std::string key = "#";
+        key += std::to_string(reinterpret_cast<uintptr_t>(type));
+        return key;
+    }
     return TypeKey(std::string_view(type));
 }
 

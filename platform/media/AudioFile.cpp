@@ -409,7 +409,9 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 }
 void PutTag(std::vector<uint8_t>& out, const char* tag)
 {
-    out.insert(out.end(), tag, tag + 4);
+    // Byte by byte, as Put32: gcc 12 warns of an overflow in a range insert into an empty vector.
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(tag[i]));
 }
 } // namespace
 
