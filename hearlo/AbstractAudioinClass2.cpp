@@ -19,7 +19,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
+#include <unordered_map>
 
 using pellix::media::SafeRelease;
 
@@ -99,12 +101,29 @@ CString Lower(CString s)
     return s;
 }
 
+// The objects alive, each with the number it was made under: code that waits (and so runs other
+// messages, which may end the object) asks afterwards without touching the object.
+std::mutex g_liveMutex;
+std::unordered_map<const CAbstractAudioinClass2*, uint64_t> g_live;
+uint64_t g_made = 0;
+
+uint64_t LifeOf(const CAbstractAudioinClass2* object)
+{
+    std::lock_guard lock(g_liveMutex);
+    auto it = g_live.find(object);
+    return it == g_live.end() ? 0 : it->second;
+}
+
 } // namespace
 
 CAbstractAudioinClass2::CAbstractAudioinClass2(int bBuildCodecs)
 {
     m_strPinFilter = "Mikrofon; Microphone; *MIC; *Mikrofon; *Microphone; Mikrofon*; Microphone*";
     ++m_nInstanceCount;
+    {
+        std::lock_guard lock(g_liveMutex);
+        g_live[this] = ++g_made;
+    }
     if (bBuildCodecs)
         BuildCodecArray();
 }
@@ -119,6 +138,8 @@ CAbstractAudioinClass2::~CAbstractAudioinClass2()
     if (!m_strTempFile.IsEmpty())
         DeleteFile(m_strTempFile);
     --m_nInstanceCount;
+    std::lock_guard lock(g_liveMutex);
+    g_live.erase(this);
 }
 
 HRESULT CAbstractAudioinClass2::Fail(HRESULT hr, const char* text)
@@ -356,7 +377,21 @@ HRESULT CAbstractAudioinClass2::BuildGraph(int bRecord, DWORD dwOnsetMode, CStri
     // 6. Stopped and ready.
     hr = m_pMC->StopWhenReady();
     if (FAILED(hr)) {
+        // The pause runs other messages: a handler may release or replace the graph meanwhile,
+        // or end this object.
+        const uint64_t life = LifeOf(this);
+        IMediaControl* control = m_pMC;
+        control->AddRef();
         pellix::WaitFor(500);
+        const bool gone = LifeOf(this) != life;
+        const bool replaced = gone || m_pMC != control;
+        control->Release();
+        if (gone) {
+            SafeRelease(onset);
+            return VFW_E_WRONG_STATE;
+        }
+        if (replaced)
+            return failWithOnset(VFW_E_WRONG_STATE, "BuildGraph: Graph konnte nicht angehalten werden");
         OAFilterState state = State_Running;
         if (FAILED(m_pMC->GetState(500, &state)))
             state = State_Running;

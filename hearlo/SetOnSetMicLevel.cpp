@@ -265,12 +265,28 @@ void CSetOnSetMicLevel::OnClose()
 
 void CSetOnSetMicLevel::OnDestroy()
 {
+    // Each pause runs other messages: a destroy from inside one does the whole teardown itself
+    // (and may end this object), and a handler run meanwhile (a pin change still queued) may
+    // build the graph again, which then goes here with the window.
+    const HWND self = m_hWnd;
+    auto pause = [&] {
+        pellix::WaitFor(200);
+        return CWnd::FromHandlePermanent(self) == this;
+    };
     // Entry 0 holds a reference of its own as well.
     ClearFilterListWithMoniker(m_ctrlMic, 0);
-    pellix::WaitFor(200);
+    if (!pause())
+        return;
     StopRecording();
-    pellix::WaitFor(200);
+    if (!pause())
+        return;
     CAbstractAudioinClass2::ReleaseCapture();
-    pellix::WaitFor(200);
+    if (!pause())
+        return;
+    KillTimer(1);
+    if (m_pGB) {
+        StopRecording();
+        CAbstractAudioinClass2::ReleaseCapture();
+    }
     CDialog::OnDestroy();
 }

@@ -8,8 +8,11 @@
 #include "platform/base/FileSystem.h"
 #include "platform/media/tests/MediaTestSupport.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/VirtualClock.h"
 #include "platform/ui/Wnd.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -160,6 +163,55 @@ TEST_F(Audioin, BuildFailures)
         audio.ReleaseCapture();
         ASSERT_TRUE(pellix::onsetfilter::testing::RegisterOnsetFilter());
     }
+}
+
+// A media control whose StopWhenReady fails, so that BuildGraph pauses (and runs other messages)
+// before it stops the graph itself; everything else goes to the graph's own control.
+class RefusingControl final : public IMediaControl {
+public:
+    explicit RefusingControl(IMediaControl* graphs) : m_graphs(graphs) {}
+    HRESULT QueryInterface(REFIID riid, void** ppv) override { return m_graphs->QueryInterface(riid, ppv); }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override
+    {
+        const ULONG left = --m_refs;
+        if (left == 0) {
+            m_graphs->Release();
+            delete this;
+        }
+        return left;
+    }
+    HRESULT Run() override { return m_graphs->Run(); }
+    HRESULT Pause() override { return m_graphs->Pause(); }
+    HRESULT Stop() override { return m_graphs->Stop(); }
+    HRESULT GetState(LONG ms, OAFilterState* state) override { return m_graphs->GetState(ms, state); }
+    HRESULT StopWhenReady() override { return E_FAIL; }
+
+private:
+    IMediaControl* m_graphs;
+    ULONG m_refs = 1;
+};
+
+TEST_F(Audioin, WhatHappensWhileBuildGraphPausesIsNotTouched)
+{
+    pellix::ui::VirtualClock clock;
+    UseDevices({Device("Built-in Audio")});
+    auto prepared = [] {
+        auto audio = std::make_unique<CAbstractAudioinClass2>(0);
+        EXPECT_GE(audio->GetInterfaces(), 0);
+        EXPECT_EQ(audio->InitInputDevice(), S_OK);
+        audio->m_pMC = new RefusingControl(audio->m_pMC); // takes the graph's reference over
+        return audio;
+    };
+    // A handler releases the graph meanwhile.
+    auto audio = prepared();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { audio->ReleaseCapture(); }, Qt::QueuedConnection);
+    EXPECT_LT(audio->BuildGraph(0, 2, CString(), CString()), 0);
+    EXPECT_EQ(audio->m_pMC, nullptr);
+    // A handler ends the object meanwhile.
+    CAbstractAudioinClass2* doomed = prepared().release();
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [doomed] { delete doomed; }, Qt::QueuedConnection);
+    EXPECT_LT(doomed->BuildGraph(0, 2, CString(), CString()), 0);
 }
 
 TEST_F(Audioin, MarksDelayAndStopWithoutGraph)

@@ -8,6 +8,7 @@
 #include "core/CoreFunctions.h"
 #include "core/tests/Screenshot.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -210,6 +211,42 @@ TEST_F(RecogniserTest, SensitivityDialogDeviceChangeAndSlider)
     DWORD useLast = 0;
     ASSERT_EQ(m_appKey.QueryDWORDValue("OnsetDetectUseLast", useLast), ERROR_SUCCESS);
     EXPECT_EQ(useLast, 1u);
+}
+
+// Changes the sensitivity dialog's pin when its timer fires.
+class PinChanger : public CWnd {
+public:
+    Hooked8002* target = nullptr;
+    afx_msg void OnTimer(UINT_PTR id)
+    {
+        KillTimer(id);
+        target->SendMessage(WM_COMMAND, MAKEWPARAM(8039, CBN_SELCHANGE), reinterpret_cast<LPARAM>(target->m_ctrlPins.GetSafeHwnd()));
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(PinChanger, CWnd)
+    ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+// The dialog pauses three times while it is destroyed (200 ms each, the capture released before
+// the last); a pin change in the last pause builds the graph again, which must not outlive the
+// window.
+TEST_F(RecogniserTest, SensitivityDialogLeavesNoGraphBuiltWhileItCloses)
+{
+    pellix::ui::VirtualClock clock;
+    UseMicrophones(1);
+    Hooked8002 dlg;
+    PinChanger changer;
+    ASSERT_TRUE(changer.CreateEx(0, nullptr, "pin", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0));
+    changer.target = &dlg;
+    dlg.onInit = [&](Hooked8002& d) {
+        changer.SetTimer(1, 500, nullptr);
+        d.EndDialog(IDCANCEL);
+    };
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(dlg.m_pGB, nullptr);
+    EXPECT_EQ(dlg.m_pMC, nullptr);
+    changer.DestroyWindow();
 }
 
 // Photographs the multimedia check just before its last step.
