@@ -13,27 +13,19 @@
 
 #include "platform/base/MessageSink.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-std::string g_folder;
 pellix::ScriptedSink g_sink;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    g_folder = (std::filesystem::temp_directory_path() / ("pellix-core-fuzz-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(g_folder);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
     pellix::SetMessageSink(&g_sink);
     return 0;
 }
@@ -42,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     std::vector<BYTE> bytes(data, data + size);
     {
-        const std::string path = g_folder + "/patientident.id";
-        std::ofstream(path, std::ios::binary | std::ios::trunc)
-            .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        static MemoryFile file("patientident.id");
+        const std::string& path = file.Write(data, size);
         g_sink.Clear();
         CPatientGUID patient;
         const BOOL loaded = patient.Load(path.c_str(), TRUE);

@@ -7,15 +7,13 @@
 // the same text.
 #include "platform/base/Registry.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -24,15 +22,9 @@ using pellix::registry::KeyInfo;
 using pellix::registry::RegistryStore;
 using pellix::registry::ValueData;
 
-std::string g_folder;
-
-void WriteWhole(const std::string& path, std::string_view bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Walks the key and below it, at most `budget` keys in all and 32 entries of each kind per key:
-// a few kilobytes of hive can hold more than the walk needs to see.
+// Walks the key and below it, at most `budget` keys in all and 16 entries of each kind per key:
+// every call looks its key up from the root again (and checks the files for changes), so a walk
+// over all of a deep or wide hive costs far more than it finds.
 void Walk(RegistryStore& store, const std::string& path, int& budget)
 {
     if (--budget < 0)
@@ -40,7 +32,7 @@ void Walk(RegistryStore& store, const std::string& path, int& budget)
     KeyInfo info;
     if (store.QueryInfo(Hive::LocalMachine, path, &info) != ERROR_SUCCESS || !store.KeyExists(Hive::LocalMachine, path))
         std::abort(); // every key reached is there
-    for (DWORD i = 0; i < info.values && i < 32; ++i) {
+    for (DWORD i = 0; i < info.values && i < 16; ++i) {
         std::string name;
         ValueData enumerated, queried;
         if (store.EnumValue(Hive::LocalMachine, path, i, &name, &enumerated) != ERROR_SUCCESS)
@@ -54,7 +46,7 @@ void Walk(RegistryStore& store, const std::string& path, int& budget)
     }
     if (store.EnumValue(Hive::LocalMachine, path, info.values, nullptr, nullptr) != ERROR_NO_MORE_ITEMS)
         std::abort();
-    for (DWORD i = 0; i < info.subKeys && i < 32 && budget > 0; ++i) {
+    for (DWORD i = 0; i < info.subKeys && i < 16 && budget > 0; ++i) {
         std::string name;
         if (store.EnumKey(Hive::LocalMachine, path, i, &name) != ERROR_SUCCESS || name.empty()
             || name.size() > info.maxSubKeyLen)
@@ -66,17 +58,6 @@ void Walk(RegistryStore& store, const std::string& path, int& budget)
 }
 
 } // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***)
-{
-    g_folder = (std::filesystem::temp_directory_path() / ("pellix-hive-fuzz-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(g_folder);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(g_folder, ignored);
-    });
-    return 0;
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -91,12 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (pellix::registry::NormalizeHiveText(once, &badAgain) != once || badAgain != 0)
         std::abort();
 
-    // Read-only machine hive: the walk only reads, and nothing is written back.
-    const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(g_folder, 0);
-    WriteWhole(files.machine, machine);
-    WriteWhole(files.overlay, overlay);
+    // Only read: nothing is written back, and the user's hive is none.
+    static MemoryFile machineFile("machine.reg"), overlayFile("machine-overlay.reg");
+    pellix::registry::HiveFiles files;
+    files.machine = machineFile.Write(machine.data(), machine.size());
+    files.overlay = overlayFile.Write(overlay.data(), overlay.size());
+    files.machineWritable = 0;
     RegistryStore store(files);
-    int budget = 256;
+    int budget = 64;
     Walk(store, "", budget);
     return 0;
 }

@@ -8,11 +8,12 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 
+#include "fuzz/MemoryFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <utility>
@@ -27,9 +28,8 @@ CWinAppEx* g_app = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The application object may read settings: from hives of this run's own, never the user's.
     g_folder = (std::filesystem::temp_directory_path() / ("pellix-translation-fuzz-" + std::to_string(::getpid()))).string();
-    std::filesystem::create_directories(g_folder);
-    // The application object reads its settings: from hives of this run's own, never the user's.
     ::setenv("PELLIX_REGISTRY_DIR", g_folder.c_str(), 1);
     std::atexit([] {
         std::error_code ignored;
@@ -41,8 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string path = g_folder + "/xx.csv";
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    static MemoryFile file("xx.csv");
+    const std::string& path = file.Write(data, size);
     CStringEx table;
     if (!table.ReadFromFile(CString(path.c_str()), FALSE))
         std::abort();
