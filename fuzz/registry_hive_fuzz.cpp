@@ -22,9 +22,9 @@ using pellix::registry::KeyInfo;
 using pellix::registry::RegistryStore;
 using pellix::registry::ValueData;
 
-// Walks the key and below it, at most `budget` keys in all and 16 entries of each kind per key:
-// every call looks its key up from the root again (and checks the files for changes), so a walk
-// over all of a deep or wide hive costs far more than it finds.
+// Walks the key and below it, at most `budget` keys in all and 8 entries of each kind per key:
+// every call looks its key up from the root again and checks both files for changes (a stat
+// each), so a walk over all of a deep or wide hive costs far more than it finds.
 void Walk(RegistryStore& store, const std::string& path, int& budget)
 {
     if (--budget < 0)
@@ -32,7 +32,7 @@ void Walk(RegistryStore& store, const std::string& path, int& budget)
     KeyInfo info;
     if (store.QueryInfo(Hive::LocalMachine, path, &info) != ERROR_SUCCESS || !store.KeyExists(Hive::LocalMachine, path))
         std::abort(); // every key reached is there
-    for (DWORD i = 0; i < info.values && i < 16; ++i) {
+    for (DWORD i = 0; i < info.values && i < 8; ++i) {
         std::string name;
         ValueData enumerated, queried;
         if (store.EnumValue(Hive::LocalMachine, path, i, &name, &enumerated) != ERROR_SUCCESS)
@@ -46,7 +46,7 @@ void Walk(RegistryStore& store, const std::string& path, int& budget)
     }
     if (store.EnumValue(Hive::LocalMachine, path, info.values, nullptr, nullptr) != ERROR_NO_MORE_ITEMS)
         std::abort();
-    for (DWORD i = 0; i < info.subKeys && i < 16 && budget > 0; ++i) {
+    for (DWORD i = 0; i < info.subKeys && i < 8 && budget > 0; ++i) {
         std::string name;
         if (store.EnumKey(Hive::LocalMachine, path, i, &name) != ERROR_SUCCESS || name.empty()
             || name.size() > info.maxSubKeyLen)
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     files.overlay = overlayFile.Write(overlay.data(), overlay.size());
     files.machineWritable = 0;
     RegistryStore store(files);
-    int budget = 64;
+    int budget = 32;
     Walk(store, "", budget);
     return 0;
 }
