@@ -1,6 +1,6 @@
 // Set-up shared by the benchmark programs: a main() that runs the benchmarks under a Qt
-// application object, the processor time taken, writing a fixture file, a scratch folder, and
-// one holding the registry's hive files.
+// application object in a scratch registry, the processor time taken, writing a fixture file, a
+// scratch folder, and one holding the registry's hive files.
 #pragma once
 
 #include "platform/base/Registry.h"
@@ -19,6 +19,24 @@
 
 namespace pellix_bench {
 
+// A scratch folder "<prefix><pid>" in the temporary folder, removed on the way out.
+struct ScratchFolder {
+    explicit ScratchFolder(const std::string& prefix)
+        : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid())))
+    {
+        std::filesystem::create_directories(dir);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path dir;
+};
+
 // Runs on the offscreen platform unless the caller chose one.
 inline void OffscreenUnlessSet()
 {
@@ -27,12 +45,26 @@ inline void OffscreenUnlessSet()
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
 }
 
+// The application object of benchmarks that need none (the main of bench/BenchMain.cpp).
+struct NoApplication {
+    NoApplication(int&, char**) {}
+};
+
 // The body of main(): the benchmarks run under an application object of type App, which goes
 // before the program's static objects do (an application object left to static destruction
 // outlives Qt's own objects and can crash on the way out).
+//
+// Every hive the registry opens in the run is in a scratch folder, named in the environment so
+// that stores made later and child processes find it too: benchmarks register filters and write
+// settings, never in the user's own registry or whichever the environment named.
 template <class App>
 int RunBenchmarks(int argc, char** argv)
 {
+    const ScratchFolder registry("pellix-bench-registry-");
+    ::setenv("PELLIX_REGISTRY_DIR", registry.dir.c_str(), 1);
+    for (const char* name : {"PELLIX_REGISTRY_MACHINE", "PELLIX_REGISTRY_OVERLAY", "PELLIX_REGISTRY_USER"})
+        ::unsetenv(name);
+    pellix::registry::SetDefaultStore(nullptr);
     OffscreenUnlessSet();
     App app(argc, argv);
     benchmark::Initialize(&argc, argv);
@@ -58,24 +90,6 @@ inline std::string WriteFile(const std::filesystem::path& path, const std::vecto
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path.string();
 }
-
-// A scratch folder "<prefix><pid>" in the temporary folder, removed on the way out.
-struct ScratchFolder {
-    explicit ScratchFolder(const std::string& prefix)
-        : dir(std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(dir);
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    std::filesystem::path dir;
-};
 
 // A scratch folder with the registry's hive files in it; the registry is let go before the
 // folder goes.

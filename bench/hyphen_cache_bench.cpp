@@ -10,12 +10,15 @@
 #include "outside/hunspell/HyphenCache.h"
 #include "outside/hunspell/HyphenDictionary.h"
 
+#include "bench/BenchSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <hyphen.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -60,7 +63,8 @@ long peakOfChild(Way way, const std::string& cacheFile) {
 }
 
 struct Setup {
-    std::string folder;
+    // Goes with the set-up on the way out, cache and all; a forked child leaves it alone.
+    std::unique_ptr<pellix_bench::ScratchFolder> folder;
     std::string cacheFile;
     double patternBytes = 0;
     double cacheBytes = 0;
@@ -72,12 +76,8 @@ struct Setup {
 const Setup& setup() {
     static const Setup s = [] {
         Setup s;
-        std::string pattern = (std::filesystem::temp_directory_path() / "hyphen-cache-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        s.folder = pattern;
-        ::setenv("XDG_CACHE_HOME", s.folder.c_str(), 1);
-        std::atexit([] { std::filesystem::remove_all(setup().folder); });
+        s.folder = std::make_unique<pellix_bench::ScratchFolder>("hyphen-cache-bench-");
+        ::setenv("XDG_CACHE_HOME", s.folder->dir.c_str(), 1);
         s.cacheFile = hunspell::cache::fileFor(kDictionary);
         const long base = peakOfChild(Way::Nothing, s.cacheFile);
         for (const Way way : {Way::Cold, Way::Cached, Way::Hnj})

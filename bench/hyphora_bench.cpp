@@ -57,6 +57,11 @@ bool GermanLoaded()
     return loaded != 0;
 }
 
+// A pass over the list takes a tenth of a second or more: the default half second of measuring
+// gave the reference two iterations on a busy machine. Every side gets the same longer time, so
+// each rate rests on a few dozen passes.
+constexpr double kMinSeconds = 4.0;
+
 void SetRate(benchmark::State& state, size_t words)
 {
     state.counters["words_per_second"] =
@@ -83,7 +88,7 @@ void BM_HyphoraType2(benchmark::State& state)
         HyphoraPass(words, out);
     SetRate(state, words.size());
 }
-BENCHMARK(BM_HyphoraType2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HyphoraType2)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 [[gnu::noinline]] void DictionaryLibraryPass(const std::vector<std::string>& words, std::vector<char>& levels,
                                              std::vector<char>& out)
@@ -108,7 +113,7 @@ void BM_DictionaryLibrary(benchmark::State& state)
         DictionaryLibraryPass(words, levels, out);
     SetRate(state, words.size());
 }
-BENCHMARK(BM_DictionaryLibrary)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DictionaryLibrary)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 [[gnu::noinline]] void DirectPass(HyphenDict* dict, const std::vector<std::string>& lower, std::vector<char>& hyphens)
 {
@@ -145,6 +150,6 @@ void BM_LibhyphenDirect(benchmark::State& state)
         DirectPass(dict, lower, hyphens);
     SetRate(state, lower.size());
 }
-BENCHMARK(BM_LibhyphenDirect)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibhyphenDirect)->MinTime(kMinSeconds)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -32,15 +32,22 @@ struct Environment : pellix_bench::ScratchRegistry {
     {
         app = std::make_unique<BenchApp>();
         app->m_pszAppName = "PellixBench";
-        app->m_base = CString(dir.string().c_str());
-        app->m_PathWortlisten = CString((dir / "wl").string().c_str());
     }
     std::unique_ptr<BenchApp> app;
+    std::filesystem::path base; // the application's folder for the running benchmark
 };
 
-Environment& Env()
+// The environment, with an empty folder of its own as the application's folder for the
+// benchmark about to run: nothing one benchmark leaves behind meets another, whatever runs first
+// or alone.
+Environment& Env(const char* benchmark, int n)
 {
     static Environment env;
+    env.base = env.dir / (benchmark + std::to_string(n));
+    std::filesystem::remove_all(env.base);
+    std::filesystem::create_directories(env.base);
+    env.app->m_base = CString(env.base.string().c_str());
+    env.app->m_PathWortlisten = CString((env.base / "wl").string().c_str());
     return env;
 }
 
@@ -64,9 +71,9 @@ void FillProfile(CPellixDoc& doc, int n)
 
 void BM_ProfileSaveAndOpen(benchmark::State& state)
 {
-    Environment& env = Env();
     const int n = static_cast<int>(state.range(0));
-    const auto path = env.dir / "Profil.pdt";
+    Environment& env = Env("save-", n);
+    const auto path = env.base / "Profil.pdt";
     CPellixDoc doc;
     FillProfile(doc, n);
     for (auto _ : state) {
@@ -82,10 +89,9 @@ BENCHMARK(BM_ProfileSaveAndOpen)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMilli
 
 void BM_RebuildLists(benchmark::State& state)
 {
-    Environment& env = Env();
     const int n = static_cast<int>(state.range(0));
-    const auto pictures = env.dir / "Bilder";
-    std::filesystem::remove_all(pictures);
+    Environment& env = Env("lists-", n);
+    const auto pictures = env.base / "Bilder";
     std::filesystem::create_directories(pictures);
     for (int i = 0; i < 300 * n; ++i)
         std::ofstream(pictures / ("Geschichte " + std::to_string(i / 10) + " " + std::to_string(i % 10 + 1) + ".bmp")) << "BM";
@@ -94,8 +100,7 @@ void BM_RebuildLists(benchmark::State& state)
         for (int line = 1; line <= 20; ++line)
             list << line << " Bild\r\n";
     }
-    const auto lists = env.dir / "wl" / env.app->GetLanguageKontentDIC(env.app->GetLanguageKontent(), FALSE).GetString();
-    std::filesystem::remove_all(lists);
+    const auto lists = env.base / "wl" / env.app->GetLanguageKontentDIC(env.app->GetLanguageKontent(), FALSE).GetString();
     std::filesystem::create_directories(lists);
     CWortListeDlg list;
     for (const char* word : {"Hund", "Katze", "Maus", "Vogel", "Fisch"})

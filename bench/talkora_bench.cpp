@@ -168,17 +168,21 @@ void BM_GapBetweenItems(benchmark::State& state)
         clipsMs += double(probe.GetLength()) / 10000.0;
         probe.Stop();
     }
-    double gapMs = 0;
+    // The gap of every run counts, not only the last one's: the mean over the iterations.
+    double gapSumMs = 0;
     for (auto _ : state) {
         ended = false;
         const auto start = std::chrono::steady_clock::now();
         tts.Speek();
-        pellix::WaitUntil([&] { return ended; }, 10000, 1);
+        if (!pellix::WaitUntil([&] { return ended; }, 10000, 1)) {
+            state.SkipWithError("the play list never ended");
+            break;
+        }
         const double totalMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        gapMs = totalMs - clipsMs;
+        gapSumMs += totalMs - clipsMs;
         state.SetIterationTime(totalMs / 1000);
     }
-    state.counters["gap_ms"] = gapMs;
+    state.counters["gap_ms"] = benchmark::Counter(gapSumMs, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GapBetweenItems)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 

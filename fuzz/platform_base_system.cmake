@@ -1,2 +1,3 @@
-# The registry hive reader: any bytes in, a hive that writes back stably.
+# Damaged registry hive files (machine hive and overlay) opened by a store and walked through its
+# lookups; the hive text writes back stably.
 pellix_add_fuzzer(registry_hive_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/registry_hive_fuzz.cpp LIBS platform_base)

@@ -86,6 +86,32 @@ void TrimTrailingBars(CString& s)
         s.Truncate(s.GetLength() - 1);
 }
 
+bool IsBreakMark(char c)
+{
+    return c == '=' || c == '-' || c == '\'';
+}
+
+// Whether a stored correction can stand for the word: its parts, in order, spell the word, and
+// none is empty. The correction files come from outside (the user's folder, the installation)
+// and may be damaged; a correction that changed the word's letters would put other letters into
+// the text than it holds. A mark the word has itself ("E-Mail", "Tor'te") is one of its letters.
+bool SpellsWord(const CString& correction, const CString& word)
+{
+    const int n = correction.GetLength();
+    int matched = 0;
+    for (int i = 0; i < n; ++i) {
+        const char c = correction[i];
+        if (matched < word.GetLength() && c == word[matched]) {
+            ++matched;
+            continue;
+        }
+        // A break of the correction's own: between two letters, never at an end or beside a mark.
+        if (!IsBreakMark(c) || i == 0 || i == n - 1 || IsBreakMark(correction[i - 1]) || IsBreakMark(correction[i + 1]))
+            return false;
+    }
+    return matched == word.GetLength();
+}
+
 } // namespace
 
 namespace {
@@ -141,7 +167,8 @@ int Segment(CString& out, const CString& word, int type, const SegmentationSourc
     int lyMark = -1;
     int result = 0;
     CString stored;
-    if (source.corrections && !source.corrections->IsEmpty() && source.corrections->Lookup(word, stored)) {
+    if (source.corrections && !source.corrections->IsEmpty() && source.corrections->Lookup(word, stored)
+        && SpellsWord(stored, word)) {
         out = stored;
         corrected = true;
         result = 1;

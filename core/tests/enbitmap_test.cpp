@@ -170,6 +170,25 @@ TEST_F(EnBitmapTest, FailedLoadsLeaveNoBitmapAndNeverReplaceOne)
     EXPECT_EQ(loaded.GetSafeHandle(), first);
 }
 
+int g_qtMessages = 0;
+void CountQtMessage(QtMsgType, const QMessageLogContext&, const QString&) { ++g_qtMessages; }
+
+TEST_F(EnBitmapTest, AnIconDirectoryClaimingMoreImagesThanTheFileHoldsCostsOnlyWhatIsThere)
+{
+    // The header's count says 65,535: only the entries in the file are looked at, and quietly
+    // (each one asked for past the end used to cost a failed seek and two warnings).
+    QByteArray claimsMore = picture_files::IcoBytes({Solid(16, 16, qRgb(0, 0, 255)), Solid(32, 32, qRgb(0, 128, 0))});
+    claimsMore[4] = claimsMore[5] = '\xFF';
+    const QByteArray headerOnly("\0\0\1\0\xFF\xFF", 6);
+    g_qtMessages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(CountQtMessage);
+    const QImage none = CEnBitmap::LoadFromBuffer(reinterpret_cast<const BYTE*>(headerOnly.constData()), headerOnly.size());
+    CEnBitmap::LoadFromBuffer(reinterpret_cast<const BYTE*>(claimsMore.constData()), claimsMore.size());
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(none.isNull());
+    EXPECT_EQ(g_qtMessages, 0);
+}
+
 TEST_F(EnBitmapTest, LoadsFromResourcesByTypeName)
 {
     HINSTANCE module = pellix::RegisterResourceModule("enbitmap_test_pictures");

@@ -481,10 +481,17 @@ TEST(Wave2Test, ArchiveFileAndCopy)
     EXPECT_EQ(copy.GetNumberOfTags(), 0); // marks are not copied
     EXPECT_EQ(copy.GetDuration(), 1500u);
 
+    // A link someone put under the name the temporary file once had (in the shared temporary
+    // folder, say) is never written through: the save makes a new file of its own.
     const std::string out = (dir / "out.mp3").string();
+    std::ofstream(dir / "victim") << "keep";
+    std::filesystem::create_symlink(dir / "victim", out + ".part");
     ASSERT_EQ(copy.SaveAudioDataToFile(CFileName(out.c_str())), 1);
+    EXPECT_FALSE(std::filesystem::is_symlink(out));
     EXPECT_EQ(std::filesystem::file_size(out), 14u);
-    EXPECT_FALSE(std::filesystem::exists(out + ".part"));
+    EXPECT_EQ(std::filesystem::file_size(dir / "victim"), 4u);
+    // Nothing else is left beside the target.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 4);
 
     EXPECT_EQ(copy.AddAudioDataFromFile(CFileName((dir / "missing.mp3").string().c_str()), 10), 0);
     EXPECT_EQ(copy.GetAudioDataLength(), 0u);

@@ -103,6 +103,30 @@ TEST_F(WithFixtureDictionary, CorrectionComesFirst)
     }
 }
 
+TEST_F(WithFixtureDictionary, ACorrectionThatDoesNotSpellTheWordIsPassedOver)
+{
+    // Corrections come from files on disk: one whose parts do not make up the word is not used,
+    // and the dictionary answers as if there were none.
+    const char* const broken[] = {"Sal-ben", "Silbe", "Silbens", "Sil-be", "", "-Silben", "Silben-", "Sil--ben",
+                                  "Sil-=ben", "S\xCDlben"};
+    for (const char* stored : broken) {
+        SCOPED_TRACE(stored);
+        CMapExtraSegData corrections;
+        corrections.SetAt("Silben", stored);
+        source.corrections = &corrections;
+        int result = -7;
+        EXPECT_EQ(Form("Silben", 0, &result), CString("Sil=ben"));
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ(Form("Silben", -2), CString("Sil|ben"));
+    }
+
+    // The word's own marks are letters of it: a correction may keep them and add breaks.
+    CMapExtraSegData corrections;
+    corrections.SetAt("E-Mail", "E-Ma-il");
+    source.corrections = &corrections;
+    EXPECT_EQ(Form("E-Mail", 0), CString("E-Ma-il"));
+}
+
 TEST_F(WithFixtureDictionary, RuleBasedTypeUsesTheRulesOfTheLanguage)
 {
     int result = -7;

@@ -217,8 +217,8 @@ struct IMediaSeeking : IUnknown {
 
 struct IFileSinkFilter : IUnknown {
     virtual HRESULT SetFileName(LPCOLESTR pszFileName, const AM_MEDIA_TYPE* pmt) = 0;
-    // The target's name (CoTaskMemAlloc'd), as set; the file is written as "<target>.part" and
-    // renamed to the target once complete.
+    // The target's name (CoTaskMemAlloc'd), as set; the file is written as a new temporary file
+    // beside the target and renamed to the target once complete.
     virtual HRESULT GetCurFile(LPOLESTR* ppszFileName, AM_MEDIA_TYPE* pmt) = 0;
 };
 

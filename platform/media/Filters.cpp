@@ -6,6 +6,7 @@
 // the end of the stream with the real sizes).
 #include "platform/media/Filters_p.h"
 
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 #include "platform/media/AudioFile.h"
 
@@ -317,8 +318,7 @@ protected:
                 return E_FAIL;
             Abandon();
             m_path = WidePathToNative(m_target);
-            m_part = m_path + ".part";
-            m_fd = ::open(m_part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            m_fd = CreateFileBeside(m_path, m_part);
             m_appended = 0;
             if (m_fd < 0)
                 return E_FAIL;

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QImageReader>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
@@ -26,6 +28,34 @@ const char* Sniff(QIODevice& device)
     return nullptr;
 }
 
+// The index of an icon's largest image by the sizes in its directory (the first of equals), or
+// -1. Only the entries the file really holds count: a header may claim 65,535 of them, and
+// asking Qt for each entry past the end costs a failed seek and a warning apiece.
+int LargestIcon(QIODevice& device)
+{
+    constexpr qint64 kHeader = 6, kEntry = 16;
+    const qint64 left = device.isSequential() ? device.bytesAvailable() : device.size() - device.pos();
+    const QByteArray head = device.peek(kHeader);
+    if (head.size() < kHeader || left < kHeader)
+        return -1;
+    const qint64 claimed = static_cast<uint8_t>(head[4]) | static_cast<uint8_t>(head[5]) << 8;
+    const qint64 count = std::min(claimed, (left - kHeader) / kEntry);
+    const QByteArray directory = device.peek(kHeader + count * kEntry);
+    int best = -1;
+    qint64 bestArea = -1;
+    for (qint64 i = 0; i < count && kHeader + (i + 1) * kEntry <= directory.size(); ++i) {
+        // Width and height are one byte each; 0 stands for 256.
+        const char* entry = directory.constData() + kHeader + i * kEntry;
+        const qint64 width = static_cast<uint8_t>(entry[0]) ? static_cast<uint8_t>(entry[0]) : 256;
+        const qint64 height = static_cast<uint8_t>(entry[1]) ? static_cast<uint8_t>(entry[1]) : 256;
+        if (width * height > bestArea) {
+            bestArea = width * height;
+            best = static_cast<int>(i);
+        }
+    }
+    return best;
+}
+
 } // namespace
 
 QImage DecodePicture(QIODevice& device)
@@ -37,19 +67,7 @@ QImage DecodePicture(QIODevice& device)
     reader.setDecideFormatFromContent(false);
     reader.setAutoTransform(false);
     if (std::strcmp(format, "ico") == 0) {
-        // The largest image, found by the sizes in the directory before anything is decoded.
-        int best = -1;
-        qint64 bestArea = -1;
-        const int count = reader.imageCount();
-        for (int i = 0; i < count; ++i) {
-            if (!reader.jumpToImage(i))
-                break;
-            const QSize s = reader.size();
-            if (s.isValid() && qint64(s.width()) * s.height() > bestArea) {
-                bestArea = qint64(s.width()) * s.height();
-                best = i;
-            }
-        }
+        const int best = LargestIcon(device);
         if (best < 0 || !reader.jumpToImage(best))
             return {};
     }

@@ -4,6 +4,7 @@
 #include "core/classes/recording/Statistik.h"
 
 #include "core/classes/text/TextMap.h"
+#include "core/classes/values/DiskPath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -158,16 +159,17 @@ int CStatistik::SaveFile(const CString& path, int append, CString& error)
     }
     m_numberOfEntrys = count;
 
-    const CString temporary = path + ".part";
     const int openFailure = appending ? -5 : -1;
+    CString temporary;
+    CFile file;
     try {
-        CFile file;
-        CFileException failure;
-        if (!file.Open(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary | CFile::shareExclusive,
-                       &failure)) {
-            error = failure.GetErrorMessage();
-            return openFailure;
-        }
+        temporary = pellix::core::OpenTemporaryBeside(file, path);
+    } catch (CException* e) {
+        error = e->GetErrorMessage();
+        e->Delete();
+        return openFailure;
+    }
+    try {
         file.Write(head.data(), static_cast<UINT>(head.size()));
 
         BYTE header[kRecordHeaderSize] = {};

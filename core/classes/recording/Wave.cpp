@@ -3,6 +3,7 @@
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Archive.h"
 #include "platform/base/CmdTarget.h"
+#include "core/classes/values/DiskPath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -417,9 +418,10 @@ void CWave::SaveText(CString path)
         text += line;
     }
     // Written beside the target first, so a failed dump leaves no half file behind.
-    const CString temporary = path + ".part";
+    CString temporary;
     try {
-        CFile file(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        CFile file;
+        temporary = pellix::core::OpenTemporaryBeside(file, path);
         file.Write(text.GetString(), static_cast<UINT>(text.GetLength()));
         file.Close();
         if (!MoveFileEx(temporary, path, MOVEFILE_REPLACE_EXISTING))

@@ -1,6 +1,7 @@
 #include "core/classes/recording/Wave2.h"
 
 #include "platform/base/Archive.h"
+#include "core/classes/values/DiskPath.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
@@ -70,9 +71,10 @@ int CWave2::AddAudioDataFromFile(CFileName path, UINT durationMs)
 int CWave2::SaveAudioDataToFile(CFileName path)
 {
     const CString target = path;
-    const CString temporary = target + ".part";
+    CString temporary;
     try {
-        CFile file(temporary, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary);
+        CFile file;
+        temporary = pellix::core::OpenTemporaryBeside(file, target);
         if (m_dwDataLength)
             file.Write(m_pData.get(), m_dwDataLength);
         file.Close();

@@ -1,6 +1,8 @@
 #include "core/classes/values/DiskPath.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/File.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 
 #include <atomic>
@@ -42,13 +44,7 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
     struct stat existing;
     const bool replacing = ::stat(nativePath.c_str(), &existing) == 0;
     std::string temp;
-    int fd = -1;
-    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temp = TemporaryBeside(nativePath);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
+    const int fd = pellix::CreateFileBeside(nativePath, temp);
     if (fd < 0)
         return errno;
     size_t done = 0;
@@ -74,6 +70,18 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
     if (error)
         ::unlink(temp.c_str());
     return error;
+}
+
+CString OpenTemporaryBeside(CFile& file, const CString& path)
+{
+    std::string temp;
+    const int fd = pellix::CreateFileBeside(DiskPath(path), temp);
+    if (fd < 0)
+        CFileException::ThrowErrno(errno, path);
+    file.m_hFile = fd;
+    file.m_bCloseOnDelete = TRUE;
+    file.SetFilePath(path); // failures name the file being saved, not its temporary
+    return pellix::FromNativePath(temp);
 }
 
 } // namespace pellix::core

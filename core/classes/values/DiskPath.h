@@ -3,6 +3,8 @@
 // UTF-8 path with '/' separators, and the pieces every save through a temporary file shares.
 #include "platform/base/String.h"
 
+class CFile;
+
 #include <string>
 #include <string_view>
 
@@ -19,4 +21,8 @@ std::string TemporaryBeside(const std::string& nativePath);
 // and renames the file over the path, so a failed write leaves the old file; the new file keeps
 // the permissions of the one it replaces. 0, or the errno of what failed.
 int ReplaceFileContents(const std::string& nativePath, std::string_view bytes);
+// Opens `file` for writing on a fresh temporary file beside the path (pellix::CreateFileBeside),
+// for a save that renames it over the path once complete. The temporary's name; throws a
+// CFileException naming the path when it cannot be created.
+CString OpenTemporaryBeside(CFile& file, const CString& path);
 } // namespace pellix::core

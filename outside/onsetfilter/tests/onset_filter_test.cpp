@@ -1,6 +1,7 @@
 #include "outside/onsetfilter/OnsetDetect.h"
 #include "outside/onsetfilter/testing/RegisterOnsetFilter.h"
 
+#include "platform/base/Paths.h"
 #include "platform/base/WindowPost.h"
 #include "platform/media/AudioFile.h"
 #include "platform/media/FilterBase.h"
@@ -177,6 +178,22 @@ TEST_F(OnsetFilterTest, WithoutItsRegistrationTheClassIsUnknown)
     ASSERT_TRUE(pellix::onsetfilter::testing::UnregisterOnsetFilter());
     EXPECT_EQ(CoCreateInstance(CLSID_OnsetDetect, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, &object),
               REGDB_E_CLASSNOTREG);
+    pellix::registry::SetDefaultStore(nullptr);
+}
+
+TEST_F(OnsetFilterTest, TheBuildTreesProgramsFindTheFilterInTheirOwnMachineHive)
+{
+    // A program started from the build folder, with no registry named in its environment, reads
+    // <build>/etc/pellix/machine.reg (its prefix is the build folder): the build registered the
+    // filter there, and nobody has to by hand. Read-only, and with a user hive of this test's own.
+    pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 0);
+    files.machine = pellix::paths::MachineConfigDir() + "/machine.reg";
+    pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+    void* object = nullptr;
+    EXPECT_EQ(CoCreateInstance(CLSID_OnsetDetect, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter, &object), S_OK)
+        << files.machine;
+    if (object)
+        static_cast<IBaseFilter*>(object)->Release();
     pellix::registry::SetDefaultStore(nullptr);
 }
 

@@ -447,6 +447,16 @@ TEST_F(RegistryTest, KeysNestAtMost512Deep)
     // A hive with a key at the limit, one past it and one as deep as a hostile file makes it.
     const std::string text = "PellixRegistry 1\n[" + deep(512) + "]\n\"v\"=dword:00000001\n[" + deep(513)
         + "]\n\"w\"=dword:00000002\n[" + deep(300000) + "]\n\"x\"=dword:00000003\n";
+    // Written back, the two lines past the limit go and their values with them; the rest keeps.
+    size_t bad = 0;
+    const std::string normal = pellix::registry::NormalizeHiveText(text, &bad);
+    EXPECT_EQ(bad, 4u);
+    EXPECT_NE(normal.find(deep(512) + "]"), std::string::npos);
+    EXPECT_EQ(normal.find(deep(513)), std::string::npos);
+    size_t badAgain = 0;
+    EXPECT_EQ(pellix::registry::NormalizeHiveText(normal, &badAgain), normal);
+    EXPECT_EQ(badAgain, 0u);
+
     WriteFile(m_dir + "/config/user.reg", text);
     Install(1);
     DWORD dw = 0;

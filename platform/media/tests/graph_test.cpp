@@ -473,6 +473,9 @@ TEST_F(GraphTest, FailuresEndTheStreamWithoutBrokenFiles)
         graph->AddFilter(wavDest, u"WAV Dest File");
         graph->AddFilter(writer, u"writer");
         sink->SetFileName(Path("lost.wav").c_str(), nullptr);
+        // A link someone put under the name the temporary file once had is never written through.
+        std::ofstream(m_dir / "victim") << "keep";
+        std::filesystem::create_symlink(m_dir / "victim", m_dir / "lost.wav.part");
         auto capture = CaptureDevice();
         graph->AddFilter(capture, u"Audio Capture");
         Ptr<IPin> pin;
@@ -481,6 +484,8 @@ TEST_F(GraphTest, FailuresEndTheStreamWithoutBrokenFiles)
         ASSERT_EQ(control->Run(), S_OK);
         EXPECT_EQ(NextEvent(events), EC_STREAM_ERROR_STOPPED);
         control->Stop();
+        EXPECT_FALSE(std::filesystem::is_symlink(m_dir / "lost.wav"));
+        EXPECT_EQ(std::filesystem::file_size(m_dir / "victim"), 4u);
         const auto bytes = ReadFile(m_dir / "lost.wav");
         ASSERT_EQ(bytes.size(), 44u + 880u);
         EXPECT_EQ(bytes[40] | bytes[41] << 8, 880);
