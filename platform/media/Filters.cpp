@@ -392,14 +392,24 @@ public:
         // Short clips are decoded once and kept (their length is what decoding gives); longer
         // files are measured and decode while they play.
         if (reader->Frames() <= cachedFrames) {
+            // Decoded straight into one buffer of the estimated size (plus a second's slack):
+            // growing it piece by piece cost more than the decoding, in copies and in the
+            // allocator handing memory back to the kernel and taking it again for every clip.
             const size_t align = m_format.BlockAlign();
-            std::vector<uint8_t> chunk(16384 - 16384 % align);
-            while (size_t n = reader->Read(chunk.data(), chunk.size())) {
-                if (m_cache.size() + n > (cachedFrames + m_format.samplesPerSec) * align)
-                    break; // an estimate far off: the rest is not kept
-                m_cache.insert(m_cache.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n));
+            const size_t limit = static_cast<size_t>((cachedFrames + m_format.samplesPerSec) * align);
+            const size_t piece = 16384 - 16384 % align;
+            m_cache.resize(std::min<size_t>(limit, static_cast<size_t>(reader->Frames() + m_format.samplesPerSec) * align));
+            size_t filled = 0;
+            while (true) {
+                if (m_cache.size() - filled < piece) // filled <= limit: this leaves room for a piece
+                    m_cache.resize(std::min(limit + piece, m_cache.size() * 2));
+                const size_t n = reader->Read(m_cache.data() + filled, piece);
+                if (n == 0 || filled + n > limit)
+                    break; // the end, or an estimate far off: the rest is not kept
+                filled += n;
             }
-            m_frames = m_cache.size() / align;
+            m_cache.resize(filled);
+            m_frames = filled / align;
         } else {
             if (!reader->Measure())
                 return VFW_E_UNSUPPORTED_STREAM;
