@@ -475,7 +475,7 @@ protected:
             m_quit = false;
             m_ended = false;
             m_streamFrames = 0;
-            m_thread = std::thread([this] { Stream(); });
+            m_thread.Start([this] { Stream(); });
         }
         return S_OK;
     }
@@ -485,8 +485,7 @@ private:
     {
         m_quit = true;
         WakeStateWaiters();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.Join();
         // A stream stopped before its end still ends, so writers complete what they have.
         if (!m_ended) {
             m_ended = true;
@@ -561,7 +560,7 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_ended{true};
     uint64_t m_streamFrames = 0;
-    std::thread m_thread;
+    StreamThread m_thread;
 };
 
 } // namespace
