@@ -430,10 +430,13 @@ public:
             // Decoded straight into one buffer of the estimated size (plus a second's slack):
             // growing it piece by piece cost more than the decoding, in copies and in the
             // allocator handing memory back to the kernel and taking it again for every clip.
+            // The estimate is the file's word: what is made for it up front stays small, a
+            // buffer grows beyond that only with what really decodes.
+            constexpr size_t kFirstBuffer = 1 << 20;
             const size_t align = m_format.BlockAlign();
             const size_t limit = static_cast<size_t>((cachedFrames + m_format.samplesPerSec) * align);
             const size_t piece = 16384 - 16384 % align;
-            m_cache.resize(std::min<size_t>(limit, static_cast<size_t>(reader->Frames() + m_format.samplesPerSec) * align));
+            m_cache.resize(std::min({kFirstBuffer, limit, static_cast<size_t>(reader->Frames() + m_format.samplesPerSec) * align}));
             size_t filled = 0;
             while (true) {
                 if (m_cache.size() - filled < piece) // filled <= limit: this leaves room for a piece
