@@ -9,11 +9,11 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,12 +75,13 @@ int RunBenchmarks(int argc, char** argv)
     return 0;
 }
 
-// The processor time this process has taken so far (user and system), in seconds.
+// The processor time this process has taken so far (user and system, every thread's: a graph
+// works on its sources' threads), in seconds.
 inline double CpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec + usage.ru_stime.tv_usec / 1e6;
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 // Writes the bytes to path; gives the path.

@@ -5,6 +5,8 @@
 //   BM_OnsetGraphTenMinutes / BM_PlainCopyTenMinutes: ten minutes of 22.05 kHz mono through
 //     file source -> onset filter -> WAV destination -> writer, unpaced, and a plain copy of the
 //     same file (read, write, fsync); goal <= 3x.
+//   These five count the processor time of every thread in their CPU column: a graph works on
+//   its sources' threads.
 //   BM_RecordingCpu: capture -> MPEG Layer-3 -> WAV destination -> writer for 5 s of real time
 //     (the server's default input when one answers, else the null input); counter cpu_percent,
 //     aim < 5 % of a core.
@@ -103,7 +105,7 @@ void BM_FileSourceClips(benchmark::State& state)
     }
     state.counters["clips_per_s"] = benchmark::Counter(double(clips.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FileSourceClips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileSourceClips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 // The file source's own work for a clip: opening and decoding it into its cache (what playing
 // many short clips costs before they play), without running a graph.
@@ -122,7 +124,7 @@ void BM_FileSourceLoadClips(benchmark::State& state)
     graph->Release();
     state.counters["clips_per_s"] = benchmark::Counter(double(clips.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_FileSourceLoadClips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileSourceLoadClips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_Mpg123Clips(benchmark::State& state)
 {
@@ -131,7 +133,7 @@ void BM_Mpg123Clips(benchmark::State& state)
         pellix_bench::DecodeWithMpg123(clips);
     state.counters["clips_per_s"] = benchmark::Counter(double(clips.size()), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Mpg123Clips)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 const std::string& TenMinutes()
 {
@@ -182,7 +184,7 @@ void BM_OnsetGraphTenMinutes(benchmark::State& state)
         graph->Release();
     }
 }
-BENCHMARK(BM_OnsetGraphTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OnsetGraphTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_PlainCopyTenMinutes(benchmark::State& state)
 {
@@ -200,7 +202,7 @@ void BM_PlainCopyTenMinutes(benchmark::State& state)
         ::close(in);
     }
 }
-BENCHMARK(BM_PlainCopyTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlainCopyTenMinutes)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_RecordingCpu(benchmark::State& state)
 {

@@ -121,7 +121,7 @@ void BM_LoadClipsIntoPlayer(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(clips.size()));
 }
-BENCHMARK(BM_LoadClipsIntoPlayer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadClipsIntoPlayer)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 void BM_DecodeClipsWithMpg123(benchmark::State& state)
 {
@@ -130,7 +130,7 @@ void BM_DecodeClipsWithMpg123(benchmark::State& state)
         pellix_bench::DecodeWithMpg123(clips);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(clips.size()));
 }
-BENCHMARK(BM_DecodeClipsWithMpg123)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeClipsWithMpg123)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The time from the end of one item to the start of the next: the play list's whole run less
 // the two clips' lengths, on the null output in real time.

@@ -129,14 +129,18 @@ public:
                     s = static_cast<int16_t>(std::clamp(std::lround(s * m_gain), -32768L, 32767L));
             const size_t frameLength = std::max<size_t>(format.samplesPerSec / 100, 1);
             const REFERENCE_TIME graphStart = StreamStart();
-            for (size_t i = 0; i < frames; ++i) {
-                const int magnitude = std::abs(static_cast<int>(m_scaled[i * channels]));
-                m_peakSinceReset = std::max(m_peakSinceReset, magnitude);
-                m_levelPeak = std::max(m_levelPeak, magnitude);
+            for (size_t i = 0; i < frames;) {
                 if (m_frameFill == 0)
                     m_frameStart = start + static_cast<REFERENCE_TIME>(i) * 10000000 / format.samplesPerSec;
-                m_frameSum += magnitude;
-                if (++m_frameFill == frameLength) {
+                // The samples up to the frame's end (or the delivery's) in one tight loop.
+                const size_t n = std::min(frames - i, frameLength - m_frameFill);
+                const auto [sum, peak] = SumAndPeak(m_scaled.data() + i * channels, n, channels);
+                m_peakSinceReset = std::max(m_peakSinceReset, peak);
+                m_levelPeak = std::max(m_levelPeak, peak);
+                m_frameSum += sum;
+                m_frameFill += n;
+                i += n;
+                if (m_frameFill == frameLength) {
                     EndFrame(static_cast<double>(m_frameSum) / frameLength / 32768.0, graphStart, posts);
                     m_frameSum = 0;
                     m_frameFill = 0;
@@ -183,6 +187,27 @@ protected:
     }
 
 private:
+    // The sum and the largest of the first channel's magnitudes in n frames.
+    static std::pair<int64_t, int> SumAndPeak(const int16_t* samples, size_t n, size_t channels)
+    {
+        int64_t sum = 0;
+        int peak = 0;
+        if (channels == 1) { // the usual case, kept apart so that it vectorises
+            for (size_t k = 0; k < n; ++k) {
+                const int magnitude = std::abs(static_cast<int>(samples[k]));
+                sum += magnitude;
+                peak = std::max(peak, magnitude);
+            }
+        } else {
+            for (size_t k = 0; k < n; ++k) {
+                const int magnitude = std::abs(static_cast<int>(samples[k * channels]));
+                sum += magnitude;
+                peak = std::max(peak, magnitude);
+            }
+        }
+        return {sum, peak};
+    }
+
     // No voice and no noise floor yet (lock held).
     void ResetVoice()
     {

@@ -35,8 +35,12 @@ public:
     bool ReadExact(uint64_t offset, void* out, size_t size) const { return ReadAt(offset, out, size) == size; }
 };
 
+// Reads come through a block read ahead: an mp3 decoder asks for a few hundred bytes at a time,
+// and a system call for each cost as much as decoding them.
 class FileBytes final : public Bytes {
 public:
+    static constexpr size_t kBlock = 65536;
+
     static std::unique_ptr<FileBytes> Open(const std::string& path)
     {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -56,6 +60,23 @@ public:
         if (offset >= m_size)
             return 0;
         size = static_cast<size_t>(std::min<uint64_t>(size, m_size - offset));
+        if (size >= kBlock)
+            return ReadFromFile(offset, out, size);
+        if (offset < m_blockStart || offset + size > m_blockStart + m_blockSize) {
+            // The block is no bigger than the file (a short clip reads in one call).
+            m_block.resize(static_cast<size_t>(std::min<uint64_t>(kBlock, m_size)));
+            m_blockStart = offset;
+            m_blockSize = ReadFromFile(offset, m_block.data(), static_cast<size_t>(std::min<uint64_t>(m_block.size(), m_size - offset)));
+        }
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(size, m_blockStart + m_blockSize - offset));
+        std::memcpy(out, m_block.data() + (offset - m_blockStart), n);
+        return n;
+    }
+
+private:
+    FileBytes(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
+    size_t ReadFromFile(uint64_t offset, void* out, size_t size) const
+    {
         size_t done = 0;
         while (done < size) {
             const ssize_t n = ::pread(m_fd, static_cast<uint8_t*>(out) + done, size - done,
@@ -67,10 +88,11 @@ public:
         return done;
     }
 
-private:
-    FileBytes(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
     int m_fd;
     uint64_t m_size;
+    mutable std::vector<uint8_t> m_block;
+    mutable uint64_t m_blockStart = 0;
+    mutable size_t m_blockSize = 0;
 };
 
 class MemoryBytes final : public Bytes {

@@ -4,7 +4,11 @@
 #include "platform/media/AudioFile.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <deque>
+#include <system_error>
+#include <thread>
 
 void FreeMediaType(AM_MEDIA_TYPE& mt)
 {
@@ -510,6 +514,7 @@ HRESULT FilterBase::QueryFilterInfo(FILTER_INFO* pInfo)
 HRESULT FilterBase::JoinFilterGraph(IFilterGraph* pGraph, LPCWSTR pName)
 {
     m_graph = pGraph;
+    m_services = dynamic_cast<GraphServices*>(pGraph);
     m_name = pName ? std::u16string(pName) : std::u16string();
     return S_OK;
 }
@@ -542,20 +547,19 @@ Pin* FilterBase::AddPin(PIN_DIRECTION direction, const std::u16string& name)
 
 void FilterBase::NotifyGraph(LONG code, LONG_PTR param1, LONG_PTR param2)
 {
-    if (auto* services = dynamic_cast<GraphServices*>(m_graph))
-        services->Notify(code, param1, param2);
+    if (m_services)
+        m_services->Notify(code, param1, param2);
 }
 
 void FilterBase::RendererEnded()
 {
-    if (auto* services = dynamic_cast<GraphServices*>(m_graph))
-        services->RendererEnded(this);
+    if (m_services)
+        m_services->RendererEnded(this);
 }
 
 bool FilterBase::Paced()
 {
-    auto* services = dynamic_cast<GraphServices*>(m_graph);
-    return services ? services->Paced() : true;
+    return m_services ? m_services->Paced() : true;
 }
 
 REFERENCE_TIME FilterBase::ClockNow()
@@ -587,6 +591,100 @@ void FilterBase::EndAllOutputs()
     for (auto& pin : m_pins)
         if (pin->Direction() == PINDIR_OUTPUT)
             pin->DeliverEndOfStream();
+}
+
+// --- StreamThread ---
+
+struct StreamThread::Job {
+    std::function<void()> body;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread::id worker;
+};
+
+namespace {
+
+// The parked threads. Each stream gets a thread at once (a parked one, else a new one): a stream
+// may run for as long as its graph does, so none ever waits behind another.
+class StreamThreads {
+public:
+    static StreamThreads& Instance()
+    {
+        // Never destroyed: parked threads still wait on it while the program's statics go.
+        static auto* threads = new StreamThreads;
+        return *threads;
+    }
+
+    void Run(std::shared_ptr<StreamThread::Job> job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        const bool parked = m_parked >= m_queue.size();
+        lock.unlock();
+        if (parked)
+            m_wake.notify_one();
+        else
+            std::thread([this] { Work(); }).detach();
+    }
+
+private:
+    static constexpr size_t kKeptParked = 4;
+
+    void Work()
+    {
+        std::unique_lock lock(m_mutex);
+        while (true) {
+            ++m_parked;
+            m_wake.wait(lock, [this] { return !m_queue.empty(); });
+            --m_parked;
+            std::shared_ptr<StreamThread::Job> job = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            {
+                std::lock_guard jobLock(job->mutex);
+                job->worker = std::this_thread::get_id();
+            }
+            job->body();
+            job->body = nullptr; // what it holds goes before the owner learns it has finished
+            {
+                std::lock_guard jobLock(job->mutex);
+                job->done = true;
+                job->finished.notify_all();
+            }
+            job.reset();
+            lock.lock();
+            if (m_parked >= kKeptParked)
+                return;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<StreamThread::Job>> m_queue;
+    size_t m_parked = 0;
+};
+
+} // namespace
+
+void StreamThread::Start(std::function<void()> body)
+{
+    Join();
+    m_job = std::make_shared<Job>();
+    m_job->body = std::move(body);
+    StreamThreads::Instance().Run(m_job);
+}
+
+void StreamThread::Join()
+{
+    if (!m_job)
+        return;
+    std::unique_lock lock(m_job->mutex);
+    if (m_job->worker == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+    m_job->finished.wait(lock, [this] { return m_job->done; });
+    lock.unlock();
+    m_job.reset();
 }
 
 } // namespace pellix::media

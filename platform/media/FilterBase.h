@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -181,8 +182,31 @@ private:
     std::atomic<REFERENCE_TIME> m_start{0};
     IReferenceClock* m_clock = nullptr;
     IFilterGraph* m_graph = nullptr; // not held: the graph holds the filter
+    GraphServices* m_services = nullptr; // the same graph's services, found once when it joins
     std::u16string m_name;
     std::vector<std::unique_ptr<Pin>> m_pins;
+};
+
+// A source's streaming thread. Threads are kept parked after a stream and taken by the next one:
+// starting a thread cost more than playing a short clip through the graph.
+class StreamThread {
+public:
+    StreamThread() = default;
+    ~StreamThread() { Join(); }
+    StreamThread(const StreamThread&) = delete;
+    StreamThread& operator=(const StreamThread&) = delete;
+
+    // Runs body on a thread of its own, a parked one when there is one (after Join, if it ran).
+    void Start(std::function<void()> body);
+    // Waits until the body has returned; at once when nothing runs. From the body itself it
+    // throws, as std::thread::join does.
+    void Join();
+    bool Joinable() const { return m_job != nullptr; }
+
+    struct Job;
+
+private:
+    std::shared_ptr<Job> m_job;
 };
 
 // A source the graph can seek in and measure (the file source).

@@ -270,20 +270,15 @@ public:
         if (m_fd < 0)
             return S_FALSE;
         const bool positioned = input->Format().IsByteStream();
-        off_t offset = positioned ? static_cast<off_t>(start) : static_cast<off_t>(m_appended);
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pwrite(m_fd, data + done, size - done, offset + static_cast<off_t>(done));
-            if (n <= 0) {
-                // A failing write leaves no broken target: the partial file goes, the graph is told.
-                Abandon();
-                NotifyGraph(EC_STREAM_ERROR_STOPPED, static_cast<LONG_PTR>(E_FAIL), 0);
-                return E_FAIL;
-            }
-            done += static_cast<size_t>(n);
-        }
+        const off_t offset = positioned ? static_cast<off_t>(start) : static_cast<off_t>(m_appended);
         if (!positioned)
             m_appended += size;
+        if (!Write(offset, data, size)) {
+            // A failing write leaves no broken target: the partial file goes, the graph is told.
+            Abandon();
+            NotifyGraph(EC_STREAM_ERROR_STOPPED, static_cast<LONG_PTR>(E_FAIL), 0);
+            return E_FAIL;
+        }
         return S_OK;
     }
 
@@ -323,18 +318,55 @@ protected:
             if (m_fd < 0)
                 return E_FAIL;
         } else if (to == State_Stopped) {
-            Complete(); // a stream stopped without its end keeps what was written
+            // A stream stopped without its end keeps what was written; a write failing here is
+            // told as any other.
+            if (m_fd >= 0 && !Flush()) {
+                Abandon();
+                NotifyGraph(EC_STREAM_ERROR_STOPPED, static_cast<LONG_PTR>(E_FAIL), 0);
+            }
+            Complete();
         }
         return S_OK;
     }
 
 private:
-    // Syncs the file and renames it over the target (lock held). False when that failed.
+    static constexpr size_t kBlock = 65536;
+
+    // Writes go out in blocks of consecutive bytes (lock held): streams deliver a few kilobytes
+    // at a time, and a system call for each took longer than all the rest of a file graph's work.
+    // False when writing failed.
+    bool Write(off_t offset, const uint8_t* data, size_t size)
+    {
+        if (!m_pending.empty() && offset != m_pendingAt + static_cast<off_t>(m_pending.size()) && !Flush())
+            return false;
+        if (m_pending.empty())
+            m_pendingAt = offset;
+        m_pending.insert(m_pending.end(), data, data + size);
+        return m_pending.size() < kBlock || Flush();
+    }
+
+    bool Flush()
+    {
+        size_t done = 0;
+        while (done < m_pending.size()) {
+            const ssize_t n = ::pwrite(m_fd, m_pending.data() + done, m_pending.size() - done,
+                                       m_pendingAt + static_cast<off_t>(done));
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        const bool written = done == m_pending.size();
+        m_pending.clear();
+        return written;
+    }
+
+    // Writes what is pending, syncs the file and renames it over the target (lock held). False
+    // when that failed.
     bool Complete()
     {
         if (m_fd < 0)
             return true;
-        const bool synced = ::fsync(m_fd) == 0;
+        const bool synced = Flush() && ::fsync(m_fd) == 0;
         ::close(m_fd);
         m_fd = -1;
         if (!synced || ::rename(m_part.c_str(), m_path.c_str()) != 0) {
@@ -347,6 +379,7 @@ private:
 
     void Abandon()
     {
+        m_pending.clear();
         if (m_fd >= 0) {
             ::close(m_fd);
             m_fd = -1;
@@ -360,6 +393,8 @@ private:
     DWORD m_mode = 0;
     int m_fd = -1;
     uint64_t m_appended = 0;
+    std::vector<uint8_t> m_pending; // bytes not yet written, for the file from m_pendingAt on
+    off_t m_pendingAt = 0;
 };
 
 // --- file source ---
@@ -392,14 +427,27 @@ public:
         // Short clips are decoded once and kept (their length is what decoding gives); longer
         // files are measured and decode while they play.
         if (reader->Frames() <= cachedFrames) {
+            // Decoded straight into one buffer of the estimated size (plus a second's slack):
+            // growing it piece by piece cost more than the decoding, in copies and in the
+            // allocator handing memory back to the kernel and taking it again for every clip.
+            // The estimate is the file's word: what is made for it up front stays small, a
+            // buffer grows beyond that only with what really decodes.
+            constexpr size_t kFirstBuffer = 1 << 20;
             const size_t align = m_format.BlockAlign();
-            std::vector<uint8_t> chunk(16384 - 16384 % align);
-            while (size_t n = reader->Read(chunk.data(), chunk.size())) {
-                if (m_cache.size() + n > (cachedFrames + m_format.samplesPerSec) * align)
-                    break; // an estimate far off: the rest is not kept
-                m_cache.insert(m_cache.end(), chunk.begin(), chunk.begin() + static_cast<ptrdiff_t>(n));
+            const size_t limit = static_cast<size_t>((cachedFrames + m_format.samplesPerSec) * align);
+            const size_t piece = 16384 - 16384 % align;
+            m_cache.resize(std::min({kFirstBuffer, limit, static_cast<size_t>(reader->Frames() + m_format.samplesPerSec) * align}));
+            size_t filled = 0;
+            while (true) {
+                if (m_cache.size() - filled < piece) // filled <= limit: this leaves room for a piece
+                    m_cache.resize(std::min(limit + piece, m_cache.size() * 2));
+                const size_t n = reader->Read(m_cache.data() + filled, piece);
+                if (n == 0 || filled + n > limit)
+                    break; // the end, or an estimate far off: the rest is not kept
+                filled += n;
             }
-            m_frames = m_cache.size() / align;
+            m_cache.resize(filled);
+            m_frames = filled / align;
         } else {
             if (!reader->Measure())
                 return VFW_E_UNSUPPORTED_STREAM;
@@ -465,7 +513,7 @@ protected:
             m_quit = false;
             m_ended = false;
             m_streamFrames = 0;
-            m_thread = std::thread([this] { Stream(); });
+            m_thread.Start([this] { Stream(); });
         }
         return S_OK;
     }
@@ -475,8 +523,7 @@ private:
     {
         m_quit = true;
         WakeStateWaiters();
-        if (m_thread.joinable())
-            m_thread.join();
+        m_thread.Join();
         // A stream stopped before its end still ends, so writers complete what they have.
         if (!m_ended) {
             m_ended = true;
@@ -551,7 +598,7 @@ private:
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_ended{true};
     uint64_t m_streamFrames = 0;
-    std::thread m_thread;
+    StreamThread m_thread;
 };
 
 } // namespace

@@ -95,6 +95,11 @@ public:
         auto it = std::find(m_filters.begin(), m_filters.end(), filter);
         if (it == m_filters.end())
             return VFW_E_NOT_IN_GRAPH;
+        // A connected filter may have a stream passing through it: the graph stops first, so
+        // that no streaming thread is still inside the filter when its owner lets it go.
+        if (m_state != State_Stopped && std::any_of(filter->Pins().begin(), filter->Pins().end(),
+                                                    [](auto& p) { return p->Peer() != nullptr; }))
+            StopLocked(StreamOrder());
         filter->Stop();
         for (auto& pin : filter->Pins())
             pin->Disconnect();
