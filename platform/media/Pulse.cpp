@@ -314,12 +314,16 @@ public:
     const char* Kind() const override { return "pulse"; }
 
 private:
-    static constexpr size_t kSettleEstimates = 3; // held back until this many agree on the start
-    static constexpr size_t kWindow = 9;          // estimates the start follows (their median)
+    // A server's figures can be stale by up to one of its cycles (PipeWire's: tens of ms), which
+    // only ever makes an estimate late: the start is the earliest of the recent estimates.
+    static constexpr size_t kSettleEstimates = 10; // held back until this many (about 100 ms)
+    static constexpr size_t kWindow = 15;          // the recent estimates (about 1.5 s)
     static constexpr int kHoldReadsWithoutTiming = 30; // a server that gives no timing: about 300 ms
-    static constexpr int kReadsPerUpdate = 10;    // a fresh estimate every 100 ms once anchored
-    static constexpr int64_t kDeadBand = 10000;   // 1 ms: estimates scatter about this much
-    static constexpr int64_t kJump = 500000;      // 50 ms: frames were lost; follow at once
+    static constexpr int kReadsPerUpdate = 10;     // a fresh estimate every 100 ms once anchored
+    static constexpr int64_t kDeadBand = 20000;    // 2 ms: the earliest estimate moves about this much
+    // How fast stamps follow: 0.05 %, well beyond a sound card's clock drift, yet a server's
+    // passing hiccup in its figures (PipeWire's jumped by 100 ms for a second) moves them little.
+    static constexpr int64_t kFollowDivisor = 2000;
 
     static void OnState(pa_stream* stream, void* self)
     {
@@ -379,21 +383,14 @@ private:
                 Anchor();
             return;
         }
-        // Small differences are scatter; a drifting device clock is followed a little per read,
-        // so stamps stay one continuous scale; a jump means frames were lost.
-        const int64_t median = Median();
-        if (std::abs(median - m_start) > kJump)
-            m_start = m_target = median;
-        else if (std::abs(median - m_start) > kDeadBand)
-            m_target = median;
+        // Small differences are scatter; a drifting device clock is followed slowly, so stamps
+        // stay one continuous scale.
+        const int64_t earliest = Earliest();
+        if (std::abs(earliest - m_start) > kDeadBand)
+            m_target = earliest;
     }
 
-    int64_t Median() const
-    {
-        std::vector<int64_t> sorted = m_estimates;
-        std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2), sorted.end());
-        return sorted[sorted.size() / 2];
-    }
+    int64_t Earliest() const { return *std::min_element(m_estimates.begin(), m_estimates.end()); }
 
     void RequestTiming()
     {
@@ -425,12 +422,12 @@ private:
         Emit(data, size);
     }
 
-    // Stamps one chunk and passes it on; the start moves toward its target by at most 2 % of the
+    // Stamps one chunk and passes it on; the start moves toward its target by a small part of the
     // chunk's length (lock held).
     void Emit(const uint8_t* data, size_t size)
     {
         const int64_t length = static_cast<int64_t>(size / m_format.BlockAlign()) * 10000000 / m_format.samplesPerSec;
-        m_start += std::clamp(m_target - m_start, -length / 50, length / 50);
+        m_start += std::clamp(m_target - m_start, -length / kFollowDivisor, length / kFollowDivisor);
         m_data(data, size, m_start + static_cast<int64_t>(m_frames * 10000000 / m_format.samplesPerSec));
         m_frames += size / m_format.BlockAlign();
     }
@@ -443,7 +440,7 @@ private:
             m_estimates.push_back(static_cast<int64_t>(GetClock().NowMs()) * 10000 -
                                   static_cast<int64_t>(m_held.size() / m_format.BlockAlign()) * 10000000 /
                                       m_format.samplesPerSec);
-        m_start = m_target = Median();
+        m_start = m_target = Earliest();
         m_anchored = true;
         if (!m_held.empty()) {
             std::vector<uint8_t> held;
