@@ -314,13 +314,15 @@ public:
     const char* Kind() const override { return "pulse"; }
 
 private:
-    // A server's figures can be stale by up to one of its cycles (PipeWire's: tens of ms), which
-    // only ever makes an estimate late: the start is the earliest of the recent estimates.
-    static constexpr size_t kSettleEstimates = 10; // held back until this many (about 100 ms)
+    // Single estimates can be off by a server cycle (PipeWire's: tens of ms); while a source
+    // wakes, all of them are off by up to 0.1 s for a moment. The first chunk waits until the
+    // latest estimates agree (or a second has passed); the start is the median of the recent ones.
+    static constexpr size_t kSettleEstimates = 5;  // that agree within kSettleSpread
+    static constexpr int64_t kSettleSpread = 30000; // 3 ms
     static constexpr size_t kWindow = 15;          // the recent estimates (about 1.5 s)
-    static constexpr int kHoldReadsWithoutTiming = 30; // a server that gives no timing: about 300 ms
+    static constexpr int kHoldReads = 100;         // about 1 s, with or without estimates
     static constexpr int kReadsPerUpdate = 10;     // a fresh estimate every 100 ms once anchored
-    static constexpr int64_t kDeadBand = 20000;    // 2 ms: the earliest estimate moves about this much
+    static constexpr int64_t kDeadBand = 20000;    // 2 ms: the median moves about this much
     // How fast stamps follow: 0.05 %, well beyond a sound card's clock drift, yet a server's
     // passing hiccup in its figures (PipeWire's jumped by 100 ms for a second) moves them little.
     static constexpr int64_t kFollowDivisor = 2000;
@@ -379,18 +381,29 @@ private:
         if (m_estimates.size() > kWindow)
             m_estimates.erase(m_estimates.begin());
         if (!m_anchored) {
-            if (m_estimates.size() >= kSettleEstimates)
-                Anchor();
+            if (m_estimates.size() >= kSettleEstimates) {
+                const auto [low, high] = std::minmax_element(m_estimates.end() - kSettleEstimates, m_estimates.end());
+                if (*high - *low <= kSettleSpread) {
+                    m_estimates.erase(m_estimates.begin(), m_estimates.end() - kSettleEstimates);
+                    Anchor();
+                }
+            }
             return;
         }
         // Small differences are scatter; a drifting device clock is followed slowly, so stamps
         // stay one continuous scale.
-        const int64_t earliest = Earliest();
-        if (std::abs(earliest - m_start) > kDeadBand)
-            m_target = earliest;
+        const int64_t median = Median();
+        if (std::abs(median - m_start) > kDeadBand)
+            m_target = median;
     }
 
-    int64_t Earliest() const { return *std::min_element(m_estimates.begin(), m_estimates.end()); }
+    int64_t Median() const
+    {
+        std::vector<int64_t> sorted = m_estimates;
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+        std::nth_element(sorted.begin(), at, sorted.end());
+        return *at;
+    }
 
     void RequestTiming()
     {
@@ -411,7 +424,7 @@ private:
             // Held back until the server's timing places the start (asked for at every read).
             m_held.insert(m_held.end(), data, data + size - size % align);
             RequestTiming();
-            if (++m_heldReads >= kHoldReadsWithoutTiming)
+            if (++m_heldReads >= kHoldReads)
                 Anchor();
             return;
         }
@@ -440,7 +453,7 @@ private:
             m_estimates.push_back(static_cast<int64_t>(GetClock().NowMs()) * 10000 -
                                   static_cast<int64_t>(m_held.size() / m_format.BlockAlign()) * 10000000 /
                                       m_format.samplesPerSec);
-        m_start = m_target = Earliest();
+        m_start = m_target = Median();
         m_anchored = true;
         if (!m_held.empty()) {
             std::vector<uint8_t> held;
