@@ -323,9 +323,10 @@ private:
     static constexpr int kHoldReads = 100;         // about 1 s, with or without estimates
     static constexpr int kReadsPerUpdate = 10;     // a fresh estimate every 100 ms once anchored
     static constexpr int64_t kDeadBand = 20000;    // 2 ms: the median moves about this much
-    // How fast stamps follow: 0.05 %, well beyond a sound card's clock drift, yet a server's
-    // passing hiccup in its figures (PipeWire's jumped by 100 ms for a second) moves them little.
-    static constexpr int64_t kFollowDivisor = 2000;
+    // How fast stamps follow: 0.01 %, beyond a sound card's clock drift (tens of ppm), yet
+    // PipeWire's figures, which jump by 0.1 s now and then and run 0.5 % off its own samples on a
+    // null sink, move them little.
+    static constexpr int64_t kFollowDivisor = 10000;
 
     static void OnState(pa_stream* stream, void* self)
     {
