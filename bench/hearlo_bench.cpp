@@ -3,7 +3,9 @@
 //     buffers; counters worst_error_ms against the fixture's burst starts and x_realtime.
 //   BM_OnsetDetectDaemon: the same bursts played into the server's sink "in" while the detector
 //     captures its monitor; counter worst_error_ms (onset against the burst start found in the
-//     captured samples), aim <= 10 ms. Skipped without the daemon.
+//     captured samples), aim <= 10 ms. Skipped without the daemon. Both sides are sample
+//     positions in the same recording, so it cannot see when the sound really played: an error
+//     of the capture's time stamps is measured by onset_stamp_bench.
 //   BM_RecordingCpu60s: capture -> onset filter -> MPEG Layer-3 -> file for 60 s at 22.05 kHz
 //     through the recording interface; counter cpu_percent of one core, aim < 5 %.
 //   BM_ExportTenMinutes: the export's two passes over ten minutes of recording (measure the gain,

@@ -297,8 +297,10 @@ void BM_ClickStamp(benchmark::State& state)
         while (pa_stream_get_state(stream) != PA_STREAM_READY && PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
             pa_threaded_mainloop_wait(loop);
         std::vector<int16_t> clickAudio(kRate / 2, 0);
+        // One sign: a click alternating at half the sample rate lost its peak to the server's
+        // resampling, by phase.
         for (int i = 0; i < 20; ++i)
-            clickAudio[kRate / 4 + i] = (i % 2) ? -30000 : 30000;
+            clickAudio[kRate / 4 + i] = 30000;
         pa_stream_write(stream, clickAudio.data(), clickAudio.size() * 2, nullptr, 0, PA_SEEK_RELATIVE);
         // The click plays when the stream's clock reaches its position.
         pa_threaded_mainloop_unlock(loop);

@@ -6,4 +6,7 @@ if(TARGET platform_media AND TARGET onsetfilter)
   pkg_check_modules(BENCH_PULSE REQUIRED IMPORTED_TARGET libpulse)
   pellix_add_benchmark(media_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/media_bench.cpp
     LIBS platform_media onsetfilter_testing PkgConfig::BENCH_MPG123 PkgConfig::BENCH_PULSE)
+  # Capture stamps against bursts played through the server, from an idle and a running source.
+  pellix_add_benchmark(onset_stamp_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/onset_stamp_bench.cpp
+    LIBS platform_media PkgConfig::BENCH_PULSE)
 endif()

@@ -209,15 +209,24 @@ int COnsetDetect::DetectOnset(const CWave& buffer, DWORD bytes)
                 m_bOnsetInBuffer = 1;
                 found = 1;
                 m_bInSpeech = 1;
+                m_nQuietSamples = 0;
                 RestartTimer();
                 PostEvent(4, 0);
             }
         } else if (m_Stats.onsetLevel > m_Stats.shortMean) {
-            m_nEndPos = position;
-            found = 1;
-            m_bInSpeech = 0;
-            RestartTimer();
-            PostEvent(5, 0);
+            // Speech ends only after the hold: a stream's gap of a few ms or a dip inside a
+            // word would otherwise end it and start a second onset.
+            if (m_nQuietSamples++ == 0)
+                m_nQuietStart = position;
+            if (m_nQuietSamples >= HoldSamples()) {
+                m_nEndPos = m_nQuietStart;
+                found = 1;
+                m_bInSpeech = 0;
+                RestartTimer();
+                PostEvent(5, 0);
+            }
+        } else {
+            m_nQuietSamples = 0;
         }
     }
     m_nSamplesSeen += count;

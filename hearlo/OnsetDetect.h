@@ -3,7 +3,8 @@
 // WM_USER+5 messages (wParam the code), and the captured buffers kept in a recorder.
 //
 // Codes: 1 device opened, 2 every buffer back and none requeued, 3 device closed (lParam 1 from
-// Close), 4 voice onset, 5 end of speech, 6 statistics after a buffer (analysis mode 2; lParam
+// Close), 4 voice onset, 5 end of speech (the level stayed below the onset's for 20 ms; a
+// shorter gap continues the same sound), 6 statistics after a buffer (analysis mode 2; lParam
 // points at a copy of the block the queue owns), 7 the previous buffer's peak (analysis mode 2),
 // 8 timer 8 ran out (no onset or end for the end-of-speech delay), 14 the pre-recording buffer
 // holds at least the recording-time limit (lParam the limit). SuppressEvents holds back 4 to 8.
@@ -19,6 +20,7 @@
 #include "platform/base/String.h"
 #include "platform/media/MmSystem.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -180,7 +182,14 @@ private:
     // with clear the recorder empties.
     template <class Copy> int TakeRecorderData(int clear, Copy copy);
 
+    // How long the level must stay below the onset's before speech ends.
+    static constexpr DWORD kHoldMs = 20;
+    DWORD HoldSamples() const { return std::max<DWORD>(m_nSamplesPerSec * kHoldMs / 1000, 1); }
+
     Ring m_short, m_magnitude, m_deviation;
+    // In speech: samples in a row below the onset level, and where that quiet began.
+    DWORD m_nQuietSamples = 0;
+    int m_nQuietStart = 0;
     // Samples analysed since the device was opened (or the rings reset): the device position
     // of the next buffer's first sample.
     uint64_t m_nSamplesSeen = 0;

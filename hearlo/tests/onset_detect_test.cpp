@@ -165,6 +165,43 @@ TEST_F(OnsetDetectTest, OneOnsetPerBufferAndTheEndOfSpeech)
     EXPECT_NEAR(detector.m_nOnsetPos, 0.25 * kRate, 0.002 * kRate);
 }
 
+TEST_F(OnsetDetectTest, AShortGapContinuesTheSoundAPauseEndsIt)
+{
+    // A burst (0.3 s from 0.1 s) over silence with a hole of zeros in it, fed in 10 ms chunks as a
+    // stream delivers it. The threshold stands as a noisy room would put it, so the hole takes the
+    // level well below the onset's.
+    struct Case {
+        double holeMs;
+        int onsets;
+    } cases[] = {{0, 1}, {6, 1}, {60, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.holeMs);
+        m_wnd.codes.clear();
+        COnsetDetect detector(nullptr);
+        detector.m_pTriggerWnd = &m_wnd;
+        detector.m_dOffset = 2000;
+        auto samples = ToneBursts(kRate, 0.6, {0.1}, 0.3);
+        for (auto& s : samples)
+            s = static_cast<int16_t>(s * 5000 / 16384);
+        const size_t hole = static_cast<size_t>(0.2 * kRate);
+        std::fill_n(samples.begin() + hole, static_cast<size_t>(c.holeMs * kRate / 1000), int16_t{0});
+        int onsetsSeen = 0;
+        for (size_t i = 0; i < samples.size(); i += kRate / 100) {
+            const std::vector<int16_t> chunk(samples.begin() + i,
+                                             samples.begin() + std::min(samples.size(), i + kRate / 100));
+            const int before = detector.GetOnsetPosition();
+            detector.DetectOnset(MakeWave(chunk), static_cast<DWORD>(chunk.size() * 2));
+            onsetsSeen += detector.GetOnsetPosition() != before;
+        }
+        m_clock.Settle();
+        EXPECT_EQ(m_wnd.Count(4), c.onsets);
+        EXPECT_EQ(onsetsSeen, c.onsets);
+        EXPECT_EQ(m_wnd.Count(5), c.onsets);
+        // The end lies where the sound stopped, not where the hold ran out.
+        EXPECT_NEAR(detector.m_nEndPos, 0.4 * kRate, 0.011 * kRate);
+    }
+}
+
 TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
 {
     UseMicrophone(ToneBursts(kRate, 3.0, {0.5, 0.9}));

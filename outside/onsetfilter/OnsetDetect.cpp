@@ -213,6 +213,7 @@ private:
     {
         m_inVoice = false;
         m_loudRun = 0;
+        m_gapInRun = false;
         m_quietRun = 0;
         m_floor = -1;
     }
@@ -227,6 +228,7 @@ private:
             if (loud && !m_locked) {
                 if (m_loudRun++ == 0)
                     m_firstLoudStart = m_frameStart;
+                m_gapInRun = false;
                 if (m_loudRun == 2) {
                     m_inVoice = true;
                     m_quietRun = 0;
@@ -234,8 +236,13 @@ private:
                     posts.push_back({4, {onsetMs, m_startMarkMs}});
                     Log("onset", onsetMs);
                 }
+            } else if (m_loudRun > 0 && !m_locked && !m_gapInRun) {
+                // One quiet frame (a gap of a few ms in the stream) continues the sound begun:
+                // restarting would put the onset after the gap.
+                m_gapInRun = true;
             } else {
                 m_loudRun = 0;
+                m_gapInRun = false;
             }
             if (!m_inVoice)
                 m_floor = level < m_floor ? level : m_floor + 0.02 * (level - m_floor);
@@ -283,6 +290,7 @@ private:
     double m_floor = -1;
     bool m_inVoice = false;
     int m_loudRun = 0;
+    bool m_gapInRun = false; // a quiet frame came inside the loud run
     int m_quietRun = 0;
 };
 

@@ -17,7 +17,8 @@
 // Detection rule (ours). The first channel is cut into frames of 10 ms; each frame's level is
 // its mean magnitude (as a fraction of full scale). A noise floor follows the level while no voice
 // is on: at once downwards, by 2 % of the difference upwards. An onset is two frames running whose
-// levels exceed both kMinimumLevel and kFloorFactor x the floor; its time is the first of them.
+// levels exceed both kMinimumLevel and kFloorFactor x the floor (one quiet frame between them, a
+// gap in the stream, does not break the run); its time is the first of them.
 // The voice ends after a hang-over of quiet frames (level below both limits); the hang-over is
 // the fifth of the six onset parameters (method 10, in ms, 180 by default). The other five
 // parameters are kept but not used by this rule.

@@ -245,7 +245,11 @@ ServerNames QueryServer(Link& link)
     return names;
 }
 
-// A capture stream on the server.
+// A capture stream on the server. Samples are stamped from the server's own account of the
+// stream (its timing info: what it wrote into the stream, what the source and, for a monitor,
+// its sink still hold, and when it said so), never from when reads arrive: an idle source wakes
+// with seconds of its sink's sound already rendered ahead, so reads arrive late or early by up
+// to that much.
 class PulseSource final : public AudioSource {
 public:
     PulseSource(std::shared_ptr<Link> link, std::string device, const PcmFormat& format)
@@ -260,9 +264,10 @@ public:
         m_data = std::move(data);
         m_lost = std::move(lost);
         m_frames = 0;
-        m_anchorReads = 0;
-        m_anchorSum = 0;
-        m_heldFrames = 0;
+        m_anchored = false;
+        m_estimates.clear();
+        m_readsSinceUpdate = 0;
+        m_heldReads = 0;
         m_held.clear();
         const pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
@@ -271,13 +276,13 @@ public:
         if (m_stream) {
             pa_stream_set_read_callback(m_stream, &PulseSource::OnRead, this);
             pa_stream_set_state_callback(m_stream, &PulseSource::OnState, this);
+            pa_stream_set_latency_update_callback(m_stream, &PulseSource::OnTiming, this);
             // About 10 ms per read keeps stamps and onsets fine-grained.
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<uint32_t>(-1);
             attr.fragsize = std::max<uint32_t>(m_format.BlockAlign(), m_format.BytesPerSec() / 100);
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING |
-                                                              PA_STREAM_AUTO_TIMING_UPDATE);
+            const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
             ok = pa_stream_connect_record(m_stream, m_device.empty() ? nullptr : m_device.c_str(), &attr, flags) >= 0 &&
                  m_link->AwaitReady(m_stream);
         }
@@ -292,10 +297,11 @@ public:
     {
         m_link->Lock();
         if (m_stream) {
-            if (m_running && m_anchorReads < kAnchorReads)
-                ReleaseHeld(); // a capture shorter than the measuring still gives what it has
+            if (m_running && !m_anchored)
+                Anchor(); // a capture shorter than the measuring still gives what it has
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+            pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
             if (PA_STREAM_IS_GOOD(pa_stream_get_state(m_stream)))
                 pa_stream_disconnect(m_stream);
             pa_stream_unref(m_stream);
@@ -308,6 +314,20 @@ public:
     const char* Kind() const override { return "pulse"; }
 
 private:
+    // Single estimates can be off by a server cycle (PipeWire's: tens of ms); while a source
+    // wakes, all of them are off by up to 0.1 s for a moment. The first chunk waits until the
+    // latest estimates agree (or a second has passed); the start is the median of the recent ones.
+    static constexpr size_t kSettleEstimates = 5;  // that agree within kSettleSpread
+    static constexpr int64_t kSettleSpread = 30000; // 3 ms
+    static constexpr size_t kWindow = 15;          // the recent estimates (about 1.5 s)
+    static constexpr int kHoldReads = 100;         // about 1 s, with or without estimates
+    static constexpr int kReadsPerUpdate = 10;     // a fresh estimate every 100 ms once anchored
+    static constexpr int64_t kDeadBand = 20000;    // 2 ms: the median moves about this much
+    // How fast stamps follow: 0.01 %, beyond a sound card's clock drift (tens of ppm), yet
+    // PipeWire's figures, which jump by 0.1 s now and then and run 0.5 % off its own samples on a
+    // null sink, move them little.
+    static constexpr int64_t kFollowDivisor = 10000;
+
     static void OnState(pa_stream* stream, void* self)
     {
         auto* source = static_cast<PulseSource*>(self);
@@ -333,6 +353,65 @@ private:
         }
     }
 
+    // The server's timing info came (lock held): where frame 0 lies on the clock. At the info's
+    // moment the stream had reached what the server wrote into it, plus what the source still
+    // held, less (for a monitor) what its sink had rendered but not yet played.
+    static void OnTiming(pa_stream* stream, void* self)
+    {
+        auto* source = static_cast<PulseSource*>(self);
+        const pa_timing_info* info = pa_stream_get_timing_info(stream);
+        // Before the first write the sink's figure alone is a few ms off: wait for data.
+        if (!info || info->write_index_corrupt || info->write_index <= 0)
+            return;
+        const PcmFormat& format = source->m_format;
+        const int64_t written = info->write_index / format.BlockAlign();
+        const int64_t streamTime = written * 10000000 / format.samplesPerSec +
+                                   static_cast<int64_t>(info->source_usec) * 10 -
+                                   static_cast<int64_t>(info->sink_usec) * 10;
+        // How long ago the server spoke, on its own (wall) clock, carried over to ours.
+        timeval now{};
+        pa_gettimeofday(&now);
+        const int64_t age = (static_cast<int64_t>(now.tv_sec) - info->timestamp.tv_sec) * 10000000 +
+                            (static_cast<int64_t>(now.tv_usec) - info->timestamp.tv_usec) * 10;
+        source->AddEstimate(static_cast<int64_t>(GetClock().NowMs()) * 10000 - std::max<int64_t>(age, 0) - streamTime);
+    }
+
+    void AddEstimate(int64_t start)
+    {
+        m_estimates.push_back(start);
+        if (m_estimates.size() > kWindow)
+            m_estimates.erase(m_estimates.begin());
+        if (!m_anchored) {
+            if (m_estimates.size() >= kSettleEstimates) {
+                const auto [low, high] = std::minmax_element(m_estimates.end() - kSettleEstimates, m_estimates.end());
+                if (*high - *low <= kSettleSpread) {
+                    m_estimates.erase(m_estimates.begin(), m_estimates.end() - kSettleEstimates);
+                    Anchor();
+                }
+            }
+            return;
+        }
+        // Small differences are scatter; a drifting device clock is followed slowly, so stamps
+        // stay one continuous scale.
+        const int64_t median = Median();
+        if (std::abs(median - m_start) > kDeadBand)
+            m_target = median;
+    }
+
+    int64_t Median() const
+    {
+        std::vector<int64_t> sorted = m_estimates;
+        const auto at = sorted.begin() + static_cast<std::ptrdiff_t>(sorted.size() / 2);
+        std::nth_element(sorted.begin(), at, sorted.end());
+        return *at;
+    }
+
+    void RequestTiming()
+    {
+        if (pa_operation* op = pa_stream_update_timing_info(m_stream, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
+
     void Deliver(const uint8_t* data, size_t size)
     {
         const size_t align = m_format.BlockAlign();
@@ -342,44 +421,45 @@ private:
             silence.assign(size, m_format.bitsPerSample == 8 ? 0x80 : 0);
             data = silence.data();
         }
-        // The stream's start on the clock: each read's arrival, less the stream's latency then
-        // (what the server still held and its source's own delay), less the frames before it.
-        // One reading jitters, so the first reads are held back until their mean is known;
-        // from then on the start stays put and stamps are one continuous scale
-        // (start + frames / rate - latency).
-        if (m_anchorReads < kAnchorReads) {
-            pa_usec_t latency = 0;
-            int negative = 0;
-            if (pa_stream_get_latency(m_stream, &latency, &negative) < 0 || negative)
-                latency = 0;
-            m_heldFrames += size / align;
-            const int64_t estimate = static_cast<int64_t>(GetClock().NowMs()) * 10000 -
-                                     static_cast<int64_t>(latency) * 10 -
-                                     static_cast<int64_t>(m_heldFrames * 10000000 / m_format.samplesPerSec);
-            if (m_anchorReads == 0)
-                m_anchorBase = estimate;
-            m_anchorSum += estimate - m_anchorBase;
-            ++m_anchorReads;
+        if (!m_anchored) {
+            // Held back until the server's timing places the start (asked for at every read).
             m_held.insert(m_held.end(), data, data + size - size % align);
-            if (m_anchorReads < kAnchorReads)
-                return;
-            ReleaseHeld();
+            RequestTiming();
+            if (++m_heldReads >= kHoldReads)
+                Anchor();
             return;
         }
-        const int64_t time = m_startTime + static_cast<int64_t>(m_frames * 10000000 / m_format.samplesPerSec);
-        m_data(data, size, time);
-        m_frames += size / align;
+        if (++m_readsSinceUpdate >= kReadsPerUpdate) {
+            m_readsSinceUpdate = 0;
+            RequestTiming();
+        }
+        Emit(data, size);
     }
 
-    // Passes on what was held back while the start was measured (lock held).
-    void ReleaseHeld()
+    // Stamps one chunk and passes it on; the start moves toward its target by a small part of the
+    // chunk's length (lock held).
+    void Emit(const uint8_t* data, size_t size)
     {
-        m_startTime = m_anchorBase + (m_anchorReads ? m_anchorSum / m_anchorReads : 0);
-        m_anchorReads = kAnchorReads;
+        const int64_t length = static_cast<int64_t>(size / m_format.BlockAlign()) * 10000000 / m_format.samplesPerSec;
+        m_start += std::clamp(m_target - m_start, -length / kFollowDivisor, length / kFollowDivisor);
+        m_data(data, size, m_start + static_cast<int64_t>(m_frames * 10000000 / m_format.samplesPerSec));
+        m_frames += size / m_format.BlockAlign();
+    }
+
+    // Fixes the start and passes on what was held back (lock held). Without any timing from the
+    // server, the held frames are taken to end now.
+    void Anchor()
+    {
+        if (m_estimates.empty())
+            m_estimates.push_back(static_cast<int64_t>(GetClock().NowMs()) * 10000 -
+                                  static_cast<int64_t>(m_held.size() / m_format.BlockAlign()) * 10000000 /
+                                      m_format.samplesPerSec);
+        m_start = m_target = Median();
+        m_anchored = true;
         if (!m_held.empty()) {
-            m_data(m_held.data(), m_held.size(), m_startTime);
-            m_frames = m_held.size() / m_format.BlockAlign();
-            m_held.clear();
+            std::vector<uint8_t> held;
+            held.swap(m_held);
+            Emit(held.data(), held.size());
         }
     }
 
@@ -390,13 +470,13 @@ private:
     DataCallback m_data;
     LostCallback m_lost;
     bool m_running = false;
-    int64_t m_startTime = 0;
+    bool m_anchored = false;
+    int64_t m_start = 0;  // frame 0 on the clock, 100 ns
+    int64_t m_target = 0; // where m_start is heading
     uint64_t m_frames = 0;
-    static constexpr int kAnchorReads = 10; // about 100 ms
-    int m_anchorReads = 0;
-    int64_t m_anchorBase = 0;
-    int64_t m_anchorSum = 0;
-    uint64_t m_heldFrames = 0;
+    std::vector<int64_t> m_estimates; // the latest, oldest first
+    int m_readsSinceUpdate = 0;
+    int m_heldReads = 0;
     std::vector<uint8_t> m_held;
 };
 

@@ -198,3 +198,24 @@ TEST_F(OnsetFilterTest, TheBuildTreesProgramsFindTheFilterInTheirOwnMachineHive)
 }
 
 } // namespace
+
+TEST_F(OnsetFilterTest, AGapInTheFirstFramesKeepsTheOnsetAtTheSoundsStart)
+{
+    // A quiet tone from the start of frame 50 with a 6 ms hole from 9 ms in: the hole leaves the
+    // second frame quiet.
+    constexpr uint32_t kRate = 22050;
+    const size_t start = 50 * (kRate / 100); // frames of 220 samples
+    auto samples = pellix::media::testing::ToneBursts(kRate, 1.0, {double(start) / kRate}, 0.3);
+    for (auto& s : samples)
+        s = static_cast<int16_t>(s * 772 / 16384); // a level of 0.015 of full scale
+    std::fill_n(samples.begin() + start + 9 * kRate / 1000, 6 * kRate / 1000, int16_t{0});
+    const auto bytes = pellix::media::testing::PcmWave(samples, kRate, 1);
+    std::ofstream(m_dir / "bursts.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    RunThrough([](IOnsetDetect* detect) { detect->StartSignal(); });
+    const auto onsets = Posts(4);
+    ASSERT_EQ(onsets.size(), 1u);
+    EXPECT_NEAR(double(onsets[0].record.onsetMs - 1000), start * 1000.0 / kRate, 1.0);
+    EXPECT_EQ(Posts(5).size(), 1u);
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <csignal>
@@ -112,13 +113,14 @@ inline std::string Shell(const std::string& command)
 }
 
 // parec on the output sink "out"'s monitor, writing raw 16-bit mono at `rate` into a file;
-// ended by its process id.
+// ended by its process id. It asks for short blocks: without, PipeWire's server hands over
+// 1.5 to 2 s at a time.
 class MonitorRecorder {
 public:
-    MonitorRecorder(std::filesystem::path raw, uint32_t rate) : m_raw(std::move(raw))
+    MonitorRecorder(std::filesystem::path raw, uint32_t rate) : m_raw(std::move(raw)), m_rate(rate)
     {
-        const std::string command = "exec parec --device=out.monitor --format=s16le --rate=" + std::to_string(rate) +
-                                    " --channels=1 > '" + m_raw.string() + "' & echo $!";
+        const std::string command = "exec parec --device=out.monitor --latency-msec=50 --format=s16le --rate=" +
+                                    std::to_string(rate) + " --channels=1 > '" + m_raw.string() + "' & echo $!";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             if (fscanf(pipe, "%d", &m_pid) != 1)
                 m_pid = 0;
@@ -130,9 +132,13 @@ public:
     MonitorRecorder& operator=(const MonitorRecorder&) = delete;
 
     // Waits until the monitor delivers (the idle null sink's silence counts).
-    bool Listening() const
+    bool Listening()
     {
-        return m_pid > 0 && pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20);
+        if (m_pid <= 0 || !pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20))
+            return false;
+        m_listened = std::chrono::steady_clock::now();
+        m_listenedBytes = Size();
+        return true;
     }
     std::vector<int16_t> Heard() const
     {
@@ -142,18 +148,24 @@ public:
         samples.resize(static_cast<size_t>(in.gcount() / 2));
         return samples;
     }
-    // What was heard once the server had `settleMs` to pass on the last sound.
+    // What was heard up to `settleMs` from now: waits until the recording reaches that far (the
+    // monitor records all the time, silence too; the server's own clock is real time), however
+    // long the server or parec take to hand it over.
     std::vector<int16_t> Stop(uint64_t settleMs = 300)
     {
-        pellix::WaitFor(settleMs);
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                m_listened).count() +
+                          static_cast<int64_t>(settleMs);
+        const size_t wanted = m_listenedBytes + static_cast<size_t>(span) * m_rate / 1000 * 2;
+        pellix::WaitUntil([&] { return Size() >= wanted; }, 60000, 20);
         End();
-        pellix::WaitFor(100);
         return Heard();
     }
+    // Ends parec and waits until it is gone, so the file holds all it wrote.
     void End()
     {
-        if (m_pid > 0)
-            kill(m_pid, SIGTERM);
+        if (m_pid > 0 && kill(m_pid, SIGTERM) == 0)
+            pellix::WaitUntil([&] { return kill(m_pid, 0) != 0; }, 10000, 10);
         m_pid = 0;
     }
 
@@ -165,7 +177,10 @@ private:
         return error ? 0 : static_cast<size_t>(size);
     }
     std::filesystem::path m_raw;
+    uint32_t m_rate;
     int m_pid = 0;
+    std::chrono::steady_clock::time_point m_listened;
+    size_t m_listenedBytes = 0;
 };
 
 #define PELLIX_REQUIRE_SOUND_SERVER()                                                                  \
