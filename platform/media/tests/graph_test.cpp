@@ -301,11 +301,7 @@ TEST_F(GraphTest, CaptureIntoMp3AndPcmFilesCompleteAtStop)
         ASSERT_EQ(capture->FindPin(u"Capture", &pin), S_OK);
         ASSERT_EQ(graph->Render(pin), S_OK);
         ASSERT_EQ(control->Run(), S_OK);
-        for (int i = 0; i < 50; ++i) { // 500 ms on the clock
-            m_clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_clock.Advance(500); // all of it is in the file, however late the capture's thread runs
         ASSERT_EQ(control->StopWhenReady(), S_OK);
 
         auto reader = AudioFileReader::OpenFile((m_dir / file).string());
