@@ -428,8 +428,9 @@ TEST_P(InstalledDictionary, CacheHoldsTheMachineOfThePatternsAndSplitsAlike) {
         }
     }
     EXPECT_EQ(differences, 0u);
-    if (words.size() > patterns)
+    if (words.size() > patterns) {
         EXPECT_GT(split, (words.size() - patterns) / 10) << "too few of the made-up words have a break to show anything";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(System, InstalledDictionary,
