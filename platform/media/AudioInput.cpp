@@ -25,7 +25,7 @@ public:
     ClockPacedSource(const PcmFormat& format, SampleFunction samples) : m_format(format), m_samples(std::move(samples))
     {
     }
-    ~ClockPacedSource() override { Stop(); }
+    ~ClockPacedSource() override { Halt(false); }
 
     bool Start(DataCallback data, LostCallback) override
     {
@@ -37,16 +37,21 @@ public:
         return true;
     }
 
-    void Stop() override
+    // What the clock says was captured before the stop is delivered first, however far the
+    // thread has fallen behind.
+    void Stop() override { Halt(true); }
+
+    const char* Kind() const override { return "clock"; }
+
+private:
+    void Halt(bool deliverDue)
     {
+        m_stopMs = deliverDue ? GetClock().NowMs() : 0;
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
     }
 
-    const char* Kind() const override { return "clock"; }
-
-private:
     void Run(const DataCallback& data, uint64_t startMs)
     {
         const uint32_t rate = m_format.samplesPerSec;
@@ -56,9 +61,13 @@ private:
         // Silence until samples are made: without a sample function the chunk stays as it is.
         std::vector<uint8_t> bytes(chunk * align, eightBit ? 0x80 : 0);
         uint64_t frame = 0;
-        while (!m_stop.load()) {
-            const uint64_t due = (GetClock().NowMs() - startMs) * rate / 1000;
+        for (;;) {
+            const bool stopping = m_stop.load();
+            const uint64_t now = stopping ? m_stopMs.load() : GetClock().NowMs();
+            const uint64_t due = now > startMs ? (now - startMs) * rate / 1000 : 0;
             if (frame + chunk > due) {
+                if (stopping)
+                    break;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 continue;
             }
@@ -83,6 +92,7 @@ private:
     PcmFormat m_format;
     SampleFunction m_samples;
     std::atomic<bool> m_stop{false};
+    std::atomic<uint64_t> m_stopMs{0}; // set before m_stop
     std::thread m_thread;
 };
 

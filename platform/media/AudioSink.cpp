@@ -23,32 +23,54 @@ namespace {
 
 class NullSink final : public AudioSink {
 public:
-    explicit NullSink(const PcmFormat& format) : m_format(format) {}
+    explicit NullSink(const PcmFormat& format) : m_bytesPerSec(format.BytesPerSec()) {}
 
     bool Play(const uint8_t*, size_t size, const std::atomic<bool>& cancel) override
     {
-        // Blocks written back to back play back to back: a block starts where the previous one
-        // ended unless the stream ran dry in between, as on a real device.
-        const uint64_t bytesPerSec = m_format.BytesPerSec();
-        const uint64_t durationMs = (static_cast<uint64_t>(size) * 1000 + bytesPerSec - 1) / bytesPerSec;
-        const uint64_t now = GetClock().NowMs();
-        const uint64_t end = std::max(now, m_endMs) + durationMs;
+        // A started stream plays back to back from its start (or from the end of what is still
+        // playing), so a writer that falls behind the clock catches up instead of losing the
+        // time. Otherwise a block written after the last one ended starts when it is written, as
+        // on a real device that ran dry.
+        if (const uint64_t start = m_startAt.exchange(kNotStarted); start != kNotStarted) {
+            Anchor(std::max(start, EndMs()));
+            m_started = true;
+        } else if (!m_started) {
+            if (const uint64_t now = GetClock().NowMs(); now > EndMs())
+                Anchor(now);
+        }
+        // Ends are counted from the anchor in bytes, not block by block, so rounding never adds up.
+        m_bytes += size;
+        const uint64_t end = EndMs();
         while (GetClock().NowMs() < end) {
             if (cancel.load()) {
-                m_endMs = GetClock().NowMs();
+                Anchor(GetClock().NowMs()); // what was not heard is dropped
                 return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        m_endMs = end;
         return true;
     }
 
     const char* Kind() const override { return "null"; }
+    void StartAt(uint64_t atMs) override { m_startAt = atMs; }
 
 private:
-    PcmFormat m_format;
-    uint64_t m_endMs = 0;
+    static constexpr uint64_t kNotStarted = UINT64_MAX;
+
+    uint64_t EndMs() const { return m_anchorMs + (m_bytes * 1000 + m_bytesPerSec - 1) / m_bytesPerSec; }
+    void Anchor(uint64_t ms)
+    {
+        m_anchorMs = ms;
+        m_bytes = 0;
+    }
+
+    uint64_t m_bytesPerSec;
+    // Set by the thread that runs the stream, taken by the one that plays it.
+    std::atomic<uint64_t> m_startAt{kNotStarted};
+    // The player thread's own: the stream plays from m_anchorMs, m_bytes so far.
+    bool m_started = false;
+    uint64_t m_anchorMs = 0;
+    uint64_t m_bytes = 0;
 };
 
 

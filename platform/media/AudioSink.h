@@ -30,10 +30,15 @@ public:
     virtual bool Play(const uint8_t* data, size_t size, const std::atomic<bool>& cancel) = 0;
     // A short name for logs and tests: "null" or "pulse".
     virtual const char* Kind() const = 0;
+    // The stream starts (again) at atMs on the platform clock: a run or a resume. An output paced
+    // by that clock plays what follows back to back from there, however late the writing thread
+    // hands it over; a device that keeps its own time has no use for it.
+    virtual void StartAt(uint64_t /*atMs*/) {}
 };
 
 // The null device: consumes bytes at the format's rate on the platform clock, so a test that
-// installs a virtual clock decides when a block is done.
+// installs a virtual clock decides when a block is done. After StartAt it follows that clock
+// exactly; without, a block written after the last one ended starts when it is written.
 std::unique_ptr<AudioSink> OpenNullSink(const PcmFormat& format);
 
 // The default output device: the null device when the environment sets PELLIX_AUDIO_OUTPUT=null,

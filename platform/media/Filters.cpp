@@ -6,6 +6,7 @@
 // the end of the stream with the real sizes).
 #include "platform/media/Filters_p.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 #include "platform/media/AudioFile.h"
@@ -92,6 +93,9 @@ protected:
             if (!m_sink)
                 return static_cast<HRESULT>(0x80040256u); // VFW_E_NO_AUDIO_HARDWARE
         }
+        // The stream time runs from here, whenever the streaming thread gets to its next block.
+        if (to == State_Running && m_sink)
+            m_sink->StartAt(GetClock().NowMs());
         return S_OK;
     }
 

@@ -3,6 +3,9 @@
 // about the cache gives a load from the patterns and a new cache.
 #include "outside/hunspell/HyphenCache.h"
 #include "outside/hunspell/HyphenDictionary.h"
+#include "platform/base/Codepage.h"
+
+#include <hyphen.h>
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -304,8 +309,9 @@ TEST_P(CompiledCache, WithoutACacheFolderLoadsFromThePatterns) {
 INSTANTIATE_TEST_SUITE_P(Charsets, CompiledCache, ::testing::Values("tiny_latin1.dic", "tiny_utf8.dic"),
                          [](const auto& info) { return std::string(info.param).substr(5, 5) == "latin" ? "Latin1" : "Utf8"; });
 
-// The installed dictionaries, each loaded once from its patterns and once from the cache, split
-// one million words alike.
+// The installed dictionaries, each loaded once from its patterns and once from the cache: the
+// cache holds the very state machine the patterns build, and both split alike the words that
+// reach each of its patterns and a sample of made-up words.
 class InstalledDictionary : public ::testing::TestWithParam<const char*> {};
 
 namespace {
@@ -315,20 +321,19 @@ namespace {
 class Words {
 public:
     explicit Words(std::uint64_t seed) : m_state(seed) {}
-    std::size_t next(char* word) {
+    std::string next() {
         static constexpr char kLetters[] = "aaeeeiioouubcdfghjklmnnprrssttvwxyz"
                                            "\xE4\xF6\xFC\xDF\xE9\xE8\xE0\xE7\xF1\xED\xF3\xFA\xE3\xF5\xE2\xEA\xF4";
         static constexpr char kOthers[] = "-'0";
         const std::uint64_t r = step();
-        const std::size_t n = 1 + r % 20;
-        for (std::size_t i = 0; i < n; ++i) {
+        std::string word(1 + r % 20, ' ');
+        for (char& c : word) {
             const std::uint64_t x = step();
-            word[i] = (x & 0xFF) < 3 ? kOthers[(x >> 8) % 3] : kLetters[(x >> 8) % (sizeof kLetters - 1)];
+            c = (x & 0xFF) < 3 ? kOthers[(x >> 8) % 3] : kLetters[(x >> 8) % (sizeof kLetters - 1)];
         }
         if ((r >> 32) % 4 == 0)
             word[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
-        word[n] = '\0';
-        return n;
+        return word;
     }
 
 private:
@@ -341,9 +346,43 @@ private:
     std::uint64_t m_state;
 };
 
+// One word per pattern of a dictionary file: the pattern's letters, without its digits and word
+// boundaries, in Windows-1252. libhyphen reads the word with a boundary on either side, so it
+// walks the machine through the pattern's states and ends on its match.
+std::vector<std::string> patternWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    std::string line;
+    std::getline(in, line); // the charset
+    const bool utf8 = line.rfind("UTF-8", 0) == 0;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '%' || std::isupper(static_cast<unsigned char>(line[0])))
+            continue; // comments and keywords (NEXTLEVEL, NOHYPHEN, LEFTHYPHENMIN ...)
+        std::string word;
+        for (const char c : line.substr(0, line.find('/'))) { // a replacement after '/' is no letter
+            if (static_cast<unsigned char>(c) <= ' ')
+                break;
+            if (c != '.' && (c < '0' || c > '9'))
+                word += c;
+        }
+        if (utf8)
+            word = pellix::Utf8ToCp1252(word);
+        if (!word.empty())
+            words.push_back(std::move(word));
+    }
+    return words;
+}
+
+// How many made-up words each dictionary is asked: a million in the long run
+// (scripts/hyphen-cache-long.sh), which is too slow for every build.
+std::size_t sampleSize() {
+    const char* n = std::getenv("PELLIX_HYPHEN_WORDS");
+    return n ? std::strtoull(n, nullptr, 10) : 20000;
+}
+
 } // namespace
 
-TEST_P(InstalledDictionary, AMillionWordsSplitAlikeFromPatternsAndCache) {
+TEST_P(InstalledDictionary, CacheHoldsTheMachineOfThePatternsAndSplitsAlike) {
     const fs::path file = fs::path(HUNSPELL_SYSTEM_DICTIONARIES) / GetParam();
     ASSERT_TRUE(fs::exists(file)) << file << " is not installed";
     ScratchCache scratch;
@@ -354,22 +393,44 @@ TEST_P(InstalledDictionary, AMillionWordsSplitAlikeFromPatternsAndCache) {
     ASSERT_TRUE(cached);
     ASSERT_TRUE(cached->loadedFromCache());
 
-    Words words(20261214);
-    char word[32], levelsA[32], levelsB[32], outA[64], outB[64];
-    int differences = 0;
-    int split = 0;
-    for (int i = 0; i < 1000000; ++i) {
-        const std::size_t n = words.next(word);
-        cold->hyphenateInto(word, levelsA, outA);
-        cached->hyphenateInto(word, levelsB, outB);
-        split += std::strlen(outA) > n;
-        if (std::strcmp(levelsA, levelsB) != 0 || std::strcmp(outA, outB) != 0) {
+    // The cache is the machine built from the patterns, written down field by field; the machine
+    // read back from it writes the same bytes again, so it equals that one state for state.
+    const std::string bytes = readAll(scratch.cacheFile());
+    const auto key = hunspell::cache::storedKey(bytes);
+    ASSERT_TRUE(key);
+    const std::unique_ptr<HyphenDict, void (*)(HyphenDict*)> machine(hunspell::cache::deserialize(bytes, *key),
+                                                                     &hnj_hyphen_free);
+    ASSERT_TRUE(machine);
+    EXPECT_TRUE(hunspell::cache::serialize(machine.get(), *key) == bytes);
+
+    // The words show what the machine's header fields do with it, on every pattern at least once.
+    std::vector<std::string> words = patternWords(readAll(file));
+    const std::size_t patterns = words.size();
+    ASSERT_GT(patterns, 100u);
+    Words madeUp(20261214);
+    for (std::size_t i = sampleSize(); i > 0; --i)
+        words.push_back(madeUp.next());
+    std::vector<char> levelsA, levelsB, outA, outB;
+    std::size_t differences = 0;
+    std::size_t split = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string& word = words[i];
+        for (auto* b : {&levelsA, &levelsB})
+            b->resize(word.size() + 1);
+        for (auto* b : {&outA, &outB})
+            b->resize(2 * word.size() + 1);
+        cold->hyphenateInto(word, levelsA.data(), outA.data());
+        cached->hyphenateInto(word, levelsB.data(), outB.data());
+        split += i >= patterns && std::strlen(outA.data()) > word.size();
+        if (std::strcmp(levelsA.data(), levelsB.data()) != 0 || std::strcmp(outA.data(), outB.data()) != 0) {
             if (++differences <= 5)
-                ADD_FAILURE() << word << ": " << outA << " from the patterns, " << outB << " from the cache";
+                ADD_FAILURE() << word << ": " << outA.data() << " from the patterns, " << outB.data() << " from the cache";
         }
     }
-    EXPECT_EQ(differences, 0);
-    EXPECT_GT(split, 100000) << "too few of the words have a break to show anything";
+    EXPECT_EQ(differences, 0u);
+    if (words.size() > patterns) {
+        EXPECT_GT(split, (words.size() - patterns) / 10) << "too few of the made-up words have a break to show anything";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(System, InstalledDictionary,

@@ -143,6 +143,20 @@ protected:
     static Ptr<IBaseFilter> CaptureDevice() { return Bind(FirstMoniker(CLSID_AudioInputDeviceCategory)); }
 
     // Waits (real time) for the next graph event.
+    // How long a test waits for the streaming threads to do what the clock allows: far longer
+    // than they take on any machine, only so that a broken graph cannot hang the test.
+    static constexpr LONG kPatienceMs = 20000;
+
+    template <class F> static bool Eventually(F condition)
+    {
+        for (LONG waited = 0; waited < kPatienceMs; ++waited) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return condition();
+    }
+
     static LONG NextEvent(IMediaEventEx* events, LONG timeoutMs = 5000)
     {
         LONG code = 0;
@@ -287,11 +301,7 @@ TEST_F(GraphTest, CaptureIntoMp3AndPcmFilesCompleteAtStop)
         ASSERT_EQ(capture->FindPin(u"Capture", &pin), S_OK);
         ASSERT_EQ(graph->Render(pin), S_OK);
         ASSERT_EQ(control->Run(), S_OK);
-        for (int i = 0; i < 50; ++i) { // 500 ms on the clock
-            m_clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_clock.Advance(500); // all of it is in the file, however late the capture's thread runs
         ASSERT_EQ(control->StopWhenReady(), S_OK);
 
         auto reader = AudioFileReader::OpenFile((m_dir / file).string());
@@ -328,20 +338,16 @@ TEST_F(GraphTest, PlayerCompletesOnceAndReportsItsPosition)
         LONGLONG zero = 0;
         ASSERT_EQ(seeking->SetPositions(&zero, AM_SEEKING_AbsolutePositioning, nullptr, 0), S_OK);
         ASSERT_EQ(control->Run(), S_OK);
-        for (int i = 0; i < 30; ++i) {
-            m_clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        // However late the streaming thread runs, the position catches up with the clock (to
+        // within a block) and never passes it.
+        m_clock.Advance(300);
         LONGLONG position = 0;
-        ASSERT_EQ(seeking->GetCurrentPosition(&position), S_OK);
-        EXPECT_GT(position, 1000000);
-        EXPECT_LT(position, 4000000);
+        EXPECT_TRUE(Eventually([&] { return seeking->GetCurrentPosition(&position) == S_OK && position >= 2000000; }))
+            << position;
+        EXPECT_LE(position, 3000000);
         EXPECT_EQ(NextEvent(events, 10), -1);
-        for (int i = 0; i < 40; ++i) {
-            m_clock.Advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        EXPECT_EQ(NextEvent(events), EC_COMPLETE);
+        m_clock.Advance(200);
+        EXPECT_EQ(NextEvent(events, kPatienceMs), EC_COMPLETE);
         ASSERT_EQ(control->Stop(), S_OK);
         EXPECT_EQ(NextEvent(events, 10), -1);
     }

@@ -213,4 +213,61 @@ TEST(AudioSinkTest, NullOutputIsChosenOnRequest)
     EXPECT_FALSE(OpenDefaultSink(PcmFormat{0, 44100, 16}));
 }
 
+// Plays count blocks of size bytes on its own thread, as a renderer does, and counts those done.
+class BlockWriter {
+public:
+    BlockWriter(AudioSink& sink, size_t size, int count)
+        : m_thread([this, &sink, size, count] {
+              std::vector<uint8_t> bytes(size);
+              for (int i = 0; i < count && sink.Play(bytes.data(), size, m_cancel); ++i)
+                  ++m_done;
+          })
+    {
+    }
+    ~BlockWriter()
+    {
+        m_cancel = true;
+        m_thread.join();
+    }
+    // Waits until n blocks are done; the limit only keeps a broken sink from hanging the test.
+    bool WaitDone(int n)
+    {
+        for (int i = 0; i < 20000 && m_done.load() < n; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return m_done.load() >= n;
+    }
+    int Done() const { return m_done.load(); }
+
+private:
+    std::atomic<bool> m_cancel{false};
+    std::atomic<int> m_done{0};
+    std::thread m_thread;
+};
+
+TEST(AudioSinkTest, StartedNullOutputFollowsTheClockHoweverLateItsWriter)
+{
+    VirtualClock clock(1000);
+    auto sink = OpenNullSink(PcmFormat{1, 8000, 8}); // 8 bytes per ms
+    ASSERT_TRUE(sink);
+    sink->StartAt(1000);
+    clock.Advance(300); // before the writer gets to its first block
+    {
+        // 1.5 ms blocks: 200 fill the 300 ms exactly, with no rounding per block.
+        BlockWriter writer(*sink, 12, 201);
+        ASSERT_TRUE(writer.WaitDone(200));
+        EXPECT_EQ(writer.Done(), 200); // the last one ends after the clock
+        clock.Advance(2);
+        EXPECT_TRUE(writer.WaitDone(201));
+    }
+    // A resume after a pause starts the stream anew there; the pause is not played up.
+    clock.Advance(500);
+    sink->StartAt(clock.NowMs());
+    BlockWriter writer(*sink, 800, 2); // 100 ms each
+    clock.Advance(100);
+    ASSERT_TRUE(writer.WaitDone(1));
+    EXPECT_EQ(writer.Done(), 1);
+    clock.Advance(100);
+    EXPECT_TRUE(writer.WaitDone(2));
+}
+
 } // namespace
