@@ -42,7 +42,13 @@ end_stage deps build
 
 echo "== build (clang, sanitizers and fuzzer hooks on)"
 launcher=()
-if command -v ccache > /dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache > /dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Files compiled with a precompiled header are cached only when ccache may overlook its time
+  # stamps and defines; without these it still compiles them, uncached.
+  sloppiness=$(ccache -k sloppiness 2> /dev/null || true)
+  export CCACHE_SLOPPINESS="${sloppiness:+$sloppiness,}pch_defines,time_macros"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DPELLIX_SANITIZE=ON -DPELLIX_FUZZ=ON -DPELLIX_TESTS=ON
