@@ -67,7 +67,7 @@ function(pellix_add_benchmark name)
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
-# Most of a build's processor time went to parsing the same standard, Qt and GoogleTest headers
+# About a third of a build's processor time went to parsing the same standard, Qt and GoogleTest headers
 # in every file. pellix_precompile_headers(), called once after every folder is added, gives each
 # target of PELLIX_PCH_MIN_SOURCES C++ files and up a precompiled header of them (cmake/pch);
 # smaller targets would spend more on the header than they save. Nothing else changes: same
