@@ -66,3 +66,46 @@ function(pellix_add_benchmark name)
   add_executable(${name} ${B_SOURCES})
   target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark pellix_bench_main)
 endfunction()
+
+# About a third of a build's processor time went to parsing the same standard, Qt and GoogleTest headers
+# in every file. pellix_precompile_headers(), called once after every folder is added, gives each
+# target of PELLIX_PCH_MIN_SOURCES C++ files and up a precompiled header of them (cmake/pch);
+# smaller targets would spend more on the header than they save. Nothing else changes: same
+# sources, flags and warnings. -DCMAKE_DISABLE_PRECOMPILE_HEADERS=ON builds every file alone,
+# which shows an include a file forgot.
+set(PELLIX_PCH_MIN_SOURCES 3 CACHE STRING "Smallest number of C++ files for which a target gets a precompiled header")
+
+function(_pellix_targets_below dir out)
+  get_property(found DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    _pellix_targets_below(${sub} below)
+    list(APPEND found ${below})
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(pellix_precompile_headers)
+  _pellix_targets_below(${PROJECT_SOURCE_DIR} targets)
+  set(pch ${PROJECT_SOURCE_DIR}/cmake/pch)
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    list(LENGTH sources count)
+    if(count LESS PELLIX_PCH_MIN_SOURCES)
+      continue()
+    endif()
+    set(headers ${pch}/Std.h ${pch}/Qt.h)
+    get_target_property(libs ${t} LINK_LIBRARIES)
+    if(libs AND "GTest::gtest" IN_LIST libs)
+      list(APPEND headers ${pch}/GTest.h)
+    endif()
+    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+    list(TRANSFORM headers APPEND ">")
+    target_precompile_headers(${t} PRIVATE ${headers})
+  endforeach()
+endfunction()

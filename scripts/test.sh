@@ -21,19 +21,42 @@ print_stages() {
   for s in "${stages[@]}"; do echo "   $s"; done
   if [ -n "$current" ]; then printf '   %-10s %5ds (stopped)\n' "$current" $((SECONDS - stage_start)); fi
   printf '   %-10s %5ds\n' total "$SECONDS"
+  if [ -n "$build_cpu" ]; then printf '   %-10s %5ds (user+sys of every compile and link)\n' "build cpu" "$build_cpu"; fi
 }
 trap print_stages EXIT
+
+# Processor seconds (user+sys) of every process this shell has waited for, from bash's own
+# accounting: what a build costs on a busy machine, where its wall time says little. Sets
+# cpu_now; run in this shell, not in $(...), whose subshell has children of its own.
+children_cpu() {
+  local f
+  f=$(mktemp)
+  times > "$f"
+  cpu_now=$(awk 'NR == 2 { n = 0; for (i = 1; i <= 2; i++) { split($i, p, /[ms]/); n += p[1] * 60 + p[2] } printf "%d", n }' "$f")
+  rm -f "$f"
+}
+build_cpu=""
 
 bash scripts/deps.sh
 end_stage deps build
 
 echo "== build (clang, sanitizers and fuzzer hooks on)"
 launcher=()
-if command -v ccache > /dev/null 2>&1; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache); fi
+if command -v ccache > /dev/null 2>&1; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Files compiled with a precompiled header are cached only when ccache may overlook its time
+  # stamps and defines; without these it still compiles them, uncached.
+  sloppiness=$(ccache -k sloppiness 2> /dev/null || true)
+  export CCACHE_SLOPPINESS="${sloppiness:+$sloppiness,}pch_defines,time_macros"
+fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" \
   -DPELLIX_SANITIZE=ON -DPELLIX_FUZZ=ON -DPELLIX_TESTS=ON
+children_cpu
+cpu_start=$cpu_now
 cmake --build "$build" -j "$jobs"
+children_cpu
+build_cpu=$((cpu_now - cpu_start))
 end_stage build tests
 
 # A private sound server for the sound tests: sink "out" (the default output) and sink "in", whose
