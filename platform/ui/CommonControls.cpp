@@ -225,10 +225,28 @@ HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage,
     return InsertItem(&is);
 }
 
+namespace {
+// TVN_DELETEITEM for an item and everything below it, children first, while they still exist
+// (the parent frees what the item data points to).
+void NotifyItemDeleted(CTreeCtrl* tree, HTREEITEM hItem)
+{
+    for (HTREEITEM c = tree->GetChildItem(hItem); c; c = tree->GetNextSiblingItem(c))
+        NotifyItemDeleted(tree, c);
+    NMTREEVIEW nm{};
+    nm.hdr.code = TVN_DELETEITEM;
+    nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
+    nm.itemOld.hItem = hItem;
+    nm.itemOld.lParam = static_cast<LPARAM>(tree->GetItemData(hItem));
+    tree->NotifyParentNm(&nm.hdr);
+}
+} // namespace
+
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
 {
     if (hItem == TVI_ROOT || !hItem)
         return DeleteAllItems();
+    if (IsValidItem(hItem))
+        NotifyItemDeleted(this, hItem);
     QTreeWidgetItem* item = m_tree ? m_tree->Find(hItem) : nullptr;
     if (!item)
         return FALSE;
@@ -246,6 +264,8 @@ BOOL CTreeCtrl::DeleteAllItems()
     auto* t = W<QTreeWidget>(this);
     if (!t)
         return FALSE;
+    for (HTREEITEM h = GetRootItem(); h; h = GetNextSiblingItem(h))
+        NotifyItemDeleted(this, h);
     m_tree->items.clear();
     m_tree->dropTarget = nullptr;
     m_tree->programmatic = true;
