@@ -38,8 +38,9 @@ TEST(TabMinWidthTest, TabsKeepTheMinimumUntilItIsReset)
         EXPECT_EQ(tabs.SendMessage(TCM_SETMINTABWIDTH, 0, s.cx), s.previous);
         for (int i : {0, 1})
             EXPECT_GE(width(i), s.atLeast);
-        if (s.below >= 0)
+        if (s.below >= 0) {
             EXPECT_LT(width(0), s.below);
+        }
     }
     EXPECT_EQ(tabs.SetMinTabWidth(120), 0);
     EXPECT_GE(width(0), 120);
