@@ -3,6 +3,7 @@
 #include "platform/ui/DC.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -154,8 +155,10 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                        LPCSTR, DWORD dwExStyle, CCreateContext* pContext)
 {
     m_pCreatingContext = pContext;
+    const auto alive = Private()->Alive();
     BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, rect, pParentWnd, 0, pContext);
-    m_pCreatingContext = nullptr;
+    if (!alive.expired()) // a frame that failed in OnCreate has deleted itself
+        m_pCreatingContext = nullptr;
     return ok;
 }
 
@@ -183,8 +186,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         return nullptr;
     CRect rc;
     GetClientRect(&rc);
+    const auto alive = wnd->Private()->Alive();
     if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, nID, pContext)) {
-        delete wnd; // never created: nothing deletes it otherwise
+        if (!alive.expired()) // a view that failed in OnCreate was destroyed and deleted itself
+            delete wnd;
         return nullptr;
     }
     if (auto* v = dynamic_cast<CView*>(wnd); v && !m_pViewActive)
@@ -236,10 +241,17 @@ void CFrameWnd::OnSize(UINT, int, int)
 
 namespace {
 
-// The views inside a window, depth first in creation order (splitters nest them).
+// The views inside a window, depth first: a splitter's panes in row and column order (their
+// ids), other children in creation order.
 void CollectViews(CWnd* parent, std::vector<HWND>& out)
 {
-    for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+    std::vector<CWnd*> children;
+    for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        children.push_back(c);
+    if (dynamic_cast<CSplitterWnd*>(parent))
+        std::stable_sort(children.begin(), children.end(),
+                         [](CWnd* a, CWnd* b) { return a->GetDlgCtrlID() < b->GetDlgCtrlID(); });
+    for (CWnd* c : children) {
         if (dynamic_cast<CView*>(c))
             out.push_back(c->m_hWnd);
         CollectViews(c, out);

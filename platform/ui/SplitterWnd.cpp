@@ -9,6 +9,10 @@
 
 IMPLEMENT_DYNAMIC(CSplitterWnd, CWnd)
 
+BEGIN_MESSAGE_MAP(CSplitterWnd, CWnd)
+    ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 namespace {
 constexpr int kMaxPanes = 16;
 } // namespace
@@ -42,6 +46,29 @@ QWidget* CSplitterWnd::CreateWidget(LPCSTR, DWORD, QWidget* parent)
     auto* s = new pellix::ui::Hooked<QSplitter>(Horizontal() ? Qt::Horizontal : Qt::Vertical, parent);
     s->setChildrenCollapsible(false);
     return s;
+}
+
+void CSplitterWnd::OnWidgetCreated()
+{
+    auto* s = qobject_cast<QSplitter*>(GetWidget());
+    // The user's bar: the sizes it leaves are the ideal ones from now on.
+    QObject::connect(s, &QSplitter::splitterMoved, s, [s](int, int) {
+        auto* self = dynamic_cast<CSplitterWnd*>(CWnd::FromWidget(s));
+        if (!self || self->GetWidget() != s)
+            return;
+        std::vector<Size>& info = self->Horizontal() ? self->m_colInfo : self->m_rowInfo;
+        for (size_t i = 0; i + 1 < info.size(); ++i) {
+            CWnd* pane = self->Horizontal() ? self->GetPane(0, static_cast<int>(i)) : self->GetPane(static_cast<int>(i), 0);
+            if (pane && pane->GetWidget())
+                info[i].ideal = self->Horizontal() ? pane->GetWidget()->width() : pane->GetWidget()->height();
+        }
+    });
+}
+
+void CSplitterWnd::OnSize(UINT nType, int cx, int cy)
+{
+    CWnd::OnSize(nType, cx, cy);
+    RecalcLayout();
 }
 
 CWnd* CSplitterWnd::GetPane(int row, int col) const

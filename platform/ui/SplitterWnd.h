@@ -12,7 +12,8 @@
 //
 // Sizes: each column (row) has an ideal and a minimum size. CreateView takes sizeInit as the
 // ideal size of its row and column; RecalcLayout gives every column (row) its ideal size but
-// the last, which takes what is left and the growth when the splitter grows. Commands and
+// the last, which takes what is left. It runs whenever the splitter is resized, so the last
+// pane takes the growth; a bar the user drags makes the sizes it leaves the ideal ones. Commands and
 // notifications from the panes go on to the splitter's parent, as if the panes were its own.
 //
 // Limits: at most 16 rows or columns, and either one row or one column.
@@ -52,6 +53,9 @@ public:
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
+    void OnWidgetCreated() override;
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
 

@@ -22,6 +22,7 @@ namespace {
 std::vector<std::string> g_log;
 bool g_twoPanes = false;
 bool g_failNew = false;
+bool g_failView = false;
 constexpr UINT kIdTemplate = 7301;
 
 class LogDoc : public CDocument {
@@ -71,7 +72,7 @@ public:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs)
     {
         g_log.push_back("view-create");
-        return CView::OnCreate(lpcs);
+        return g_failView ? -1 : CView::OnCreate(lpcs);
     }
     DECLARE_MESSAGE_MAP()
 };
@@ -100,7 +101,7 @@ protected:
     void SetUp() override
     {
         g_log.clear();
-        g_twoPanes = g_failNew = false;
+        g_twoPanes = g_failNew = g_failView = false;
         HINSTANCE module = pellix::RegisterResourceModule("doc_template_test");
         pellix::AddStringCp1252(module, kIdTemplate, "Lesen\nProfil\nProfil\nProfile (*.pdt)\n.pdt");
         char tmpl[] = "/tmp/pellix-doct-XXXXXX";
@@ -153,6 +154,8 @@ TEST_F(TemplateTest, FirstDocumentMakesTheFrameThenRunsItsStepsInOrder)
         bool twoPanes;
         Log expected;
         const char* text; // the document's contents after; null: no document
+        bool failView = false;
+        size_t boxes = 1; // failures reported
     } cases[] = {
         {"new", nullptr, false, {"doc+", "frame-client", "view-create", "new", "initial-update"}, "neu"},
         {"open", "gut.pdt", false, {"doc+", "frame-client", "view-create", "open", "initial-update"}, "Hallo"},
@@ -160,11 +163,13 @@ TEST_F(TemplateTest, FirstDocumentMakesTheFrameThenRunsItsStepsInOrder)
          {"doc+", "frame-client", "view-create", "view-create", "open", "initial-update", "initial-update"}, "Hallo"},
         {"damaged file", "kaputt.pdt", false, {"doc+", "frame-client", "view-create", "open", "doc-"}, nullptr},
         {"missing file", "fehlt.pdt", false, {"doc+", "frame-client", "view-create", "open", "doc-"}, nullptr},
+        {"a view that cannot be made", "gut.pdt", false, {"doc+", "frame-client", "view-create", "doc-"}, nullptr, true, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         g_log.clear();
         g_twoPanes = c.twoPanes;
+        g_failView = c.failView;
         m_boxes.Clear();
         CDocument* doc = c.file ? m_app.OpenDocumentFile(At(c.file)) : (m_app.OnFileNew(), OnlyDoc());
         EXPECT_EQ(g_log, c.expected);
@@ -172,7 +177,7 @@ TEST_F(TemplateTest, FirstDocumentMakesTheFrameThenRunsItsStepsInOrder)
             EXPECT_EQ(doc, nullptr);
             EXPECT_EQ(OnlyDoc(), nullptr);
             EXPECT_EQ(m_app.m_pMainWnd, nullptr); // the frame went with the failure
-            EXPECT_EQ(m_boxes.shown().size(), 1u); // the failure was reported once
+            EXPECT_EQ(m_boxes.shown().size(), c.boxes); // a failed open was reported once
             continue;
         }
         ASSERT_NE(doc, nullptr);

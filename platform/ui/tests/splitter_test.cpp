@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QSplitter>
+
 #include <string>
 
 namespace {
@@ -134,6 +138,25 @@ TEST_F(SplitterTest, NestedPanesSitByIdAndSize)
         outer.GetColumnInfo(0, cur, min);
         EXPECT_EQ(cur, 200);
         EXPECT_EQ(ScreenRect(outer.GetPane(0, 1)).Width(), before + 200);
+
+        // The user drags the bar 50 pixels right: that width stays when the frame changes.
+        auto* qs = qobject_cast<QSplitter*>(outer.GetWidget());
+        ASSERT_NE(qs, nullptr);
+        QSplitterHandle* bar = qs->handle(1);
+        const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2));
+        const QPoint to = from + QPoint(50, 0);
+        auto send = [bar](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+            QMouseEvent e(type, bar->mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        };
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+        send(QEvent::MouseMove, to, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::NoButton);
+        outer.GetColumnInfo(0, cur, min);
+        EXPECT_EQ(cur, 250);
+        frame->MoveWindow(0, 0, 900, 500);
+        outer.GetColumnInfo(0, cur, min);
+        EXPECT_EQ(cur, 250);
         frame->DestroyWindow();
         frame = nullptr;
     }
