@@ -15,6 +15,18 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kMaxPanes = 16;
+
+// The document some view inside the window shows, depth first.
+CDocument* AnyViewDocument(CWnd* parent)
+{
+    for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (auto* v = dynamic_cast<CView*>(c); v && v->GetDocument())
+            return v->GetDocument();
+        if (CDocument* d = AnyViewDocument(c))
+            return d;
+    }
+    return nullptr;
+}
 } // namespace
 
 CSplitterWnd::CSplitterWnd() = default;
@@ -104,6 +116,8 @@ BOOL CSplitterWnd::CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE 
     if (!pContext) {
         fromFrame.m_pCurrentFrame = frame;
         fromFrame.m_pCurrentDoc = frame ? frame->GetActiveDocument() : nullptr;
+        if (!fromFrame.m_pCurrentDoc && frame) // the active view was the one this pane lost
+            fromFrame.m_pCurrentDoc = AnyViewDocument(frame);
         pContext = &fromFrame;
     }
     auto* wnd = static_cast<CWnd*>(pViewClass->CreateObject());

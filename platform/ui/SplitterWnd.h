@@ -31,7 +31,8 @@ public:
     virtual BOOL CreateStatic(CWnd* pParentWnd, int nRows, int nCols, DWORD dwStyle = WS_CHILD | WS_VISIBLE,
                               UINT nID = AFX_IDW_PANE_FIRST);
     // A view of pViewClass (any window class that can be created) in an empty pane. Without a
-    // context the new view shows the document of the frame's active view. FALSE when the pane
+    // context the new view shows the document of the frame's active view (without one, that of
+    // another view in the frame). FALSE when the pane
     // is outside the splitter or taken, or the view could not be created.
     virtual BOOL CreateView(int row, int col, CRuntimeClass* pViewClass, SIZE sizeInit, CCreateContext* pContext);
     // Destroys the pane's window.

@@ -187,10 +187,10 @@ TEST_F(SplitterTest, ReplacingAPaneKeepsTheOthersAndTheActiveViewRule)
         EXPECT_EQ(outer.GetPane(0, 1), nullptr);
         EXPECT_EQ(doc.GetViewCount(), 2);
         EXPECT_NE(frame->GetActiveView(), right); // never left pointing at the view that went
-        // No context: the new view shows the frame's document (through the tree when active).
         CCreateContext ctx;
         ctx.m_pCurrentDoc = &doc;
-        ASSERT_TRUE(outer.CreateView(0, 1, RUNTIME_CLASS(PaneB), CSize(10, 10), before == "tree" ? nullptr : &ctx));
+        // No context: the new view shows the frame's document, from the active view or another.
+        ASSERT_TRUE(outer.CreateView(0, 1, RUNTIME_CLASS(PaneB), CSize(10, 10), before == "none" ? &ctx : nullptr));
         outer.RecalcLayout();
 
         auto* fresh = dynamic_cast<PaneB*>(outer.GetPane(0, 1));
