@@ -6,6 +6,7 @@ BEGIN_MESSAGE_MAP(CTreeView, CView)
     ON_WM_CREATE()
     ON_WM_SIZE()
     ON_WM_SETFOCUS()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 namespace {
@@ -38,6 +39,14 @@ void CTreeView::OnSetFocus(CWnd*)
 {
     if (m_pTree->m_hWnd)
         m_pTree->SetFocus();
+}
+
+void CTreeView::OnDestroy()
+{
+    // While the view still hears them: the tree's own destruction would tell nobody.
+    if (m_pTree->m_hWnd)
+        m_pTree->DeleteAllItems();
+    CView::OnDestroy();
 }
 
 void CTreeView::OnDraw(CDC*) {}

@@ -6,6 +6,7 @@
 // The tree's notifications (selection, expand, clicks, label edits, TVN_DELETEITEM) reach the
 // view's own message map through ON_NOTIFY_REFLECT, as if the view were the tree. What the view
 // does not handle goes on to its parent (the splitter or frame) as a notification from the view.
+// When the view goes, its items go first, each with TVN_DELETEITEM, so their data can be freed.
 #include "platform/ui/Controls.h"
 #include "platform/ui/FrameWnd.h"
 
@@ -26,6 +27,7 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:

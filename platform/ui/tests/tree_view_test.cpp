@@ -72,7 +72,11 @@ protected:
         view = dynamic_cast<LeftView*>(frame->GetActiveView());
         ASSERT_NE(view, nullptr);
     }
-    void TearDown() override { frame->DestroyWindow(); }
+    void TearDown() override
+    {
+        if (frame)
+            frame->DestroyWindow();
+    }
     HTREEITEM Add(const char* text, LPARAM data, HTREEITEM parent = TVI_ROOT)
     {
         HTREEITEM h = view->GetTreeCtrl().InsertItem(text, parent);
@@ -149,6 +153,15 @@ TEST_F(TreeViewTest, NotificationsReachTheViewThenTheParent)
             deleted.push_back(s.data);
     EXPECT_EQ(deleted, (std::vector<LPARAM>{21, 20}));
     EXPECT_EQ(tree.GetCount(), 0u);
+
+    // Items still there when the view goes are told too.
+    Add("Rest", 30);
+    g_seen.clear();
+    frame->DestroyWindow();
+    frame = nullptr;
+    ASSERT_FALSE(g_seen.empty());
+    EXPECT_EQ(g_seen.back().code, static_cast<UINT>(TVN_DELETEITEM));
+    EXPECT_EQ(g_seen.back().data, 30);
 }
 
 } // namespace
