@@ -73,19 +73,16 @@ int CWinApp::Run()
 {
     if (!QCoreApplication::instance())
         return ExitInstance();
-    if (m_pMainWnd || QApplication::topLevelWidgets().size() > 0)
+    if (m_pMainWnd || QApplication::topLevelWidgets().size() > 0) {
+        StartIdleProcessing();
         QCoreApplication::exec();
+    }
     return ExitInstance();
 }
 
 int CWinApp::ExitInstance()
 {
     return 0;
-}
-
-BOOL CWinApp::OnIdle(LONG)
-{
-    return FALSE;
 }
 
 void CWinApp::BeginWaitCursor()

@@ -14,6 +14,7 @@
 // Worker threads (CWinThread / AfxBeginThread) are in platform/base/Thread.h.
 #include "platform/base/String.h"
 #include "platform/base/Thread.h"
+#include "platform/ui/ContextHelp.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -50,8 +51,19 @@ public:
     int m_argc = 0;
     char** m_argv = nullptr;
 
+    // --- Idle time and help (WinAppIdle.cpp)
+    // Run calls OnIdle(0, 1, ...) whenever its loop (or a nested modal one) is about to wait,
+    // until it returns FALSE (at most a few times a wait). lCount 0 sends WM_IDLEUPDATECMDUI to
+    // the main window and its descendants: the bars follow their update handlers.
+    // Help for an id (HELP_CONTEXT) or the contents (HELP_FINDER): the program's application
+    // object shows it; here there is no help to show.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // The help finder command (ID_HELP_FINDER, ID_DEFAULT_HELP): WinHelp(0, HELP_FINDER).
+    afx_msg void OnHelpFinder();
+
 private:
     CString m_strAppName;
+    void StartIdleProcessing();
 };
 
 CWinApp* AfxGetApp();
