@@ -1,6 +1,7 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/MessageSink.h"
+#include "platform/ui/DeviceWatcher.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -75,7 +76,9 @@ int CWinApp::Run()
         return ExitInstance();
     if (m_pMainWnd || QApplication::topLevelWidgets().size() > 0) {
         StartIdleProcessing();
+        StartDeviceNotices();
         QCoreApplication::exec();
+        m_pDeviceWatcher.reset(); // its notifier goes before the Qt application does
     }
     return ExitInstance();
 }

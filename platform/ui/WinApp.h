@@ -19,6 +19,10 @@
 
 #include <memory>
 
+namespace pellix::ui {
+class DeviceWatcher;
+}
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 public:
@@ -64,6 +68,9 @@ public:
 private:
     CString m_strAppName;
     void StartIdleProcessing();
+    // WM_DEVICECHANGE to the main window while Run runs (DeviceWatcher.h).
+    void StartDeviceNotices();
+    std::unique_ptr<pellix::ui::DeviceWatcher> m_pDeviceWatcher;
 };
 
 CWinApp* AfxGetApp();
