@@ -5,9 +5,10 @@
 // the program is idle (CWinApp::OnIdle -> WM_IDLEUPDATECMDUI -> CFrameWnd::OnIdleUpdateCmdUI).
 // User-interface thread only. Nothing here owns the items: they are borrowed for one pass.
 #include "platform/base/CmdTarget.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PlatformStrings.h"
 #include "platform/ui/UiTypes.h"
 
-class CMenu;
 class CStatusBar;
 
 // Sent at idle time to the main window and its descendants; wParam TRUE: disable what nobody

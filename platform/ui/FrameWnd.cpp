@@ -5,8 +5,6 @@
 #include "platform/ui/ContextHelp.h"
 #include "platform/ui/ControlBar.h"
 #include "platform/ui/DC.h"
-#include "platform/ui/Menu.h"
-#include "platform/ui/PlatformStrings.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -241,7 +239,7 @@ void CFrameWnd::RecalcLayout(BOOL)
     }
     // The pane fills what the bars leave.
     for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
-        if (c->GetDlgCtrlID() == 0xE801 /* status bar */ && c->IsWindowVisible()) {
+        if (c->GetDlgCtrlID() == 0xE801 /* status bar */ && (c->GetStyle() & WS_VISIBLE)) {
             CRect r;
             c->GetWindowRect(&r);
             int h = r.Height();

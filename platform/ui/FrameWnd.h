@@ -86,8 +86,6 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override;
-    // The frame's title follows its document.
-    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
     // --- Command updates, bars, status text and context help (FrameCommandUi.cpp)
     // Items of a popup nobody updates or handles are greyed as it opens.
@@ -118,6 +116,9 @@ public:
     // wParam a string id (0: lParam is the text).
     afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+
+    // The frame's title follows its document.
+    virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
 protected:
     CView* m_pViewActive = nullptr;

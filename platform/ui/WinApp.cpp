@@ -1,7 +1,6 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/MessageSink.h"
-#include "platform/ui/DeviceWatcher.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WndPrivate_p.h"
 

@@ -15,13 +15,10 @@
 #include "platform/base/String.h"
 #include "platform/base/Thread.h"
 #include "platform/ui/ContextHelp.h"
+#include "platform/ui/DeviceWatcher.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
-
-namespace pellix::ui {
-class DeviceWatcher;
-}
 
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -51,10 +48,6 @@ public:
     // Shows a box through the message sink (AfxMessageBox ends here).
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
 
-    // The program's arguments (UTF-8 as given).
-    int m_argc = 0;
-    char** m_argv = nullptr;
-
     // --- Idle time and help (WinAppIdle.cpp)
     // Run calls OnIdle(0, 1, ...) whenever its loop (or a nested modal one) is about to wait,
     // until it returns FALSE (at most a few times a wait). lCount 0 sends WM_IDLEUPDATECMDUI to
@@ -65,12 +58,16 @@ public:
     // The help finder command (ID_HELP_FINDER, ID_DEFAULT_HELP): WinHelp(0, HELP_FINDER).
     afx_msg void OnHelpFinder();
 
+    // The program's arguments (UTF-8 as given).
+    int m_argc = 0;
+    char** m_argv = nullptr;
+
 private:
-    CString m_strAppName;
     void StartIdleProcessing();
     // WM_DEVICECHANGE to the main window while Run runs (DeviceWatcher.h).
     void StartDeviceNotices();
     std::unique_ptr<pellix::ui::DeviceWatcher> m_pDeviceWatcher;
+    CString m_strAppName;
 };
 
 CWinApp* AfxGetApp();
