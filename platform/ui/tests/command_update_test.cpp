@@ -14,6 +14,9 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QAction>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -208,6 +211,40 @@ TEST_F(CommandUpdates, AToolBarButtonFollowsItsHandlerAtIdleTimeAndSendsItsComma
             a->trigger();
     pellix::ui::PumpMessages();
     EXPECT_EQ(frame->ran, (std::vector<UINT>{ID_COMMAND_ONLY}));
+}
+
+TEST_F(CommandUpdates, LoadToolBarTakesButtonsAndImagesFromTheResources)
+{
+    pellix::ui::ToolBarTemplate t;
+    t.ids = {ID_RENAME, ID_SEPARATOR, ID_COMMAND_ONLY};
+    pellix::ui::RegisterToolBarTemplate(module, 140, t);
+    pellix::ui::RegisterToolBarTemplate(module, 141, t); // no bitmap
+    // Two 16 x 15 images: the first red on the light grey background, the second blue.
+    QImage strip(32, 15, QImage::Format_RGB32);
+    strip.fill(QColor(192, 192, 192));
+    for (int y = 2; y < 12; ++y)
+        for (int x = 2; x < 12; ++x) {
+            strip.setPixelColor(x, y, Qt::red);
+            strip.setPixelColor(16 + x, y, Qt::blue);
+        }
+    pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, 140, std::make_shared<const QImage>(strip));
+
+    ASSERT_TRUE(frame->m_wndToolBar.CreateEx(frame));
+    EXPECT_FALSE(frame->m_wndToolBar.LoadToolBar(141));
+    EXPECT_FALSE(frame->m_wndToolBar.LoadToolBar(999));
+    ASSERT_TRUE(frame->m_wndToolBar.LoadToolBar(140));
+    EXPECT_EQ(frame->m_wndToolBar.GetCount(), 3);
+    EXPECT_EQ(frame->m_wndToolBar.GetItemID(1), static_cast<UINT>(ID_SEPARATOR));
+    auto* bar = qobject_cast<QToolBar*>(frame->m_wndToolBar.GetWidget());
+    ASSERT_NE(bar, nullptr);
+    std::vector<QImage> images;
+    for (QAction* a : bar->actions())
+        if (!a->isSeparator())
+            images.push_back(a->icon().pixmap(16, 15).toImage());
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(images[0].pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(images[1].pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(images[0].pixelColor(0, 0).alpha(), 0) << "the grey background is see-through";
 }
 
 TEST_F(CommandUpdates, AHiddenToolBarTakesNoRoomAndComesBackWhenShown)
