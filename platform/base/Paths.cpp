@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
@@ -73,6 +74,7 @@ std::string DecodeMountField(const std::string& s)
 
 struct Mount {
     std::string device, point, type;
+    std::string majMin; // mountinfo only
 };
 
 std::vector<Mount> ParseMounts(const std::string& text)
@@ -92,14 +94,6 @@ std::vector<Mount> ParseMounts(const std::string& text)
     return mounts;
 }
 
-std::string ReadMounts()
-{
-    std::ifstream in("/proc/self/mounts");
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 bool IsUnder(const std::string& path, const std::string& folder)
 {
     return path.size() > folder.size() + 1 && path.compare(0, folder.size(), folder) == 0
@@ -110,6 +104,104 @@ bool IsDirectory(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// "36 35 98:0 /root /point options [optional fields] - type source super-options"
+std::vector<Mount> ParseMountInfo(const std::string& text)
+{
+    std::vector<Mount> mounts;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::vector<std::string> f;
+        std::string field;
+        while (fields >> field)
+            f.push_back(field);
+        const auto dash = std::find(f.begin(), f.end(), "-");
+        const size_t k = static_cast<size_t>(dash - f.begin());
+        if (f.size() < 6 || dash == f.end() || k < 6 || k + 2 >= f.size())
+            continue;
+        Mount m;
+        m.majMin = f[2];
+        m.point = DecodeMountField(f[4]);
+        m.type = f[k + 1];
+        m.device = DecodeMountField(f[k + 2]);
+        mounts.push_back(std::move(m));
+    }
+    return mounts;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool IsOptical(const Mount& m)
+{
+    return (m.type == "iso9660" || m.type == "udf") && m.device.rfind("/dev/sr", 0) == 0;
+}
+
+bool StartsWith(const std::string& s, const std::string& prefix)
+{
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+// The disk rule: <sys>/dev/block/<maj:min> leads to the device's folder under <sys>/devices;
+// a partition's disk is the folder above it.
+bool OnRemovableDisk(const std::string& sysRoot, const std::string& majMin)
+{
+    if (majMin.empty() || majMin.find('/') != std::string::npos || majMin.find("..") != std::string::npos)
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(sysRoot, ec);
+    if (ec)
+        return false;
+    const fs::path dev = fs::canonical(root / "dev" / "block" / majMin, ec);
+    if (ec)
+        return false;
+    const fs::path disk = fs::exists(dev / "partition", ec) ? dev.parent_path() : dev;
+    if (StartsWith(disk.filename().string(), "sr"))
+        return false; // optical: counted as a drive, not a volume
+    std::string flag;
+    std::ifstream(disk / "removable") >> flag;
+    if (flag == "1")
+        return true;
+    // Only the part below sysfs says where the device hangs (a fixture's own path could hold "usb").
+    const fs::path below = disk.lexically_relative(root);
+    for (const fs::path& part : below)
+        if (StartsWith(part.string(), "usb"))
+            return true;
+    return false;
+}
+
+bool ByLocation(const std::string& point, const std::string& user)
+{
+    const bool underMedia = !user.empty() && (IsUnder(point, "/media/" + user) || IsUnder(point, "/run/media/" + user));
+    // Some systems mount straight below /media.
+    const bool direct = point.rfind("/media/", 0) == 0 && point.find('/', 7) == std::string::npos && point.size() > 7
+        && BaseName(point) != user;
+    return underMedia || direct || IsUnder(point, "/mnt");
+}
+
+void AddFoldersFrom(const char* variable, std::vector<std::string>& out)
+{
+    std::istringstream extra(Env(variable));
+    std::string folder;
+    while (std::getline(extra, folder, ':')) {
+        if (!folder.empty() && folder[0] == '/' && IsDirectory(folder))
+            out.push_back(StripTrailingSlash(folder));
+    }
+}
+
+void SortUnique(std::vector<std::string>& v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
 } // namespace
@@ -219,46 +311,60 @@ std::string TempDir()
 std::vector<std::string> RemovableVolumesFrom(const std::string& mountsText, const std::string& user)
 {
     std::vector<std::string> roots;
-    const std::string media = "/media/" + user;
-    const std::string runMedia = "/run/media/" + user;
-    for (const Mount& m : ParseMounts(mountsText)) {
-        const bool underMedia = !user.empty() && (IsUnder(m.point, media) || IsUnder(m.point, runMedia));
-        // Some systems mount straight below /media.
-        const bool direct = m.point.rfind("/media/", 0) == 0 && m.point.find('/', 7) == std::string::npos
-            && m.point.size() > 7 && BaseName(m.point) != user;
-        if (underMedia || direct || IsUnder(m.point, "/mnt"))
+    for (const Mount& m : ParseMounts(mountsText))
+        if (ByLocation(m.point, user))
             roots.push_back(m.point);
-    }
-    std::sort(roots.begin(), roots.end());
-    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    SortUnique(roots);
     return roots;
 }
 
 std::vector<std::string> OpticalDrivesFrom(const std::string& mountsText)
 {
     std::vector<std::string> drives;
-    for (const Mount& m : ParseMounts(mountsText)) {
-        if ((m.type == "iso9660" || m.type == "udf") && m.device.rfind("/dev/sr", 0) == 0
-            && std::find(drives.begin(), drives.end(), m.point) == drives.end())
+    for (const Mount& m : ParseMounts(mountsText))
+        if (IsOptical(m) && std::find(drives.begin(), drives.end(), m.point) == drives.end())
             drives.push_back(m.point);
-    }
     return drives;
 }
 
-std::vector<std::string> RemovableVolumes()
+std::vector<std::string> RemovableVolumesFromMountInfo(const std::string& mountInfoText, const std::string& user,
+                                                       const std::string& sysRoot)
 {
-    std::vector<std::string> roots = RemovableVolumesFrom(ReadMounts(), UserName());
-    std::istringstream extra(Env("PELLIX_EXTRA_VOLUMES"));
-    std::string folder;
-    while (std::getline(extra, folder, ':')) {
-        if (!folder.empty() && folder[0] == '/' && IsDirectory(folder))
-            roots.push_back(StripTrailingSlash(folder));
+    std::vector<std::string> roots;
+    for (const Mount& m : ParseMountInfo(mountInfoText)) {
+        if (ByLocation(m.point, user) || (m.point != "/" && !IsOptical(m) && OnRemovableDisk(sysRoot, m.majMin)))
+            roots.push_back(m.point);
     }
-    std::sort(roots.begin(), roots.end());
-    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    SortUnique(roots);
     return roots;
 }
 
-std::vector<std::string> OpticalDrives() { return OpticalDrivesFrom(ReadMounts()); }
+std::vector<std::string> OpticalDrivesFromMountInfo(const std::string& mountInfoText)
+{
+    std::vector<std::string> drives;
+    for (const Mount& m : ParseMountInfo(mountInfoText))
+        if (IsOptical(m) && std::find(drives.begin(), drives.end(), m.point) == drives.end())
+            drives.push_back(m.point);
+    return drives;
+}
+
+std::vector<std::string> RemovableVolumes(const MountSources& sources)
+{
+    std::vector<std::string> roots = RemovableVolumesFromMountInfo(ReadText(sources.mountInfo), UserName(), sources.sysRoot);
+    AddFoldersFrom("PELLIX_EXTRA_VOLUMES", roots);
+    SortUnique(roots);
+    return roots;
+}
+
+std::vector<std::string> OpticalDrives(const MountSources& sources)
+{
+    std::vector<std::string> drives = OpticalDrivesFromMountInfo(ReadText(sources.mountInfo));
+    std::vector<std::string> extra;
+    AddFoldersFrom("PELLIX_EXTRA_OPTICAL_DRIVES", extra);
+    for (const std::string& folder : extra)
+        if (std::find(drives.begin(), drives.end(), folder) == drives.end())
+            drives.push_back(folder);
+    return drives;
+}
 
 } // namespace pellix::paths

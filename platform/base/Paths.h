@@ -29,15 +29,31 @@ std::string AppCacheDir();      // <cache home>/pellix
 std::string DocumentsDir();
 std::string TempDir();          // $TMPDIR when it is an absolute path, else /tmp
 
-// Mount points of removable volumes: mounted file systems below /media/<user>, /run/media/<user>
-// and /mnt, plus the ':'-separated folders in PELLIX_EXTRA_VOLUMES. Sorted, no duplicates.
-std::vector<std::string> RemovableVolumes();
-// Mount points of mounted optical drives (iso9660 or udf on /dev/sr*), in mount order.
-std::vector<std::string> OpticalDrives();
+// Where the mount table and sysfs are read from; tests point both at fixtures.
+struct MountSources {
+    std::string mountInfo = "/proc/self/mountinfo";
+    std::string sysRoot = "/sys";
+};
+
+// Mount points of removable volumes, sorted, no duplicates. A mount counts when
+// - its mount point is below /media/<user>, /run/media/<user>, straight below /media, or below
+//   /mnt (where desktops and people mount sticks and cards), or
+// - its block device (the mount table's major:minor, through <sys>/dev/block) is a disk, or a
+//   partition of a disk, whose sysfs "removable" flag is 1 or that hangs off a USB bus (USB
+//   hard disks report 0), wherever it is mounted; except "/" and optical drives (below);
+// plus the ':'-separated folders in PELLIX_EXTRA_VOLUMES that exist.
+std::vector<std::string> RemovableVolumes(const MountSources& sources = {});
+// Mount points of mounted optical drives (iso9660 or udf on /dev/sr*), in mount order, plus the
+// ':'-separated folders in PELLIX_EXTRA_OPTICAL_DRIVES that exist (tests cannot mount a disc).
+std::vector<std::string> OpticalDrives(const MountSources& sources = {});
 
 // Mount table parsing, exposed for tests: the mount points of `mountsText` (the format of
-// /proc/self/mounts, octal escapes decoded) that the two calls above would keep.
+// /proc/self/mounts, octal escapes decoded) that the location and optical rules keep.
 std::vector<std::string> RemovableVolumesFrom(const std::string& mountsText, const std::string& user);
 std::vector<std::string> OpticalDrivesFrom(const std::string& mountsText);
+// The same for /proc/self/mountinfo's format, with the disk rule read from sysRoot.
+std::vector<std::string> RemovableVolumesFromMountInfo(const std::string& mountInfoText, const std::string& user,
+                                                       const std::string& sysRoot);
+std::vector<std::string> OpticalDrivesFromMountInfo(const std::string& mountInfoText);
 
 } // namespace pellix::paths

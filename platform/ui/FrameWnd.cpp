@@ -1,5 +1,9 @@
 #include "platform/ui/FrameWnd.h"
 
+#include "platform/ui/Accelerators.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/ContextHelp.h"
+#include "platform/ui/ControlBar.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/Menu.h"
@@ -24,6 +28,14 @@ END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
     ON_WM_CREATE()
     ON_WM_SIZE()
+    // Command updates, status text and help (FrameCommandUi.cpp)
+    ON_WM_INITMENUPOPUP()
+    ON_WM_HELPINFO()
+    ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+    ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_NUM, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_INDICATOR_SCRL, OnUpdateKeyIndicator)
 END_MESSAGE_MAP()
 
 namespace {
@@ -149,7 +161,11 @@ CFrameWnd::CFrameWnd()
     m_bAutoDeleteWnd = TRUE;
 }
 
-CFrameWnd::~CFrameWnd() = default;
+CFrameWnd::~CFrameWnd()
+{
+    if (m_hAccelTable)
+        DestroyAcceleratorTable(m_hAccelTable);
+}
 
 BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                        LPCSTR, DWORD dwExStyle, CCreateContext* pContext)
@@ -167,7 +183,11 @@ int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
     if (m_pLoadedMenu && !GetMenu())
         SetMenu(m_pLoadedMenu.get());
     auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
-    return OnCreateClient(lpcs, ctx) ? 0 : -1;
+    if (!OnCreateClient(lpcs, ctx))
+        return -1;
+    // The status bar starts with the idle message once the program's OnCreate has made it.
+    PostMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    return 0;
 }
 
 BOOL CFrameWnd::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
@@ -220,9 +240,18 @@ void CFrameWnd::RecalcLayout(BOOL)
 {
     CRect rc;
     GetClientRect(&rc);
+    // Control bars stack along the top (ControlBar.h); one without a shown item takes no room.
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        auto* bar = dynamic_cast<CControlBar*>(c);
+        if (!bar || !(bar->GetBarStyle() & CBRS_ALIGN_TOP) || !bar->IsVisible())
+            continue;
+        const int h = bar->CalcFixedLayout(TRUE, TRUE).cy;
+        bar->MoveWindow(0, rc.top, rc.Width(), h);
+        rc.top += h;
+    }
     // The pane fills what the bars leave.
     for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
-        if (c->GetDlgCtrlID() == 0xE801 /* status bar */ && c->IsWindowVisible()) {
+        if (c->GetDlgCtrlID() == 0xE801 /* status bar */ && (c->GetStyle() & WS_VISIBLE)) {
             CRect r;
             c->GetWindowRect(&r);
             int h = r.Height();

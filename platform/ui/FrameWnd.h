@@ -9,7 +9,15 @@
 #include "platform/ui/FileCommandIds.h"
 #include "platform/ui/Wnd.h"
 
+#include <memory>
+
 class CFrameWnd;
+class CControlBar;
+class CMenu;
+class CCmdUI;
+namespace pellix::ui {
+class ContextHelpMode;
+}
 class CView;
 class CDocTemplate;
 class CDC;
@@ -91,6 +99,37 @@ public:
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override;
+
+    // --- Command updates, bars, status text and context help (FrameCommandUi.cpp)
+    // Items of a popup nobody updates or handles are greyed as it opens.
+    BOOL m_bAutoMenuEnable = TRUE;
+    // The menu the frame shows when nothing else replaces it; the program sets it with SetMenu.
+    HMENU m_hMenuDefault = nullptr;
+    // Translated before key messages reach the window with the focus; LoadAccelTable's.
+    HACCEL m_hAccelTable = nullptr;
+    // The frame's resource id, for its help id (ContextHelp.h).
+    UINT m_nIDHelp = 0;
+    BOOL LoadAccelTable(LPCSTR lpszResourceName);
+    // Shows the menu's items as they are now (after EnableMenuItem, DeleteMenu ...).
+    void DrawMenuBar();
+    void ShowControlBar(CControlBar* pBar, BOOL bShow, BOOL bDelay);
+    // Pane 0 of the status bar (AFX_IDW_STATUS_BAR).
+    void SetMessageText(LPCSTR lpszText);
+    void SetMessageText(UINT nID);
+    CWnd* GetMessageBar();
+    BOOL InContextHelpMode() const;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Shift+F1 mode (ID_CONTEXT_HELP); the program maps the command to it.
+    afx_msg void OnContextHelp();
+    afx_msg void OnInitMenuPopup(CMenu* pPopupMenu, UINT nIndex, BOOL bSysMenu);
+    // F1 that nobody below answered: the help command (ID_HELP) of this frame.
+    afx_msg BOOL OnHelpInfo(HELPINFO* pHelpInfo);
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
+    // wParam a string id (0: lParam is the text).
+    afx_msg LRESULT OnSetMessageString(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnUpdateKeyIndicator(CCmdUI* pCmdUI);
+
     // The frame's title follows its document.
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
 
@@ -106,6 +145,9 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<pellix::ui::ContextHelpMode> m_pHelpMode;
 
     friend class CView;
 

@@ -83,17 +83,49 @@ MenuItem* Locate(MenuData* d, UINT n, UINT flags, MenuData** owner = nullptr, si
 }
 
 // A menu's items into a Qt menu or menu bar: popups become sub-menus, plain items actions that
-// carry their command ids.
+// carry their command ids. `path` is the positions from the owner's root menu down to `d`.
 template <class Target>
-void Fill(Target* q, const MenuData& d)
+void Fill(Target* q, const MenuData& d, const PopupOwner& owner, const std::vector<int>& path);
+
+void PopupShowing(QMenu* q, const PopupOwner& owner, const std::vector<int>& path)
 {
+    auto resolve = [&]() -> CMenu* {
+        CMenu* m = owner.root ? owner.root() : nullptr;
+        for (int i : path)
+            m = m ? m->GetSubMenu(i) : nullptr;
+        return m;
+    };
+    CMenu* popup = resolve();
+    if (!popup)
+        return;
+    if (CWnd* wnd = FindWindowObject(owner.hwnd))
+        DeliverMessage(wnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(popup->m_hMenu),
+                       MAKELPARAM(path.empty() ? 0 : path.back(), 0));
+    // The handler may have changed the menu or dropped it.
+    popup = resolve();
+    if (!popup || !popup->Data())
+        return;
+    for (QAction* a : q->actions())
+        if (QMenu* sub = a->menu())
+            sub->deleteLater();
+    q->clear();
+    Fill(q, *popup->Data(), owner, path);
+}
+
+template <class Target>
+void Fill(Target* q, const MenuData& d, const PopupOwner& owner, const std::vector<int>& path)
+{
+    int index = 0;
     for (const MenuItem& it : d.items) {
+        std::vector<int> here = path;
+        here.push_back(index++);
         if (it.flags & MF_SEPARATOR) {
             q->addSeparator();
         } else if (it.popup) {
             QMenu* sub = q->addMenu(ToQt(it.text));
             sub->setEnabled(!(it.flags & (MF_GRAYED | MF_DISABLED)));
-            Fill(sub, *it.popup);
+            Fill(sub, *it.popup, owner, here);
+            QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, owner, here] { PopupShowing(sub, owner, here); });
         } else {
             QAction* a = q->addAction(ToQt(it.text));
             a->setData(it.id);
@@ -107,9 +139,9 @@ void Fill(Target* q, const MenuData& d)
 }
 } // namespace
 
-void FillMenuBar(QMenuBar* bar, const MenuData& d)
+void FillMenuBar(QMenuBar* bar, const MenuData& d, const PopupOwner& owner)
 {
-    Fill(bar, d);
+    Fill(bar, d, owner, {});
 }
 
 void RegisterMenuTemplate(HINSTANCE module, UINT id, std::vector<MenuItemTemplate> items)
@@ -347,7 +379,13 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     if (!m_data)
         return FALSE;
     QMenu menu(pWnd ? pWnd->GetWidget() : nullptr);
-    Fill(&menu, *m_data);
+    // Shown from a copy of the items: a handler may destroy this menu while it is open.
+    auto keep = std::make_shared<CMenu>();
+    keep->m_data = m_data;
+    keep->m_hMenu = m_hMenu;
+    PopupOwner owner{pWnd ? pWnd->m_hWnd : nullptr, [weak = std::weak_ptr<CMenu>(keep)] { return weak.lock().get(); }};
+    Fill(&menu, *m_data, owner, {});
+    QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, owner] { PopupShowing(&menu, owner, {}); });
     QAction* chosen = menu.exec(QPoint(x, y));
     UINT id = chosen ? chosen->data().toUInt() : 0;
     if (nFlags & TPM_RETURNCMD)

@@ -1,6 +1,8 @@
 #pragma once
 // Menus: a tree of items kept here (what the program reads and changes), shown through Qt when
 // a popup is tracked. Menu resources are registered per library by id, like dialog templates.
+// Every popup, of a window's bar or tracked, is filled again from the items as it opens, after
+// its owner had WM_INITMENUPOPUP; a window's bar itself is rebuilt by DrawMenuBar.
 #include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
@@ -20,6 +22,13 @@
 #define TPM_LEFTALIGN 0x0000u
 #define TPM_RIGHTBUTTON 0x0002u
 #define TPM_RETURNCMD 0x0100u
+
+// Sent to a menu's owner just before a popup of it opens (see CFrameWnd::OnInitMenuPopup).
+#define WM_INITMENUPOPUP 0x0117
+#define ON_WM_INITMENUPOPUP() \
+    {WM_INITMENUPOPUP, 0, 0, 0, \
+     PELLIX_THUNK(p->OnInitMenuPopup(CMenu::FromHandle(reinterpret_cast<HMENU>(c.wParam)), LOWORD(c.lParam), \
+                                     static_cast<BOOL>(HIWORD(c.lParam))))},
 
 class CWnd;
 
@@ -87,3 +96,6 @@ private:
     std::shared_ptr<pellix::ui::MenuData> m_data;
     bool m_bOwner = false;
 };
+
+// Rebuilds the window's menu bar from its menu's items as they are now.
+BOOL DrawMenuBar(HWND hWnd);

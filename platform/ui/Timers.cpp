@@ -3,6 +3,7 @@
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/WndPrivate_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -189,14 +190,54 @@ void TimerService::SetVirtual(bool on)
 
 // ---------------------------------------------------------------------------------------------
 
+// Steps the clock from the event loop: "about to block" means nothing is left to deliver, so
+// the next timer is due now. The step itself is queued rather than run inside the dispatcher's
+// signal, because a timer handler may open a modal loop of its own.
+struct VirtualClock::IdleRunner {
+    QObject context;
+    bool queued = false;
+
+    explicit IdleRunner(VirtualClock* clock)
+    {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread());
+        if (!dispatcher)
+            return;
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &context, [this, clock] {
+            if (queued || !IsUiThread() || !TimerService::Instance().NextDue())
+                return;
+            queued = true;
+            QMetaObject::invokeMethod(&context, [this, clock] {
+                queued = false;
+                std::optional<uint64_t> due = TimerService::Instance().NextDue();
+                if (!due)
+                    return;
+                if (*due > clock->m_now.load())
+                    clock->m_now.store(*due);
+                TimerService::Instance().FireNext(clock->m_now.load());
+            }, Qt::QueuedConnection);
+        });
+    }
+};
+
 VirtualClock::VirtualClock(uint64_t startMs) : m_now(startMs), m_previous(&GetClock())
 {
     SetClock(this);
     TimerService::Instance().SetVirtual(true);
 }
 
+void VirtualClock::RunWhenIdle(bool on)
+{
+    if (!on) {
+        m_runner.reset();
+        return;
+    }
+    if (!m_runner && QCoreApplication::instance() && IsUiThread())
+        m_runner = std::make_unique<IdleRunner>(this);
+}
+
 VirtualClock::~VirtualClock()
 {
+    m_runner.reset();
     // Back to the clock that was in force, whatever it was (a virtual one keeps driving the
     // timers; any other leaves them to the Qt timer).
     const bool previousIsVirtual = dynamic_cast<VirtualClock*>(m_previous) != nullptr;

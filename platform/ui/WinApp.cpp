@@ -78,19 +78,18 @@ int CWinApp::Run()
 {
     if (!QCoreApplication::instance())
         return ExitInstance();
-    if (m_pMainWnd || QApplication::topLevelWidgets().size() > 0)
+    if (m_pMainWnd || QApplication::topLevelWidgets().size() > 0) {
+        StartIdleProcessing();
+        StartDeviceNotices();
         QCoreApplication::exec();
+        m_pDeviceWatcher.reset(); // its notifier goes before the Qt application does
+    }
     return ExitInstance();
 }
 
 int CWinApp::ExitInstance()
 {
     return 0;
-}
-
-BOOL CWinApp::OnIdle(LONG)
-{
-    return FALSE;
 }
 
 void CWinApp::BeginWaitCursor()

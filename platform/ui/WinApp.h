@@ -14,6 +14,8 @@
 // Worker threads (CWinThread / AfxBeginThread) are in platform/base/Thread.h.
 #include "platform/base/String.h"
 #include "platform/base/Thread.h"
+#include "platform/ui/ContextHelp.h"
+#include "platform/ui/DeviceWatcher.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -50,6 +52,16 @@ public:
     void DoWaitCursor(int nCode);
     // Shows a box through the message sink (AfxMessageBox ends here).
     virtual int DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT nIDPrompt);
+
+    // --- Idle time and help (WinAppIdle.cpp)
+    // Run calls OnIdle(0, 1, ...) whenever its loop (or a nested modal one) is about to wait,
+    // until it returns FALSE (at most a few times a wait). lCount 0 sends WM_IDLEUPDATECMDUI to
+    // the main window and its descendants: the bars follow their update handlers.
+    // Help for an id (HELP_CONTEXT) or the contents (HELP_FINDER): the program's application
+    // object shows it; here there is no help to show.
+    virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT);
+    // The help finder command (ID_HELP_FINDER, ID_DEFAULT_HELP): WinHelp(0, HELP_FINDER).
+    afx_msg void OnHelpFinder();
 
     // The program's arguments (UTF-8 as given).
     int m_argc = 0;
@@ -88,6 +100,10 @@ public:
     UINT m_nMaxMRU = 0;
 
 private:
+    void StartIdleProcessing();
+    // WM_DEVICECHANGE to the main window while Run runs (DeviceWatcher.h).
+    void StartDeviceNotices();
+    std::unique_ptr<pellix::ui::DeviceWatcher> m_pDeviceWatcher;
     CString m_strAppName;
     CString m_strRegistryKey, m_strProfileName;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;

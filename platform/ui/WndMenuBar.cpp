@@ -1,4 +1,4 @@
-// CWnd::SetMenu: a window's menu as a bar above its client area.
+// CWnd::SetMenu and DrawMenuBar: a window's menu as a bar above its client area.
 #include "platform/ui/Menu.h"
 #include "platform/ui/Menu_p.h"
 #include "platform/ui/Wnd.h"
@@ -43,8 +43,11 @@ BOOL CWnd::SetMenu(CMenu* pMenu)
     if (pMenu && pMenu->Data()) {
         auto* bar = new QMenuBar(w);
         bar->setObjectName(kBarName);
-        pellix::ui::FillMenuBar(bar, *pMenu->Data());
         const HWND hwnd = m_hWnd;
+        pellix::ui::FillMenuBar(bar, *pMenu->Data(), {hwnd, [hwnd]() -> CMenu* {
+                                    CWnd* wnd = pellix::ui::FindWindowObject(hwnd);
+                                    return wnd ? wnd->GetMenu() : nullptr;
+                                }});
         QObject::connect(bar, &QMenuBar::triggered, bar, [hwnd](QAction* action) {
             if (const UINT id = action->data().toUInt())
                 ::PostMessage(hwnd, WM_COMMAND, MAKEWPARAM(id, 0), 0);
@@ -66,4 +69,14 @@ BOOL CWnd::SetMenu(CMenu* pMenu)
     if (w->isWindow())
         pellix::ui::ResizeTopLevel(w, w->width(), w->height() + delta);
     return TRUE;
+}
+
+BOOL DrawMenuBar(HWND hWnd)
+{
+    CWnd* wnd = pellix::ui::FindWindowObject(hWnd);
+    if (!wnd)
+        return FALSE;
+    // The bar is made again from the items; the client area keeps its place when the bar's
+    // height stays.
+    return wnd->SetMenu(wnd->GetMenu());
 }

@@ -116,6 +116,8 @@ public:
     // deleted once its own handlers have returned; WM_MYHELP (WM_USER+23) tells the notify
     // window: wParam 1 help is shown to it, 2 help closes.
     virtual void WinHelpA(DWORD data, UINT cmd);
+    // The platform's help requests (F1, Shift+F1, the help finder) come here too.
+    void WinHelp(DWORD_PTR data, UINT cmd) override { WinHelpA(static_cast<DWORD>(data), cmd); }
     virtual void CloseWinHelp();
     virtual BOOL IsWinHelpOpen();
     // While the help window is open: tells wnd (WM_USER+23, wParam 1) that help is shown to it.

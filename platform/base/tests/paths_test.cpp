@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -118,6 +119,75 @@ TEST(Volumes, RemovableAndOpticalFromTheMountTable)
                                         "/run/media/lea/BACKUP"}));
     EXPECT_EQ(OpticalDrivesFrom(mounts), (std::vector<std::string>{"/media/lea/CD_ROM", "/srv/dvd"}));
     EXPECT_TRUE(RemovableVolumesFrom("", "lea").empty());
+}
+
+// A sysfs tree as the kernel lays it out: <sys>/dev/block/<maj:min> links into <sys>/devices.
+struct SysFixture {
+    std::filesystem::path root;
+    explicit SysFixture(const std::string& name)
+        : root(std::filesystem::temp_directory_path() / (name + std::to_string(getpid())))
+    {
+        std::filesystem::remove_all(root);
+        std::filesystem::create_directories(root / "dev" / "block");
+    }
+    ~SysFixture() { std::filesystem::remove_all(root); }
+    // A disk below `bus` with the removable flag, and its partition `part` (0: none).
+    void Disk(const std::string& bus, const std::string& disk, const char* removable, const std::string& majMin, int part = 0)
+    {
+        const std::filesystem::path dir = root / "devices" / bus / "block" / disk;
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "removable") << removable << "\n";
+        std::filesystem::path dev = dir;
+        if (part) {
+            dev = dir / (disk + std::to_string(part));
+            std::filesystem::create_directories(dev);
+            std::ofstream(dev / "partition") << part << "\n";
+        }
+        std::filesystem::create_symlink(std::filesystem::relative(dev, root / "dev" / "block"), root / "dev" / "block" / majMin);
+    }
+};
+
+TEST(Volumes, RemovableFromTheMountInfoAndTheDisksSysfsSays)
+{
+    SysFixture sys("pellix-sysfs-");
+    sys.Disk("pci0000:00/0000:00:14.0/usb2/2-1/2-1:1.0/host6/target6:0:0/6:0:0:0", "sdb", "0", "8:17", 1); // USB disk
+    sys.Disk("pci0000:00/0000:00:1d.0/mmc0/mmc0:0001", "mmcblk0", "1", "179:1", 1); // card reader
+    sys.Disk("pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0", "sda", "0", "8:1", 1);      // inside
+    sys.Disk("pci0000:00/0000:00:17.0/ata2/host1/target1:0:0/1:0:0:0", "sr0", "1", "11:0");         // optical
+    const std::string info = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                             "40 22 8:17 / /home/lea/stick rw shared:20 - vfat /dev/sdb1 rw\n"
+                             "41 22 179:1 / /srv/card rw - exfat /dev/mmcblk0p1 rw\n"
+                             "42 22 8:1 /data /data rw - ext4 /dev/sda1 rw\n"
+                             "43 22 0:50 / /media/lea/NET\\040SHARE rw - cifs //nas/x rw\n"
+                             "44 22 11:0 / /media/lea/CD iso9660 ro - iso9660 /dev/sr0 ro\n"
+                             "45 22 11:0 / /srv/disc ro - udf /dev/sr0 ro\n"
+                             "46 22 8:17 / / rw - vfat /dev/sdb1 rw\n"
+                             "47 22 99:99 / /srv/gone rw - ext4 /dev/x rw\n"
+                             "48 22 ../../x / /srv/escape rw - ext4 /dev/x rw\n"
+                             "49 22 8:1 / /broken rw\n"
+                             "short line\n";
+    EXPECT_EQ(RemovableVolumesFromMountInfo(info, "lea", sys.root.string()),
+              (std::vector<std::string>{"/home/lea/stick", "/media/lea/CD", "/media/lea/NET SHARE", "/srv/card"}));
+    EXPECT_EQ(OpticalDrivesFromMountInfo(info), (std::vector<std::string>{"/media/lea/CD", "/srv/disc"}));
+    // Without sysfs only the location rule is left.
+    EXPECT_EQ(RemovableVolumesFromMountInfo(info, "lea", (sys.root / "none").string()),
+              (std::vector<std::string>{"/media/lea/CD", "/media/lea/NET SHARE"}));
+}
+
+TEST_F(EnvTest, ExtraFoldersCountAsVolumesAndOpticalDrives)
+{
+    SysFixture sys("pellix-extra-");
+    const std::filesystem::path info = sys.root / "mountinfo";
+    std::ofstream(info) << "44 22 11:0 / /media/lea/CD ro - iso9660 /dev/sr0 ro\n";
+    const std::string stick = (sys.root / "stick").string(), disc = (sys.root / "disc").string();
+    std::filesystem::create_directories(stick);
+    std::filesystem::create_directories(disc);
+    Set("PELLIX_EXTRA_VOLUMES", (stick + "/:/does/not/exist").c_str());
+    Set("PELLIX_EXTRA_OPTICAL_DRIVES", (disc + ":relative").c_str());
+    const MountSources sources{info.string(), sys.root.string()};
+    const std::vector<std::string> volumes = RemovableVolumes(sources);
+    EXPECT_NE(std::find(volumes.begin(), volumes.end(), stick), volumes.end());
+    EXPECT_EQ(OpticalDrives(sources), (std::vector<std::string>{"/media/lea/CD", disc}));
 }
 
 } // namespace
