@@ -325,6 +325,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
     m_pLoadedMenu = std::make_unique<CMenu>();
     if (!m_pLoadedMenu->LoadMenu(nIDResource))
         m_pLoadedMenu.reset();
+    // The frame's own menu is the one it goes back to when a document's menu goes.
+    m_hMenuDefault = m_pLoadedMenu ? m_pLoadedMenu->GetSafeHmenu() : nullptr;
     // A failure has destroyed the frame, and deleted it when it deletes itself.
     return Create(nullptr, title, dwDefaultStyle, CRect(0, 0, 800, 600), pParentWnd, nullptr, 0, pContext);
 }

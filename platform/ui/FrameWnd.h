@@ -103,7 +103,7 @@ public:
     // --- Command updates, bars, status text and context help (FrameCommandUi.cpp)
     // Items of a popup nobody updates or handles are greyed as it opens.
     BOOL m_bAutoMenuEnable = TRUE;
-    // The menu the frame shows when nothing else replaces it; the program sets it with SetMenu.
+    // The menu the frame shows when nothing else replaces it: LoadFrame's, or the program's own.
     HMENU m_hMenuDefault = nullptr;
     // Translated before key messages reach the window with the focus; LoadAccelTable's.
     HACCEL m_hAccelTable = nullptr;
