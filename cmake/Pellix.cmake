@@ -86,6 +86,11 @@ function(_pellix_targets_below dir out)
 endfunction()
 
 function(pellix_precompile_headers)
+  # Clang's headers only: gcc's are five times the size (about 175 MB a Qt target), and the gcc
+  # builds (the program's Release build, the benchmarks) are not the ones run again and again.
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
   _pellix_targets_below(${PROJECT_SOURCE_DIR} targets)
   set(pch ${PROJECT_SOURCE_DIR}/cmake/pch)
   foreach(t IN LISTS targets)
