@@ -163,12 +163,18 @@ TEST_F(SocketWaits, ASocketDeletedDuringItsWaitIsNotTouchedAgain)
         SCOPED_TRACE(c.what);
         CSocket* socket = c.socket;
         ASSERT_TRUE(socket->Create());
-        if (c.connectedTo)
+        if (c.connectedTo) {
             ASSERT_TRUE(socket->Connect("127.0.0.1", c.connectedTo));
+        }
         bool deleted = false;
         // Delivered by the call's first wait.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&deleted, socket] { delete socket, deleted = true; }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [&deleted, socket] {
+                delete socket;
+                deleted = true;
+            },
+            Qt::QueuedConnection);
         EXPECT_FALSE(c.call(*socket));
         EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
         const bool deletedDuringCall = deleted;
