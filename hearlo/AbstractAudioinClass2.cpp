@@ -10,6 +10,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/Collections.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Liveness.h"
 #include "platform/base/Registry.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
@@ -19,9 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
-#include <unordered_map>
 
 using pellix::media::SafeRelease;
 
@@ -101,29 +100,13 @@ CString Lower(CString s)
     return s;
 }
 
-// The objects alive, each with the number it was made under: code that waits (and so runs other
-// messages, which may end the object) asks afterwards without touching the object.
-std::mutex g_liveMutex;
-std::unordered_map<const CAbstractAudioinClass2*, uint64_t> g_live;
-uint64_t g_made = 0;
-
-uint64_t LifeOf(const CAbstractAudioinClass2* object)
-{
-    std::lock_guard lock(g_liveMutex);
-    auto it = g_live.find(object);
-    return it == g_live.end() ? 0 : it->second;
-}
-
 } // namespace
 
 CAbstractAudioinClass2::CAbstractAudioinClass2(int bBuildCodecs)
 {
     m_strPinFilter = "Mikrofon; Microphone; *MIC; *Mikrofon; *Microphone; Mikrofon*; Microphone*";
     ++m_nInstanceCount;
-    {
-        std::lock_guard lock(g_liveMutex);
-        g_live[this] = ++g_made;
-    }
+    pellix::BeginLife(this);
     if (bBuildCodecs)
         BuildCodecArray();
 }
@@ -138,8 +121,7 @@ CAbstractAudioinClass2::~CAbstractAudioinClass2()
     if (!m_strTempFile.IsEmpty())
         DeleteFile(m_strTempFile);
     --m_nInstanceCount;
-    std::lock_guard lock(g_liveMutex);
-    g_live.erase(this);
+    pellix::EndLife(this);
 }
 
 HRESULT CAbstractAudioinClass2::Fail(HRESULT hr, const char* text)
@@ -379,11 +361,11 @@ HRESULT CAbstractAudioinClass2::BuildGraph(int bRecord, DWORD dwOnsetMode, CStri
     if (FAILED(hr)) {
         // The pause runs other messages: a handler may release or replace the graph meanwhile,
         // or end this object.
-        const uint64_t life = LifeOf(this);
+        const pellix::LifeGuard life(this);
         IMediaControl* control = m_pMC;
         control->AddRef();
         pellix::WaitFor(500);
-        const bool gone = LifeOf(this) != life;
+        const bool gone = !life.Alive();
         const bool replaced = gone || m_pMC != control;
         control->Release();
         if (gone) {

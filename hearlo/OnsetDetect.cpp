@@ -2,6 +2,7 @@
 
 #include "core/classes/app/CompanyKey.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Liveness.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
@@ -149,10 +150,12 @@ COnsetDetect::COnsetDetect(CRecorder* recorder) : m_pRecorder(recorder)
     m_WaveFormat.wBitsPerSample = 16;
     m_WaveFormat.nBlockAlign = 2;
     ResetDetector();
+    pellix::BeginLife(this);
 }
 
 COnsetDetect::~COnsetDetect()
 {
+    pellix::EndLife(this);
     // No callback may reach this object once it is gone.
     Close();
 }
@@ -703,11 +706,15 @@ void COnsetDetect::SetTagFlag(DWORD flags)
 }
 
 namespace {
-// The buffer due after a stop of recording reaches the recorder before it is copied.
-void WaitForFlush(const std::atomic<int>& flush, const std::atomic<int>& capturing, double bufferSeconds)
+// The buffer due after a stop of recording reaches the recorder before it is copied. The wait
+// runs other messages, and one may end the detector (its flags with it): false then.
+bool WaitForFlush(const pellix::LifeGuard& life, const std::atomic<int>& flush, const std::atomic<int>& capturing,
+                  double bufferSeconds)
 {
     if (flush && capturing)
-        pellix::WaitUntil([&] { return !flush || !capturing; }, static_cast<uint64_t>(bufferSeconds * 3000) + 100);
+        pellix::WaitUntil([&] { return !life.Alive() || !flush || !capturing; },
+                          static_cast<uint64_t>(bufferSeconds * 3000) + 100);
+    return life.Alive();
 }
 } // namespace
 
@@ -715,7 +722,8 @@ template <class Copy> int COnsetDetect::TakeRecorderData(int clear, Copy copy)
 {
     if (!m_pRecorder || m_nRecorderMode != 0)
         return 0;
-    WaitForFlush(m_bFlushRecorder, m_bCapturing, m_dBufferSeconds);
+    if (!WaitForFlush(pellix::LifeGuard(this), m_bFlushRecorder, m_bCapturing, m_dBufferSeconds))
+        return 0;
     std::lock_guard lock(m_mutex);
     m_bFlushRecorder = 0;
     const int result = copy(*m_pRecorder);

@@ -1,6 +1,7 @@
 #include "talkora/DirectSound.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Liveness.h"
 #include "platform/base/ResourceBytes.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -33,10 +34,12 @@ CDirectSound::CDirectSound()
     // its entry point is the platform's DirectSoundCreate (a test may make it absent).
     m_pfnDirectSoundCreate = g_directSoundCreate;
     ++m_dwInstances;
+    pellix::BeginLife(this);
 }
 
 CDirectSound::~CDirectSound()
 {
+    pellix::EndLife(this);
     if (m_pBuffer) {
         m_pBuffer->Stop();
         m_pBuffer->Release();
@@ -87,10 +90,15 @@ int CDirectSound::CreateFromImage(const void* image, size_t imageSize, CWnd* wnd
     if (!m_pfnDirectSoundCreate)
         return 0;
     if (!m_lpDirectSound) {
-        if (!CreateDirectSound())
-            return 0;
+        // Taken before the search waits: the window may be gone after it.
         CWnd* owner = wnd ? wnd : AfxGetMainWnd();
-        m_lpDirectSound->SetCooperativeLevel(owner ? owner->GetSafeHwnd() : nullptr, DSSCL_NORMAL);
+        const HWND hwnd = owner ? owner->GetSafeHwnd() : nullptr;
+        switch (CreateDirectSound()) {
+        case Device::Made: m_lpDirectSound->SetCooperativeLevel(hwnd, DSSCL_NORMAL); break;
+        case Device::Found: break; // set up by the object that made it
+        case Device::None:
+        case Device::Gone: return 0;
+        }
     }
     WAVEFORMATEX format{};
     const void* data = nullptr;
@@ -112,21 +120,29 @@ int CDirectSound::CreateFromImage(const void* image, size_t imageSize, CWnd* wnd
     return SetSoundData(data, size);
 }
 
-int CDirectSound::CreateDirectSound()
+CDirectSound::Device CDirectSound::CreateDirectSound()
 {
     for (int attempt = 0; attempt < 10; ++attempt) {
-        if (attempt > 0)
+        if (attempt > 0) {
+            // The pause runs other messages: this object may be deleted meanwhile, and another
+            // may make the shared device, which this one then shares instead of replacing it.
+            const pellix::LifeGuard life(this);
             pellix::WaitFor(500);
+            if (!life.Alive())
+                return Device::Gone;
+            if (m_lpDirectSound)
+                return Device::Found;
+        }
         LPDIRECTSOUND sound = nullptr;
         HRESULT hr = m_pfnDirectSoundCreate(nullptr, &sound, nullptr);
         if (SUCCEEDED(hr) && sound) {
             m_lpDirectSound = sound;
-            return 1;
+            return Device::Made;
         }
         if (hr != DSERR_ALLOCATED && hr != DSERR_NODRIVER)
-            return 0;
+            return Device::None;
     }
-    return 0;
+    return Device::None;
 }
 
 int CDirectSound::ParseWaveImage(const void* image, size_t imageSize, WAVEFORMATEX& format,

@@ -51,7 +51,10 @@ protected:
 
 private:
     int CreateFromImage(const void* image, size_t imageSize, CWnd* wnd);
-    int CreateDirectSound();
+    // How the search for the shared device ended: this object made it, another made it while
+    // this one waited, none was found, or this object was deleted while it waited.
+    enum class Device { Made, Found, None, Gone };
+    Device CreateDirectSound();
     void PlayFrom(DWORD position, DWORD flags);
 
 protected:

@@ -1,11 +1,15 @@
 #include "core/classes/services/ClientSock.h"
 #include "core/classes/services/InternetCheck.h"
+#include "core/tests/QtAppFixture.h"
 #include "core/tests/WinAppExTestApp.h"
+#include "platform/ui/VirtualClock.h"
 
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <functional>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -126,6 +130,57 @@ TEST(ClientSock, ArchivesOverTheSocket)
     EXPECT_TRUE(sock.GetInputArchive()->IsLoading());
     EXPECT_TRUE(sock.GetOutputArchive()->IsStoring());
     sock.SetValue(42);
+}
+
+// Blocking calls on the user-interface thread wait in slices that run other messages; a
+// message that deletes the socket ends the call without it being touched again.
+class SocketWaits : public QtAppTest {};
+
+TEST_F(SocketWaits, ASocketDeletedDuringItsWaitIsNotTouchedAgain)
+{
+    AfxSocketInit();
+    pellix::ui::VirtualClock clock;
+    Listener full(0);
+    full.Fill();
+    Listener silent; // accepts nothing and sends nothing
+    auto connectPending = [&](CSocket& s) { return s.Connect("127.0.0.1", full.Port()); };
+    auto receive = [](CSocket& s) {
+        char byte = 0;
+        return s.Receive(&byte, 1) != SOCKET_ERROR;
+    };
+    struct Case {
+        const char* what;
+        CSocket* socket;
+        UINT connectedTo; // a connect made before the deletion is posted (0: none)
+        std::function<bool(CSocket&)> call;
+    };
+    const Case cases[] = {
+        {"connect", new CClientSock, 0, connectPending},
+        {"connect of the plain socket", new CSocket, 0, connectPending},
+        {"receive", new CClientSock, silent.Port(), receive},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CSocket* socket = c.socket;
+        ASSERT_TRUE(socket->Create());
+        if (c.connectedTo) {
+            ASSERT_TRUE(socket->Connect("127.0.0.1", c.connectedTo));
+        }
+        bool deleted = false;
+        // Delivered by the call's first wait.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [&deleted, socket] {
+                delete socket;
+                deleted = true;
+            },
+            Qt::QueuedConnection);
+        EXPECT_FALSE(c.call(*socket));
+        EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+        const bool deletedDuringCall = deleted;
+        clock.Settle(); // a call that never waited leaves the deletion queued
+        EXPECT_TRUE(deletedDuringCall);
+    }
 }
 
 class InternetCheckTest : public WinAppExFixture {

@@ -7,6 +7,8 @@
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/Wnd.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -305,6 +307,23 @@ TEST_F(OnsetDetectTest, RecorderKeepsThePreRecordingAndTheFlushedBuffer)
     EXPECT_NEAR(static_cast<double>(wave.GetDuration()), 1200.0, 1.0);
     EXPECT_EQ(recorder.GetCount(), 0);
     detector.Close();
+}
+
+// The copy after a stop waits for the buffer still due, and the wait runs other messages.
+TEST_F(OnsetDetectTest, DetectorEndedWhileTheCopyWaitsIsNotTouched)
+{
+    UseMicrophone(ToneBursts(kRate, 10.0, {}));
+    CRecorder recorder;
+    auto* detector = new COnsetDetect(&recorder);
+    detector->m_pTriggerWnd = &m_wnd;
+    detector->StartStopRecorder(1);
+    ASSERT_EQ(detector->OpenAudioDevice(0), 1);
+    Run(*detector, 500);
+    detector->StartStopRecorder(0);
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [detector] { delete detector; }, Qt::QueuedConnection);
+    CWave wave;
+    EXPECT_EQ(detector->GetRecorderData(wave, 0), 0);
+    EXPECT_EQ(wave.GetBufferSize(), 0u);
 }
 
 TEST(Recorder, CopyCountsOnlyRecordedBytes)

@@ -1,6 +1,7 @@
 #include "platform/base/Socket.h"
 
 #include "platform/base/Clock.h"
+#include "platform/base/Liveness.h"
 
 #include <arpa/inet.h>
 #include <atomic>
@@ -225,9 +226,15 @@ void CAsyncSocket::OnClose(int) {}
 
 // --- CSocket ---------------------------------------------------------------------------------
 
-CSocket::CSocket() = default;
+CSocket::CSocket()
+{
+    pellix::BeginLife(this);
+}
 
-CSocket::~CSocket() = default;
+CSocket::~CSocket()
+{
+    pellix::EndLife(this);
+}
 
 void CSocket::Close()
 {
@@ -246,14 +253,18 @@ BOOL CSocket::PumpMessages(LONG lEvents)
         p.events |= POLLIN;
     if (lEvents & (FD_WRITE | FD_CONNECT))
         p.events |= POLLOUT;
+    // The wait runs other messages on the user-interface thread; one may delete this socket.
+    const pellix::LifeGuard life(this);
     const int ready = PollSlice(p);
-    if (ready < 0) {
-        if (errno == EINTR)
-            return TRUE;
+    if (ready < 0 && errno != EINTR) {
         SetErrnoError();
         return FALSE;
     }
-    if (ready == 0)
+    if (!life.Alive()) {
+        t_lastError = WSAENOTSOCK;
+        return FALSE;
+    }
+    if (ready <= 0)
         return TRUE;
     if ((lEvents & FD_CONNECT) && (p.revents & (POLLOUT | POLLERR | POLLHUP))) {
         int error = 0;
@@ -278,8 +289,11 @@ BOOL CSocket::ConnectHelper(const void* lpSockAddr, int nSockAddrLen)
     if (t_lastError != WSAEWOULDBLOCK)
         return FALSE;
     m_bBlocking = TRUE;
+    const pellix::LifeGuard life(this);
     while (m_nConnectError < 0 && PumpMessages(FD_CONNECT)) {
     }
+    if (!life.Alive())
+        return FALSE;
     m_bBlocking = FALSE;
     if (m_nConnectError < 0)
         return FALSE;
@@ -312,8 +326,13 @@ int CSocket::Receive(void* lpBuf, int nBufLen, int nFlags)
         if (got >= 0 || t_lastError != WSAEWOULDBLOCK)
             return got;
         pollfd p{Fd(m_hSocket), POLLIN, 0};
+        const pellix::LifeGuard life(this); // the wait may run a message that deletes this socket
         if (PollSlice(p) < 0 && errno != EINTR) {
             SetErrnoError();
+            return SOCKET_ERROR;
+        }
+        if (!life.Alive()) {
+            t_lastError = WSAENOTSOCK;
             return SOCKET_ERROR;
         }
     }

@@ -109,7 +109,8 @@ public:
 
 protected:
     // Waits one short slice for the socket's events and delivers what arrived: the result of a
-    // pending connect goes to m_nConnectError (and OnConnect). FALSE when waiting failed.
+    // pending connect goes to m_nConnectError (and OnConnect). FALSE when waiting failed, or when
+    // a message run during the wait deleted this socket (WSAENOTSOCK): then touch it no more.
     virtual BOOL PumpMessages(LONG lEvents);
     BOOL ConnectHelper(const void* lpSockAddr, int nSockAddrLen) override;
     // -1 while no connect result has arrived, else its Winsock number (0: connected).

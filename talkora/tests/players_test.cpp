@@ -9,8 +9,15 @@
 #include "platform/base/ResourceBytes.h"
 #include "platform/ui/VirtualClock.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <thread>
+#include <utility>
+#include <vector>
 
 using namespace talkora_test;
 
@@ -225,6 +232,56 @@ TEST_F(Players, DirectSoundWithoutTheSoundLibrary)
         EXPECT_EQ(g_createCalls, 10);
         EXPECT_EQ(clock.NowMs() - before, 4500u);
     }
+    talkora::ResetDirectSoundCreateForTesting();
+}
+
+// The first search for the device finds none and leaves a handler to run during the pause
+// before the next; later searches make the platform's device.
+struct DeviceSearch {
+    static inline std::function<void()> duringPause;
+    static inline std::vector<LPDIRECTSOUND> made;
+    static HRESULT Create(const GUID* guid, LPDIRECTSOUND* device, IUnknown* outer)
+    {
+        if (auto handler = std::exchange(duringPause, nullptr)) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), handler, Qt::QueuedConnection);
+            return DSERR_NODRIVER;
+        }
+        const HRESULT hr = DirectSoundCreate(guid, device, outer);
+        made.push_back(*device);
+        return hr;
+    }
+};
+
+TEST_F(Players, DirectSoundSearchSurvivesWhatHappensDuringItsPause)
+{
+    const std::string image = WaveImage(PcmWave(Tone(440, 0.1), 22050, 1));
+    auto create = [&](CDirectSound& sound) {
+        return sound.Create(const_cast<char*>(image.data()), static_cast<DWORD>(image.size()));
+    };
+    talkora::SetDirectSoundCreateForTesting(&DeviceSearch::Create);
+    DeviceSearch::made.clear();
+    {
+        // Deleted meanwhile: nothing of it is touched afterwards.
+        auto* doomed = new CDirectSound;
+        DeviceSearch::duringPause = [doomed] { delete doomed; };
+        EXPECT_EQ(create(*doomed), 0);
+        EXPECT_TRUE(DeviceSearch::made.empty());
+    }
+    {
+        // Another object makes the shared device meanwhile: it is shared, not replaced.
+        CDirectSound waiting;
+        std::unique_ptr<CDirectSound> other;
+        DeviceSearch::duringPause = [&] {
+            other = std::make_unique<CDirectSound>();
+            EXPECT_EQ(create(*other), 1);
+        };
+        EXPECT_EQ(create(waiting), 1);
+        ASSERT_EQ(DeviceSearch::made.size(), 1u);
+        EXPECT_EQ(CDirectSound::m_lpDirectSound, DeviceSearch::made[0]);
+        EXPECT_TRUE(waiting.IsValid());
+        EXPECT_TRUE(other->IsValid());
+    }
+    EXPECT_EQ(CDirectSound::m_lpDirectSound, nullptr);
     talkora::ResetDirectSoundCreateForTesting();
 }
 

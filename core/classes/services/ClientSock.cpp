@@ -1,5 +1,7 @@
 #include "core/classes/services/ClientSock.h"
 
+#include "platform/base/Liveness.h"
+
 #include <chrono>
 
 IMPLEMENT_DYNAMIC(CClientSock, CSocket)
@@ -50,8 +52,13 @@ BOOL CClientSock::ConnectHelper(const void* lpSockAddr, int nSockAddrLen)
         return FALSE;
     const long long start = MonotonicSeconds();
     m_bBlocking = TRUE;
+    // Each slice of the wait runs other messages, which may delete this socket: PumpMessages
+    // answers FALSE then, and nothing of it is read afterwards.
+    const pellix::LifeGuard life(static_cast<CSocket*>(this));
     while (m_nConnectError < 0 && MonotonicSeconds() <= start + m_nTimeOut && PumpMessages(FD_CONNECT)) {
     }
+    if (!life.Alive())
+        return FALSE;
     m_bBlocking = FALSE;
     if (m_nConnectError < 0)
         return FALSE;
