@@ -101,12 +101,13 @@ TEST_F(TakenOverControls, TreeKeepsItsItemsAndNotifiesThroughEveryOwner)
     bookRow->child(0)->setText(0, "Blatt"); // the edit ends; the dialog's answer 0 refuses it
     EXPECT_EQ(tree.GetItemText(page), "Seite");
     EXPECT_TRUE(tree.SelectItem(page));
-    EXPECT_TRUE(tree.DeleteItem(page)); // the selection moves away from the deleted item
+    EXPECT_TRUE(tree.DeleteItem(page)); // the parent hears of it; the selection moves away
     const std::vector<Notice> want = {
         {kTree, TVN_SELCHANGED, -1, TVC_BYMOUSE}, {kTree, TVN_ITEMEXPANDED, -1, TVE_EXPAND},
         {kTree, static_cast<UINT>(NM_CLICK), -1, 0}, {kTree, static_cast<UINT>(NM_DBLCLK), -1, 0},
         {kTree, TVN_BEGINLABELEDIT, -1, 0}, {kTree, TVN_ENDLABELEDIT, -1, 0},
-        {kTree, TVN_SELCHANGED, -1, TVC_UNKNOWN}, {kTree, TVN_SELCHANGED, -1, TVC_UNKNOWN}};
+        {kTree, TVN_SELCHANGED, -1, TVC_UNKNOWN}, {kTree, TVN_DELETEITEM, -1, 0},
+        {kTree, TVN_SELCHANGED, -1, TVC_UNKNOWN}};
     EXPECT_EQ(dlg.notices, want);
 
     // Given back to a plain wrapper, then taken over again: the items are still there and the
