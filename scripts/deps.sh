@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev zlib1g-dev libpulse-dev
+  qt6-base-dev libgl-dev zlib1g-dev libzip-dev libpulse-dev
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all

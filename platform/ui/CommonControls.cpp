@@ -274,10 +274,29 @@ HTREEITEM CTreeCtrl::InsertItem(LPCSTR lpszItem, int nImage, int nSelectedImage,
     return InsertItem(&is);
 }
 
+namespace {
+// TVN_DELETEITEM for an item and everything below it, children first, while they still exist
+// (the parent frees what the item data points to).
+void NotifyItemDeleted(CTreeCtrl* tree, HTREEITEM hItem)
+{
+    for (HTREEITEM c = tree->GetChildItem(hItem); c; c = tree->GetNextSiblingItem(c))
+        NotifyItemDeleted(tree, c);
+    NMTREEVIEW nm{};
+    nm.hdr.code = TVN_DELETEITEM;
+    nm.itemOld.mask = TVIF_HANDLE | TVIF_PARAM;
+    nm.itemOld.hItem = hItem;
+    nm.itemOld.lParam = static_cast<LPARAM>(tree->GetItemData(hItem));
+    tree->NotifyParentNm(&nm.hdr);
+}
+} // namespace
+
 BOOL CTreeCtrl::DeleteItem(HTREEITEM hItem)
 {
     if (hItem == TVI_ROOT || !hItem)
         return DeleteAllItems();
+    // The parent hears of every item that goes while the items are still there to be asked.
+    if (IsValidItem(hItem))
+        NotifyItemDeleted(this, hItem);
     TreeWidget* t = TreeOf(this);
     QTreeWidgetItem* item = t ? t->state.Find(hItem) : nullptr;
     if (!item)
@@ -300,9 +319,13 @@ BOOL CTreeCtrl::DeleteAllItems()
     TreeWidget* t = TreeOf(this);
     if (!t)
         return FALSE;
+    QPointer<QTreeWidget> alive(t);
+    for (HTREEITEM h = GetRootItem(); h && alive; h = GetNextSiblingItem(h))
+        NotifyItemDeleted(this, h);
+    if (!alive)
+        return TRUE;
     t->state.items.clear();
     t->state.dropTarget = nullptr;
-    QPointer<QTreeWidget> alive(t);
     t->state.programmatic = true;
     t->clear();
     if (alive)

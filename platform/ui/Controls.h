@@ -519,6 +519,9 @@ struct TCITEMA {
 };
 typedef TCITEMA TCITEM;
 
+#define TCM_FIRST 0x1300u
+#define TCM_SETMINTABWIDTH (TCM_FIRST + 49u)
+
 class CTabCtrl : public CWnd {
     DECLARE_DYNAMIC(CTabCtrl)
 public:
@@ -544,6 +547,10 @@ public:
     // WM_DRAWITEM itself.
     virtual void DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct);
     BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+    // TCM_SETMINTABWIDTH (TabCtrlMinWidth.cpp): every tab at least cx pixels wide, -1 the
+    // default; returns the previous minimum (0 for the default).
+    int SetMinTabWidth(int cx);
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;

@@ -1,6 +1,9 @@
 #include "platform/ui/FrameWnd.h"
 
 #include "platform/ui/DC.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -15,6 +18,7 @@ IMPLEMENT_DYNAMIC(CFrameWnd, CWnd)
 BEGIN_MESSAGE_MAP(CView, CWnd)
     ON_WM_CREATE()
     ON_WM_PAINT()
+    ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWnd)
@@ -42,6 +46,8 @@ struct HookInstaller {
             }
         };
         hooks.pfnCloseViews = [](CDocument* pDoc) {
+            if (pDoc->m_pDocTemplate) // a closed document is no longer one of its template's
+                pDoc->m_pDocTemplate->RemoveDocument(pDoc);
             std::vector<CFrameWnd*> frames;
             POSITION pos = pDoc->GetFirstViewPosition();
             while (pos) {
@@ -149,13 +155,17 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
                        LPCSTR, DWORD dwExStyle, CCreateContext* pContext)
 {
     m_pCreatingContext = pContext;
+    const auto alive = Private()->Alive();
     BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~WS_CHILD, rect, pParentWnd, 0, pContext);
-    m_pCreatingContext = nullptr;
+    if (!alive.expired()) // a frame that failed in OnCreate has deleted itself
+        m_pCreatingContext = nullptr;
     return ok;
 }
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
+    if (m_pLoadedMenu && !GetMenu())
+        SetMenu(m_pLoadedMenu.get());
     auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
     return OnCreateClient(lpcs, ctx) ? 0 : -1;
 }
@@ -176,8 +186,10 @@ CWnd* CFrameWnd::CreateView(CCreateContext* pContext, UINT nID)
         return nullptr;
     CRect rc;
     GetClientRect(&rc);
+    const auto alive = wnd->Private()->Alive();
     if (!wnd->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, rc, this, nID, pContext)) {
-        delete wnd; // never created: nothing deletes it otherwise
+        if (!alive.expired()) // a view that failed in OnCreate was destroyed and deleted itself
+            delete wnd;
         return nullptr;
     }
     if (auto* v = dynamic_cast<CView*>(wnd); v && !m_pViewActive)
@@ -227,14 +239,77 @@ void CFrameWnd::OnSize(UINT, int, int)
     RecalcLayout();
 }
 
+namespace {
+
+// The views inside a window, depth first: a splitter's panes in row and column order (their
+// ids), other children in creation order.
+void CollectViews(CWnd* parent, std::vector<HWND>& out)
+{
+    std::vector<CWnd*> children;
+    for (CWnd* c = parent->GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
+        children.push_back(c);
+    if (dynamic_cast<CSplitterWnd*>(parent))
+        std::stable_sort(children.begin(), children.end(),
+                         [](CWnd* a, CWnd* b) { return a->GetDlgCtrlID() < b->GetDlgCtrlID(); });
+    for (CWnd* c : children) {
+        if (dynamic_cast<CView*>(c))
+            out.push_back(c->m_hWnd);
+        CollectViews(c, out);
+    }
+}
+
+} // namespace
+
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
-    if (m_pViewActive)
-        m_pViewActive->OnInitialUpdate();
+    std::vector<HWND> views;
+    CollectViews(this, views);
+    if (!m_pViewActive) {
+        for (HWND h : views)
+            if (auto* v = dynamic_cast<CView*>(CWnd::FromHandle(h)); v && v->GetDlgCtrlID() == static_cast<int>(AFX_IDW_PANE_FIRST)) {
+                SetActiveView(v, FALSE);
+                break;
+            }
+        if (!m_pViewActive && !views.empty())
+            SetActiveView(dynamic_cast<CView*>(CWnd::FromHandle(views.front())), FALSE);
+    }
+    // A view's update may replace another view: each is looked up again before its turn.
+    for (HWND h : views)
+        if (auto* v = dynamic_cast<CView*>(CWnd::FromHandle(h)))
+            v->OnInitialUpdate();
     if (pDoc)
         OnUpdateFrameTitle(TRUE);
-    if (bMakeVisible)
-        ShowWindow(SW_SHOW);
+    if (bMakeVisible) {
+        CWinApp* app = AfxGetApp();
+        ShowWindow(app && app->m_pMainWnd == this && app->m_nCmdShow != SW_SHOWNORMAL ? app->m_nCmdShow : SW_SHOW);
+    }
+}
+
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentWnd, CCreateContext* pContext)
+{
+    CString strings, title;
+    if (strings.LoadString(nIDResource)) {
+        const int nl = strings.Find('\n');
+        title = nl < 0 ? strings : strings.Left(nl);
+    }
+    // OnCreate puts the menu up, so that derived frames find it there in their OnCreate.
+    m_pLoadedMenu = std::make_unique<CMenu>();
+    if (!m_pLoadedMenu->LoadMenu(nIDResource))
+        m_pLoadedMenu.reset();
+    // A failure has destroyed the frame, and deleted it when it deletes itself.
+    return Create(nullptr, title, dwDefaultStyle, CRect(0, 0, 800, 600), pParentWnd, nullptr, 0, pContext);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Views: print routing and leaving the frame
+
+void CView::OnFilePrintPreview() {}
+
+void CView::OnDestroy()
+{
+    if (CFrameWnd* f = GetParentFrame(); f && f->m_pViewActive == this)
+        f->SetActiveView(nullptr, FALSE);
+    CWnd::OnDestroy();
 }
 
 void CFrameWnd::OnUpdateFrameTitle(BOOL)

@@ -6,10 +6,12 @@
 // its own message map and passes the command on when nobody there handles it. A view shows
 // one document (platform/base/Document.h); UpdateAllViews reaches the views' OnUpdate.
 #include "platform/base/Document.h"
+#include "platform/ui/FileCommandIds.h"
 #include "platform/ui/Wnd.h"
 
 class CFrameWnd;
 class CView;
+class CDocTemplate;
 class CDC;
 class QPrinter;
 struct CPrintInfo;
@@ -19,6 +21,7 @@ struct CCreateContext {
     CDocument* m_pCurrentDoc = nullptr;
     CView* m_pLastView = nullptr;
     CFrameWnd* m_pCurrentFrame = nullptr;
+    CDocTemplate* m_pNewDocTemplate = nullptr;
 };
 
 class CView : public CWnd {
@@ -50,11 +53,19 @@ public:
     // Prints onto a given printer without a dialog (tests print to PDF); returns pages printed.
     int PrintTo(QPrinter* printer, CPrintInfo* pInfo);
 
+    // --- Documents, frames and print routing (DocTemplate.h)
+    // 57609, for views that list it: the preview window comes later; until then nothing shows.
+    afx_msg void OnFilePrintPreview();
+    // A view going away stops being its frame's active view.
+    afx_msg void OnDestroy();
+
 protected:
     CDocument* m_pDocument = nullptr;
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+    friend class CSingleDocTemplate; // hands the views to the next document
 };
 
 class CFrameWnd : public CWnd {
@@ -75,11 +86,19 @@ public:
     CWnd* CreateView(CCreateContext* pContext, UINT nID = 0xE900 /* AFX_IDW_PANE_FIRST */);
     virtual BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext);
     virtual void RecalcLayout(BOOL bNotify = TRUE);
+    // Without an active view the first pane's view becomes it; then every view inside the frame
+    // gets OnInitialUpdate once, the title follows pDoc, and the frame shows when bMakeVisible.
     void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
     void PostNcDestroy() override;
     // The frame's title follows its document.
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+
+    // --- Documents (DocTemplate.h)
+    // Creates the frame for a template: the window title is the first field of string nIDResource,
+    // the menu is menu nIDResource (kept by the frame) when the resources have them.
+    virtual BOOL LoadFrame(UINT nIDResource, DWORD dwDefaultStyle = WS_OVERLAPPEDWINDOW, CWnd* pParentWnd = nullptr,
+                           CCreateContext* pContext = nullptr);
 
 protected:
     CView* m_pViewActive = nullptr;
@@ -89,4 +108,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     friend class CView;
+
+private:
+    std::unique_ptr<CMenu> m_pLoadedMenu; // LoadFrame's menu
 };

@@ -1,8 +1,11 @@
 #include "platform/ui/Print.h"
 
+#include "platform/ui/CommandLineInfo.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/PrintSetup.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/WinApp.h"
 #include "platform/base/Codepage.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -14,6 +17,7 @@ CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd
     : m_dwFlags(dwFlags), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_pParent(pParentWnd),
       m_bSetupOnly(bPrintSetupOnly)
 {
+    pellix::ui::ApplyPrinterSetup(*m_printer);
 }
 
 CPrintDialog::~CPrintDialog() = default;
@@ -100,6 +104,14 @@ int CView::PrintTo(QPrinter* printer, CPrintInfo* pInfo)
 void CView::OnFilePrint()
 {
     CPrintInfo info;
+    // Printing from the command line ("/p", "/pt"): no dialog, on the printer named there.
+    if (CWinApp* app = AfxGetApp(); app && app->m_pCmdInfo
+        && (app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrint
+            || app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo)) {
+        info.m_bDirect = TRUE;
+        if (!app->m_pCmdInfo->m_strPrinterName.IsEmpty())
+            info.m_pPD->Printer()->setPrinterName(QString::fromStdString(pellix::Cp1252ToUtf8(app->m_pCmdInfo->m_strPrinterName.View())));
+    }
     if (!OnPreparePrinting(&info))
         return;
     PrintTo(info.m_pPD->Printer(), &info);

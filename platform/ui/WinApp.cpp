@@ -1,11 +1,16 @@
 #include "platform/ui/WinApp.h"
 
 #include "platform/base/MessageSink.h"
+#include "platform/ui/CommandLineInfo.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Print.h"
+#include "platform/ui/PrintSetup.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <clocale>
 #include <string>
 
@@ -111,6 +116,139 @@ void CWinApp::DoWaitCursor(int nCode)
 int CWinApp::DoMessageBox(LPCSTR lpszPrompt, UINT nType, UINT)
 {
     return pellix::GetMessageSink().MessageBox(nullptr, CString(lpszPrompt ? lpszPrompt : ""), CString(), nType);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Documents, command line, registry key
+
+void CWinApp::AddDocTemplate(CDocTemplate* pTemplate)
+{
+    if (pTemplate)
+        m_templates.emplace_back(pTemplate);
+}
+
+POSITION CWinApp::GetFirstDocTemplatePosition() const
+{
+    return m_templates.empty() ? nullptr : reinterpret_cast<POSITION>(static_cast<UINT_PTR>(1));
+}
+
+CDocTemplate* CWinApp::GetNextDocTemplate(POSITION& rPos) const
+{
+    const auto i = reinterpret_cast<UINT_PTR>(rPos);
+    if (i == 0 || i > m_templates.size()) {
+        rPos = nullptr;
+        return nullptr;
+    }
+    rPos = i < m_templates.size() ? reinterpret_cast<POSITION>(i + 1) : nullptr;
+    return m_templates[i - 1].get();
+}
+
+CDocument* CWinApp::OpenDocumentFile(LPCSTR lpszFileName)
+{
+    if (m_templates.empty())
+        return nullptr;
+    CDocTemplate* chosen = m_templates.front().get();
+    const CString path(lpszFileName ? lpszFileName : "");
+    const int dot = path.ReverseFind('.');
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    if (dot > slash) {
+        const CString ext = path.Mid(dot);
+        for (const auto& t : m_templates) {
+            CString filterExt;
+            if (t->GetDocString(filterExt, CDocTemplate::filterExt) && filterExt.CompareNoCase(ext) == 0) {
+                chosen = t.get();
+                break;
+            }
+        }
+    }
+    return chosen->OpenDocumentFile(lpszFileName);
+}
+
+void CWinApp::OnFileNew()
+{
+    if (!m_templates.empty())
+        m_templates.front()->OpenDocumentFile(nullptr);
+}
+
+void CWinApp::OnFileOpen()
+{
+    // "<name>|*<ext>" of each template that has a filter, then every file.
+    CString filter;
+    for (const auto& t : m_templates) {
+        CString name, ext;
+        if (t->GetDocString(name, CDocTemplate::filterName) && t->GetDocString(ext, CDocTemplate::filterExt))
+            filter += name + "|*" + ext + "|";
+    }
+    filter += "Alle Dateien (*.*)|*.*||";
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter, m_pMainWnd);
+    if (dlg.DoModal() != IDOK)
+        return;
+    OpenDocumentFile(dlg.GetPathName());
+}
+
+void CWinApp::OnFilePrintSetup()
+{
+    CPrintDialog dlg(TRUE, PD_PRINTSETUP, m_pMainWnd);
+    if (dlg.DoModal() == IDOK && dlg.Printer())
+        pellix::ui::RememberPrinterSetup(*dlg.Printer());
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& rCmdInfo)
+{
+    pellix::ui::ParseArguments(m_argc, m_argv, rCmdInfo);
+}
+
+BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
+{
+    switch (rCmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileNew:
+        if (!OnCmdMsg(ID_FILE_NEW, CN_COMMAND, nullptr, nullptr))
+            OnFileNew();
+        return m_pMainWnd != nullptr;
+    case CCommandLineInfo::FileOpen:
+        return OpenDocumentFile(rCmdInfo.m_strFileName) != nullptr;
+    case CCommandLineInfo::FilePrint:
+    case CCommandLineInfo::FilePrintTo:
+        m_nCmdShow = SW_HIDE;
+        if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd) {
+            m_pCmdInfo = &rCmdInfo;
+            m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
+            m_pCmdInfo = nullptr;
+        }
+        return FALSE; // printed (or not): the program has nothing more to do
+    case CCommandLineInfo::FileNothing:
+    default:
+        return TRUE;
+    }
+}
+
+void CWinApp::SetRegistryKey(LPCSTR lpszRegistryKey)
+{
+    m_strRegistryKey = lpszRegistryKey ? lpszRegistryKey : "";
+    m_pszRegistryKey = m_strRegistryKey.GetString();
+    if (!m_pszProfileName) {
+        m_strProfileName = AfxGetAppName();
+        m_pszProfileName = m_strProfileName.GetString();
+    }
+}
+
+void CWinApp::SetRegistryKey(UINT nIDRegistryKey)
+{
+    CString key;
+    key.LoadString(nIDRegistryKey);
+    SetRegistryKey(key);
+}
+
+CString CWinApp::GetAppRegistryKeyPath() const
+{
+    if (!m_pszRegistryKey || !*m_pszRegistryKey)
+        return CString();
+    return CString("SOFTWARE\\") + m_pszRegistryKey + "\\" + (m_pszProfileName ? m_pszProfileName : "");
+}
+
+void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
+{
+    m_nMaxMRU = nMaxMRU;
 }
 
 // ---------------------------------------------------------------------------------------------

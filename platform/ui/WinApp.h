@@ -17,6 +17,11 @@
 #include "platform/ui/Wnd.h"
 
 #include <memory>
+#include <vector>
+
+class CCommandLineInfo;
+class CDocTemplate;
+class CDocument;
 
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
@@ -50,9 +55,48 @@ public:
     int m_argc = 0;
     char** m_argv = nullptr;
 
+    // --- Documents, command line, registry key (DocTemplate.h, CommandLineInfo.h)
+    // The application owns its templates; the first one serves new documents, an opened file
+    // goes to the template whose filter extension it has (else the first).
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    POSITION GetFirstDocTemplatePosition() const;
+    CDocTemplate* GetNextDocTemplate(POSITION& rPos) const;
+    virtual CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    // m_argv through pellix::ui::ParseArguments.
+    void ParseCommandLine(CCommandLineInfo& rCmdInfo);
+    // FileNew: ID_FILE_NEW through the command map, else OnFileNew; FALSE without a main window.
+    // FileOpen: OpenDocumentFile. FilePrint/FilePrintTo: opens the file hidden, sends
+    // ID_FILE_PRINT_DIRECT to the main window (m_pCmdInfo names the printer meanwhile) and
+    // returns FALSE, so the program ends. FileNothing: TRUE.
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // The command being carried out by ProcessShellCommand, else null.
+    CCommandLineInfo* m_pCmdInfo = nullptr;
+    // Handlers a program lists in its message map (57600, 57601, 57606).
+    afx_msg void OnFileNew();
+    // Asks for a file (CFileDialog, through the dialog sink) and opens it.
+    afx_msg void OnFileOpen();
+    // The printer setup; the choice stays for the prints of this run.
+    afx_msg void OnFilePrintSetup();
+    // The company key: profile settings live under HKEY_CURRENT_USER
+    // "SOFTWARE\<key>\<m_pszProfileName>" (the application name unless set).
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    // "SOFTWARE\<key>\<profile name>"; empty before SetRegistryKey.
+    CString GetAppRegistryKeyPath() const;
+    // Only the length of the recent-file list is kept: no list is shown or stored.
+    void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    UINT m_nMaxMRU = 0;
+
 private:
     CString m_strAppName;
+    CString m_strRegistryKey, m_strProfileName;
+    std::vector<std::unique_ptr<CDocTemplate>> m_templates;
 };
+
+// Nothing to enable here: no control needs a container.
+inline void AfxEnableControlContainer() {}
+// Rich edit controls are always there (platform/ui/RichEdit.h).
+inline BOOL AfxInitRichEdit2() { return TRUE; }
 
 CWinApp* AfxGetApp();
 CWnd* AfxGetMainWnd();

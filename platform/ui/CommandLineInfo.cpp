@@ -1,0 +1,69 @@
+#include "platform/ui/CommandLineInfo.h"
+
+#include "platform/base/Codepage.h"
+
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// See the header: on Linux '/' starts paths as well as switches.
+bool IsSwitch(const char* arg)
+{
+    if (arg[0] == '-')
+        return arg[1] != '\0';
+    if (arg[0] != '/')
+        return false;
+    const std::string path(arg);
+    if (Exists(path))
+        return false;
+    const size_t slash = path.rfind('/');
+    if (slash == 0)
+        return true; // "/CDROM": nothing is created in the root
+    struct stat st {};
+    return !(::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+}
+
+} // namespace
+
+void CCommandLineInfo::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast)
+{
+    const CString param(pszParam ? pszParam : "");
+    if (bFlag) {
+        if (param.CompareNoCase("pt") == 0)
+            m_nShellCommand = FilePrintTo;
+        else if (param.CompareNoCase("p") == 0)
+            m_nShellCommand = FilePrint;
+    } else if (m_strFileName.IsEmpty()) {
+        m_strFileName = param;
+    } else if (m_nShellCommand == FilePrintTo) {
+        if (m_strPrinterName.IsEmpty())
+            m_strPrinterName = param;
+        else if (m_strDriverName.IsEmpty())
+            m_strDriverName = param;
+        else if (m_strPortName.IsEmpty())
+            m_strPortName = param;
+    }
+    if (bLast && m_nShellCommand == FileNew && !m_strFileName.IsEmpty())
+        m_nShellCommand = FileOpen;
+}
+
+namespace pellix::ui {
+
+void ParseArguments(int argc, const char* const* argv, CCommandLineInfo& rCmdInfo)
+{
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i] ? argv[i] : "";
+        const bool flag = IsSwitch(arg);
+        const std::string text = pellix::Utf8ToCp1252(flag ? arg + 1 : arg);
+        rCmdInfo.ParseParam(text.c_str(), flag, i == argc - 1);
+    }
+}
+
+} // namespace pellix::ui
