@@ -11,7 +11,10 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QPointer>
 #include <QStatusBar>
@@ -748,13 +751,139 @@ struct ListState {
     std::vector<bool> lastSelection; // what LVN_ITEMCHANGED was last sent for, by row
     bool quiet = false;
     CImageList* images[3] = {nullptr, nullptr, nullptr};
+    // The label edit: its control while open, and the one of the last edit, kept hidden until
+    // the next edit because it goes while its own key or focus event is still running.
+    std::unique_ptr<CEdit> edit;
+    std::unique_ptr<CEdit> retiredEdit;
+    bool editOpen = false;
+    int editRow = -1;
 };
 
 class ListWidget final : public Hooked<QTreeWidget> {
 public:
-    using Hooked<QTreeWidget>::Hooked;
+    explicit ListWidget(QWidget* parent);
     ListState state;
+
+protected:
+    // LVN_KEYDOWN goes to the parent before the list acts on the key (the Delete key of a
+    // recycle bin is the parent's).
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        NMLVKEYDOWN nm{};
+        nm.hdr.code = LVN_KEYDOWN;
+        nm.wVKey = static_cast<WORD>(VirtualKeyOf(e));
+        QPointer<ListWidget> alive(this);
+        if (CWnd* self = OwnerOf(this))
+            self->NotifyParentNm(&nm.hdr);
+        if (alive)
+            Hooked<QTreeWidget>::keyPressEvent(e);
+    }
+    // Esc (or any close without a commit) cancels the label edit.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 };
+
+// Sends LVN_ENDLABELEDIT for the open label edit: the edit's text, or null when cancelled. A
+// nonzero answer takes the text. The answer may delete rows or the list.
+void EndLabelEdit(ListWidget* t, bool cancelled)
+{
+    ListState& s = t->state;
+    if (!s.editOpen || !s.edit)
+        return;
+    s.editOpen = false;
+    const int row = s.editRow;
+    QTreeWidgetItem* item = t->topLevelItem(row);
+    CString text;
+    s.edit->GetWindowText(text);
+    NMLVDISPINFOA nm{};
+    nm.hdr.code = LVN_ENDLABELEDIT;
+    nm.item.mask = LVIF_TEXT;
+    nm.item.iItem = item ? row : -1;
+    nm.item.pszText = cancelled ? nullptr : const_cast<LPSTR>(text.GetString());
+    nm.item.lParam = item ? static_cast<LPARAM>(item->data(0, kDataRole).toULongLong()) : 0;
+    QPointer<ListWidget> alive(t);
+    CWnd* self = OwnerOf(t);
+    const bool accepted = self && self->NotifyParentNm(&nm.hdr);
+    if (!alive || cancelled || !accepted)
+        return;
+    // The row may have moved or gone in the answer: the text goes to the same item if it is
+    // still there.
+    if (item && t->indexOfTopLevelItem(item) >= 0)
+        item->setText(0, ToQt(text.GetString()));
+}
+
+// Makes the list's label edits: the editor is a CEdit, so GetEditControl works during the
+// edit, and the parent hears of the edit's start and end.
+class LabelDelegate final : public QStyledItemDelegate {
+public:
+    explicit LabelDelegate(ListWidget* t) : QStyledItemDelegate(t), m_list(t) {}
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ListWidget* t = m_list;
+        CWnd* self = OwnerOf(t);
+        QTreeWidgetItem* item = t->topLevelItem(index.row());
+        if (!self || !item || index.column() != 0)
+            return nullptr;
+        ListState& s = t->state;
+        s.retiredEdit.reset();
+        auto edit = std::make_unique<CEdit>();
+        const QRect r(t->viewport()->mapTo(t, option.rect.topLeft()), option.rect.size());
+        if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), self, 1))
+            return nullptr;
+        const CString text = FromQt(item->text(0));
+        edit->SetWindowText(text);
+        s.edit = std::move(edit);
+        s.editRow = index.row();
+        NMLVDISPINFOA nm{};
+        nm.hdr.code = LVN_BEGINLABELEDIT;
+        nm.item.mask = LVIF_TEXT;
+        nm.item.iItem = index.row();
+        nm.item.pszText = const_cast<LPSTR>(text.GetString());
+        nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        QPointer<ListWidget> alive(t);
+        const bool refused = self->NotifyParentNm(&nm.hdr) != 0;
+        if (!alive)
+            return nullptr;
+        if (refused || t->topLevelItem(index.row()) != item) {
+            s.edit.reset();
+            return nullptr;
+        }
+        s.editOpen = true;
+        s.edit->SetSel(0, -1);
+        return s.edit->GetWidget();
+    }
+    // The text was put in when the edit was made (the parent may have changed it since).
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { EndLabelEdit(m_list, false); }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(QRect(m_list->viewport()->mapTo(m_list, option.rect.topLeft()), option.rect.size()));
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex&) const override
+    {
+        ListState& s = m_list->state;
+        if (s.edit && s.edit->GetWidget() == editor) {
+            editor->hide();
+            s.retiredEdit = std::move(s.edit);
+        }
+    }
+
+private:
+    ListWidget* m_list;
+};
+
+ListWidget::ListWidget(QWidget* parent) : Hooked<QTreeWidget>(parent)
+{
+    setItemDelegate(new LabelDelegate(this));
+}
+
+void ListWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QPointer<ListWidget> alive(this);
+    EndLabelEdit(this, true);
+    if (alive)
+        Hooked<QTreeWidget>::closeEditor(editor, hint);
+}
 
 ListWidget* ListOf(const CWnd* w)
 {
@@ -816,7 +945,7 @@ QWidget* CListCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     t->setHeaderHidden((dwStyle & LVS_TYPEMASK) != LVS_REPORT);
     t->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     t->setAllColumnsShowFocus(true);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setEditTriggers((dwStyle & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
     return t;
 }
 
@@ -936,6 +1065,7 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
     if (nItem < 0 || nItem > n)
         nItem = n;
     auto* it = new QTreeWidgetItem;
+    it->setFlags(it->flags() | Qt::ItemIsEditable); // the edit triggers decide whether the user may
     it->setText(0, ToQt(lpszItem));
     it->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     it->setData(0, kImageRole, nImage);
@@ -1256,6 +1386,22 @@ int CListCtrl::GetItemImage(int nItem) const
     if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
         return -1;
     return t->topLevelItem(nItem)->data(0, kImageRole).toInt();
+}
+
+CEdit* CListCtrl::EditLabel(int nItem)
+{
+    ListWidget* t = ListOf(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return nullptr;
+    QPointer<ListWidget> alive(t);
+    t->editItem(t->topLevelItem(nItem), 0);
+    return alive ? GetEditControl() : nullptr;
+}
+
+CEdit* CListCtrl::GetEditControl() const
+{
+    ListWidget* t = ListOf(this);
+    return t ? t->state.edit.get() : nullptr;
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()

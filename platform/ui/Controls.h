@@ -439,6 +439,32 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+typedef LVITEMA LVITEM;
+// LVN_BEGINLABELEDIT / LVN_ENDLABELEDIT; an ended edit that was cancelled has a null pszText.
+struct NMLVDISPINFOA {
+    NMHDR hdr;
+    LVITEMA item;
+};
+typedef NMLVDISPINFOA NMLVDISPINFO;
+typedef NMLVDISPINFOA LV_DISPINFO;
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
 typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 class CHeaderCtrl : public CWnd {
@@ -492,6 +518,13 @@ public:
     CImageList* GetImageList(int nImageListType) const;
     BOOL SetItemImage(int nItem, int nImage);
     int GetItemImage(int nItem) const;
+    // Starts editing a row's label: LVN_BEGINLABELEDIT (nonzero refuses), then the edit control
+    // over the label; Enter or leaving it ends the edit with LVN_ENDLABELEDIT (a nonzero answer
+    // takes the new text), Esc ends it with a null text. With LVS_EDITLABELS a click on the
+    // selected row starts it too. Null when refused.
+    CEdit* EditLabel(int nItem);
+    // The edit control of the label edit under way, else null.
+    CEdit* GetEditControl() const;
 
 protected:
     // The rows' state (selection last reported, selection mark, image lists, extended style)
