@@ -11,7 +11,12 @@
 
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QResizeEvent>
+#include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QPointer>
 #include <QStatusBar>
@@ -748,24 +753,263 @@ struct ListState {
     std::vector<bool> lastSelection; // what LVN_ITEMCHANGED was last sent for, by row
     bool quiet = false;
     CImageList* images[3] = {nullptr, nullptr, nullptr};
+    // The label edit: its control while open, and the one of the last edit, kept hidden until
+    // the next edit because it goes while its own key or focus event is still running.
+    std::unique_ptr<CEdit> edit;
+    std::unique_ptr<CEdit> retiredEdit;
+    bool editOpen = false;
+    int editRow = -1;
 };
+
+class IconView;
 
 class ListWidget final : public Hooked<QTreeWidget> {
 public:
-    using Hooked<QTreeWidget>::Hooked;
+    explicit ListWidget(QWidget* parent);
     ListState state;
+    // LVS_ICON: the rows shown as large icons by a view over the same items and selection, laid
+    // over the report view, which stays for the item calls.
+    IconView* icons = nullptr;
+    QAbstractItemView* Shown();
+    // The icon view, sized to the list first: a hidden list gets no resize events.
+    IconView* Icons();
+    void MakeIconView();
+    void SendKeyDown(QKeyEvent* e)
+    {
+        NMLVKEYDOWN nm{};
+        nm.hdr.code = LVN_KEYDOWN;
+        nm.wVKey = static_cast<WORD>(VirtualKeyOf(e));
+        if (CWnd* self = OwnerOf(this))
+            self->NotifyParentNm(&nm.hdr);
+    }
+
+protected:
+    // LVN_KEYDOWN goes to the parent before the list acts on the key (the Delete key of a
+    // recycle bin is the parent's).
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QPointer<ListWidget> alive(this);
+        SendKeyDown(e);
+        if (alive)
+            Hooked<QTreeWidget>::keyPressEvent(e);
+    }
+    // Esc (or any close without a commit) cancels the label edit.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
+
+void EndLabelEdit(ListWidget* t, bool cancelled);
+
+class IconView final : public QListView {
+public:
+    explicit IconView(ListWidget* list) : QListView(list), m_list(list) {}
+    // Puts an item's top-left corner at a viewport point.
+    void PlaceAt(const QPoint& viewportPt, const QModelIndex& index)
+    {
+        setPositionForIndex(viewportPt + QPoint(horizontalOffset(), verticalOffset()), index);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        QPointer<IconView> alive(this);
+        m_list->SendKeyDown(e);
+        if (alive)
+            QListView::keyPressEvent(e);
+    }
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        QPointer<IconView> alive(this);
+        EndLabelEdit(m_list, true);
+        if (alive)
+            QListView::closeEditor(editor, hint);
+    }
+
+private:
+    ListWidget* m_list;
+};
+
+QAbstractItemView* ListWidget::Shown()
+{
+    return icons ? static_cast<QAbstractItemView*>(Icons()) : this;
+}
+
+IconView* ListWidget::Icons()
+{
+    if (icons && icons->geometry() != rect()) {
+        const QSize old = icons->size();
+        icons->setGeometry(rect());
+        if (!icons->isVisible()) {
+            QResizeEvent re(icons->size(), old);
+            QCoreApplication::sendEvent(icons, &re);
+        }
+    }
+    return icons;
+}
+
+void ListWidget::resizeEvent(QResizeEvent* e)
+{
+    Hooked<QTreeWidget>::resizeEvent(e);
+    if (icons)
+        icons->setGeometry(rect());
+}
+
+// Sends LVN_ENDLABELEDIT for the open label edit: the edit's text, or null when cancelled. A
+// nonzero answer takes the text. The answer may delete rows or the list.
+void EndLabelEdit(ListWidget* t, bool cancelled)
+{
+    ListState& s = t->state;
+    if (!s.editOpen || !s.edit)
+        return;
+    s.editOpen = false;
+    const int row = s.editRow;
+    QTreeWidgetItem* item = t->topLevelItem(row);
+    CString text;
+    s.edit->GetWindowText(text);
+    NMLVDISPINFOA nm{};
+    nm.hdr.code = LVN_ENDLABELEDIT;
+    nm.item.mask = LVIF_TEXT;
+    nm.item.iItem = item ? row : -1;
+    nm.item.pszText = cancelled ? nullptr : const_cast<LPSTR>(text.GetString());
+    nm.item.lParam = item ? static_cast<LPARAM>(item->data(0, kDataRole).toULongLong()) : 0;
+    QPointer<ListWidget> alive(t);
+    CWnd* self = OwnerOf(t);
+    const bool accepted = self && self->NotifyParentNm(&nm.hdr);
+    if (!alive || cancelled || !accepted)
+        return;
+    // The row may have moved or gone in the answer: the text goes to the same item if it is
+    // still there.
+    if (item && t->indexOfTopLevelItem(item) >= 0)
+        item->setText(0, ToQt(text.GetString()));
+}
+
+// Makes the list's label edits: the editor is a CEdit, so GetEditControl works during the
+// edit, and the parent hears of the edit's start and end.
+class LabelDelegate final : public QStyledItemDelegate {
+public:
+    explicit LabelDelegate(ListWidget* t) : QStyledItemDelegate(t), m_list(t) {}
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        ListWidget* t = m_list;
+        CWnd* self = OwnerOf(t);
+        QTreeWidgetItem* item = t->topLevelItem(index.row());
+        if (!self || !item || index.column() != 0)
+            return nullptr;
+        ListState& s = t->state;
+        s.retiredEdit.reset();
+        auto edit = std::make_unique<CEdit>();
+        const QRect r = EditorRect(option);
+        if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), self, 1))
+            return nullptr;
+        const CString text = FromQt(item->text(0));
+        edit->SetWindowText(text);
+        s.edit = std::move(edit);
+        s.editRow = index.row();
+        NMLVDISPINFOA nm{};
+        nm.hdr.code = LVN_BEGINLABELEDIT;
+        nm.item.mask = LVIF_TEXT;
+        nm.item.iItem = index.row();
+        nm.item.pszText = const_cast<LPSTR>(text.GetString());
+        nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        QPointer<ListWidget> alive(t);
+        const bool refused = self->NotifyParentNm(&nm.hdr) != 0;
+        if (!alive)
+            return nullptr;
+        if (refused || t->topLevelItem(index.row()) != item) {
+            s.edit.reset();
+            return nullptr;
+        }
+        s.editOpen = true;
+        s.edit->SetSel(0, -1);
+        return s.edit->GetWidget();
+    }
+    // The text was put in when the edit was made (the parent may have changed it since).
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { EndLabelEdit(m_list, false); }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(EditorRect(option));
+        editor->raise();
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex&) const override
+    {
+        ListState& s = m_list->state;
+        if (s.edit && s.edit->GetWidget() == editor) {
+            editor->hide();
+            s.retiredEdit = std::move(s.edit);
+        }
+    }
+
+private:
+    // The label's rectangle in the list, from the view that edits (report or icon view); in
+    // icon mode the edit covers the text under the picture.
+    QRect EditorRect(const QStyleOptionViewItem& option) const
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        QRect r = option.rect;
+        if (view == m_list->icons) {
+            const int h = option.fontMetrics.height() + 6;
+            r = QRect(r.left(), r.bottom() - h + 1, r.width(), h);
+        }
+        if (view)
+            r.moveTopLeft(view->viewport()->mapTo(m_list, r.topLeft()));
+        return r;
+    }
+    ListWidget* m_list;
+};
+
+ListWidget::ListWidget(QWidget* parent) : Hooked<QTreeWidget>(parent)
+{
+    setItemDelegate(new LabelDelegate(this));
+}
+
+void ListWidget::MakeIconView()
+{
+    icons = new IconView(this);
+    icons->setModel(model());
+    icons->setSelectionModel(selectionModel());
+    icons->setItemDelegate(itemDelegate());
+    icons->setViewMode(QListView::IconMode);
+    // Free: the program places items (SetItemPosition); Arrange lays them out on the grid again.
+    icons->setMovement(QListView::Free);
+    icons->setResizeMode(QListView::Adjust);
+    icons->setWordWrap(true);
+    icons->setSpacing(8);
+    icons->setSelectionMode(selectionMode());
+    icons->setEditTriggers(editTriggers());
+    icons->setGeometry(rect());
+    setFocusProxy(icons);
+    icons->show();
+}
+
+void ListWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QPointer<ListWidget> alive(this);
+    EndLabelEdit(this, true);
+    if (alive)
+        Hooked<QTreeWidget>::closeEditor(editor, hint);
+}
 
 ListWidget* ListOf(const CWnd* w)
 {
     return dynamic_cast<ListWidget*>(w->GetWidget());
 }
 
+// Icon mode shows the large pictures, the other modes the small ones (either when one is missing).
+CImageList* ShownImages(const ListWidget* t)
+{
+    CImageList* const* il = t->state.images;
+    if (t->icons)
+        return il[LVSIL_NORMAL] ? il[LVSIL_NORMAL] : il[LVSIL_SMALL];
+    return il[LVSIL_SMALL] ? il[LVSIL_SMALL] : il[LVSIL_NORMAL];
+}
+
 void ShowListImages(ListWidget* t)
 {
-    CImageList* il = t->state.images[LVSIL_SMALL] ? t->state.images[LVSIL_SMALL] : t->state.images[LVSIL_NORMAL];
+    CImageList* il = ShownImages(t);
     if (il)
-        t->setIconSize(QSize(il->GetIconSize().cx, il->GetIconSize().cy));
+        t->Shown()->setIconSize(QSize(il->GetIconSize().cx, il->GetIconSize().cy));
     for (int i = 0; i < t->topLevelItemCount(); ++i) {
         QTreeWidgetItem* it = t->topLevelItem(i);
         QImage img = il ? il->Image(it->data(0, kImageRole).toInt()) : QImage();
@@ -816,7 +1060,9 @@ QWidget* CListCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     t->setHeaderHidden((dwStyle & LVS_TYPEMASK) != LVS_REPORT);
     t->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     t->setAllColumnsShowFocus(true);
-    t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setEditTriggers((dwStyle & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
+    if ((dwStyle & LVS_TYPEMASK) == LVS_ICON)
+        t->MakeIconView();
     return t;
 }
 
@@ -837,6 +1083,11 @@ void CListCtrl::OnWidgetCreated()
     };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_CLICK, i, c); });
     QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [rowNotify](QTreeWidgetItem* i, int c) { rowNotify(NM_DBLCLK, i, c); });
+    if (t->icons) {
+        auto iconNotify = [t, rowNotify](UINT code, const QModelIndex& index) { rowNotify(code, t->topLevelItem(index.row()), 0); };
+        QObject::connect(t->icons, &QListView::clicked, t, [iconNotify](const QModelIndex& i) { iconNotify(NM_CLICK, i); });
+        QObject::connect(t->icons, &QListView::doubleClicked, t, [iconNotify](const QModelIndex& i) { iconNotify(NM_DBLCLK, i); });
+    }
     QObject::connect(t->header(), &QHeaderView::sectionClicked, t, [t](int col) {
         NMLISTVIEW nm{};
         nm.hdr.code = LVN_COLUMNCLICK;
@@ -936,11 +1187,12 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
     if (nItem < 0 || nItem > n)
         nItem = n;
     auto* it = new QTreeWidgetItem;
+    it->setFlags(it->flags() | Qt::ItemIsEditable); // the edit triggers decide whether the user may
     it->setText(0, ToQt(lpszItem));
     it->setData(0, kDataRole, QVariant::fromValue<qulonglong>(0));
     it->setData(0, kImageRole, nImage);
     ListState& s = t->state;
-    if (CImageList* il = s.images[LVSIL_SMALL] ? s.images[LVSIL_SMALL] : s.images[LVSIL_NORMAL]) {
+    if (CImageList* il = ShownImages(t)) {
         QImage img = il->Image(nImage);
         if (!img.isNull())
             it->setIcon(0, QIcon(QPixmap::fromImage(img)));
@@ -1167,8 +1419,62 @@ BOOL CListCtrl::EnsureVisible(int nItem, BOOL)
     auto* t = W<QTreeWidget>(this);
     if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
         return FALSE;
-    t->scrollToItem(t->topLevelItem(nItem));
+    if (auto* lw = dynamic_cast<ListWidget*>(t); lw && lw->icons)
+        lw->Icons()->scrollTo(lw->model()->index(nItem, 0));
+    else
+        t->scrollToItem(t->topLevelItem(nItem));
     return TRUE;
+}
+
+BOOL CListCtrl::Arrange(UINT)
+{
+    ListWidget* t = ListOf(this);
+    if (!t || !t->icons)
+        return FALSE;
+    // Laying the items out again forgets where they were put: back on the grid, in row order.
+    t->Icons()->doItemsLayout();
+    return TRUE;
+}
+
+LRESULT CListCtrl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == LVM_ARRANGE)
+        return Arrange(static_cast<UINT>(wParam));
+    return CWnd::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CListCtrl::GetItemPosition(int nItem, LPPOINT lpPoint) const
+{
+    CRect r;
+    if (!lpPoint || !GetItemRect(nItem, &r, LVIR_BOUNDS))
+        return FALSE;
+    *lpPoint = POINT{r.left, r.top};
+    return TRUE;
+}
+
+BOOL CListCtrl::SetItemPosition(int nItem, POINT pt)
+{
+    ListWidget* t = ListOf(this);
+    if (!t || !t->icons || nItem < 0 || nItem >= t->topLevelItemCount())
+        return FALSE;
+    // Positions are the list's client coordinates; the view places items in its contents.
+    const QPoint v = t->Icons()->viewport()->mapFrom(t, QPoint(pt.x, pt.y));
+    t->icons->PlaceAt(v, t->model()->index(nItem, 0));
+    return TRUE;
+}
+
+int CListCtrl::HitTest(CPoint pt, UINT* pFlags) const
+{
+    ListWidget* t = ListOf(this);
+    int row = -1;
+    if (t) {
+        QAbstractItemView* v = t->Shown();
+        const QModelIndex i = v->indexAt(v->viewport()->mapFrom(t, QPoint(pt.x, pt.y)));
+        row = i.isValid() ? i.row() : -1;
+    }
+    if (pFlags)
+        *pFlags = row >= 0 ? LVHT_ONITEM : LVHT_NOWHERE;
+    return row;
 }
 
 int CListCtrl::GetTopIndex() const
@@ -1185,6 +1491,12 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT r, UINT) const
     auto* t = W<QTreeWidget>(this);
     if (!t || !r || nItem < 0 || nItem >= t->topLevelItemCount())
         return FALSE;
+    if (auto* lw = dynamic_cast<ListWidget*>(t); lw && lw->icons) {
+        const QRect q = lw->Icons()->visualRect(lw->model()->index(nItem, 0));
+        const QPoint o = lw->icons->viewport()->mapTo(lw, q.topLeft());
+        *r = RECT{o.x(), o.y(), o.x() + q.width(), o.y() + q.height()};
+        return TRUE;
+    }
     QRect q = t->visualItemRect(t->topLevelItem(nItem));
     QPoint o = t->viewport()->mapTo(t, q.topLeft());
     int w = 0;
@@ -1256,6 +1568,22 @@ int CListCtrl::GetItemImage(int nItem) const
     if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
         return -1;
     return t->topLevelItem(nItem)->data(0, kImageRole).toInt();
+}
+
+CEdit* CListCtrl::EditLabel(int nItem)
+{
+    ListWidget* t = ListOf(this);
+    if (!t || nItem < 0 || nItem >= t->topLevelItemCount())
+        return nullptr;
+    QPointer<ListWidget> alive(t);
+    t->Shown()->edit(t->model()->index(nItem, 0));
+    return alive ? GetEditControl() : nullptr;
+}
+
+CEdit* CListCtrl::GetEditControl() const
+{
+    ListWidget* t = ListOf(this);
+    return t ? t->state.edit.get() : nullptr;
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()

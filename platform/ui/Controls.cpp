@@ -1,4 +1,5 @@
 #include "platform/ui/Controls.h"
+#include "platform/ui/ComboBoxEx.h"
 
 #include "platform/base/Codepage.h"
 #include "platform/ui/DC.h"
@@ -67,6 +68,7 @@ std::unique_ptr<CWnd> NewControlObject(const std::string& cls)
     if (c == "EDIT") return std::make_unique<CEdit>();
     if (c.startsWith("RICHEDIT")) return std::make_unique<CRichEditCtrl>();
     if (c == "COMBOBOX") return std::make_unique<CComboBox>();
+    if (c == "COMBOBOXEX32") return std::make_unique<CComboBoxEx>();
     if (c == "LISTBOX") return std::make_unique<CListBox>();
     if (c == "MSCTLS_PROGRESS32") return std::make_unique<CProgressCtrl>();
     if (c == "MSCTLS_TRACKBAR32") return std::make_unique<CSliderCtrl>();

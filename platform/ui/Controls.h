@@ -415,6 +415,19 @@ protected:
 #define LVFI_STRING 0x0002u
 #define LVFI_PARTIAL 0x0008u
 #define LVSIL_NORMAL 0
+#define LVM_FIRST 0x1000u
+#define LVM_ARRANGE (LVM_FIRST + 22u)
+#define LVA_DEFAULT 0x0000u
+#define LVA_ALIGNLEFT 0x0001u
+#define LVA_ALIGNTOP 0x0002u
+#define LVA_SNAPTOGRID 0x0005u
+#define LVIR_BOUNDS 0
+#define LVIR_ICON 1
+#define LVIR_LABEL 2
+#define LVHT_NOWHERE 0x0001u
+#define LVHT_ONITEMICON 0x0002u
+#define LVHT_ONITEMLABEL 0x0004u
+#define LVHT_ONITEM (LVHT_ONITEMICON | LVHT_ONITEMLABEL)
 #define TVSIL_NORMAL 0
 #define TVSIL_STATE 2
 #define LVSIL_SMALL 1
@@ -439,6 +452,32 @@ struct NMLISTVIEW {
     LPARAM lParam;
 };
 typedef NMLISTVIEW* LPNMLISTVIEW;
+struct LVITEMA {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+    int iIndent;
+};
+typedef LVITEMA LVITEM;
+// LVN_BEGINLABELEDIT / LVN_ENDLABELEDIT; an ended edit that was cancelled has a null pszText.
+struct NMLVDISPINFOA {
+    NMHDR hdr;
+    LVITEMA item;
+};
+typedef NMLVDISPINFOA NMLVDISPINFO;
+typedef NMLVDISPINFOA LV_DISPINFO;
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+typedef NMLVKEYDOWN* LPNMLVKEYDOWN;
 typedef int (*PFNLVCOMPARE)(LPARAM, LPARAM, LPARAM);
 
 class CHeaderCtrl : public CWnd {
@@ -492,6 +531,21 @@ public:
     CImageList* GetImageList(int nImageListType) const;
     BOOL SetItemImage(int nItem, int nImage);
     int GetItemImage(int nItem) const;
+    // LVS_ICON lists (large pictures of LVSIL_NORMAL): positions are the item's top-left corner
+    // in client coordinates; Arrange puts every item back on the grid in row order.
+    BOOL Arrange(UINT nCode);
+    BOOL GetItemPosition(int nItem, LPPOINT lpPoint) const;
+    BOOL SetItemPosition(int nItem, POINT pt);
+    // The row under a client point, or -1.
+    int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Starts editing a row's label: LVN_BEGINLABELEDIT (nonzero refuses), then the edit control
+    // over the label; Enter or leaving it ends the edit with LVN_ENDLABELEDIT (a nonzero answer
+    // takes the new text), Esc ends it with a null text. With LVS_EDITLABELS a click on the
+    // selected row starts it too. Null when refused.
+    CEdit* EditLabel(int nItem);
+    // The edit control of the label edit under way, else null.
+    CEdit* GetEditControl() const;
 
 protected:
     // The rows' state (selection last reported, selection mark, image lists, extended style)

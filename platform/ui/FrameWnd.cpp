@@ -334,8 +334,6 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
 // ---------------------------------------------------------------------------------------------
 // Views: print routing and leaving the frame
 
-void CView::OnFilePrintPreview() {}
-
 void CView::OnDestroy()
 {
     if (CFrameWnd* f = GetParentFrame(); f && f->m_pViewActive == this)

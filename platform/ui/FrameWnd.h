@@ -62,7 +62,7 @@ public:
     int PrintTo(QPrinter* printer, CPrintInfo* pInfo);
 
     // --- Documents, frames and print routing (DocTemplate.h)
-    // 57609, for views that list it: the preview window comes later; until then nothing shows.
+    // 57609, for views that list it: the print protocol into a preview dialog (PrintPreview.h).
     afx_msg void OnFilePrintPreview();
     // A view going away stops being its frame's active view.
     afx_msg void OnDestroy();

@@ -4,6 +4,7 @@
 #include "platform/ui/CommandLineInfo.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Print.h"
+#include "platform/ui/PrintPreview.h"
 #include "platform/ui/PrintSetup.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/SplitterWnd.h"
@@ -109,6 +110,9 @@ protected:
 TEST_F(PrintRoutingTest, PrintAndPreviewGoToTheActiveViewOnly)
 {
     const int windowsBefore = static_cast<int>(QApplication::topLevelWidgets().size());
+    // The preview closes at once instead of showing a modal dialog.
+    int previews = 0;
+    pellix::ui::SetPreviewRunner([&](QWidget*, QPrinter*, const std::function<void(QPrinter*)>&) { ++previews; });
     const struct {
         const char* active;
         UINT id;
@@ -132,9 +136,11 @@ TEST_F(PrintRoutingTest, PrintAndPreviewGoToTheActiveViewOnly)
     frame->SetActiveView(printing);
     frame->SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
     EXPECT_EQ(g_log, std::vector<std::string>{"print"});
-    // No preview window yet: nothing new shows.
+    // The preview closed again: nothing new stays.
+    EXPECT_EQ(previews, 1);
     EXPECT_EQ(static_cast<int>(QApplication::topLevelWidgets().size()), windowsBefore);
     EXPECT_EQ(dialogs.printRequests, 0);
+    pellix::ui::SetPreviewRunner({});
 }
 
 TEST_F(PrintRoutingTest, PrintSetupChoiceStaysForLaterPrints)

@@ -1,0 +1,54 @@
+#include "platform/ui/PrintPreview.h"
+
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/Print.h"
+#include "platform/ui/WndPrivate_p.h"
+
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+
+#include <utility>
+
+namespace pellix::ui {
+namespace {
+
+void RunDialog(QWidget* owner, QPrinter* printer, const std::function<void(QPrinter*)>& paint)
+{
+    QPrintPreviewDialog dlg(printer, owner);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&paint](QPrinter* p) { paint(p); });
+    dlg.exec();
+}
+
+PreviewRunner& Runner()
+{
+    static PreviewRunner runner;
+    return runner;
+}
+
+} // namespace
+
+PreviewRunner SetPreviewRunner(PreviewRunner runner)
+{
+    return std::exchange(Runner(), std::move(runner));
+}
+
+} // namespace pellix::ui
+
+void CView::OnFilePrintPreview()
+{
+    CPrintInfo info;
+    info.m_bPreview = TRUE;
+    if (!OnPreparePrinting(&info))
+        return;
+    // The dialog's loop runs messages: the view may go while it is open, and then draws no more.
+    auto alive = Private()->Alive();
+    auto paint = [this, &info, alive](QPrinter* printer) {
+        if (!alive.expired())
+            PrintTo(printer, &info);
+    };
+    const pellix::ui::PreviewRunner& runner = pellix::ui::Runner();
+    if (runner)
+        runner(GetWidget(), info.m_pPD->Printer(), paint);
+    else
+        pellix::ui::RunDialog(GetWidget(), info.m_pPD->Printer(), paint);
+}
