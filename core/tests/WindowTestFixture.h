@@ -4,6 +4,7 @@
 // installation folder, the user's config folder in the scratch folder, and scripted message
 // and dialog sinks. Dialogs are driven from timers that fire inside their modal loop.
 #include "core/tests/WinAppExTestApp.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
 
 #include <QApplication>
@@ -53,17 +54,23 @@ protected:
     pellix::ui::ScriptedDialogSink m_dialogs;
 };
 
-// Ends whatever modal dialog is still open after a while, so a dialog that should not have
-// appeared fails the test instead of hanging it.
+// Ends whatever modal dialog is still open after a long while, so a dialog that should not have
+// appeared fails the test instead of hanging it. The limit only has to catch a real hang: on a
+// busy machine a dialog that works can take many seconds, and ending it then would pull it from
+// under a test still driving it. A dialog of ours ends the way its own Cancel ends it.
 class ModalWatchdog {
 public:
-    explicit ModalWatchdog(int ms = 5000)
+    explicit ModalWatchdog(int ms = 120'000)
     {
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            if (auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(modal))) {
                 fired = true;
-                dlg->reject();
+                dlg->EndDialog(IDCANCEL);
+            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+                fired = true;
+                other->reject();
             }
         });
         m_timer.start(ms);

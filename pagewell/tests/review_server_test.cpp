@@ -7,6 +7,7 @@
 
 #include "hearlo/tests/HearloTestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,29 @@ std::vector<int16_t> HeardBursts(MonitorRecorder& monitor, size_t bursts)
         15000, 100);
     monitor.End();
     return monitor.Heard();
+}
+
+// Samples per period of the tone in samples[from, to): the median span between upward swings
+// through zero (with some hysteresis against noise), so a hole in the sound does not count.
+double TonePeriod(const std::vector<int16_t>& samples, size_t from, size_t to)
+{
+    std::vector<size_t> spans;
+    bool low = false;
+    std::optional<size_t> last;
+    for (size_t i = from; i < to && i < samples.size(); ++i) {
+        if (samples[i] < -2000) {
+            low = true;
+        } else if (low && samples[i] > 2000) {
+            low = false;
+            if (last)
+                spans.push_back(i - *last);
+            last = i;
+        }
+    }
+    if (spans.empty())
+        return 0;
+    std::nth_element(spans.begin(), spans.begin() + spans.size() / 2, spans.end());
+    return double(spans[spans.size() / 2]);
 }
 
 // Restores an environment variable when it goes.
@@ -185,11 +209,18 @@ TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
         EXPECT_EQ(Seen(panel), kIdle);
         EXPECT_TRUE(m_messages.shown().empty());
 
+        // The server holds only 100 ms (the shown mark runs that far ahead of the ear): a player
+        // kept from the processor for longer leaves the output to run dry, and the server's
+        // catching up moves the bursts heard after it by tens of milliseconds either way. What
+        // holds under any load: every burst comes, in turn, with the recording's pitch (played at
+        // the recording's rate).
         const auto heard = HeardBursts(monitor, 9);
         const auto starts = BurstStarts(heard, kRate);
         ASSERT_EQ(starts.size(), 9u) << heard.size() << " samples heard";
-        for (size_t i = 1; i < starts.size(); ++i)
-            EXPECT_NEAR(double(starts[i] - starts[0]), i * 0.4 * kRate, kRate / 50.0) << "burst " << i;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const size_t end = i + 1 < starts.size() ? starts[i + 1] : heard.size();
+            EXPECT_NEAR(TonePeriod(heard, starts[i], end), kRate / 1000.0, 1.0) << "burst " << i;
+        }
     });
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -212,21 +213,29 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
         s.m_nPassCount = 2;
         s.SetRunParameters(c.selection, 3);
         bool shot = c.shot == nullptr;
-        QTimer keys;
-        QObject::connect(&keys, &QTimer::timeout, [&] {
-            if (!window.m_hWnd)
-                return;
-            if (!shot && window.GetAblauf()->GetPhase() == c.shotPhase) {
-                shot = true;
-                window.UpdateWindow();
-                SaveScreenshot(window, c.shot);
+        // The run's phases and the window's timer follow this clock: each step moves it 10 ms and
+        // then looks and presses, so no phase can pass unseen however slowly the test runs.
+        pellix::ui::VirtualClock clock;
+        bool stuck = false;
+        Soon([&] {
+            for (int step = 0; step < 10'000 && !window.GetAblauf()->IsFinished(); ++step) {
+                clock.Advance(10);
+                if (!shot && window.GetAblauf()->GetPhase() == c.shotPhase) {
+                    shot = true;
+                    window.UpdateWindow();
+                    SaveScreenshot(window, c.shot);
+                }
+                if (shot)
+                    Key(&window, c.key);
             }
-            if (shot)
-                Key(&window, c.key);
+            clock.Advance(10); // the window's timer sees the end
+            if (window.IsWindowVisible()) {
+                stuck = true;
+                window.EndDialog(-2);
+            }
         });
-        keys.start(15);
         const INT_PTR result = window.DoModal();
-        keys.stop();
+        EXPECT_FALSE(stuck) << c.what << ": the run never ended";
         EXPECT_EQ(result, c.escape ? IDCANCEL : IDOK) << c.what;
         ASSERT_NE(window.GetStatistic(), nullptr);
         EXPECT_EQ(window.GetStatistic()->GetNEntries(), c.entries) << c.what;
