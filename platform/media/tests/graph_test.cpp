@@ -143,18 +143,16 @@ protected:
     static Ptr<IBaseFilter> CaptureDevice() { return Bind(FirstMoniker(CLSID_AudioInputDeviceCategory)); }
 
     // Waits (real time) for the next graph event.
-    // How long a test waits for the streaming threads to do what the clock allows: far longer
-    // than they take on any machine, only so that a broken graph cannot hang the test.
+    // How long a test waits for a graph event: far longer than the streaming threads take on any
+    // machine, only so that a broken graph cannot hang the test.
     static constexpr LONG kPatienceMs = 20000;
 
-    template <class F> static bool Eventually(F condition)
+    // Waits, however long the streaming threads take, until `condition` holds; the position has
+    // no event to wait on. A graph that never gets there runs into ctest's time limit.
+    template <class F> static void Eventually(F condition)
     {
-        for (LONG waited = 0; waited < kPatienceMs; ++waited) {
-            if (condition())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return condition();
+        while (!condition())
+            std::this_thread::yield();
     }
 
     static LONG NextEvent(IMediaEventEx* events, LONG timeoutMs = 5000)
@@ -342,8 +340,7 @@ TEST_F(GraphTest, PlayerCompletesOnceAndReportsItsPosition)
         // within a block) and never passes it.
         m_clock.Advance(300);
         LONGLONG position = 0;
-        EXPECT_TRUE(Eventually([&] { return seeking->GetCurrentPosition(&position) == S_OK && position >= 2000000; }))
-            << position;
+        Eventually([&] { return seeking->GetCurrentPosition(&position) == S_OK && position >= 2000000; });
         EXPECT_LE(position, 3000000);
         EXPECT_EQ(NextEvent(events, 10), -1);
         m_clock.Advance(200);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -219,8 +220,11 @@ public:
     BlockWriter(AudioSink& sink, size_t size, int count)
         : m_thread([this, &sink, size, count] {
               std::vector<uint8_t> bytes(size);
-              for (int i = 0; i < count && sink.Play(bytes.data(), size, m_cancel); ++i)
+              for (int i = 0; i < count && sink.Play(bytes.data(), size, m_cancel); ++i) {
+                  std::lock_guard lock(m_mutex);
                   ++m_done;
+                  m_changed.notify_all();
+              }
           })
     {
     }
@@ -229,18 +233,25 @@ public:
         m_cancel = true;
         m_thread.join();
     }
-    // Waits until n blocks are done; the limit only keeps a broken sink from hanging the test.
+    // Waits, however late the writer runs, until n blocks are done; a sink that never plays them
+    // runs into ctest's time limit.
     bool WaitDone(int n)
     {
-        for (int i = 0; i < 20000 && m_done.load() < n; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return m_done.load() >= n;
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done >= n; });
+        return true;
     }
-    int Done() const { return m_done.load(); }
+    int Done() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_done;
+    }
 
 private:
     std::atomic<bool> m_cancel{false};
-    std::atomic<int> m_done{0};
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_done = 0; // guarded by m_mutex
     std::thread m_thread;
 };
 
