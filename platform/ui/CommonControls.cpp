@@ -132,6 +132,8 @@ public:
 protected:
     bool viewportEvent(QEvent* e) override
     {
+        if (e->type() == QEvent::MouseButtonPress)
+            state.pressButton = Qt::NoButton; // armed again only if the press reaches the tree's own handling
         if (e->type() == QEvent::MouseMove && BeginDragIfMoved(static_cast<QMouseEvent*>(e)))
             return true;
         return RouteViewportMouse(this, e, [this](QEvent* ev) { return Hooked<QTreeWidget>::viewportEvent(ev); });

@@ -349,6 +349,9 @@ struct NMTVDISPINFOA {
 };
 typedef NMTVDISPINFOA TV_DISPINFO;
 
+// The mouse over a tree's (and a list's) items reaches the control's own messages (WM_MOUSEMOVE,
+// WM_LBUTTONDOWN ...) in its client coordinates, every move included; their default handling
+// is the control's own (selecting, expanding, beginning a drag).
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:

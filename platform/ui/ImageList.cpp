@@ -287,10 +287,10 @@ BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point)
         // Above everything, never taking the mouse or the focus from the windows below it.
         auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
                                               Qt::WindowDoesNotAcceptFocus);
-        label->setAttribute(Qt::WA_TranslucentBackground);
         label->setAttribute(Qt::WA_ShowWithoutActivating);
+        // Faded onto the window colour: a translucent window shows black where no compositor runs.
         QImage faded(g.image.size(), QImage::Format_ARGB32);
-        faded.fill(Qt::transparent);
+        faded.fill(label->palette().color(QPalette::Base));
         {
             QPainter p(&faded);
             p.setOpacity(0.6);

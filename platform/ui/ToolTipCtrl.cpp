@@ -281,11 +281,6 @@ BOOL CToolTipCtrl::AddTool(CWnd* pWnd, LPCSTR lpszText, LPCRECT lpRectTool, UINT
     return AddTool(&ti);
 }
 
-BOOL CToolTipCtrl::AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool, UINT_PTR nIDTool)
-{
-    return AddTool(pWnd, reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(nIDText)), lpRectTool, nIDTool);
-}
-
 namespace {
 // The key a tool is known by, as AddTool made it.
 std::pair<HWND, UINT_PTR> ToolKey(CWnd* pWnd, UINT_PTR nIDTool, const std::vector<Tool>& tools)
@@ -314,14 +309,6 @@ int CToolTipCtrl::GetToolCount() const
     return static_cast<int>(m_state->tools.size());
 }
 
-void CToolTipCtrl::SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect)
-{
-    const auto [h, id] = ToolKey(pWnd, nIDTool, m_state->tools);
-    for (Tool& t : m_state->tools)
-        if (t.Same(h, id) && lpRect)
-            t.rect = *lpRect;
-}
-
 void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
 {
     const auto [h, id] = ToolKey(pWnd, nIDTool, m_state->tools);
@@ -340,11 +327,6 @@ void CToolTipCtrl::UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool)
             QToolTip::showText(QPoint(m_state->lastScreen.x, m_state->lastScreen.y + 20), TipLayout(t.text, m_state->maxWidth));
         }
     }
-}
-
-void CToolTipCtrl::UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool)
-{
-    UpdateTipText(reinterpret_cast<LPCSTR>(static_cast<uintptr_t>(nIDText)), pWnd, nIDTool);
 }
 
 void CToolTipCtrl::RelayEvent(LPMSG lpMsg)

@@ -15,11 +15,6 @@
 #include <memory>
 
 #define TTS_ALWAYSTIP 0x01u
-#define TTS_NOPREFIX 0x02u
-#define TTF_CENTERTIP 0x0002u
-#define TTF_SUBCLASS 0x0010u
-#define TTF_TRACK 0x0020u
-#define TTF_TRANSPARENT 0x0100u
 #define TTDT_AUTOMATIC 0
 #define TTDT_RESHOW 1
 #define TTDT_AUTOPOP 2
@@ -28,8 +23,6 @@
 #define TTM_SETDELAYTIME (WM_USER + 3)
 #define TTM_RELAYEVENT (WM_USER + 7)
 #define TTM_SETMAXTIPWIDTH (WM_USER + 24)
-#define TTN_SHOW (TTN_FIRST - 1u)
-#define TTN_POP (TTN_FIRST - 2u)
 #define LPSTR_TEXTCALLBACK (reinterpret_cast<LPSTR>(static_cast<intptr_t>(-1)))
 
 struct TTTOOLINFOA {
@@ -75,13 +68,10 @@ public:
     // that rectangle of pWnd's client area, known by nIDTool. The text is copied (or
     // LPSTR_TEXTCALLBACK). Adding a tool again replaces it.
     BOOL AddTool(CWnd* pWnd, LPCSTR lpszText = LPSTR_TEXTCALLBACK, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
-    BOOL AddTool(CWnd* pWnd, UINT nIDText, LPCRECT lpRectTool = nullptr, UINT_PTR nIDTool = 0);
     BOOL AddTool(const TOOLINFO* pToolInfo);
     void DelTool(CWnd* pWnd, UINT_PTR nIDTool = 0);
     int GetToolCount() const;
-    void SetToolRect(CWnd* pWnd, UINT_PTR nIDTool, LPCRECT lpRect);
     void UpdateTipText(LPCSTR lpszText, CWnd* pWnd, UINT_PTR nIDTool = 0);
-    void UpdateTipText(UINT nIDText, CWnd* pWnd, UINT_PTR nIDTool = 0);
 
     // A mouse message of any window (point in that window's client coordinates).
     void RelayEvent(LPMSG lpMsg);
