@@ -14,6 +14,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QListView>
 #include <QResizeEvent>
 #include <QStyledItemDelegate>
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 
@@ -52,6 +55,16 @@ struct TreeState {
     bool programmatic = false;
     HTREEITEM dropTarget = nullptr;
     CImageList* images = nullptr;
+    // The label edit: its control while open, and the last one, kept hidden until the next edit
+    // because it goes while its own key or focus event is still running.
+    std::unique_ptr<CEdit> edit;
+    std::unique_ptr<CEdit> retiredEdit;
+    HTREEITEM editItem = nullptr;
+    // A button went down on an item with the tree's own handling: moving it far enough with the
+    // button held begins a drag (TVN_BEGINDRAG, TVN_BEGINRDRAG for the right button).
+    HTREEITEM pressItem = nullptr;
+    QPoint pressPos; // tree coordinates
+    Qt::MouseButton pressButton = Qt::NoButton;
 
     void ShowImage(QTreeWidgetItem* item) const
     {
@@ -86,10 +99,215 @@ struct TreeState {
     }
 };
 
+// Mouse events of a scroll area's viewport reach the control's window as its own mouse
+// messages, in the control's coordinates; the viewport's own handling is their default.
+bool RouteViewportMouse(QAbstractScrollArea* area, QEvent* e, const std::function<bool(QEvent*)>& viewportBase)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        auto* me = static_cast<QMouseEvent*>(e);
+        QMouseEvent mapped(me->type(), area->viewport()->mapTo(area, me->position().toPoint()), me->scenePosition(),
+                           me->globalPosition(), me->button(), me->buttons(), me->modifiers());
+        return DispatchQtEvent(area, &mapped, [&](QEvent*) { return viewportBase(e); });
+    }
+    case QEvent::ToolTip:
+        // The items have no tips of Qt's; the program's come through the tool-tip relay, and
+        // Qt's empty answer would hide them.
+        return true;
+    default: return viewportBase(e);
+    }
+}
+
 class TreeWidget final : public Hooked<QTreeWidget> {
 public:
-    using Hooked<QTreeWidget>::Hooked;
+    explicit TreeWidget(QWidget* parent) : Hooked<QTreeWidget>(parent)
+    {
+        viewport()->setMouseTracking(true); // every move is a WM_MOUSEMOVE, as on Windows
+    }
     TreeState state;
+
+protected:
+    bool viewportEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonPress)
+            state.pressButton = Qt::NoButton; // armed again only if the press reaches the tree's own handling
+        if (e->type() == QEvent::MouseMove && BeginDragIfMoved(static_cast<QMouseEvent*>(e)))
+            return true;
+        return RouteViewportMouse(this, e, [this](QEvent* ev) { return Hooked<QTreeWidget>::viewportEvent(ev); });
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QTreeWidgetItem* item = itemAt(e->position().toPoint());
+        state.pressItem = TreeState::Handle(item);
+        state.pressButton = item && (e->button() == Qt::LeftButton || e->button() == Qt::RightButton) ? e->button() : Qt::NoButton;
+        state.pressPos = viewport()->mapTo(this, e->position().toPoint());
+        Hooked<QTreeWidget>::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        state.pressButton = Qt::NoButton;
+        Hooked<QTreeWidget>::mouseReleaseEvent(e);
+    }
+    // Esc (or any close without a commit) ends the label edit as cancelled.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    // The drag starts once the pressed button moved past the drag distance; the move that
+    // started it is the drag's, not the tree's (the parent takes the mouse from here).
+    bool BeginDragIfMoved(const QMouseEvent* e)
+    {
+        if (state.pressButton == Qt::NoButton || !(e->buttons() & state.pressButton))
+            return false;
+        const QPoint at = viewport()->mapTo(this, e->position().toPoint());
+        if ((at - state.pressPos).manhattanLength() < QApplication::startDragDistance())
+            return false;
+        const Qt::MouseButton button = state.pressButton;
+        state.pressButton = Qt::NoButton;
+        QTreeWidgetItem* item = state.Find(state.pressItem);
+        CWnd* self = OwnerOf(this);
+        if (!item || !self)
+            return false;
+        NMTREEVIEW nm{};
+        nm.hdr.code = button == Qt::RightButton ? TVN_BEGINRDRAG : TVN_BEGINDRAG;
+        nm.action = 0;
+        nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_STATE;
+        nm.itemNew.hItem = state.pressItem;
+        nm.itemNew.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+        nm.itemNew.state = item->isSelected() ? TVIS_SELECTED : 0;
+        nm.ptDrag = POINT{state.pressPos.x(), state.pressPos.y()};
+        self->NotifyParentNm(&nm.hdr);
+        return true;
+    }
+};
+
+// A finished label edit (the item's text set by the editor): the parent may refuse the new text.
+void OfferTreeLabel(TreeWidget* t, QTreeWidgetItem* item)
+{
+    if (!item->data(0, kStateRole + 10).isValid())
+        return;
+    QString old = item->data(0, kStateRole + 10).toString();
+    item->setData(0, kStateRole + 10, QVariant());
+    CString text = FromQt(item->text(0));
+    const HTREEITEM h = TreeState::Handle(item);
+    NMTVDISPINFOA nm{};
+    nm.hdr.code = TVN_ENDLABELEDIT;
+    nm.item.hItem = h;
+    nm.item.mask = TVIF_TEXT;
+    nm.item.pszText = const_cast<LPSTR>(text.GetString());
+    nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+    QPointer<QTreeWidget> alive(t);
+    CWnd* self = OwnerOf(t);
+    const bool accepted = self && self->NotifyParentNm(&nm.hdr);
+    // The parent's answer may have deleted the item, or the whole control.
+    QTreeWidgetItem* still = alive ? t->state.Find(h) : nullptr;
+    if (!still)
+        return;
+    if (!accepted) {
+        Quiet q(t);
+        still->setText(0, old);
+    }
+    still->setFlags(still->flags() & ~Qt::ItemIsEditable);
+}
+
+// Sends TVN_ENDLABELEDIT for a label edit that ends without a commit (pszText null).
+void CancelTreeLabelEdit(TreeWidget* t)
+{
+    TreeState& s = t->state;
+    QTreeWidgetItem* item = s.Find(s.editItem);
+    const HTREEITEM h = s.editItem;
+    s.editItem = nullptr;
+    if (!item || !item->data(0, kStateRole + 10).isValid())
+        return;
+    {
+        Quiet q(t);
+        item->setData(0, kStateRole + 10, QVariant());
+        item->setFlags(item->flags() & ~Qt::ItemIsEditable);
+    }
+    NMTVDISPINFOA nm{};
+    nm.hdr.code = TVN_ENDLABELEDIT;
+    nm.item.hItem = h;
+    nm.item.mask = TVIF_TEXT;
+    nm.item.pszText = nullptr;
+    nm.item.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toULongLong());
+    if (CWnd* self = OwnerOf(t))
+        self->NotifyParentNm(&nm.hdr);
+}
+
+void TreeWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    QPointer<TreeWidget> alive(this);
+    Hooked<QTreeWidget>::closeEditor(editor, hint);
+    if (alive)
+        CancelTreeLabelEdit(this); // nothing left to cancel after a commit
+}
+
+// The tree's label editor is a CEdit, so GetEditControl works while the label is edited; its
+// commit sets the item's text, which the tree's itemChanged handler offers the parent.
+class TreeLabelDelegate final : public QStyledItemDelegate {
+public:
+    explicit TreeLabelDelegate(TreeWidget* t) : QStyledItemDelegate(t), m_tree(t) {}
+
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        TreeWidget* t = m_tree;
+        CWnd* self = OwnerOf(t);
+        QTreeWidgetItem* item = t->itemFromIndex(index);
+        if (!self || !item)
+            return nullptr;
+        TreeState& s = t->state;
+        s.retiredEdit.reset();
+        auto edit = std::make_unique<CEdit>();
+        const QRect r = EditorRect(option);
+        if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), self, 1))
+            return nullptr;
+        edit->SetWindowText(FromQt(item->text(0)));
+        edit->SetSel(0, -1);
+        s.edit = std::move(edit);
+        s.editItem = TreeState::Handle(item);
+        return s.edit->GetWidget();
+    }
+    void setEditorData(QWidget*, const QModelIndex&) const override {}
+    void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        TreeWidget* t = m_tree;
+        TreeState& s = t->state;
+        QTreeWidgetItem* item = t->itemFromIndex(index);
+        if (!s.edit || !item || TreeState::Handle(item) != s.editItem)
+            return;
+        CString text;
+        s.edit->GetWindowText(text);
+        s.editItem = nullptr;
+        const QString now = ToQt(text.GetString());
+        if (item->text(0) == now)
+            OfferTreeLabel(t, item); // Qt stays quiet about an unchanged text; the parent is told
+        else
+            item->setText(0, now);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(EditorRect(option));
+        editor->raise();
+    }
+    void destroyEditor(QWidget* editor, const QModelIndex&) const override
+    {
+        TreeState& s = m_tree->state;
+        if (s.edit && s.edit->GetWidget() == editor) {
+            editor->hide();
+            s.retiredEdit = std::move(s.edit);
+        }
+    }
+
+private:
+    QRect EditorRect(const QStyleOptionViewItem& option) const
+    {
+        QRect r = option.rect;
+        r.moveTopLeft(m_tree->viewport()->mapTo(m_tree, r.topLeft()));
+        return r;
+    }
+    TreeWidget* m_tree;
 };
 
 TreeWidget* TreeOf(const CWnd* w)
@@ -129,6 +347,7 @@ QWidget* CTreeCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     t->setColumnCount(1);
     t->setRootIsDecorated((dwStyle & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    t->setItemDelegate(new TreeLabelDelegate(t));
     return t;
 }
 
@@ -174,33 +393,7 @@ void CTreeCtrl::OnWidgetCreated()
     };
     QObject::connect(t, &QTreeWidget::itemClicked, t, [click](QTreeWidgetItem*, int) { click(NM_CLICK); });
     QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [click](QTreeWidgetItem*, int) { click(NM_DBLCLK); });
-    QObject::connect(t, &QTreeWidget::itemChanged, t, [t](QTreeWidgetItem* item, int) {
-        // A finished label edit: the parent may refuse the new text.
-        if (!item->data(0, kStateRole + 10).isValid())
-            return;
-        QString old = item->data(0, kStateRole + 10).toString();
-        item->setData(0, kStateRole + 10, QVariant());
-        CString text = FromQt(item->text(0));
-        const HTREEITEM h = TreeState::Handle(item);
-        NMTVDISPINFOA nm{};
-        nm.hdr.code = TVN_ENDLABELEDIT;
-        nm.item.hItem = h;
-        nm.item.mask = TVIF_TEXT;
-        nm.item.pszText = const_cast<LPSTR>(text.GetString());
-        nm.item.lParam = ItemParam(item);
-        QPointer<QTreeWidget> alive(t);
-        CWnd* self = OwnerOf(t);
-        const bool accepted = self && self->NotifyParentNm(&nm.hdr);
-        // The parent's answer may have deleted the item, or the whole control.
-        QTreeWidgetItem* still = alive ? t->state.Find(h) : nullptr;
-        if (!still)
-            return;
-        if (!accepted) {
-            Quiet q(t);
-            still->setText(0, old);
-        }
-        still->setFlags(still->flags() & ~Qt::ItemIsEditable);
-    });
+    QObject::connect(t, &QTreeWidget::itemChanged, t, [t](QTreeWidgetItem* item, int) { OfferTreeLabel(t, item); });
 }
 
 HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCT* is)
@@ -735,6 +928,40 @@ BOOL CTreeCtrl::EditLabel(HTREEITEM hItem)
     return TRUE;
 }
 
+CEdit* CTreeCtrl::GetEditControl() const
+{
+    const TreeState* s = StateOf(this);
+    return s && s->editItem ? s->edit.get() : nullptr;
+}
+
+CImageList* CTreeCtrl::CreateDragImage(HTREEITEM hItem)
+{
+    TreeWidget* t = TreeOf(this);
+    QTreeWidgetItem* item = t ? t->state.Find(hItem) : nullptr;
+    if (!item)
+        return nullptr;
+    // The item's picture and text as the tree shows them, on a transparent ground.
+    const QFontMetrics fm(t->font());
+    const QImage icon = t->state.images ? t->state.images->Image(item->data(0, kImageRole).toInt()) : QImage();
+    const int gap = icon.isNull() ? 0 : 4;
+    const int w = icon.width() + gap + fm.horizontalAdvance(item->text(0)) + 4;
+    const int h = std::max(icon.height(), fm.height());
+    QImage img(std::max(w, 1), std::max(h, 1), QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        if (!icon.isNull())
+            p.drawImage(0, (h - icon.height()) / 2, icon);
+        p.setFont(t->font());
+        p.setPen(t->palette().color(QPalette::Text));
+        p.drawText(QRect(icon.width() + gap, 0, w - icon.width() - gap, h), Qt::AlignLeft | Qt::AlignVCenter, item->text(0));
+    }
+    auto list = std::make_unique<CImageList>();
+    if (!list->Create(img.width(), img.height(), ILC_COLOR32 | ILC_MASK, 1, 0) || list->Add(img) < 0)
+        return nullptr;
+    return list.release();
+}
+
 // =============================================================================================
 // CListCtrl
 
@@ -796,6 +1023,10 @@ protected:
     // Esc (or any close without a commit) cancels the label edit.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool viewportEvent(QEvent* e) override
+    {
+        return RouteViewportMouse(this, e, [this](QEvent* ev) { return Hooked<QTreeWidget>::viewportEvent(ev); });
+    }
 };
 
 void EndLabelEdit(ListWidget* t, bool cancelled);
@@ -962,6 +1193,7 @@ private:
 ListWidget::ListWidget(QWidget* parent) : Hooked<QTreeWidget>(parent)
 {
     setItemDelegate(new LabelDelegate(this));
+    viewport()->setMouseTracking(true); // every move is a WM_MOUSEMOVE, as on Windows
 }
 
 void ListWidget::MakeIconView()

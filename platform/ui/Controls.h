@@ -336,12 +336,22 @@ struct NMTREEVIEWA {
     POINT ptDrag;
 };
 typedef NMTREEVIEWA NMTREEVIEW;
+typedef NMTREEVIEWA* LPNMTREEVIEW;
+// Pressing an item and moving it past the drag distance with the button held sends
+// TVN_BEGINDRAG (TVN_BEGINRDRAG for the right button) with the item and the press point; the
+// parent runs the drag from there (SetCapture, CImageList::BeginDrag, SelectDropTarget).
+#ifndef TVN_BEGINRDRAG
+#define TVN_BEGINRDRAG (TVN_FIRST - 8u)
+#endif
 struct NMTVDISPINFOA {
     NMHDR hdr;
     TVITEMA item;
 };
 typedef NMTVDISPINFOA TV_DISPINFO;
 
+// The mouse over a tree's (and a list's) items reaches the control's own messages (WM_MOUSEMOVE,
+// WM_LBUTTONDOWN ...) in its client coordinates, every move included; their default handling
+// is the control's own (selecting, expanding, beginning a drag).
 class CTreeCtrl : public CWnd {
     DECLARE_DYNAMIC(CTreeCtrl)
 public:
@@ -382,8 +392,13 @@ public:
     BOOL SortChildren(HTREEITEM hItem);
     // Sorts the children of an item by a comparison of their item data.
     BOOL SortChildrenCB(HTREEITEM hParent, int (*pfnCompare)(LPARAM, LPARAM, LPARAM), LPARAM lParamSort);
-    // Starts editing the label (TVN_BEGINLABELEDIT / TVN_ENDLABELEDIT to the parent).
+    // Starts editing the label (TVN_BEGINLABELEDIT / TVN_ENDLABELEDIT to the parent; Esc or
+    // leaving without a commit ends it with a null text).
     BOOL EditLabel(HTREEITEM hItem);
+    // The edit control of the label being edited, null when none is.
+    CEdit* GetEditControl() const;
+    // A one-image list of the item's picture and text, to drag (the caller deletes it).
+    CImageList* CreateDragImage(HTREEITEM hItem);
     // Whether a handle names a live item of this tree.
     BOOL IsValidItem(HTREEITEM hItem) const;
     // Items show the image of their image index (borrowed list; null removes the images).

@@ -7,6 +7,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Gdi_p.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -101,22 +102,12 @@ CString ToolTipTextFor(CWnd* pControl)
         owner = owner->GetParent();
     if (!owner)
         return {};
-    TOOLTIPTEXTA ttt{};
-    ttt.hdr.hwndFrom = nullptr;
-    ttt.hdr.idFrom = reinterpret_cast<UINT_PTR>(pControl->m_hWnd);
-    ttt.hdr.code = TTN_NEEDTEXTA;
-    ttt.uFlags = TTF_IDISHWND;
-    owner->SendMessage(WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&ttt));
-    uintptr_t p = reinterpret_cast<uintptr_t>(ttt.lpszText);
-    if (p != 0 && p <= 0xFFFF) {
-        CString s;
-        pellix::FindString(nullptr, static_cast<UINT>(p), s);
-        return s;
-    }
-    if (ttt.lpszText)
-        return CString(ttt.lpszText);
-    ttt.szText[sizeof ttt.szText - 1] = '\0';
-    return CString(ttt.szText);
+    TOOLINFO tool{};
+    tool.cbSize = sizeof tool;
+    tool.uFlags = TTF_IDISHWND;
+    tool.hwnd = owner->m_hWnd;
+    tool.uId = reinterpret_cast<UINT_PTR>(pControl->m_hWnd);
+    return AskToolTipText(nullptr, tool);
 }
 
 } // namespace pellix::ui

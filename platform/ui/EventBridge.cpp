@@ -8,6 +8,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Gdi_p.h"
 #include "platform/ui/Timers_p.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -326,6 +327,10 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
             if (alive.expired())
                 return true;
         }
+        // The tool tips of the window (or a parent) that enabled them hear every mouse message.
+        RelayMouseToToolTips(q, msg, flags, l);
+        if (alive.expired())
+            return true;
         if (pretranslate(msg, flags, l))
             return true;
         return translate(msg, flags, l);
@@ -356,6 +361,9 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
         return r;
     }
     case QEvent::ToolTip: {
+        // A window that hears every mouse move gets its tips through the relay above.
+        if (widget->hasMouseTracking())
+            return true;
         CString tip = ToolTipTextFor(q);
         if (tip.IsEmpty())
             return base(e);

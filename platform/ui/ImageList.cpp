@@ -4,8 +4,13 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Gdi_p.h"
+#include "platform/ui/Wnd.h"
 
 #include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
 #include <QPainter>
 
 #include <mutex>
@@ -196,3 +201,193 @@ BOOL CImageList::GetImageInfo(int nImage, IMAGEINFO* p) const
     *p = IMAGEINFO{nullptr, nullptr, 0, 0, RECT{0, 0, d->cx, d->cy}};
     return TRUE;
 }
+
+int CImageList::Add(const QImage& image)
+{
+    if (!d || image.isNull())
+        return -1;
+    QImage img = image.convertToFormat(QImage::Format_ARGB32);
+    if (img.size() != QSize(d->cx, d->cy))
+        img = img.scaled(d->cx, d->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    d->images.push_back(img);
+    return static_cast<int>(d->images.size()) - 1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The drag image
+
+namespace {
+
+struct DragImage {
+    bool begun = false;
+    bool entered = false;
+    bool show = true;
+    QImage image;
+    QPoint hotSpot;
+    QPoint pos; // relative to the lock window's top-left corner
+    QPointer<QWidget> lock; // null: the screen
+    QPointer<QLabel> label; // the shown picture, made on entering
+    std::unique_ptr<CImageList> list;
+
+    QPoint Origin() const
+    {
+        if (!lock)
+            return {};
+        CWnd* w = CWnd::FromWidget(lock);
+        if (!w)
+            return lock->mapToGlobal(QPoint(0, 0));
+        CRect r;
+        w->GetWindowRect(&r);
+        return QPoint(r.left, r.top);
+    }
+    void Place()
+    {
+        if (!label)
+            return;
+        label->move(Origin() + pos - hotSpot);
+        label->setVisible(entered && show);
+        if (label->isVisible())
+            label->raise();
+    }
+};
+
+DragImage& Drag()
+{
+    static DragImage drag;
+    return drag;
+}
+
+} // namespace
+
+BOOL CImageList::BeginDrag(int nImage, CPoint ptHotSpot)
+{
+    const QImage img = Image(nImage);
+    if (img.isNull())
+        return FALSE;
+    EndDrag();
+    DragImage& g = Drag();
+    g.begun = true;
+    g.image = img;
+    g.hotSpot = QPoint(ptHotSpot.x, ptHotSpot.y);
+    g.list = std::make_unique<CImageList>();
+    if (g.list->Create(img.width(), img.height(), ILC_COLOR32 | ILC_MASK, 1, 0))
+        g.list->Add(img);
+    return TRUE;
+}
+
+BOOL CImageList::DragEnter(CWnd* pWndLock, CPoint point)
+{
+    DragImage& g = Drag();
+    if (!g.begun)
+        return FALSE;
+    g.lock = pWndLock ? pWndLock->GetWidget() : nullptr;
+    g.pos = QPoint(point.x, point.y);
+    g.entered = true;
+    if (!g.label) {
+        // Above everything, never taking the mouse or the focus from the windows below it.
+        auto* label = new QLabel(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput |
+                                              Qt::WindowDoesNotAcceptFocus);
+        label->setAttribute(Qt::WA_ShowWithoutActivating);
+        // Faded onto the window colour: a translucent window shows black where no compositor runs.
+        QImage faded(g.image.size(), QImage::Format_ARGB32);
+        faded.fill(label->palette().color(QPalette::Base));
+        {
+            QPainter p(&faded);
+            p.setOpacity(0.6);
+            p.drawImage(0, 0, g.image);
+        }
+        label->setPixmap(QPixmap::fromImage(faded));
+        label->resize(faded.size());
+        g.label = label;
+    }
+    g.Place();
+    return TRUE;
+}
+
+BOOL CImageList::DragMove(CPoint pt)
+{
+    DragImage& g = Drag();
+    if (!g.begun)
+        return FALSE;
+    g.pos = QPoint(pt.x, pt.y);
+    g.Place();
+    return TRUE;
+}
+
+BOOL CImageList::DragLeave(CWnd*)
+{
+    DragImage& g = Drag();
+    if (!g.begun)
+        return FALSE;
+    g.entered = false;
+    g.Place();
+    return TRUE;
+}
+
+void CImageList::EndDrag()
+{
+    DragImage& g = Drag();
+    delete g.label.data();
+    g = DragImage{};
+}
+
+BOOL CImageList::DragShowNolock(BOOL bShow)
+{
+    DragImage& g = Drag();
+    if (!g.begun)
+        return FALSE;
+    g.show = bShow != FALSE;
+    g.Place();
+    return TRUE;
+}
+
+CImageList* CImageList::GetDragImage(LPPOINT lpPoint, LPPOINT lpPointHotSpot)
+{
+    DragImage& g = Drag();
+    if (!g.begun)
+        return nullptr;
+    if (lpPoint)
+        *lpPoint = POINT{g.pos.x(), g.pos.y()};
+    if (lpPointHotSpot)
+        *lpPointHotSpot = POINT{g.hotSpot.x(), g.hotSpot.y()};
+    return g.list.get();
+}
+
+namespace pellix::ui {
+
+bool DragImageShown(QRect* screenRect)
+{
+    const DragImage& g = Drag();
+    const bool shown = g.label && g.label->isVisible();
+    if (screenRect)
+        *screenRect = shown ? g.label->geometry() : QRect();
+    return shown;
+}
+
+QImage NoDropCursorImage()
+{
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The arrow.
+    const QPointF arrow[] = {{0, 0}, {0, 17}, {4, 13}, {7, 20}, {10, 19}, {7, 12}, {12, 12}};
+    p.setPen(QPen(Qt::white, 1));
+    p.setBrush(Qt::black);
+    p.drawPolygon(arrow, 7);
+    // The no-entry sign below it.
+    const QRectF ring(14.5, 14.5, 15, 15);
+    p.setBrush(Qt::white);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(ring.adjusted(-1, -1, 1, 1));
+    p.setPen(QPen(QColor(200, 0, 0), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring.adjusted(1.5, 1.5, -1.5, -1.5));
+    p.drawLine(QPointF(ring.left() + 4, ring.top() + 4), QPointF(ring.right() - 4, ring.bottom() - 4));
+    p.end();
+    img.setText(QStringLiteral("hotX"), QStringLiteral("0"));
+    img.setText(QStringLiteral("hotY"), QStringLiteral("0"));
+    return img;
+}
+
+} // namespace pellix::ui

@@ -7,6 +7,8 @@
 #include <vector>
 
 class CDC;
+class CWnd;
+class QRect;
 
 #define ILC_MASK 0x0001u
 #define ILC_COLOR 0x0000u
@@ -54,8 +56,32 @@ public:
     BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const;
     // The image (ARGB, transparent where masked); null image when out of range.
     QImage Image(int nImage) const;
+    // Appends an image made at run time, fitted to the list's size; its index or -1.
+    int Add(const QImage& image);
+
+    // --- Dragging: one drag image for the whole program, shown half-transparent above every
+    // window. BeginDrag takes image nImage with its hot spot (image coordinates); DragEnter
+    // shows it at `point` of pWndLock (relative to its window rectangle's top-left corner; null
+    // is the screen), DragMove moves it there, DragLeave hides it, EndDrag ends the drag.
+    BOOL BeginDrag(int nImage, CPoint ptHotSpot);
+    static BOOL DragEnter(CWnd* pWndLock, CPoint point);
+    static BOOL DragMove(CPoint pt);
+    static BOOL DragLeave(CWnd* pWndLock);
+    static void EndDrag();
+    static BOOL DragShowNolock(BOOL bShow);
+    // The image being dragged (a list the drag owns) with its position and hot spot; null when
+    // no drag runs.
+    static CImageList* GetDragImage(LPPOINT lpPoint, LPPOINT lpPointHotSpot);
 
 private:
     struct Data;
     std::unique_ptr<Data> d;
 };
+
+namespace pellix::ui {
+// Whether the drag image shows now, and where (screen coordinates).
+bool DragImageShown(QRect* screenRect = nullptr);
+// The program's no-drop cursor (resource 106 of the program's module): an arrow with a red
+// no-entry sign, hot spot at the arrow's tip, drawn here as its picture is not ours to copy.
+QImage NoDropCursorImage();
+} // namespace pellix::ui

@@ -1,6 +1,7 @@
-// CWnd: creation, destruction and subclassing.
+// CWnd: creation, destruction, subclassing and the default tool hit test.
 #include "platform/ui/Wnd.h"
 
+#include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -313,4 +314,20 @@ HWND CWnd::UnsubclassWindow()
     else
         wrapper.release()->m_bAutoDeleteWnd = TRUE;
     return h;
+}
+
+// The default hit test: the child window under the point is the tool.
+INT_PTR CWnd::OnToolHitTest(CPoint point, TOOLINFO* pTI) const
+{
+    HWND child = ::ChildWindowFromPoint(m_hWnd, point);
+    CWnd* c = CWnd::FromHandle(child);
+    if (!c || c == this || !c->IsWindowVisible() || c->IsKindOf(RUNTIME_CLASS(CToolTipCtrl)))
+        return -1;
+    if (pTI) {
+        pTI->uFlags |= TTF_IDISHWND;
+        pTI->hwnd = m_hWnd;
+        pTI->uId = reinterpret_cast<UINT_PTR>(child);
+        pTI->lpszText = LPSTR_TEXTCALLBACK;
+    }
+    return c->GetDlgCtrlID();
 }

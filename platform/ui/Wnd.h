@@ -51,6 +51,8 @@ class CFont;
 class CScrollBar;
 class CDataExchange;
 class CMenu;
+struct TTTOOLINFOA;
+typedef TTTOOLINFOA TOOLINFO;
 
 namespace pellix::ui {
 class WndPrivate;
@@ -233,7 +235,14 @@ public:
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
     int MessageBox(LPCSTR lpszText, LPCSTR lpszCaption = nullptr, UINT nType = MB_OK);
+    // With tool tips on, every mouse move over this window or a child asks OnToolHitTest which
+    // tool the point is on; a tip shows after the initial delay (ToolTipCtrl.h), its text asked
+    // from the tool's window through TTN_NEEDTEXTA when the hit gives LPSTR_TEXTCALLBACK.
     BOOL EnableToolTips(BOOL bEnable = TRUE);
+    // The tool under a point of the client area: its id (-1: none) with pTI filled (hwnd, uId,
+    // rect in hwnd's client coordinates, uFlags, lpszText). The default answers for the child
+    // window under the point: TTF_IDISHWND, its handle as uId, its control id, text by callback.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFO* pTI) const;
     void DragAcceptFiles(BOOL bAccept = TRUE);
     // Shows the menu as a bar above the client area (null removes it); its items post
     // WM_COMMAND with their ids to this window. The client area keeps its size: a top-level
