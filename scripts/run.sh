@@ -12,9 +12,6 @@ if [ -x build/release/bin/install_library ] && [ -d build/release/library/image 
   build/release/bin/install_library build/release/library/image
 fi
 
-if [ -x build/release/bin/pellix ]; then
-  exec build/release/bin/pellix "$@"
-fi
-# Until the main program exists: the reading window on a reading-text file given here, or on a
-# built-in text of three sentences.
-exec build/release/bin/pagewell_reader "$@"
+# The first start makes the learner's profile (~/.local/share/Morvath/Pellix/LastData.pdt) and
+# shows the welcome pane; later starts open that profile again.
+exec build/release/bin/pellix "$@"
