@@ -10,6 +10,15 @@ cmake --build build/release -j "$(nproc)"
 # The demo reading library goes into the documents root; files already there are kept.
 if [ -x build/release/bin/install_library ] && [ -d build/release/library/image ]; then
   build/release/bin/install_library build/release/library/image
+  # The library's editor projects go beside their books, where the tree lists a project's books
+  # (the documents root the installer used unless the registry names another).
+  docs="$(xdg-user-dir DOCUMENTS 2>/dev/null || echo "$HOME/Documents")"
+  for book in "$docs"/Morvath/Pellix/Vorlagen/Lesetexte.book/*/*.book; do
+    project="build/release/library/projects/$(basename "$book" .book).bsd"
+    if [ -f "$project" ] && [ ! -e "${book%.book}.bsd" ]; then
+      cp "$project" "${book%.book}.bsd"
+    fi
+  done
 fi
 
 # The first start makes the learner's profile (~/.local/share/Morvath/Pellix/LastData.pdt) and

@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+// A native path as the program's 8-bit text.
+inline CString Native(const std::filesystem::path& p)
+{
+    return pellix::FromUtf8(p.string());
+}
+
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override

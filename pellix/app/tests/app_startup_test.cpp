@@ -16,11 +16,6 @@
 
 namespace {
 
-CString Native(const std::filesystem::path& p)
-{
-    return pellix::FromUtf8(p.string());
-}
-
 // A frame that refuses to be made: the start fails after the profile was chosen.
 class CRefusingFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CRefusingFrame)
