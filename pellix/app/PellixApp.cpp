@@ -356,11 +356,12 @@ BOOL CPellixApp::InitInstance()
         return CreateDirectoryRecurse(folder, nullptr, TRUE) != FALSE || folder.IsDir() != FALSE;
     });
 
-    if (!cmdInfo.m_strFileName.IsEmpty() && cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+    if (!cmdInfo.m_strFileName.IsEmpty()) {
         // The named profile is the one every later save goes to, never the default file.
         m_strProfilePath = CFileName(cmdInfo.m_strFileName);
         m_strUserName = m_strProfilePath.GetFileTitle();
-        if (!m_strProfilePath.Exist())
+        // A profile that is not there yet is made new under that name.
+        if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !m_strProfilePath.Exist())
             cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
     } else if (network) {
         NetworkLogon(cmdInfo);
@@ -371,7 +372,13 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
     }
 
-    if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) {
+    const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                          cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    const BOOL opened = ProcessShellCommand(cmdInfo);
+    // Printing from the command line ends the program once printed; that is no failure.
+    if (printing)
+        return FALSE;
+    if (!opened || !m_pMainWnd) {
         // Nothing is deleted: a profile that failed to open is the learner's work, and the
         // failure was the window's, not the file's.
         if (!cmdInfo.m_strSplashTitle.IsEmpty())
