@@ -6,6 +6,7 @@
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/app/PellixApp.h"
 #include "pellix/app/Messages.h"
 #include "pellix/tree/TreeRules.h"
 #include "pellix/tree/ViewSwitch.h"
@@ -424,6 +425,8 @@ int CLeftView::CompareExerciseNodes(LPARAM lParam1, LPARAM lParam2, LPARAM lPara
 
 CFileName CLeftView::GetOwnBooksFolder() const
 {
+    if (CPellixApp* app = PellixApp())
+        return app->GetSharedTemplatesPath();
     CWinAppEx* app = AppEx();
     return app ? app->GetPathVorlagen(app->GetLanguageKontent()) : CFileName();
 }
@@ -700,7 +703,7 @@ void CLeftView::UpdateRightView()
         app->SetWndNoTranslation(nullptr);
     SetStatusText(kIdsLoading);
     SetFrameCommandFlags({});
-    const CString title = PellixTitleText();
+    const CString title = PellixApp() ? PellixApp()->GetTitleText() : PellixTitleText();
 
     HTREEITEM current = GetCurrentItem();
     HTREEITEM parent = current ? GetTreeCtrl().GetParentItem(current) : nullptr;
@@ -822,8 +825,20 @@ BOOL CLeftView::AddHomeworkNode(const CString& /*path*/, HTREEITEM& /*last*/)
 
 void CLeftView::AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root)
 {
-    (void)node;
-    (void)root;
+    if (!node)
+        return;
+    DeleteChildren(node);
+    if (!root)
+        return;
+    for (POSITION pos = root->GetHeadPosition(); pos;) {
+        auto* task = dynamic_cast<CBoxtreeFrame*>(root->CObList::GetNext(pos));
+        if (!task)
+            continue;
+        const bool reading = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("LeseEinstellungen"))) != nullptr;
+        const bool diag = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("DiagEinstellung"))) != nullptr;
+        const bool data = task->GetAt(CString("Daten")) != nullptr;
+        Insert(task->m_strName, HomeworkTaskKind(reading, diag, data), node);
+    }
 }
 
 void CLeftView::RemoveHomeworkNodes()
