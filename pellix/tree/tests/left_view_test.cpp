@@ -8,6 +8,7 @@
 #include "core/classes/text/TextProp.h"
 #include "craftbay/EditorDoc.h"
 #include "pellix/app/Messages.h"
+#include "pellix/app/Splitter.h"
 #include "pellix/tests/ProfileFixture.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/ui/FileCommandIds.h"
@@ -96,7 +97,7 @@ public:
         inner.RecalcLayout();
         return TRUE;
     }
-    CSplitterWnd outer, inner;
+    CSplitter outer, inner;
 };
 
 struct Row {
