@@ -6,6 +6,8 @@
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/app/PellixApp.h"
+#include "pellix/app/Splitter.h"
 #include "pellix/app/Messages.h"
 #include "pellix/tree/TreeRules.h"
 #include "pellix/tree/ViewSwitch.h"
@@ -52,35 +54,6 @@ void SetStatusText(UINT id)
 void SetFrameCommandFlags(const SwitchDecision& d)
 {
     (void)d; // the frame's flags arrive with its class
-}
-
-// The splitter's pane replacement: the old view goes (the document stays), a view of the class
-// comes in its place on the same document. TRUE when a new view was made.
-BOOL ReplaceSplitterPane(CSplitterWnd* splitter, int row, int col, CRuntimeClass* pViewClass, SIZE size,
-                         const CString& title, BOOL bForce, CDocument* fallbackDoc)
-{
-    auto* old = dynamic_cast<CView*>(splitter->GetPane(row, col));
-    CDocument* doc = old && old->GetDocument() ? old->GetDocument() : fallbackDoc;
-    BOOL made = FALSE;
-    if (doc && (!old || !old->IsKindOf(pViewClass) || bForce)) {
-        const BOOL autoDelete = doc->m_bAutoDelete;
-        doc->m_bAutoDelete = FALSE;
-        if (splitter->GetPane(row, col))
-            splitter->DeleteView(row, col);
-        doc->m_bAutoDelete = autoDelete;
-        CCreateContext context;
-        context.m_pNewViewClass = pViewClass;
-        context.m_pCurrentDoc = doc;
-        if (splitter->CreateView(row, col, pViewClass, size, &context)) {
-            made = TRUE;
-            splitter->RecalcLayout();
-            if (CWnd* pane = splitter->GetPane(row, col))
-                pane->SendMessage(WM_PAINT);
-        }
-    }
-    if (doc)
-        doc->SetTitle(title.IsEmpty() ? CString(AfxGetAppName()) : title);
-    return made;
 }
 
 void CloseDescendants(CWnd* wnd)
@@ -424,6 +397,8 @@ int CLeftView::CompareExerciseNodes(LPARAM lParam1, LPARAM lParam2, LPARAM lPara
 
 CFileName CLeftView::GetOwnBooksFolder() const
 {
+    if (CPellixApp* app = PellixApp())
+        return app->GetSharedTemplatesPath();
     CWinAppEx* app = AppEx();
     return app ? app->GetPathVorlagen(app->GetLanguageKontent()) : CFileName();
 }
@@ -686,10 +661,10 @@ void CLeftView::OnTimer(UINT_PTR nIDEvent)
 BOOL CLeftView::ReplaceRightPane(CRuntimeClass* pViewClass, const CString& title, BOOL bForce)
 {
     CWnd* inner = GetParent();
-    auto* outer = inner ? dynamic_cast<CSplitterWnd*>(inner->GetParent()) : nullptr;
+    auto* outer = inner ? dynamic_cast<CSplitter*>(inner->GetParent()) : nullptr;
     if (!outer || !pViewClass)
         return FALSE;
-    return ReplaceSplitterPane(outer, 0, 1, pViewClass, CSize(10, 10), title, bForce, GetDocument());
+    return outer->ReplacePane(0, 1, pViewClass, CSize(10, 10), title, bForce);
 }
 
 void CLeftView::UpdateRightView()
@@ -700,7 +675,7 @@ void CLeftView::UpdateRightView()
         app->SetWndNoTranslation(nullptr);
     SetStatusText(kIdsLoading);
     SetFrameCommandFlags({});
-    const CString title = PellixTitleText();
+    const CString title = PellixApp() ? PellixApp()->GetTitleText() : PellixTitleText();
 
     HTREEITEM current = GetCurrentItem();
     HTREEITEM parent = current ? GetTreeCtrl().GetParentItem(current) : nullptr;
@@ -822,8 +797,20 @@ BOOL CLeftView::AddHomeworkNode(const CString& /*path*/, HTREEITEM& /*last*/)
 
 void CLeftView::AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root)
 {
-    (void)node;
-    (void)root;
+    if (!node)
+        return;
+    DeleteChildren(node);
+    if (!root)
+        return;
+    for (POSITION pos = root->GetHeadPosition(); pos;) {
+        auto* task = dynamic_cast<CBoxtreeFrame*>(root->CObList::GetNext(pos));
+        if (!task)
+            continue;
+        const bool reading = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("LeseEinstellungen"))) != nullptr;
+        const bool diag = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("DiagEinstellung"))) != nullptr;
+        const bool data = task->GetAt(CString("Daten")) != nullptr;
+        Insert(task->m_strName, HomeworkTaskKind(reading, diag, data), node);
+    }
 }
 
 void CLeftView::RemoveHomeworkNodes()

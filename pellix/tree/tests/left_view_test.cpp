@@ -3,10 +3,12 @@
 // the pane switch a selection makes, print forwarding, document hints, and the device-notice
 // debounce on the virtual clock. The right-hand panes are stand-ins named through the tree's
 // class lookup, so the real ones of later parts never clash with them.
+#include "boxtree/BoxtreeFrame.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/text/TextProp.h"
 #include "craftbay/EditorDoc.h"
 #include "pellix/app/Messages.h"
+#include "pellix/app/Splitter.h"
 #include "pellix/tests/ProfileFixture.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/ui/FileCommandIds.h"
@@ -95,7 +97,7 @@ public:
         inner.RecalcLayout();
         return TRUE;
     }
-    CSplitterWnd outer, inner;
+    CSplitter outer, inner;
 };
 
 struct Row {
@@ -431,4 +433,50 @@ TEST_F(LeftViewTest, DeviceNoticesFoldIntoOneSearchAfterTheLast)
     EXPECT_EQ(m_tree->m_bDevicePending, 0);
     m_clock.Advance(1000);
     EXPECT_EQ(g_searches, 1) << "the timer is gone after its search";
+}
+
+TEST_F(LeftViewTest, HomeworkTasksTakeTheirIconFromTheirFrame)
+{
+    Open();
+    CBoxtreeFrame root, settings, empty;
+    const struct {
+        const char* name;
+        std::vector<const char*> frames;
+        bool data;
+        int kind;
+    } tasks[] = {
+        {"Lesen neu", {"LeseEinstellungen"}, false, kReadNew},
+        {"Lesen fertig", {"LeseEinstellungen"}, true, kReadDone},
+        {"Liste", {"DiagEinstellung"}, false, kDiagNew},
+        {"Beides", {"LeseEinstellungen", "DiagEinstellung"}, true, kDiagDone},
+        {"Hinweise", {}, true, kNoTask},
+    };
+    for (const auto& t : tasks) {
+        CBoxtreeFrame task;
+        for (const char* frame : t.frames)
+            task.AddData(settings, frame);
+        if (t.data)
+            task.AddData(empty, "Daten");
+        root.AddData(task, t.name);
+    }
+    root.AddData(1, "GLOBAL_SHOW_ONLY_HA"); // a value, not a task
+    HTREEITEM homework = Slot(kSlotHomeworkRoot);
+    m_tree->AddHomeworkTasks(homework, &root);
+    std::vector<Row> expected = {{0, "Hausaufgabe", kHomeworkFile}};
+    for (const auto& t : tasks)
+        expected.push_back({1, t.name, t.kind});
+    std::vector<Row> rows = Rows();
+    std::vector<Row> homeworkRows;
+    for (const Row& r : rows)
+        if (r.text == "Hausaufgabe" || (!homeworkRows.empty() && r.depth == 1))
+            homeworkRows.push_back(r);
+        else if (!homeworkRows.empty())
+            break;
+    EXPECT_EQ(homeworkRows, expected);
+
+    // The frame that is no task leaves the pane as it was (never the recycle bin's pane).
+    Select(Slot(kSlotReadingRoot));
+    Select(m_tree->FindItemByText(homework, "Hinweise", FALSE));
+    EXPECT_EQ(RightPane(), "ReadingRootPane");
+    EXPECT_EQ(g_made["TrashPane"], 0);
 }
