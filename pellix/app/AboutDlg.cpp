@@ -45,8 +45,8 @@ BOOL CAboutDlg::OpenRowFile(int row)
     const CFileName file(m_List.GetItemText(row, 1));
     if (file.IsEmpty() || !file.Exist() || file.IsDir())
         return FALSE;
-    ShellExecute(GetSafeHwnd(), "open", file, nullptr, file.GetPath(), SW_SHOWNORMAL);
-    return TRUE;
+    const HINSTANCE result = ShellExecute(GetSafeHwnd(), "open", file, nullptr, file.GetPath(), SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32 ? TRUE : FALSE;
 }
 
 void CAboutDlg::OnDblclkList(NMHDR* pNMHDR, LRESULT* pResult)

@@ -15,7 +15,8 @@ public:
     // The report's list, filled by OnInitDialog.
     CListCtrl m_List;
 
-    // Opens the file a row's second column names, when it exists; FALSE otherwise.
+    // Opens the file a row's second column names with the desktop, when it is an existing
+    // document; FALSE otherwise.
     BOOL OpenRowFile(int row);
 
 protected:

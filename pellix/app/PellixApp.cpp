@@ -14,6 +14,8 @@
 #include "pellix/app/CommandLineInfoEx.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixModule.h"
+#include "pellix/app/StartupProbe.h"
+#include "pellix/tree/LeftView.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
@@ -32,6 +34,22 @@ constexpr const char* kNetworkId = "{5B0E3C21-7A4D-4F1B-9C62-2D8E41A7F0B3}";
 CString AppString(UINT id)
 {
     return pellix::LoadText(id);
+}
+
+// The start-up benchmark's book: the first book of the first own-texts project.
+bool SelectFirstBookForProbe()
+{
+    CPellixApp* app = PellixApp();
+    CLeftView* tree = app ? app->GetLeftView() : nullptr;
+    if (!tree)
+        return false;
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    for (HTREEITEM top = ctrl.GetRootItem(); top; top = ctrl.GetNextSiblingItem(top))
+        for (HTREEITEM project = ctrl.GetChildItem(top); project; project = ctrl.GetNextSiblingItem(project))
+            for (HTREEITEM book = ctrl.GetChildItem(project); book; book = ctrl.GetNextSiblingItem(book))
+                if (tree->GetBookIndex(book) >= 0)
+                    return ctrl.SelectItem(book) != FALSE;
+    return false;
 }
 
 } // namespace
@@ -194,6 +212,16 @@ void CPellixApp::LoadBasePaths()
 
 CLeftView* CPellixApp::GetLeftView()
 {
+    if (m_pLeftView)
+        return m_pLeftView;
+    CPellixDoc* doc = ProfileDocument();
+    if (!doc)
+        return nullptr;
+    for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+        if (auto* tree = dynamic_cast<CLeftView*>(doc->GetNextView(pos))) {
+            m_pLeftView = tree;
+            break;
+        }
     return m_pLeftView;
 }
 
@@ -205,12 +233,28 @@ CPellixDoc* CPellixApp::ProfileDocument() const
     return pos ? dynamic_cast<CPellixDoc*>(m_pDocTemplate->GetNextDoc(pos)) : nullptr;
 }
 
-void CPellixApp::OpenHomeworkAtStart(const CString&)
+void CPellixApp::OpenHomeworkAtStart(const CString& path)
 {
+    CLeftView* tree = GetLeftView();
+    if (!tree)
+        return;
+    tree->SelectHomeworkRoot();
+    tree->m_strChosenHomework = path;
+    tree->PostMessage(WM_TREECOMMAND, 0, 0);
 }
 
 void CPellixApp::StartNewProfileFromTree()
 {
+    CLeftView* tree = GetLeftView();
+    CPellixDoc* doc = ProfileDocument();
+    if (!tree) {
+        CWinApp::OnFileNew();
+        return;
+    }
+    // The reading root: a top node whose pane stays valid while the profile is replaced.
+    if (doc && doc->m_hTreeItems[pellix::tree::kSlotReadingRoot])
+        tree->GetTreeCtrl().SelectItem(static_cast<HTREEITEM>(doc->m_hTreeItems[pellix::tree::kSlotReadingRoot]));
+    tree->PostMessage(WM_TREECOMMAND, 13, 0);
 }
 
 CString CPellixApp::GetTitleText()
@@ -297,7 +341,7 @@ BOOL CPellixApp::InitInstance()
 
     if (!m_pDocTemplate) {
         m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), CRuntimeClass::FromName("CMainFrame"),
-                                                CRuntimeClass::FromName("CLeftView"));
+                                                RUNTIME_CLASS(CLeftView));
         AddDocTemplate(m_pDocTemplate);
     }
     SetLanguageInterface(LANGUAGE_ALL);
@@ -312,11 +356,12 @@ BOOL CPellixApp::InitInstance()
         return CreateDirectoryRecurse(folder, nullptr, TRUE) != FALSE || folder.IsDir() != FALSE;
     });
 
-    if (!cmdInfo.m_strFileName.IsEmpty() && cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen) {
+    if (!cmdInfo.m_strFileName.IsEmpty()) {
         // The named profile is the one every later save goes to, never the default file.
         m_strProfilePath = CFileName(cmdInfo.m_strFileName);
         m_strUserName = m_strProfilePath.GetFileTitle();
-        if (!m_strProfilePath.Exist())
+        // A profile that is not there yet is made new under that name.
+        if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !m_strProfilePath.Exist())
             cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
     } else if (network) {
         NetworkLogon(cmdInfo);
@@ -327,7 +372,13 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
     }
 
-    if (!ProcessShellCommand(cmdInfo) || !m_pMainWnd) {
+    const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                          cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    const BOOL opened = ProcessShellCommand(cmdInfo);
+    // Printing from the command line ends the program once printed; that is no failure.
+    if (printing)
+        return FALSE;
+    if (!opened || !m_pMainWnd) {
         // Nothing is deleted: a profile that failed to open is the learner's work, and the
         // failure was the window's, not the file's.
         if (!cmdInfo.m_strSplashTitle.IsEmpty())
@@ -338,7 +389,7 @@ BOOL CPellixApp::InitInstance()
 
     SetClientServaneMainWnd();
     if (CPellixDoc* doc = ProfileDocument())
-        doc->UpdateViews(reinterpret_cast<CView*>(GetLeftView()), 0);
+        doc->UpdateViews(GetLeftView(), 0);
     if (cmdInfo.m_bHausaufgabe)
         OpenHomeworkAtStart(cmdInfo.m_strHausaufgabe);
     m_pMainWnd->ShowWindow(SW_SHOW);
@@ -353,6 +404,7 @@ BOOL CPellixApp::InitInstance()
     CRichEditCtrlGS::SetPageTitle(AppString(61536));
     CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);
     AfxInitRichEdit2();
+    pellix::app::InstallStartupProbe(m_pMainWnd, &SelectFirstBookForProbe);
     return TRUE;
 }
 
