@@ -8,6 +8,7 @@ IMPLEMENT_DYNCREATE(CHome, CFormView)
 
 BEGIN_MESSAGE_MAP(CHome, CFormView)
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
     ON_WM_SIZE()
     ON_BN_CLICKED(CHome::kDescription, OnDescription)
 END_MESSAGE_MAP()
@@ -68,4 +69,14 @@ void CHome::OnSize(UINT nType, int cx, int cy)
         ScreenToClient(&r);
         control->MoveWindow((cx - r.Width()) / 2, r.top, r.Width(), r.Height());
     }
+}
+
+// The platform's form view does not ask the view's colour handler for its own background, so the
+// view paints its white itself.
+BOOL CHome::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }

@@ -12,6 +12,7 @@ IMPLEMENT_DYNCREATE(CLockOnlyHAView, CFormView)
 
 BEGIN_MESSAGE_MAP(CLockOnlyHAView, CFormView)
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
     ON_BN_CLICKED(CLockOnlyHAView::kLater, OnLater)
     ON_BN_CLICKED(CLockOnlyHAView::kWorkOn, OnWorkOn)
 END_MESSAGE_MAP()
@@ -72,4 +73,14 @@ void CLockOnlyHAView::OnLater()
 void CLockOnlyHAView::OnWorkOn()
 {
     pellix::panes::SelectHomeworkRoot();
+}
+
+// The platform's form view does not ask the view's colour handler for its own background, so the
+// view paints its white itself.
+BOOL CLockOnlyHAView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }

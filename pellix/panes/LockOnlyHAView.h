@@ -20,6 +20,7 @@ protected:
     void OnDraw(CDC* pDC) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg void OnLater();
     afx_msg void OnWorkOn();
     DECLARE_MESSAGE_MAP()

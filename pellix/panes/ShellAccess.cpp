@@ -1,6 +1,10 @@
 #include "pellix/panes/ShellAccess.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "pellix/app/Messages.h"
+#include "pellix/app/PellixApp.h"
+#include "pellix/tree/LeftView.h"
+#include "pellix/tree/TreeNodes.h"
 #include "platform/base/FileSystem.h"
 #include "platform/ui/SplitterWnd.h"
 
@@ -8,28 +12,42 @@ namespace pellix::panes {
 
 CLeftView* RunningLeftView()
 {
-    return nullptr;
+    CPellixApp* app = PellixApp();
+    return app ? app->GetLeftView() : nullptr;
 }
 
 CTreeCtrl* RunningTreeCtrl()
 {
-    return nullptr;
+    CLeftView* tree = RunningLeftView();
+    return tree && tree->GetSafeHwnd() ? &tree->GetTreeCtrl() : nullptr;
 }
 
-bool PostTreeCommand(WPARAM)
+bool PostTreeCommand(WPARAM code)
 {
-    return false;
+    CLeftView* tree = RunningLeftView();
+    return tree && tree->GetSafeHwnd() && tree->PostMessage(WM_TREECOMMAND, code, 0);
 }
 
-void SelectHomeworkRoot() {}
+void SelectHomeworkRoot()
+{
+    if (CLeftView* tree = RunningLeftView(); tree && tree->GetSafeHwnd())
+        tree->SelectHomeworkRoot();
+}
 
 bool CurrentNodeIsHomeworkTask()
 {
-    return false;
+    CLeftView* tree = RunningLeftView();
+    if (!tree || !tree->GetSafeHwnd())
+        return false;
+    HTREEITEM current = tree->GetCurrentItem();
+    HTREEITEM parent = current ? tree->GetTreeCtrl().GetParentItem(current) : nullptr;
+    return parent && tree->GetItemIconId(parent) == pellix::tree::kHomeworkFile;
 }
 
 CWnd* RightPane()
 {
+    if (CLeftView* tree = RunningLeftView(); tree && tree->GetSafeHwnd())
+        return tree->GetRightPane();
     CWnd* main = AfxGetMainWnd();
     if (!main)
         return nullptr;
@@ -42,7 +60,8 @@ CWnd* RightPane()
 
 CPellixDoc* TreeDocument()
 {
-    return nullptr;
+    CLeftView* tree = RunningLeftView();
+    return tree ? tree->GetDocument() : nullptr;
 }
 
 bool FileExists(const CString& strPath)

@@ -23,6 +23,7 @@ BEGIN_MESSAGE_MAP(CSprachSelectorView, CFormViewEx)
     ON_WM_MOUSEMOVE()
     ON_WM_TIMER()
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CSprachSelectorView::CSprachSelectorView()
@@ -217,4 +218,14 @@ HBRUSH CSprachSelectorView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
         return CFormViewEx::OnCtlColor(pDC, pWnd, nCtlColor);
     pDC->SetBkColor(RGB(255, 255, 255));
     return m_brushWhite;
+}
+
+// The platform's form view does not ask the view's colour handler for its own background, so the
+// view paints its white itself.
+BOOL CSprachSelectorView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }
