@@ -52,7 +52,8 @@ TEST_F(StartupTest, StandAloneStartMakesTheDefaultProfileAndSavesItAtExit)
     DWORD id = 0;
     ASSERT_TRUE(app.m_mapSegmentationIds.Lookup(pellix::FromUtf8("Wörter ohne Limit"), id));
     EXPECT_EQ(id, 100u);
-    EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text.GetString();
+    for (const auto& box : m_messages.shown())
+        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
 
     EXPECT_FALSE(std::filesystem::exists(DefaultProfile()));
     Close();

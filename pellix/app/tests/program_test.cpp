@@ -120,5 +120,6 @@ TEST_F(ProgramTest, StartsShowsTheLibrarySwitchesPanesAndKeepsTheProfile)
     EXPECT_EQ(Profile()->m_nPasses, 12);
     DWORD used = 0;
     EXPECT_TRUE(Profile()->m_mapUsedNodes.Lookup(readingTypes.front(), used));
-    EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text.GetString();
+    for (const auto& box : m_messages.shown())
+        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
 }
