@@ -319,6 +319,38 @@ TEST_F(MainFrameTest, HandedOverHomeworkIsReadAndDeleted)
     EXPECT_FALSE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
 }
 
+TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    MSG msg{};
+
+    // 100: a status text by string id, as the syllable library posts it while loading.
+    frame.SendMessage(WM_FRAMECOMMAND, 100, 61564);
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+    frame.SendMessage(WM_FRAMECOMMAND, 999, 0); // other codes do nothing
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+
+    // 200: the language strip's choice becomes the content language; the tree rebuilds.
+    frame.SendMessage(WM_FRAMECOMMAND, 200, LANGUAGE_ENGLISH);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+    ASSERT_TRUE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 20u);
+
+    // The network's end request waits while one of our dialogs runs, else says why and closes.
+    const CString reason = "Der Server wird beendet.";
+    m_app->m_bModalDialog = 0;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    m_app->m_bModalDialog = 1;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");
+    EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Fehler");
+    EXPECT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)); // taken: the test closes
+}
+
 TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
 {
     CTestFrame& frame = MakeFrame(1024);
@@ -360,6 +392,22 @@ TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
     MSG msg{};
     ASSERT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 201u);
+}
+
+TEST_F(MainFrameTest, ClosingSavesTheProfile)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    const std::filesystem::path profile = m_dir / "Lea.pdt";
+    m_doc->SetPathName(profile.string().c_str(), FALSE);
+    m_doc->m_nPasses = 41;
+    frame.SendMessage(WM_CLOSE);
+    pellix::ui::PumpMessages();
+    m_pFrame = nullptr; // gone with its window
+    ASSERT_TRUE(std::filesystem::exists(profile));
+    CPellixDoc reread;
+    reread.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reread.OnOpenDocument(profile.string().c_str()));
+    EXPECT_EQ(reread.m_nPasses, 41);
 }
 
 TEST_F(MainFrameTest, ThreeDeviceNoticesGiveOneSearchAfterTheLast)
