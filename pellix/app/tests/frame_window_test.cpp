@@ -47,6 +47,12 @@ public:
 };
 IMPLEMENT_DYNCREATE(CCountingTree, CLeftView)
 
+// A right-hand view of its own class, for the pane replacement.
+class CTestPane : public CView {
+    DECLARE_DYNCREATE(CTestPane)
+};
+IMPLEMENT_DYNCREATE(CTestPane, CView)
+
 // The ids of every command item of a menu, submenus included.
 void CollectIds(CMenu* menu, std::set<UINT>& ids, std::set<std::string>& texts)
 {
@@ -173,6 +179,42 @@ TEST_F(MainFrameTest, MenuLacksTheHelpAndTranslationItemsAlsoAfterALanguageChang
     EXPECT_TRUE(texts.count("&Edit"));
     EXPECT_EQ(frame.m_hMenuDefault, frame.GetMenu()->GetSafeHmenu());
     EXPECT_EQ(m_app->m_bModalDialog, 1);
+}
+
+TEST_F(MainFrameTest, ReplacePaneSwapsOnlyForAnotherClassOrWhenForced)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CSplitter& splitter = frame.m_wndSplitter;
+    struct Step {
+        CRuntimeClass* cls;
+        BOOL force;
+        const char* title;
+        BOOL made;
+        const char* expectedTitle;
+    };
+    const Step steps[] = {
+        {RUNTIME_CLASS(CHome), FALSE, "Lea", FALSE, "Lea"},           // the same class stays
+        {RUNTIME_CLASS(CTestPane), FALSE, "Max", TRUE, "Max"},        // another class comes
+        {RUNTIME_CLASS(CTestPane), TRUE, "", TRUE, "PellixTest"},     // forced; no title: the program's
+    };
+    for (const Step& s : steps) {
+        CWnd* before = splitter.GetPane(0, 1);
+        EXPECT_EQ(splitter.ReplacePane(0, 1, s.cls, CSize(10, 10), s.title, s.force), s.made) << s.title;
+        auto* view = dynamic_cast<CView*>(splitter.GetPane(0, 1));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetRuntimeClass(), s.cls);
+        EXPECT_EQ(view != before, s.made != FALSE);
+        EXPECT_EQ(view->GetDocument(), m_doc.get()); // the profile goes on in the new view
+        EXPECT_EQ(std::string(m_doc->GetTitle().GetString()), s.expectedTitle);
+        // The tree was active and stays so: the switch does not take the focus of commands.
+        EXPECT_EQ(frame.GetActiveView(), frame.GetLeftView());
+    }
+
+    // When the replaced view was the active one, the new view takes its place.
+    frame.SetActiveView(static_cast<CView*>(splitter.GetPane(0, 1)), FALSE);
+    ASSERT_TRUE(splitter.ReplacePane(0, 1, RUNTIME_CLASS(CHome), CSize(10, 10), "Lea", FALSE));
+    EXPECT_EQ(frame.GetActiveView(), splitter.GetPane(0, 1));
+    EXPECT_EQ(splitter.m_bLock, 0);
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheirFlagsAndTheRightView)
