@@ -12,6 +12,7 @@
 #include "pellix/app/AboutDlg.h"
 #include "pellix/app/AppFolders.h"
 #include "pellix/app/CommandLineInfoEx.h"
+#include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixModule.h"
 #include "pellix/app/StartupProbe.h"
@@ -340,7 +341,7 @@ BOOL CPellixApp::InitInstance()
     m_strVersionText = "Version " + GetVersion(nullptr);
 
     if (!m_pDocTemplate) {
-        m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), CRuntimeClass::FromName("CMainFrame"),
+        m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), RUNTIME_CLASS(CMainFrame),
                                                 RUNTIME_CLASS(CLeftView));
         AddDocTemplate(m_pDocTemplate);
     }

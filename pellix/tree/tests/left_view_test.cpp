@@ -480,3 +480,51 @@ TEST_F(LeftViewTest, HomeworkTasksTakeTheirIconFromTheirFrame)
     EXPECT_EQ(RightPane(), "ReadingRootPane");
     EXPECT_EQ(g_made["TrashPane"], 0);
 }
+
+TEST_F(LeftViewTest, OwnTextCommandsRebuildProjectsAndBooks)
+{
+    SaveProject("A.bsd", {"Tiere"});
+    Open();
+    HTREEITEM own = Slot(kSlotOwnMaterialRoot);
+    HTREEITEM tiere = m_tree->FindItemByText(own, "Tiere", FALSE);
+    ASSERT_NE(tiere, nullptr);
+    Select(tiere);
+    ASSERT_EQ(Slot(kSlotCurrent), tiere);
+
+    // The project gained a book: code 2 rebuilds the books; the shown book's node went, so no
+    // handle to it stays current (the selection moved on, or nothing is current), and code 3
+    // follows.
+    SaveProject("A.bsd", {"Tiere", "Meer"});
+    m_tree->SendMessage(WM_TREECOMMAND, 2, 0);
+    EXPECT_NE(Slot(kSlotCurrent), tiere);
+    if (Slot(kSlotCurrent))
+        EXPECT_TRUE(Tree().IsValidItem(Slot(kSlotCurrent)));
+    m_clock.Settle();
+    auto books = [&] {
+        std::vector<std::string> texts;
+        for (HTREEITEM project = Tree().GetChildItem(own); project; project = Tree().GetNextSiblingItem(project))
+            for (HTREEITEM book = Tree().GetChildItem(project); book; book = Tree().GetNextSiblingItem(book))
+                texts.push_back(std::string(Tree().GetItemText(book).View()));
+        return texts;
+    };
+    EXPECT_EQ(books(), (std::vector<std::string>{"Tiere", "Meer"}));
+    EXPECT_EQ(m_tree->GetNodes().GetCount(), Tree().GetCount());
+
+    // Code 20 (content language changed) reads the projects of the folder again.
+    SaveProject("B.bsd", {"Wald"});
+    m_tree->SendMessage(WM_TREECOMMAND, 20, 0);
+    EXPECT_EQ(books(), (std::vector<std::string>{"Tiere", "Meer", "Wald"}));
+    EXPECT_EQ(m_tree->GetNodes().GetCount(), Tree().GetCount());
+}
+
+TEST_F(LeftViewTest, ASearchAskedForByTheLearnerOffersTheFileDialogWhenNothingIsFound)
+{
+    Open();
+    m_messages.Clear();
+    m_messages.QueueAnswer(IDNO);
+    m_tree->SendMessage(WM_TREECOMMAND, 1, 0);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].caption, CString("Hausaufgabe"));
+    EXPECT_EQ(m_messages.shown()[0].text.Left(38), CString("Es wurden keine Hausaufgaben gefunden."));
+    EXPECT_EQ(m_messages.shown()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+}
