@@ -498,8 +498,9 @@ TEST_F(LeftViewTest, OwnTextCommandsRebuildProjectsAndBooks)
     SaveProject("A.bsd", {"Tiere", "Meer"});
     m_tree->SendMessage(WM_TREECOMMAND, 2, 0);
     EXPECT_NE(Slot(kSlotCurrent), tiere);
-    if (Slot(kSlotCurrent))
-        EXPECT_TRUE(Tree().IsValidItem(Slot(kSlotCurrent)));
+    if (HTREEITEM current = Slot(kSlotCurrent)) {
+        EXPECT_TRUE(Tree().IsValidItem(current));
+    }
     m_clock.Settle();
     auto books = [&] {
         std::vector<std::string> texts;
