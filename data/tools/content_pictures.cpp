@@ -575,13 +575,13 @@ void SceneMountain(QPainter& p)
         p.drawArc(QRectF(b, QSizeF(14, 10)), 0, 180 * 16);
         p.drawArc(QRectF(b + QPointF(14, 0), QSizeF(14, 10)), 0, 180 * 16);
     }
-    // The flag on the top and the mouse beside it.
+    // The flag just below the top, the mouse on it.
     p.setPen(QPen(kBarkDark, 4, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(212, 190), QPointF(212, 110));
+    p.drawLine(QPointF(196, 246), QPointF(196, 124));
     QPainterPath flag;
-    flag.moveTo(214, 112);
-    flag.lineTo(252, 124);
-    flag.lineTo(214, 138);
+    flag.moveTo(194, 126);
+    flag.lineTo(154, 140);
+    flag.lineTo(194, 154);
     flag.closeSubpath();
     p.setPen(Outline(2));
     p.setBrush(kBackpack);

@@ -34,11 +34,11 @@ const Captions kCaptions[] = {
     {"de_DE",
      {"Die kleine Maus geht auf Reisen", "Die kleine Maus packt ihren Rucksack.", "Sie wandert über die bunte Wiese.",
       "Im Blatt-Boot fährt sie über den Bach.", "Ein Vogel zeigt ihr den Weg.", "Vom Berg aus sieht sie weit ins Land.",
-      "Am Abend schaut sie die Sterne an.", "Glücklich kommt sie wieder nach Hause."}},
+      "Am Abend sitzt sie am Feuer unter den Sternen.", "Glücklich kommt sie wieder nach Hause."}},
     {"en_US",
      {"The little mouse goes on a journey", "The little mouse packs her backpack.",
       "She walks across the colourful meadow.", "She crosses the stream in a leaf boat.", "A bird shows her the way.",
-      "From the mountain she can see far across the land.", "In the evening she looks at the stars.",
+      "From the mountain she can see far across the land.", "In the evening she sits by the fire under the stars.",
       "Happily she comes back home."}},
 };
 

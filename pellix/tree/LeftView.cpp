@@ -6,6 +6,7 @@
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
 #include "pellix/app/Splitter.h"
 #include "pellix/app/Messages.h"
@@ -46,14 +47,22 @@ CWinAppEx* AppEx()
 
 void SetStatusText(UINT id)
 {
-    if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
-        frame->SetMessageText(id);
+    CWnd* main = AfxGetMainWnd();
+    if (dynamic_cast<CMainFrame*>(main))
+        main->SendMessage(WM_FRAMECOMMAND, 100, id); // the frame's own status text
+    else if (auto* frame = dynamic_cast<CFrameWnd*>(main))
+        frame->SetMessageText(pellix::LoadText(id));
 }
 
 // The frame's Rename, Delete, Move up and Move down commands follow the shown pane.
 void SetFrameCommandFlags(const SwitchDecision& d)
 {
-    (void)d; // the frame's flags arrive with its class
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
+        frame->m_bCanRename = d.canRename;
+        frame->m_bCanDelete = d.canDelete;
+        frame->m_bCanMoveUp = d.canMoveUp;
+        frame->m_bCanMoveDown = d.canMoveDown;
+    }
 }
 
 void CloseDescendants(CWnd* wnd)

@@ -269,7 +269,6 @@ void AddTreeResources(HINSTANCE module)
         {61209, "Wortlisten erstellen"},
         {61252, "Hausaufgabe"},
         {61272, "Texte lesen"},
-        {61303, "Lade Daten ..."},
         {61534, "Druckstation"},
         {61537, "Es wurden keine Hausaufgaben gefunden.\nMöchten Sie selber nach Hausaufgaben suchen?"},
         {61538, "Eigene Lesetexte"},

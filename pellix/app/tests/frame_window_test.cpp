@@ -47,6 +47,12 @@ public:
 };
 IMPLEMENT_DYNCREATE(CCountingTree, CLeftView)
 
+// A right-hand view of its own class, for the pane replacement.
+class CTestPane : public CView {
+    DECLARE_DYNCREATE(CTestPane)
+};
+IMPLEMENT_DYNCREATE(CTestPane, CView)
+
 // The ids of every command item of a menu, submenus included.
 void CollectIds(CMenu* menu, std::set<UINT>& ids, std::set<std::string>& texts)
 {
@@ -173,6 +179,42 @@ TEST_F(MainFrameTest, MenuLacksTheHelpAndTranslationItemsAlsoAfterALanguageChang
     EXPECT_TRUE(texts.count("&Edit"));
     EXPECT_EQ(frame.m_hMenuDefault, frame.GetMenu()->GetSafeHmenu());
     EXPECT_EQ(m_app->m_bModalDialog, 1);
+}
+
+TEST_F(MainFrameTest, ReplacePaneSwapsOnlyForAnotherClassOrWhenForced)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CSplitter& splitter = frame.m_wndSplitter;
+    struct Step {
+        CRuntimeClass* cls;
+        BOOL force;
+        const char* title;
+        BOOL made;
+        const char* expectedTitle;
+    };
+    const Step steps[] = {
+        {RUNTIME_CLASS(CHome), FALSE, "Lea", FALSE, "Lea"},           // the same class stays
+        {RUNTIME_CLASS(CTestPane), FALSE, "Max", TRUE, "Max"},        // another class comes
+        {RUNTIME_CLASS(CTestPane), TRUE, "", TRUE, "PellixTest"},     // forced; no title: the program's
+    };
+    for (const Step& s : steps) {
+        CWnd* before = splitter.GetPane(0, 1);
+        EXPECT_EQ(splitter.ReplacePane(0, 1, s.cls, CSize(10, 10), s.title, s.force), s.made) << s.title;
+        auto* view = dynamic_cast<CView*>(splitter.GetPane(0, 1));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetRuntimeClass(), s.cls);
+        EXPECT_EQ(view != before, s.made != FALSE);
+        EXPECT_EQ(view->GetDocument(), m_doc.get()); // the profile goes on in the new view
+        EXPECT_EQ(std::string(m_doc->GetTitle().GetString()), s.expectedTitle);
+        // The tree was active and stays so: the switch does not take the focus of commands.
+        EXPECT_EQ(frame.GetActiveView(), frame.GetLeftView());
+    }
+
+    // When the replaced view was the active one, the new view takes its place.
+    frame.SetActiveView(static_cast<CView*>(splitter.GetPane(0, 1)), FALSE);
+    ASSERT_TRUE(splitter.ReplacePane(0, 1, RUNTIME_CLASS(CHome), CSize(10, 10), "Lea", FALSE));
+    EXPECT_EQ(frame.GetActiveView(), splitter.GetPane(0, 1));
+    EXPECT_EQ(splitter.m_bLock, 0);
 }
 
 TEST_F(MainFrameTest, CommandsFollowTheirFlagsAndTheRightView)
@@ -319,6 +361,38 @@ TEST_F(MainFrameTest, HandedOverHomeworkIsReadAndDeleted)
     EXPECT_FALSE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
 }
 
+TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    MSG msg{};
+
+    // 100: a status text by string id, as the syllable library posts it while loading.
+    frame.SendMessage(WM_FRAMECOMMAND, 100, 61564);
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+    frame.SendMessage(WM_FRAMECOMMAND, 999, 0); // other codes do nothing
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+
+    // 200: the language strip's choice becomes the content language; the tree rebuilds.
+    frame.SendMessage(WM_FRAMECOMMAND, 200, LANGUAGE_ENGLISH);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+    ASSERT_TRUE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 20u);
+
+    // The network's end request waits while one of our dialogs runs, else says why and closes.
+    const CString reason = "Der Server wird beendet.";
+    m_app->m_bModalDialog = 0;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    m_app->m_bModalDialog = 1;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");
+    EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Fehler");
+    EXPECT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)); // taken: the test closes
+}
+
 TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
 {
     CTestFrame& frame = MakeFrame(1024);
@@ -360,6 +434,22 @@ TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
     MSG msg{};
     ASSERT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE));
     EXPECT_EQ(msg.wParam, 201u);
+}
+
+TEST_F(MainFrameTest, ClosingSavesTheProfile)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    const std::filesystem::path profile = m_dir / "Lea.pdt";
+    m_doc->SetPathName(profile.string().c_str(), FALSE);
+    m_doc->m_nPasses = 41;
+    frame.SendMessage(WM_CLOSE);
+    pellix::ui::PumpMessages();
+    m_pFrame = nullptr; // gone with its window
+    ASSERT_TRUE(std::filesystem::exists(profile));
+    CPellixDoc reread;
+    reread.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reread.OnOpenDocument(profile.string().c_str()));
+    EXPECT_EQ(reread.m_nPasses, 41);
 }
 
 TEST_F(MainFrameTest, ThreeDeviceNoticesGiveOneSearchAfterTheLast)

@@ -7,6 +7,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/text/TextProp.h"
 #include "craftbay/EditorDoc.h"
+#include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/Splitter.h"
 #include "pellix/tests/ProfileFixture.h"
@@ -497,8 +498,9 @@ TEST_F(LeftViewTest, OwnTextCommandsRebuildProjectsAndBooks)
     SaveProject("A.bsd", {"Tiere", "Meer"});
     m_tree->SendMessage(WM_TREECOMMAND, 2, 0);
     EXPECT_NE(Slot(kSlotCurrent), tiere);
-    if (Slot(kSlotCurrent))
-        EXPECT_TRUE(Tree().IsValidItem(Slot(kSlotCurrent)));
+    if (HTREEITEM current = Slot(kSlotCurrent)) {
+        EXPECT_TRUE(Tree().IsValidItem(current));
+    }
     m_clock.Settle();
     auto books = [&] {
         std::vector<std::string> texts;
@@ -527,4 +529,34 @@ TEST_F(LeftViewTest, ASearchAskedForByTheLearnerOffersTheFileDialogWhenNothingIs
     EXPECT_EQ(m_messages.shown()[0].caption, CString("Hausaufgabe"));
     EXPECT_EQ(m_messages.shown()[0].text.Left(38), CString("Es wurden keine Hausaufgaben gefunden."));
     EXPECT_EQ(m_messages.shown()[0].type & MB_YESNO, static_cast<UINT>(MB_YESNO));
+}
+
+TEST_F(LeftViewTest, TheFramesEditCommandsFollowThePane)
+{
+    // The program's own frame around the test tree: the switch sets its command flags.
+    auto* frame = new CMainFrame;
+    CCreateContext ctx;
+    ctx.m_pNewViewClass = RUNTIME_CLASS(TestLeftView);
+    ctx.m_pCurrentDoc = m_doc.get();
+    ASSERT_TRUE(frame->Create(nullptr, "Pellix", WS_OVERLAPPEDWINDOW, CRect(0, 0, 900, 600), nullptr, nullptr, 0, &ctx));
+    m_app->m_pMainWnd = frame;
+    m_tree = frame->GetLeftView();
+    ASSERT_NE(m_tree, nullptr);
+    frame->InitialUpdateFrame(m_doc.get(), TRUE);
+    m_clock.Settle();
+    const struct {
+        TreeSlot slot;
+        const char* flags;
+    } cases[] = {{kSlotTrash, ".D.."}, {kSlotPrintStation, "...."}, {kSlotTrash, ".D.."}, {kSlotExerciseRoot, "...."}};
+    for (const auto& c : cases) {
+        Select(Slot(c.slot));
+        std::string flags;
+        flags += frame->m_bCanRename ? 'R' : '.';
+        flags += frame->m_bCanDelete ? 'D' : '.';
+        flags += frame->m_bCanMoveUp ? 'U' : '.';
+        flags += frame->m_bCanMoveDown ? 'W' : '.';
+        EXPECT_EQ(flags, c.flags) << c.slot;
+    }
+    m_app->m_pMainWnd = nullptr;
+    frame->DestroyWindow();
 }
