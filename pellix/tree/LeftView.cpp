@@ -84,9 +84,9 @@ BEGIN_MESSAGE_MAP(CLeftView, CTreeView)
     ON_NOTIFY_REFLECT(TVN_DELETEITEM, OnDeleteItem)
     ON_MESSAGE(WM_TREECOMMAND, OnTreeCommand)
     ON_MESSAGE(WM_TREEREFRESH, OnTreeRefresh)
-    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
-    ON_COMMAND(ID_FILE_PRINT_DIRECT, OnFilePrint)
-    ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+    ON_COMMAND_EX(ID_FILE_PRINT, OnFilePrint)
+    ON_COMMAND_EX(ID_FILE_PRINT_DIRECT, OnFilePrint)
+    ON_COMMAND_EX(ID_FILE_PRINT_PREVIEW, OnFilePrint)
     ON_WM_DEVICECHANGE()
     ON_WM_TIMER()
 END_MESSAGE_MAP()
@@ -620,28 +620,25 @@ LRESULT CLeftView::OnTreeRefresh(WPARAM wParam, LPARAM /*lParam*/)
     return 0;
 }
 
-void CLeftView::ForwardPrint(UINT command)
+BOOL CLeftView::ForwardPrint(UINT command)
 {
-    // The reward pictures and the print station print; any other pane ignores the command.
+    // The reward pictures and the print station print on request. Any other pane: the command
+    // goes on along the route (the frame hands the reading view its own print command).
     CWnd* pane = GetRightPane();
     if (!pane)
-        return;
+        return FALSE;
     for (const char* name : {"CLesenRootView", "CDruckstationView"}) {
         if (CRuntimeClass* cls = FindPaneClass(name); cls && pane->IsKindOf(cls)) {
             pane->PostMessage(WM_PRINTREQUEST, command, 0);
-            return;
+            return TRUE;
         }
     }
+    return FALSE;
 }
 
-void CLeftView::OnFilePrint()
+BOOL CLeftView::OnFilePrint(UINT nID)
 {
-    ForwardPrint(ID_FILE_PRINT);
-}
-
-void CLeftView::OnFilePrintPreview()
-{
-    ForwardPrint(ID_FILE_PRINT_PREVIEW);
+    return ForwardPrint(nID == ID_FILE_PRINT_PREVIEW ? ID_FILE_PRINT_PREVIEW : ID_FILE_PRINT);
 }
 
 BOOL CLeftView::OnDeviceChange(UINT /*nEventType*/, DWORD_PTR /*dwData*/)

@@ -121,8 +121,8 @@ protected:
     afx_msg void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg LRESULT OnTreeCommand(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnTreeRefresh(WPARAM wParam, LPARAM lParam);
-    afx_msg void OnFilePrint();
-    afx_msg void OnFilePrintPreview();
+    // Print, direct print and preview; FALSE lets the command go on to the frame.
+    afx_msg BOOL OnFilePrint(UINT nID);
     afx_msg BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     DECLARE_MESSAGE_MAP()
@@ -136,7 +136,7 @@ private:
     void DeleteChildren(HTREEITEM node);
     // Inserts the books of the project file under its node; FALSE when the file does not open.
     BOOL InsertBooks(HTREEITEM project, const CString& bsdPath);
-    void ForwardPrint(UINT command);
+    BOOL ForwardPrint(UINT command);
     void UpdateTrashIcon();
 
     pellix::tree::CTreeNodes m_Nodes;

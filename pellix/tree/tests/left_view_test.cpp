@@ -378,8 +378,10 @@ TEST_F(LeftViewTest, PrintGoesToTheReadingRootAndThePrintStationOnly)
         Select(c.node);
         ASSERT_EQ(RightPane(), c.pane);
         g_prints.clear();
-        for (UINT command : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW})
-            m_tree->SendMessage(WM_COMMAND, command, 0);
+        for (UINT command : {ID_FILE_PRINT, ID_FILE_PRINT_DIRECT, ID_FILE_PRINT_PREVIEW}) {
+            // What the tree does not forward goes on to the frame, which has its own routes.
+            EXPECT_EQ(m_tree->OnCmdMsg(command, CN_COMMAND, nullptr, nullptr), c.prints ? TRUE : FALSE) << command;
+        }
         m_clock.Settle();
         const std::vector<std::pair<std::string, WPARAM>> expected = {
             {c.pane, ID_FILE_PRINT}, {c.pane, ID_FILE_PRINT}, {c.pane, ID_FILE_PRINT_PREVIEW}};
