@@ -112,8 +112,9 @@ TEST_F(HelpTextsZip, UnreadableFilesAreLeftOut)
     ASSERT_TRUE(pellix::WriteHelpTextsZip(Folder(), zip.string().c_str()));
     const auto names = ZipNames(ReadAll(zip));
     EXPECT_TRUE(names.count("Lesen.rtf"));
-    if (unreadable) // running as root reads everything
+    if (unreadable) { // running as root reads everything
         EXPECT_FALSE(names.count("Geheim.rtf"));
+    }
     fs::permissions(m_dir / "Anweisungen" / "Geheim.rtf", fs::perms::owner_all);
 }
 

@@ -82,6 +82,8 @@ protected:
         if (m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
             m_pFrame->DestroyWindow();
         m_pFrame = nullptr;
+        if (m_app)
+            m_app->m_pMainWnd = nullptr;
         FrameTestBase::TearDown();
     }
 
@@ -424,8 +426,9 @@ TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
         MSG msg{};
         const BOOL posted = PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE);
         EXPECT_EQ(posted != FALSE, c.treeCommand >= 0) << c.text;
-        if (posted)
+        if (posted) {
             EXPECT_EQ(static_cast<int>(msg.wParam), c.treeCommand) << c.text;
+        }
         std::filesystem::remove(m_dir / "Lea.hal");
     }
     // The server asks for the logon broadcast: the frame posts it to itself.

@@ -37,10 +37,11 @@ TEST(OptionRules, SecondsReadAsDecimalDigits)
     for (const Case& c : cases) {
         int ms = -7;
         EXPECT_EQ(pellix::ParseSecondsAsMs(c.entry, ms), c.ok) << c.entry;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(ms, c.ms) << c.entry;
-        else
+        } else {
             EXPECT_EQ(ms, -7) << c.entry; // untouched
+        }
     }
 }
 
