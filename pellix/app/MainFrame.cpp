@@ -1,0 +1,621 @@
+#include "pellix/app/MainFrame.h"
+
+#include "boxtree/BoxtreeDoc.h"
+#include "core/CoreFunctions.h"
+#include "core/classes/app/CompanyKey.h"
+#include "core/classes/values/FileName.h"
+#include "core/classes/values/StringEx.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/HelpTextsZip.h"
+#include "pellix/app/Messages.h"
+#include "pellix/app/OptionDialog.h"
+#include "pellix/app/PellixApp.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
+#include "pellix/panes/Home.h"
+#include "pellix/panes/SprachSelectorView.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/ContextHelp.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/PlatformStrings.h"
+#include "platform/ui/QtSink.h"
+#include "platform/ui/WinApp.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+constexpr UINT kIdsRestoreDefaults = 61270;
+constexpr UINT kIdsNote = 27144;
+constexpr UINT kIdsError = 27020;
+constexpr int kMenuPathMax = 260;
+
+// The items the frame's menu never shows: help is reached by F1, and the translation and
+// help-text commands are for the people who make the program, through their handlers only.
+constexpr UINT kHiddenMenuItems[] = {ID_HELP_FINDER, ID_CONTEXT_HELP, ID_UEBERSETZUNG_OEFFNEN, ID_HILFSTEXTE_SPEICHERN};
+
+CWinAppEx* App()
+{
+    return dynamic_cast<CWinAppEx*>(AfxGetApp());
+}
+
+void DeleteHiddenItems(CMenu& menu)
+{
+    for (UINT id : kHiddenMenuItems)
+        menu.DeleteMenu(id, MF_BYCOMMAND);
+}
+
+// The first dialog at or above the window.
+CWnd* DialogAtOrAbove(CWnd* wnd)
+{
+    for (CWnd* w = wnd; w; w = w->GetParent())
+        if (dynamic_cast<CDialog*>(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+int MainFrameColumnWidth(int screenWidth)
+{
+    return std::max(screenWidth / 5, 200);
+}
+
+PrintRoute FramePrintRoute(const char* rightViewClass, UINT nCommand)
+{
+    const std::string_view name = rightViewClass ? rightViewClass : "";
+    if (nCommand != ID_FILE_PRINT && nCommand != ID_FILE_PRINT_PREVIEW)
+        return PrintRoute::None;
+    if (name == "CLesenRootView" || name == "CDruckstationView")
+        return PrintRoute::Request;
+    if (name == "CLesenView")
+        return nCommand == ID_FILE_PRINT ? PrintRoute::Command : PrintRoute::None;
+    return PrintRoute::None;
+}
+
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+    ON_WM_CREATE()
+    ON_WM_CLOSE()
+    ON_WM_DEVICECHANGE()
+    ON_COMMAND(ID_LOESCHEN, OnLoeschen)
+    ON_COMMAND(ID_UMBENENNEN, OnUmbenennen)
+    ON_COMMAND(ID_NACH_OBEN, OnNachOben)
+    ON_COMMAND(ID_NACH_UNTEN, OnNachUnten)
+    ON_COMMAND(ID_STANDARD_WIEDERHERSTELLEN, OnStandardWiederherstellen)
+    ON_COMMAND(ID_OPTIONEN, OnOptionen)
+    ON_COMMAND(ID_HAUSAUFGABE_OEFFNEN, OnHausaufgabeOeffnen)
+    ON_COMMAND(ID_UEBERSETZUNG_OEFFNEN, OnUebersetzungOeffnen)
+    ON_COMMAND(ID_HILFSTEXTE_SPEICHERN, OnHilfstexteSpeichern)
+    ON_COMMAND(ID_HELP, OnHelp)
+    ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
+    ON_COMMAND(ID_HELP_FINDER_OLD, OnHelpFinder)
+    ON_COMMAND(ID_DEFAULT_HELP, OnHelpFinder)
+    ON_COMMAND(ID_FILE_PRINT, OnFilePrint)
+    ON_COMMAND(ID_FILE_PRINT_PREVIEW, OnFilePrintPreview)
+    ON_UPDATE_COMMAND_UI(ID_UMBENENNEN, OnUpdateUmbenennen)
+    ON_UPDATE_COMMAND_UI(ID_LOESCHEN, OnUpdateLoeschen)
+    ON_UPDATE_COMMAND_UI(ID_NACH_OBEN, OnUpdateNachOben)
+    ON_UPDATE_COMMAND_UI(ID_NACH_UNTEN, OnUpdateNachUnten)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT, OnUpdateFilePrint)
+    ON_UPDATE_COMMAND_UI(ID_FILE_PRINT_PREVIEW, OnUpdateFilePrintPreview)
+    ON_MESSAGE(WM_FRAMECOMMAND, OnFrameCommand)
+    ON_MESSAGE(WM_NETWORKQUIT, OnNetworkQuit)
+    ON_MESSAGE(WM_NETWORKCOMMAND, OnNetworkCommand)
+END_MESSAGE_MAP()
+
+CMainFrame::CMainFrame()
+{
+    m_nIDHelp = IDR_MAINFRAME;
+}
+
+CMainFrame::~CMainFrame() = default;
+
+// --- Creation -------------------------------------------------------------------------------
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    if (CPellixApp* app = PellixApp())
+        cs.lpszClass = app->m_strUniqueName.GetString();
+    const CSize screen = GetScreenSize();
+    cs.x = 0;
+    cs.y = 0;
+    cs.cx = screen.cx;
+    cs.cy = screen.cy;
+    return TRUE;
+}
+
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
+    CWinAppEx* app = App();
+    if (app && GetMenu()) {
+        app->Translate(GetMenu());
+        DrawMenuBar();
+    }
+    static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    if (!m_wndToolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY)
+        || !m_wndToolBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!m_wndReBar.Create(this) || !m_wndReBar.AddBar(&m_wndToolBar))
+        return -1;
+    if (!m_wndStatusBar.Create(this) || !m_wndStatusBar.SetIndicators(indicators, 4))
+        return -1;
+    ShowControlBar(&m_wndToolBar, FALSE, FALSE);
+
+    if (app) {
+        CString value;
+        if (app->GetNetworkOption("Shell", "Aktive Nutzer anzeigen", value)) {
+            if (value == "SHOW_USER_ACTIVITY_ON")
+                app->m_bUserActivity = 1;
+            else if (value == "SHOW_USER_ACTIVITY_OFF")
+                app->m_bUserActivity = 0;
+        }
+    }
+    return 0;
+}
+
+int CMainFrame::GetScreenWidth() const
+{
+    return GetScreenSize().cx;
+}
+
+BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext)
+{
+    const int w = MainFrameColumnWidth(GetScreenWidth());
+    // The tree is made first so that it becomes the frame's active view: print and preview
+    // reach the right-hand view through it.
+    CRuntimeClass* treeClass = pContext && pContext->m_pNewViewClass ? pContext->m_pNewViewClass : RUNTIME_CLASS(CLeftView);
+    if (!m_wndSplitter.CreateStatic(this, 1, 2)
+        || !m_wndLeftSplitter.CreateStatic(&m_wndSplitter, 2, 1, WS_CHILD | WS_VISIBLE, m_wndSplitter.IdFromRowCol(0, 0))
+        || !m_wndLeftSplitter.CreateView(0, 0, treeClass, CSize(w, w), pContext)
+        || !m_wndLeftSplitter.CreateView(1, 0, RUNTIME_CLASS(CSprachSelectorView), CSize(w, 90), pContext)
+        || !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CHome), CSize(100, 100), pContext))
+        return FALSE;
+    m_wndSplitter.SetColumnInfo(0, w, 100);
+    m_wndLeftSplitter.SetColumnInfo(0, w, 100);
+    if (CMenu* menu = GetMenu()) {
+        DeleteHiddenItems(*menu);
+        DrawMenuBar();
+    }
+    return TRUE;
+}
+
+BOOL CMainFrame::RebuildMenu()
+{
+    auto menu = std::make_unique<CMenu>();
+    if (!menu->LoadMenu(IDR_MAINFRAME))
+        return FALSE;
+    DeleteHiddenItems(*menu);
+    if (CWinAppEx* app = App())
+        app->Translate(menu.get());
+    SetMenu(menu.get());
+    m_hMenuDefault = menu->GetSafeHmenu();
+    DrawMenuBar();
+    // The menu of an earlier change goes only now that the frame no longer shows it.
+    m_pMenu = std::move(menu);
+    return TRUE;
+}
+
+// --- Panes ----------------------------------------------------------------------------------
+
+CLeftView* CMainFrame::GetLeftView() const
+{
+    return dynamic_cast<CLeftView*>(m_wndLeftSplitter.GetSafeHwnd() ? m_wndLeftSplitter.GetPane(0, 0) : nullptr);
+}
+
+CView* CMainFrame::GetSprachSelectorView() const
+{
+    return dynamic_cast<CView*>(m_wndLeftSplitter.GetSafeHwnd() ? m_wndLeftSplitter.GetPane(1, 0) : nullptr);
+}
+
+CView* CMainFrame::GetRightView() const
+{
+    return dynamic_cast<CView*>(m_wndSplitter.GetSafeHwnd() ? m_wndSplitter.GetPane(0, 1) : nullptr);
+}
+
+BOOL CMainFrame::RightViewIs(const char* className) const
+{
+    CView* view = GetRightView();
+    CRuntimeClass* wanted = CRuntimeClass::FromName(className);
+    return view && wanted && view->IsKindOf(wanted);
+}
+
+CPellixDoc* CMainFrame::GetPellixDoc() const
+{
+    if (CLeftView* tree = GetLeftView())
+        return tree->GetDocument();
+    return dynamic_cast<CPellixDoc*>(GetActiveDocument());
+}
+
+void CMainFrame::PostToTree(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (CLeftView* tree = GetLeftView())
+        tree->PostMessage(message, wParam, lParam);
+}
+
+void CMainFrame::SetStatusText(UINT nStringId)
+{
+    if (!m_wndStatusBar.GetSafeHwnd())
+        return;
+    const CString text = nStringId ? CString(CStringEx(nStringId)) : CString();
+    m_wndStatusBar.SetText(text, 0, SBT_NOBORDERS);
+}
+
+void CMainFrame::RouteToRightView(const char* className, UINT nID)
+{
+    // The views of later areas handle these commands in their own message maps; the frame only
+    // decides which view may get them.
+    if (RightViewIs(className))
+        GetRightView()->OnCmdMsg(nID, CN_COMMAND, nullptr, nullptr);
+}
+
+// --- Edit commands --------------------------------------------------------------------------
+
+void CMainFrame::OnLoeschen()
+{
+    static const char* const kDeleting[] = {"CTrashFormView", "CBookView", "CTexteEditView", "CListEditorView",
+                                            "CDiagnoseView"};
+    for (const char* name : kDeleting)
+        if (RightViewIs(name)) {
+            RouteToRightView(name, ID_LOESCHEN);
+            return;
+        }
+}
+
+void CMainFrame::OnUmbenennen()
+{
+    CRenameObjectDialog dialog(this);
+    dialog.DoModal();
+}
+
+void CMainFrame::OnNachOben()
+{
+    RouteToRightView("CBookView", ID_NACH_OBEN);
+}
+
+void CMainFrame::OnNachUnten()
+{
+    RouteToRightView("CBookView", ID_NACH_UNTEN);
+}
+
+void CMainFrame::OnUpdateUmbenennen(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanRename != 0);
+}
+
+void CMainFrame::OnUpdateLoeschen(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanDelete != 0);
+}
+
+void CMainFrame::OnUpdateNachOben(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanMoveUp != 0);
+}
+
+void CMainFrame::OnUpdateNachUnten(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_bCanMoveDown != 0);
+}
+
+// --- Printing -------------------------------------------------------------------------------
+// The frame answers print and preview before the active view (normally the tree) does, so the
+// entry is enabled by the same table that carries the command to the right-hand view.
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if ((nID == ID_FILE_PRINT || nID == ID_FILE_PRINT_PREVIEW) && (nCode == CN_COMMAND || nCode == static_cast<int>(CN_UPDATE_COMMAND_UI))
+        && CCmdTarget::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    return CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+PrintRoute CMainFrame::RightViewPrintRoute(UINT nCommand) const
+{
+    for (const char* name : {"CLesenRootView", "CDruckstationView", "CLesenView"})
+        if (RightViewIs(name))
+            return FramePrintRoute(name, nCommand);
+    return PrintRoute::None;
+}
+
+void CMainFrame::OnUpdateFilePrint(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(RightViewPrintRoute(ID_FILE_PRINT) != PrintRoute::None);
+}
+
+void CMainFrame::OnUpdateFilePrintPreview(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(RightViewPrintRoute(ID_FILE_PRINT_PREVIEW) != PrintRoute::None);
+}
+
+void CMainFrame::OnFilePrint()
+{
+    switch (RightViewPrintRoute(ID_FILE_PRINT)) {
+    case PrintRoute::Request:
+        GetRightView()->PostMessage(WM_PRINTREQUEST, ID_FILE_PRINT);
+        break;
+    case PrintRoute::Command:
+        GetRightView()->OnCmdMsg(ID_FILE_PRINT, CN_COMMAND, nullptr, nullptr);
+        break;
+    case PrintRoute::None:
+        break;
+    }
+}
+
+void CMainFrame::OnFilePrintPreview()
+{
+    if (RightViewPrintRoute(ID_FILE_PRINT_PREVIEW) == PrintRoute::Request)
+        GetRightView()->PostMessage(WM_PRINTREQUEST, ID_FILE_PRINT_PREVIEW);
+}
+
+// --- Restore defaults -----------------------------------------------------------------------
+
+std::shared_ptr<CBoxtreeDoc> CMainFrame::GetHomeworkDocumentOf(HTREEITEM item)
+{
+    CLeftView* tree = GetLeftView();
+    if (!tree)
+        return nullptr;
+    std::weak_ptr<CBoxtreeDoc> doc;
+    if (!tree->OpenHomeworkDocument(tree->GetHomeworkPath(item), doc))
+        return nullptr;
+    return doc.lock();
+}
+
+void CMainFrame::OnStandardWiederherstellen()
+{
+    CLeftView* tree = GetLeftView();
+    CPellixDoc* doc = GetPellixDoc();
+    if (!tree || !doc)
+        return;
+    HTREEITEM top = tree->GetTopLevelItem(tree->GetTreeCtrl().GetSelectedItem());
+    const CString question = CStringEx(kIdsRestoreDefaults);
+    const CString caption = CStringEx(kIdsNote);
+    if (!top || tree->GetItemIconId(top) != kHomeworkNodeKind) {
+        if (MessageBox(question, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return;
+        doc->ResetOptions();
+        doc->SetModifiedFlag(TRUE);
+        PostToTree(WM_TREEREFRESH, 0);
+        return;
+    }
+    if (MessageBox(tree->GetTreeCtrl().GetItemText(top) + "\r\n" + question, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    std::shared_ptr<CBoxtreeDoc> homework = GetHomeworkDocumentOf(top);
+    if (!homework)
+        return;
+    // Each task falls back to the settings it was given with; the profile's options stay.
+    CBoxtreeFrame& root = homework->m_RootFrame;
+    for (POSITION pos = root.GetHeadPosition(); pos;) {
+        auto* task = dynamic_cast<CBoxtreeFrame*>(root.GetNext(pos));
+        if (!task)
+            continue;
+        while (task->GetAt("LeseEinstellungenAktuell"))
+            task->RemoveAt(CString("LeseEinstellungenAktuell"));
+        while (task->GetAt("DiagEinstellungAktuell"))
+            task->RemoveAt(CString("DiagEinstellungAktuell"));
+    }
+    doc->UpdateViews(tree, 0);
+}
+
+// --- Options --------------------------------------------------------------------------------
+
+void CMainFrame::OnOptionen()
+{
+    CWinAppEx* app = App();
+    CPellixDoc* doc = GetPellixDoc();
+    if (!app || !doc)
+        return;
+    const LANGUAGES_TYPE interfaceBefore = app->GetLanguageInterface();
+    const LANGUAGES_TYPE contentBefore = app->GetLanguageKontent();
+    {
+        COptionDialog dialog(doc, this);
+        app->m_bModalDialog = 0;
+        dialog.DoModal();
+        app->m_bModalDialog = 1;
+    }
+    app->SaveLanguageData();
+    if (interfaceBefore == app->GetLanguageInterface() && contentBefore == app->GetLanguageKontent()) {
+        if (CPellixApp* pellix = PellixApp())
+            doc->SetTitle(pellix->GetTitleText());
+        doc->UpdateViews(nullptr, 0);
+        return;
+    }
+    if (CPellixApp* pellix = PellixApp())
+        pellix->FillSegmentationNames();
+    RebuildMenu();
+    doc->OnLanguageChanged();
+}
+
+// --- Homework, translation, help texts ------------------------------------------------------
+
+void CMainFrame::OnHausaufgabeOeffnen()
+{
+    if (CLeftView* tree = GetLeftView())
+        tree->ChooseHomeworkFile();
+}
+
+void CMainFrame::OnUebersetzungOeffnen()
+{
+    if (CWinAppEx* app = App()) {
+        CString text;
+        app->OpenTranslateDialog(text);
+    }
+}
+
+void CMainFrame::OnHilfstexteSpeichern()
+{
+    CWinAppEx* app = App();
+    if (!app)
+        return;
+    const LANGUAGES_TYPE lang = app->GetLanguageInterface();
+    const CString name = "PellixAnweisungen" + app->GetLanguageKontentDIC(lang, FALSE) + ".zip";
+    CFileDialog dialog(FALSE, "*.zip", name, OFN_OVERWRITEPROMPT, "Zip-komprimierte Datei (*.zip)|*.zip||", this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    CWaitCursor wait;
+    pellix::WriteHelpTextsZip(app->GetAnweisungenDir(lang), dialog.GetPathName());
+}
+
+// --- Help -----------------------------------------------------------------------------------
+
+void CMainFrame::OnHelp()
+{
+    DWORD id = kMainWindowHelpId;
+    if (CWnd* dialog = DialogAtOrAbove(CWnd::GetActiveWindow()); dialog && dialog->GetWindowContextHelpId())
+        id = dialog->GetWindowContextHelpId();
+    m_bHelpCalled = 1;
+    WinHelp(id, HELP_CONTEXT);
+}
+
+void CMainFrame::OnHelpFinder()
+{
+    if (CWinApp* app = AfxGetApp())
+        app->OnHelpFinder();
+}
+
+void CMainFrame::WinHelp(DWORD_PTR dwData, UINT nCmd)
+{
+    if (!m_bHelpCalled) {
+        CWnd* active = CWnd::GetActiveWindow();
+        if (active == this || DialogAtOrAbove(active)) {
+            POINT pt{};
+            GetCursorPos(&pt);
+            if (CWnd* under = CWnd::FromHandle(::WindowFromPoint(pt)); under && under->GetWindowContextHelpId())
+                dwData = under->GetWindowContextHelpId();
+        }
+    }
+    m_bHelpCalled = 0;
+    if (CWinApp* app = AfxGetApp())
+        app->WinHelp(dwData, nCmd);
+}
+
+// --- Private messages -----------------------------------------------------------------------
+
+LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam)
+{
+    CWinAppEx* app = App();
+    switch (wParam) {
+    case 0: {
+        // A second start left the homework it was given in the registry.
+        CRegKey key;
+        if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) == ERROR_SUCCESS) {
+            char buffer[kMenuPathMax + 1] = {};
+            DWORD type = 0;
+            ULONG bytes = kMenuPathMax;
+            if (key.QueryValue("HaToOpen", &type, buffer, &bytes) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
+                buffer[std::min<ULONG>(bytes, kMenuPathMax)] = '\0';
+                if (CLeftView* tree = GetLeftView()) {
+                    tree->m_strChosenHomework = buffer;
+                    tree->PostMessage(WM_TREECOMMAND, 0);
+                }
+                key.DeleteValue("HaToOpen");
+            }
+        }
+        SetStatusText(static_cast<UINT>(lParam));
+        break;
+    }
+    case 100:
+        SetStatusText(static_cast<UINT>(lParam));
+        break;
+    case 200:
+        if (app)
+            app->SetLanguageKontent(static_cast<LANGUAGES_TYPE>(lParam));
+        if (CPellixDoc* doc = GetPellixDoc()) {
+            doc->RebuildLists();
+            doc->UpdateViews(GetLeftView(), 5);
+        }
+        PostToTree(WM_TREECOMMAND, 20);
+        break;
+    case 201:
+        BroadcastProfile("USER_LOGON_PROFILE");
+        break;
+    case 202:
+        BroadcastProfile("USER_LOGOFF_PROFILE");
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CMainFrame::BroadcastProfile(const char* type)
+{
+    CPellixApp* app = PellixApp();
+    if (!app)
+        return;
+    app->BroadcastNetwork(CPellixApp::NetworkId().ConvertIDToString(), type,
+                          "<PROFILE>" + CString(app->GetProfileName()) + "</PROFILE>");
+}
+
+LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
+{
+    CWinAppEx* app = App();
+    // Dropped while one of our modal dialogs runs: the close would pull the frame from under it.
+    if (!app || app->m_bModalDialog != 1)
+        return 0;
+    const auto* text = reinterpret_cast<const CString*>(lParam);
+    MessageBox(text ? text->GetString() : "", CStringEx(kIdsError), MB_OK | MB_ICONERROR);
+    PostMessage(WM_CLOSE);
+    return 0;
+}
+
+LRESULT CMainFrame::OnNetworkCommand(WPARAM /*wParam*/, LPARAM lParam)
+{
+    const auto* text = reinterpret_cast<const CString*>(lParam);
+    if (!text)
+        return 0;
+    CStringEx rest = *text;
+    const CString command = rest.GetToken("*");
+    CLeftView* tree = GetLeftView();
+    if (command == "SET_HAUSAUFGABE") {
+        if (tree) {
+            tree->m_strChosenHomework = rest.GetToken("*");
+            tree->PostMessage(WM_TREECOMMAND, 0);
+        }
+    } else if (command == "LOAD_HAUSAUFGABE") {
+        if (tree) {
+            CString path;
+            if (CPellixDoc* doc = GetPellixDoc())
+                path = doc->GetPathName();
+            const int dot = path.ReverseFind('.');
+            const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+            if (dot > slash)
+                path = path.Left(dot);
+            path += ".hal";
+            tree->m_strChosenHomework = !path.IsEmpty() && CFileName(path).Exist() ? path : CString();
+            tree->PostMessage(WM_TREECOMMAND, 0);
+        }
+    } else if (command == "LOAD_TEXTE") {
+        PostToTree(WM_TREECOMMAND, 2);
+    } else if (command == "SEND_LOGIN_NAME") {
+        PostMessage(WM_FRAMECOMMAND, 201);
+    }
+    return 0;
+}
+
+BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
+{
+    // The tree folds a burst of notices into one search.
+    PostToTree(WM_DEVICECHANGE, nEventType, static_cast<LPARAM>(dwData));
+    return TRUE;
+}
+
+void CMainFrame::OnClose()
+{
+    SendMessage(WM_FRAMECOMMAND, 202);
+    // As a document frame closes: the document may keep it open; the profile saves itself here.
+    CDocument* doc = GetPellixDoc();
+    if (!doc)
+        doc = GetActiveDocument();
+    if (doc && !doc->SaveModified())
+        return;
+    CFrameWnd::OnClose();
+}

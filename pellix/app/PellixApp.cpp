@@ -1,0 +1,525 @@
+#include "pellix/app/PellixApp.h"
+
+#include "core/CoreFunctions.h"
+#include "core/classes/app/CompanyKey.h"
+#include "core/classes/app/DocumentsRoot.h"
+#include "core/classes/controls/EnTabCtrl.h"
+#include "core/classes/controls/MessageBoxDontShow.h"
+#include "core/classes/controls/RichEditCtrlGS.h"
+#include "craftbay/AbstractTextCreator.h"
+#include "hearlo/Recogniser.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/AboutDlg.h"
+#include "pellix/app/AppFolders.h"
+#include "pellix/app/CommandLineInfoEx.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "pellix/app/PellixModule.h"
+#include "pellix/app/StartupProbe.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/base/Module.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/FileCommandIds.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+// The program's network identifier: fixed, the same in every build.
+constexpr const char* kNetworkId = "{5B0E3C21-7A4D-4F1B-9C62-2D8E41A7F0B3}";
+
+CString AppString(UINT id)
+{
+    return pellix::LoadText(id);
+}
+
+// The start-up benchmark's book: the first book of the first own-texts project.
+bool SelectFirstBookForProbe()
+{
+    CPellixApp* app = PellixApp();
+    CLeftView* tree = app ? app->GetLeftView() : nullptr;
+    if (!tree)
+        return false;
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    for (HTREEITEM top = ctrl.GetRootItem(); top; top = ctrl.GetNextSiblingItem(top))
+        for (HTREEITEM project = ctrl.GetChildItem(top); project; project = ctrl.GetNextSiblingItem(project))
+            for (HTREEITEM book = ctrl.GetChildItem(project); book; book = ctrl.GetNextSiblingItem(book))
+                if (tree->GetBookIndex(book) >= 0)
+                    return ctrl.SelectItem(book) != FALSE;
+    return false;
+}
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CPellixApp, CWinAppEx)
+
+BEGIN_MESSAGE_MAP(CPellixApp, CWinAppEx)
+    ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+    ON_COMMAND(ID_FILE_NEW, OnResetAll)
+    ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+    ON_COMMAND(ID_FILE_PRINT_SETUP, CWinApp::OnFilePrintSetup)
+END_MESSAGE_MAP()
+
+CPellixApp* PellixApp()
+{
+    return dynamic_cast<CPellixApp*>(AfxGetApp());
+}
+
+CPellixApp::CPellixApp()
+{
+    // The registry key, the demo library's installer and the documents root all use this name.
+    m_pszAppName = "Pellix";
+    pellix::ProgramResources();
+}
+
+CPellixApp::~CPellixApp()
+{
+    if (m_hHunspell)
+        FreeLibrary(m_hHunspell);
+}
+
+CGUID CPellixApp::NetworkId()
+{
+    return CGUID(CString(kNetworkId));
+}
+
+// --- CWinAppEx's slots --------------------------------------------------------------------------
+
+BOOL CPellixApp::GetLanguageInstalled(LANGUAGES_TYPE lang)
+{
+    switch (lang) {
+    case 7:
+    case 9:
+    case 10:
+    case 22:
+    case 23:
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+LANGUAGES_TYPE CPellixApp::GetKontentDefaultLanguageID()
+{
+    const LANGUAGES_TYPE system = GetSystemDefaultLanguageID();
+    if (system != LANGUAGE_ALL && GetLanguageInstalled(system))
+        return system;
+    // The application's content languages: the ones GetLanguageInstalled offers, German first.
+    if (GetLanguageInstalled(LANGUAGE_GERMAN))
+        return LANGUAGE_GERMAN;
+    // Kept for the run once loaded, as the syllable library expects to stay where it was found.
+    if (!m_bHunspellTried) {
+        m_bHunspellTried = TRUE;
+        m_hHunspell = LoadLibrary(CString(CFileName(CString(pellix::paths::ProgramDir().c_str())) ^ "Hunspell.dll"));
+    }
+    if (!m_hHunspell)
+        return LANGUAGE_GERMAN;
+    CString code = "de_DE";
+    using DefaultLanguageFn = const char* (*)();
+    if (auto fn = reinterpret_cast<DefaultLanguageFn>(GetProcAddress(m_hHunspell, "HunspellGetDefaultLanguage")))
+        if (const char* text = fn())
+            code = text;
+    return GetLanguageID(code);
+}
+
+BOOL CPellixApp::SetLanguageInterface(LANGUAGES_TYPE lang)
+{
+    const BOOL result = CWinAppEx::SetLanguageInterface(lang);
+    CRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) != ERROR_SUCCESS)
+        return result;
+    char buffer[101] = {};
+    ULONG chars = sizeof buffer - 1;
+    CString codepage = "C";
+    if (key.QueryStringValue("Codepage", buffer, &chars) == ERROR_SUCCESS)
+        codepage = CString(buffer);
+    const CString name =
+        pellix::app::CodepageLocale(codepage, GetLanguageKontentDIC(m_nLanguageInterface, FALSE));
+    // A name glibc does not know changes nothing; numbers stay in the "C" form whatever it is.
+    std::setlocale(LC_ALL, name);
+    std::setlocale(LC_NUMERIC, "C");
+    return result;
+}
+
+CFileName CPellixApp::GetProfileName()
+{
+    return m_strProfilePath;
+}
+
+CString CPellixApp::GetAppGroupName()
+{
+    return "Lesen";
+}
+
+CFileName CPellixApp::GetDatabaseDir()
+{
+    if (GetRunningOnNetworkMode())
+        return m_ServerPath;
+    return CWinAppEx::GetDatabaseDir();
+}
+
+BOOL CPellixApp::SetUserActivity(CString activity)
+{
+    if (!CWinAppEx::SetUserActivity(activity))
+        return FALSE;
+    if (m_bUserActivity)
+        BroadcastNetwork(NetworkId().ConvertIDToString(), "ACTIVITY_DATA",
+                         "<PROFILE>" + m_strProfilePath + "</PROFILE>" + activity);
+    return TRUE;
+}
+
+CFileName CPellixApp::GetPathVorlagen(LANGUAGES_TYPE lang)
+{
+    return CWinAppEx::GetPathVorlagen(lang) ^ GetLanguageKontentDIC(lang, FALSE);
+}
+
+CFileName CPellixApp::GetPathTexte(LANGUAGES_TYPE lang)
+{
+    return CWinAppEx::GetPathTexte(lang) ^ GetLanguageKontentDIC(lang, FALSE);
+}
+
+CFileName CPellixApp::GetBaseDir()
+{
+    return CWinAppEx::GetBaseDir();
+}
+
+void CPellixApp::LoadBasePaths()
+{
+    CString documentPath;
+    CRegKey key;
+    if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) == ERROR_SUCCESS) {
+        char buffer[261] = {};
+        ULONG chars = sizeof buffer - 1;
+        if (key.QueryStringValue("DocumentPath", buffer, &chars) == ERROR_SUCCESS)
+            documentPath = CString(buffer);
+    }
+    // Without a "DocumentPath" the core's documents root is the shared one (DocumentsRoot falls
+    // back to it when the value is missing).
+    const pellix::app::BasePaths current{m_PathDocuments, m_PathTexte, m_PathVorlagen, m_PathWortlisten};
+    const pellix::app::BasePaths paths = pellix::app::DeriveBasePaths(
+        documentPath, GetRunningOnNetworkMode() != FALSE, m_ServerPath,
+        pellix::core::DocumentsRoot(GetAppRegistryKey()), current);
+    m_PathDocuments = paths.documents;
+    m_PathTexte = paths.texte;
+    m_PathVorlagen = paths.vorlagen;
+    m_PathWortlisten = paths.wortlisten;
+}
+
+// --- The program's own questions ---------------------------------------------------------------
+
+CLeftView* CPellixApp::GetLeftView()
+{
+    if (m_pLeftView)
+        return m_pLeftView;
+    CPellixDoc* doc = ProfileDocument();
+    if (!doc)
+        return nullptr;
+    for (POSITION pos = doc->GetFirstViewPosition(); pos;)
+        if (auto* tree = dynamic_cast<CLeftView*>(doc->GetNextView(pos))) {
+            m_pLeftView = tree;
+            break;
+        }
+    return m_pLeftView;
+}
+
+CPellixDoc* CPellixApp::ProfileDocument() const
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    POSITION pos = m_pDocTemplate->GetFirstDocPosition();
+    return pos ? dynamic_cast<CPellixDoc*>(m_pDocTemplate->GetNextDoc(pos)) : nullptr;
+}
+
+void CPellixApp::OpenHomeworkAtStart(const CString& path)
+{
+    CLeftView* tree = GetLeftView();
+    if (!tree)
+        return;
+    tree->SelectHomeworkRoot();
+    tree->m_strChosenHomework = path;
+    tree->PostMessage(WM_TREECOMMAND, 0, 0);
+}
+
+void CPellixApp::StartNewProfileFromTree()
+{
+    CLeftView* tree = GetLeftView();
+    CPellixDoc* doc = ProfileDocument();
+    if (!tree) {
+        CWinApp::OnFileNew();
+        return;
+    }
+    // The reading root: a top node whose pane stays valid while the profile is replaced.
+    if (doc && doc->m_hTreeItems[pellix::tree::kSlotReadingRoot])
+        tree->GetTreeCtrl().SelectItem(static_cast<HTREEITEM>(doc->m_hTreeItems[pellix::tree::kSlotReadingRoot]));
+    tree->PostMessage(WM_TREECOMMAND, 13, 0);
+}
+
+CString CPellixApp::GetTitleText()
+{
+    CString title = "   Morvath";
+    if (GetRunningOnNetworkMode())
+        title += " [" + GetUsername() + "]";
+    return title + " - " + GetLanguageName();
+}
+
+CFileName CPellixApp::GetUserDataDir()
+{
+    if (GetRunningOnNetworkMode()) {
+        CFileName path = m_strProfilePath;
+        path.SetExtension(".disk");
+        return path;
+    }
+    return m_strProfilePath.GetPath() ^ GetLanguageKontentDIC(LANGUAGE_ALL, FALSE);
+}
+
+CFileName CPellixApp::GetSharedTemplatesPath()
+{
+    if (GetRunningOnNetworkMode() && !m_strSharedTemplatesPath.IsEmpty())
+        return m_strSharedTemplatesPath;
+    return GetPathVorlagen(LANGUAGE_ALL);
+}
+
+void CPellixApp::FillSegmentationNames()
+{
+    static constexpr struct {
+        int id;
+        UINT string;
+    } kNames[] = {{20, 61236}, {30, 61237}, {40, 61238}, {50, 61239}, {80, 61240}, {81, 61274}, {100, 61241}};
+    m_mapSegmentationIds.RemoveAll();
+    m_mapSegmentationNames.RemoveAll();
+    for (const auto& entry : kNames) {
+        const CString name = AppString(entry.string);
+        m_mapSegmentationIds.SetAt(name, static_cast<DWORD>(entry.id));
+        m_mapSegmentationNames.SetAt(entry.id, name);
+    }
+}
+
+BOOL CPellixApp::CheckColourDepth(DWORD bitsPerPixel)
+{
+    if (bitsPerPixel < 1 || bitsPerPixel > 15)
+        return FALSE;
+    CMessageBoxDontShow box(21401, 27033);
+    CString colours;
+    colours.Format("%u", 1u << bitsPerPixel);
+    box.m_strMessage.Replace("%s", colours);
+    box.DoModal();
+    return TRUE;
+}
+
+// --- Start-up and exit --------------------------------------------------------------------------
+
+BOOL CPellixApp::InitInstance()
+{
+    CCommandLineInfoEx cmdInfo;
+    ParseCommandLine(cmdInfo);
+    m_LogFile = cmdInfo.m_LogFile;
+    WriteToLogfile("", "Pellix", 98, nullptr);
+    WriteToLogfile("GetDisplaySettings", "Pellix", 104, nullptr);
+    const DWORD colourDepth = GetDisplaySettings(DISPLAY_BITSPERPIXEL);
+
+    CWnd* other = nullptr;
+    if (!FirstInstance(m_strUniqueName, &other)) {
+        HandOverHomework(other);
+        return FALSE;
+    }
+    RegisterUniqueWindowClass(m_strUniqueName, 128);
+
+    const CFileName base = GetBaseDir();
+    m_PathConfigFiles = pellix::app::ConfigFolder(base, [](const CFileName& f) { return f.IsDir() != FALSE; });
+    LoadBasePaths();
+    // Only an object: no engine, dictionary or device is opened before the window shows.
+    if (!theRecogniser)
+        theRecogniser = new CRecogniser;
+
+    AfxEnableControlContainer();
+    SetRegistryKey(27057u);
+    LoadStdProfileSettings(0);
+    m_strVersionText = "Version " + GetVersion(nullptr);
+
+    if (!m_pDocTemplate) {
+        m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), RUNTIME_CLASS(CMainFrame),
+                                                RUNTIME_CLASS(CLeftView));
+        AddDocTemplate(m_pDocTemplate);
+    }
+    SetLanguageInterface(LANGUAGE_ALL);
+    // Network mode only when the network library is there; without it the program is stand-alone.
+    LoadNetworkDriver();
+    const bool network = GetRunningOnNetworkMode() != FALSE;
+    // File types are registered by the installed desktop file, not at each start.
+    SetLanguageKontent(LANGUAGE_ALL);
+
+    const CFileName perUser = pellix::app::PerUserFolder(pellix::FromUtf8(pellix::paths::XdgDataHome()), base);
+    m_strProfilePath = pellix::app::DefaultProfilePath(base, perUser, network, [](const CFileName& folder) {
+        return CreateDirectoryRecurse(folder, nullptr, TRUE) != FALSE || folder.IsDir() != FALSE;
+    });
+
+    if (!cmdInfo.m_strFileName.IsEmpty()) {
+        // The named profile is the one every later save goes to, never the default file.
+        m_strProfilePath = CFileName(cmdInfo.m_strFileName);
+        m_strUserName = m_strProfilePath.GetFileTitle();
+        // A profile that is not there yet is made new under that name.
+        if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !m_strProfilePath.Exist())
+            cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+    } else if (network) {
+        NetworkLogon(cmdInfo);
+    } else if (m_strProfilePath.Exist()) {
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+        cmdInfo.m_strFileName = m_strProfilePath;
+    } else {
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+    }
+
+    const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
+                          cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    const BOOL opened = ProcessShellCommand(cmdInfo);
+    // Printing from the command line ends the program once printed; that is no failure.
+    if (printing)
+        return FALSE;
+    if (!opened || !m_pMainWnd) {
+        // Nothing is deleted: a profile that failed to open is the learner's work, and the
+        // failure was the window's, not the file's.
+        if (!cmdInfo.m_strSplashTitle.IsEmpty())
+            CloseSpashScreen(cmdInfo.m_strSplashTitle);
+        ::MessageBox(nullptr, AppString(61277), pellix::LoadText(27033), MB_OK | MB_ICONSTOP);
+        return FALSE;
+    }
+
+    SetClientServaneMainWnd();
+    if (CPellixDoc* doc = ProfileDocument())
+        doc->UpdateViews(GetLeftView(), 0);
+    if (cmdInfo.m_bHausaufgabe)
+        OpenHomeworkAtStart(cmdInfo.m_strHausaufgabe);
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    if (m_bNetworkLogon)
+        m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 201, 0);
+    FillSegmentationNames();
+    if (!cmdInfo.m_strSplashTitle.IsEmpty())
+        CloseSpashScreen(cmdInfo.m_strSplashTitle);
+    CheckColourDepth(colourDepth);
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    CRichEditCtrlGS::SetPageTitle(AppString(61536));
+    CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);
+    AfxInitRichEdit2();
+    pellix::app::InstallStartupProbe(m_pMainWnd, &SelectFirstBookForProbe);
+    return TRUE;
+}
+
+int CPellixApp::ExitInstance()
+{
+    UnLoadHyphoraAPI();
+    delete theRecogniser;
+    theRecogniser = nullptr;
+    SaveLanguageData();
+    UnregisterUniqueWindowClass(m_strUniqueName);
+    // The network library offers no close function yet; the frame broadcasts the logoff when it
+    // closes, and the library is unloaded with the application object.
+    return CWinAppEx::ExitInstance();
+}
+
+void CPellixApp::HandOverHomework(CWnd* other)
+{
+    CCommandLineInfoEx again;
+    ParseCommandLine(again);
+    if (!again.m_bHausaufgabe || !other)
+        return;
+    CRegKey key;
+    const CString path = pellix::core::CompanyAppKeyPath();
+    if (key.Create(HKEY_CURRENT_USER, path, nullptr, REG_OPTION_NON_VOLATILE,
+                   KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS)
+        return;
+    if (key.SetStringValue("HaToOpen", again.m_strHausaufgabe) != ERROR_SUCCESS)
+        return;
+    other->PostMessage(WM_FRAMECOMMAND, 0, 0);
+}
+
+void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
+{
+    const CString windowsUser = GetUsername().Left(100);
+    const CFileName base = GetBaseDir();
+    CString sharedFolder, shareTexts;
+    if (GetNetworkOption("<Verzeichnis Lesetexte>", sharedFolder) &&
+        GetNetworkOption("Lesetexte gemeinsam nutzen", shareTexts)) {
+        CFileName root = base;
+        if (shareTexts == "TRUE")
+            root = (GetRunFromLocalDrive() ? base.GetPath() : CFileName(m_ServerPath)) ^ sharedFolder;
+        m_PathTexte = root ^ AppString(27078);
+        m_PathVorlagen = root ^ AppString(27082) ^ AppString(61235);
+        m_strSharedTemplatesPath = m_PathVorlagen;
+    }
+    CString profile = m_strProfilePath;
+    if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
+        m_strUserName = "Gast";
+        return;
+    }
+    switch (m_nProfileMode) {
+    case 0:
+    case 2:
+    case 4:
+        m_strUserName = "Gast";
+        break;
+    case 1: {
+        const CString home = pellix::FromUtf8(pellix::paths::HomeDir());
+        if (home.IsEmpty()) {
+            profile = AppString(61204);
+            m_strUserName = "Gast";
+        } else {
+            profile = CFileName(home) ^ (windowsUser + ".pdt");
+            m_strUserName = windowsUser;
+        }
+        break;
+    }
+    default: {
+        m_strUserName = CFileName(profile).GetFileTitle();
+        CFileName homework(profile);
+        homework.SetExtension(".hal");
+        if (m_nProfileMode != 6 && homework.Exist()) {
+            cmdInfo.m_bHausaufgabe = 1;
+            cmdInfo.m_strHausaufgabe = homework;
+        }
+        break;
+    }
+    }
+    m_strProfilePath = CFileName(profile);
+    if (m_strProfilePath.Exist()) {
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
+        cmdInfo.m_strFileName = m_strProfilePath;
+    } else {
+        cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+    }
+    m_bNetworkLogon = TRUE;
+}
+
+void CPellixApp::DeleteWordListFiles()
+{
+    const CString extension = pellix::LoadText(2100);
+    // Without the extension the pattern would be every file of the installation folder.
+    if (extension.GetLength() < 2 || extension[0] != '.')
+        return;
+    DeleteFilesAndDirs(CString(GetBaseDir() ^ ("*" + extension)));
+}
+
+// --- Commands -----------------------------------------------------------------------------------
+
+void CPellixApp::OnAppAbout()
+{
+    CAboutDlg dlg;
+    dlg.DoModal();
+}
+
+void CPellixApp::OnResetAll()
+{
+    if (m_pMainWnd) {
+        if (::MessageBox(m_pMainWnd->GetSafeHwnd(), AppString(61271), pellix::LoadText(27144),
+                         MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+            return;
+        StartNewProfileFromTree();
+    } else {
+        CWinApp::OnFileNew();
+    }
+    DeleteWordListFiles();
+}

@@ -1,0 +1,199 @@
+// Start-up and exit of the program against scratch hives and folders: where the profile and the
+// folders come from, what a second start hands over, and what a failed start leaves behind.
+#include "pellix/app/tests/AppTestFixture.h"
+
+#include "core/classes/controls/MessageBoxDontShow.h"
+#include "pellix/app/Messages.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/FrameWnd.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <clocale>
+#include <string>
+
+namespace {
+
+// A frame that refuses to be made: the start fails after the profile was chosen.
+class CRefusingFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CRefusingFrame)
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
+
+} // namespace
+
+using StartupTest = AppFixture;
+
+TEST_F(StartupTest, StandAloneStartMakesTheDefaultProfileAndSavesItAtExit)
+{
+    ASSERT_TRUE(Start());
+    CPellixApp& app = *m_app;
+    const CString documents = Native(m_dir / "home/Documents/Morvath/Pellix");
+    EXPECT_EQ(app.m_strProfilePath, Native(DefaultProfile()));
+    EXPECT_EQ(app.GetProfileName(), app.m_strProfilePath);
+    EXPECT_EQ(app.GetPathDocuments(), documents);
+    EXPECT_EQ(app.GetPathTexte(LANGUAGE_GERMAN), documents + "/Texte/de_DE");
+    EXPECT_EQ(app.GetPathVorlagen(LANGUAGE_GERMAN), documents + "/Vorlagen/Lesetexte.book/de_DE");
+    // The Swiss learner reads the German folders.
+    EXPECT_EQ(app.GetPathTexte(LANGUAGE_SWISS_GERMAN), documents + "/Texte/de_DE");
+    EXPECT_EQ(app.GetPathWortlisten(LANGUAGE_GERMAN), documents + "/Vorlagen");
+    EXPECT_EQ(app.GetAppGroupName(), "Lesen");
+    EXPECT_EQ(app.m_strVersionText.Left(8), "Version ");
+    ASSERT_NE(app.m_pMainWnd, nullptr);
+    ASSERT_NE(app.GetLeftView(), nullptr);
+    EXPECT_EQ(app.GetLeftView()->GetDocument(), Profile());
+    CString name;
+    ASSERT_TRUE(app.m_mapSegmentationNames.Lookup(81, name));
+    EXPECT_EQ(name, "Silbenweise (Silbenkern)");
+    DWORD id = 0;
+    ASSERT_TRUE(app.m_mapSegmentationIds.Lookup(pellix::FromUtf8("Wörter ohne Limit"), id));
+    EXPECT_EQ(id, 100u);
+    for (const auto& box : m_messages.shown())
+        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+
+    EXPECT_FALSE(std::filesystem::exists(DefaultProfile()));
+    Close();
+    EXPECT_TRUE(std::filesystem::exists(DefaultProfile()));
+}
+
+TEST_F(StartupTest, DocumentPathRootsTheFolders)
+{
+    const std::filesystem::path school = m_dir / "schule";
+    MachineKey().SetStringValue("DocumentPath", (school.string() + "/").c_str());
+    ASSERT_TRUE(Start());
+    const CString root = Native(school);
+    EXPECT_EQ(m_app->GetPathDocuments(), root);
+    EXPECT_EQ(m_app->GetPathTexte(LANGUAGE_GERMAN), root + "/Texte/de_DE");
+    EXPECT_EQ(m_app->GetPathVorlagen(LANGUAGE_SPANISH), root + "/Vorlagen/Lesetexte.book/es_ANY");
+    EXPECT_EQ(m_app->GetPathWortlisten(LANGUAGE_GERMAN), root + "/Vorlagen");
+}
+
+TEST_F(StartupTest, AProfileNamedOnTheCommandLineIsTheOneSaved)
+{
+    const std::filesystem::path lea = m_dir / "profile/lea.pdt";
+    std::filesystem::create_directories(lea.parent_path());
+    ASSERT_TRUE(Start({lea.string()}));
+    EXPECT_EQ(m_app->m_strProfilePath, Native(lea));
+    EXPECT_EQ(m_app->m_strUserName, "lea");
+    ASSERT_NE(Profile(), nullptr);
+    Profile()->m_nPasses = 7;
+    Profile()->SetModifiedFlag(TRUE);
+    Close();
+    EXPECT_TRUE(std::filesystem::exists(lea));
+    EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
+
+    // Named again, the file is opened.
+    m_app.reset();
+    m_exited = false;
+    ASSERT_TRUE(Start({lea.string()}));
+    ASSERT_NE(Profile(), nullptr);
+    EXPECT_EQ(Profile()->m_nPasses, 7);
+    EXPECT_EQ(Profile()->GetPathName(), Native(lea));
+}
+
+TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
+{
+    MakeApp();
+    struct Case {
+        DWORD bits;
+        bool warned;
+        const char* colours;
+    } const cases[] = {{8, true, "256"}, {1, true, "2"}, {15, true, "32768"}, {16, false, ""}, {32, false, ""},
+                       {0xFFFFFFFF, false, ""}};
+    for (const Case& c : cases) {
+        CString shown;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = dynamic_cast<CMessageBoxDontShow*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            if (!box)
+                return;
+            seen = true;
+            box->GetDlgItemText(1229, shown);
+            box->EndDialog(IDOK);
+        });
+        EXPECT_EQ(m_app->CheckColourDepth(c.bits) != FALSE, c.warned) << c.bits;
+        pellix::ui::PumpMessages();
+        EXPECT_EQ(seen, c.warned) << c.bits;
+        if (c.warned)
+            EXPECT_NE(shown.Find(CString("nur ") + c.colours + " Farben"), -1) << shown.GetString();
+    }
+}
+
+TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
+{
+    // The second object is built first, so the running program stays the application object.
+    std::vector<std::string> secondArgs = {"pellix", (m_dir / "stick/Aufgabe.hal").string()};
+    std::filesystem::create_directories(m_dir / "stick");
+    std::vector<char*> secondArgv;
+    for (std::string& a : secondArgs)
+        secondArgv.push_back(a.data());
+    secondArgv.push_back(nullptr);
+    CPellixApp second;
+    second.m_argc = 2;
+    second.m_argv = secondArgv.data();
+
+    ASSERT_TRUE(Start());
+    const HWND firstWindow = m_app->m_pMainWnd->GetSafeHwnd();
+    EXPECT_FALSE(second.InitInstance());
+    EXPECT_EQ(second.m_pMainWnd, nullptr);
+
+    // The value is written before the message is read.
+    CRegKey user;
+    ASSERT_EQ(user.Open(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\Pellix", KEY_READ), ERROR_SUCCESS);
+    char value[261] = {};
+    ULONG chars = sizeof value - 1;
+    ASSERT_EQ(user.QueryStringValue("HaToOpen", value, &chars), ERROR_SUCCESS);
+    EXPECT_EQ(CString(value), Native(m_dir / "stick/Aufgabe.hal"));
+    user.Close();
+
+    // The frame takes it: the tree gets the homework and the value is gone.
+    MSG msg{};
+    EXPECT_TRUE(::PeekMessage(&msg, firstWindow, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_NOREMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(m_app->GetLeftView()->m_strChosenHomework, Native(m_dir / "stick/Aufgabe.hal"));
+    ASSERT_EQ(user.Open(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\Pellix", KEY_READ), ERROR_SUCCESS);
+    chars = sizeof value - 1;
+    EXPECT_NE(user.QueryStringValue("HaToOpen", value, &chars), ERROR_SUCCESS);
+    second.ExitInstance();
+}
+
+TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
+{
+    std::filesystem::create_directories(DefaultProfile().parent_path());
+    WriteBytes(DefaultProfile(), "not a profile, but the learner's file");
+    CPellixApp& app = MakeApp();
+    app.m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), RUNTIME_CLASS(CRefusingFrame),
+                                                RUNTIME_CLASS(CLeftView));
+    app.AddDocTemplate(app.m_pDocTemplate);
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(ReadBytes(DefaultProfile()), "not a profile, but the learner's file");
+    ASSERT_FALSE(m_messages.shown().empty());
+    EXPECT_NE(m_messages.shown().back().text.Find("Hauptfenster"), -1) << m_messages.shown().back().text.GetString();
+    EXPECT_EQ(m_messages.shown().back().caption, "Warnung");
+}
+
+TEST_F(StartupTest, LanguagesAndTheCLocale)
+{
+    CPellixApp& app = MakeApp();
+    for (int lang = 0; lang < 40; ++lang) {
+        const bool offered = lang == 7 || lang == 9 || lang == 10 || lang == 22 || lang == 23;
+        EXPECT_EQ(app.GetLanguageInstalled(static_cast<LANGUAGES_TYPE>(lang)) != FALSE, offered) << lang;
+    }
+    const LANGUAGES_TYPE content = app.GetKontentDefaultLanguageID();
+    EXPECT_NE(content, LANGUAGE_ALL);
+    EXPECT_TRUE(app.GetLanguageInstalled(content));
+
+    // Whatever "Codepage" names, numbers keep their "C" form.
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    for (const char* codepage : {"<Interface>", "de_DE.UTF-8", "C", ""}) {
+        MachineKey().SetStringValue("Codepage", codepage);
+        app.SetLanguageInterface(LANGUAGE_GERMAN);
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << codepage;
+    }
+    std::setlocale(LC_ALL, before.c_str());
+}

@@ -1,0 +1,480 @@
+// The main frame with its real panes: the column width, the menu it shows (also after a
+// language change), the commands' enabling, restoring defaults on a homework, the homework a
+// second start hands over, and device notices reaching the tree's one search.
+#include "FrameTestSupport.h"
+
+#include "boxtree/BoxtreeDoc.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "pellix/panes/Home.h"
+#include "pellix/panes/SprachSelectorView.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/ContextHelp.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/VirtualClock.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+// The frame as the program makes it, with the screen width and the tree's homework cache
+// answered by the test.
+class CTestFrame : public CMainFrame {
+public:
+    int m_nScreenWidth = 1024;
+    std::shared_ptr<CBoxtreeDoc> m_pHomework;
+    using CMainFrame::OnCmdMsg;
+
+protected:
+    int GetScreenWidth() const override { return m_nScreenWidth; }
+    std::shared_ptr<CBoxtreeDoc> GetHomeworkDocumentOf(HTREEITEM) override { return m_pHomework; }
+};
+
+// A tree that counts its homework searches instead of looking at drives.
+class CCountingTree : public CLeftView {
+    DECLARE_DYNCREATE(CCountingTree)
+public:
+    int m_nSearches = 0;
+    BOOL RefreshSearchFolders() override { return TRUE; }
+    BOOL SearchHomework(BOOL& bFound) override
+    {
+        ++m_nSearches;
+        bFound = FALSE;
+        return TRUE;
+    }
+};
+IMPLEMENT_DYNCREATE(CCountingTree, CLeftView)
+
+// A right-hand view of its own class, for the pane replacement.
+class CTestPane : public CView {
+    DECLARE_DYNCREATE(CTestPane)
+};
+IMPLEMENT_DYNCREATE(CTestPane, CView)
+
+// The ids of every command item of a menu, submenus included.
+void CollectIds(CMenu* menu, std::set<UINT>& ids, std::set<std::string>& texts)
+{
+    for (int i = 0; i < static_cast<int>(menu->GetMenuItemCount()); ++i) {
+        CString text;
+        menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        if (!text.IsEmpty())
+            texts.insert(text.GetString());
+        if (CMenu* sub = menu->GetSubMenu(i))
+            CollectIds(sub, ids, texts);
+        else if (menu->GetMenuItemID(i) != 0)
+            ids.insert(menu->GetMenuItemID(i));
+    }
+}
+
+// Whether the frame enables a command (as a menu opening would ask).
+class EnableProbe : public CCmdUI {
+public:
+    BOOL enabled = -1;
+    void Enable(BOOL bOn = TRUE) override { enabled = bOn; }
+};
+
+class MainFrameTest : public FrameTestBase {
+protected:
+    void TearDown() override
+    {
+        if (m_pFrame && ::IsWindow(m_pFrame->m_hWnd))
+            m_pFrame->DestroyWindow();
+        m_pFrame = nullptr;
+        if (m_app)
+            m_app->m_pMainWnd = nullptr;
+        FrameTestBase::TearDown();
+    }
+
+    CTestFrame& MakeFrame(int screenWidth, CRuntimeClass* treeClass = RUNTIME_CLASS(CLeftView))
+    {
+        m_pFrame = new CTestFrame; // deletes itself with its window
+        m_pFrame->m_nScreenWidth = screenWidth;
+        CCreateContext context;
+        context.m_pCurrentDoc = m_doc.get();
+        context.m_pNewViewClass = treeClass;
+        EXPECT_TRUE(m_pFrame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+        m_app->m_pMainWnd = m_pFrame;
+        return *m_pFrame;
+    }
+
+    BOOL Enabled(UINT id)
+    {
+        EnableProbe probe;
+        probe.m_nID = id;
+        m_pFrame->OnCmdMsg(id, static_cast<int>(CN_UPDATE_COMMAND_UI), &probe, nullptr);
+        return probe.enabled;
+    }
+
+    CTestFrame* m_pFrame = nullptr;
+};
+
+TEST(MainFrameColumn, FifthOfTheScreenAtLeast200)
+{
+    const std::pair<int, int> cases[] = {{800, 200}, {1920, 384}, {1000, 200}, {1005, 201}, {640, 200}, {2560, 512}};
+    for (const auto& [screen, column] : cases)
+        EXPECT_EQ(MainFrameColumnWidth(screen), column) << screen;
+}
+
+TEST_F(MainFrameTest, PanesAndColumnsAsCreated)
+{
+    for (const auto& [screen, column] : {std::pair{800, 200}, std::pair{1920, 384}}) {
+        CTestFrame& frame = MakeFrame(screen);
+        ASSERT_NE(frame.GetLeftView(), nullptr);
+        EXPECT_TRUE(frame.GetSprachSelectorView()->IsKindOf(RUNTIME_CLASS(CSprachSelectorView)));
+        EXPECT_TRUE(frame.GetRightView()->IsKindOf(RUNTIME_CLASS(CHome)));
+        // The tree is the active view: print and preview reach the right pane through it.
+        EXPECT_EQ(frame.GetActiveView(), frame.GetLeftView());
+        frame.MoveWindow(0, 0, 2400, 900);
+        frame.RecalcLayout();
+        frame.m_wndSplitter.RecalcLayout();
+        int current = 0, minimum = 0;
+        frame.m_wndSplitter.GetColumnInfo(0, current, minimum);
+        EXPECT_EQ(current, column) << screen;
+        EXPECT_EQ(minimum, 100);
+        frame.m_wndLeftSplitter.GetColumnInfo(0, current, minimum);
+        EXPECT_EQ(minimum, 100);
+        frame.DestroyWindow();
+        m_pFrame = nullptr;
+    }
+}
+
+TEST_F(MainFrameTest, MenuLacksTheHelpAndTranslationItemsAlsoAfterALanguageChange)
+{
+    // An English table in the installation folder, as the program ships one.
+    WriteFile(m_base / "en_US.csv", "&Bearbeiten;&Edit\r\nOptionen;Options\r\nL\xF6schen;Delete\r\n");
+    CTestFrame& frame = MakeFrame(1024);
+    const std::set<UINT> hidden = {ID_HELP_FINDER, ID_CONTEXT_HELP, ID_UEBERSETZUNG_OEFFNEN, ID_HILFSTEXTE_SPEICHERN};
+    auto check = [&](const char* when) -> std::set<std::string> {
+        std::set<UINT> ids;
+        std::set<std::string> texts;
+        EXPECT_NE(frame.GetMenu(), nullptr) << when;
+        if (!frame.GetMenu())
+            return texts;
+        CollectIds(frame.GetMenu(), ids, texts);
+        for (UINT id : hidden)
+            EXPECT_FALSE(ids.count(id)) << when << " " << id;
+        for (UINT id : {ID_OPTIONEN, ID_LOESCHEN, ID_UMBENENNEN, ID_STANDARD_WIEDERHERSTELLEN, ID_NACH_OBEN, ID_NACH_UNTEN,
+                        ID_HAUSAUFGABE_OEFFNEN, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW})
+            EXPECT_TRUE(ids.count(id)) << when << " " << id;
+        return texts;
+    };
+    EXPECT_TRUE(check("created").count("Optionen"));
+
+    // The interface language changes in the options: the menu comes back translated.
+    HangBreaker breaker;
+    InModal([this] {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dialog, nullptr);
+        auto* box = static_cast<CComboBox*>(dialog->GetDlgItem(1074));
+        ASSERT_NE(box, nullptr);
+        const int english = box->FindStringExact(-1, m_app->GetLanguageName(LANGUAGE_ENGLISH));
+        ASSERT_GE(english, 0);
+        box->SetCurSel(english);
+        dialog->SendMessage(WM_COMMAND, IDOK);
+    });
+    frame.SendMessage(WM_COMMAND, ID_OPTIONEN);
+    ASSERT_EQ(m_app->GetLanguageInterface(), LANGUAGE_ENGLISH);
+    const std::set<std::string> texts = check("after the change");
+    EXPECT_TRUE(texts.count("Options"));
+    EXPECT_TRUE(texts.count("&Edit"));
+    EXPECT_EQ(frame.m_hMenuDefault, frame.GetMenu()->GetSafeHmenu());
+    EXPECT_EQ(m_app->m_bModalDialog, 1);
+}
+
+TEST_F(MainFrameTest, ReplacePaneSwapsOnlyForAnotherClassOrWhenForced)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CSplitter& splitter = frame.m_wndSplitter;
+    struct Step {
+        CRuntimeClass* cls;
+        BOOL force;
+        const char* title;
+        BOOL made;
+        const char* expectedTitle;
+    };
+    const Step steps[] = {
+        {RUNTIME_CLASS(CHome), FALSE, "Lea", FALSE, "Lea"},           // the same class stays
+        {RUNTIME_CLASS(CTestPane), FALSE, "Max", TRUE, "Max"},        // another class comes
+        {RUNTIME_CLASS(CTestPane), TRUE, "", TRUE, "PellixTest"},     // forced; no title: the program's
+    };
+    for (const Step& s : steps) {
+        CWnd* before = splitter.GetPane(0, 1);
+        EXPECT_EQ(splitter.ReplacePane(0, 1, s.cls, CSize(10, 10), s.title, s.force), s.made) << s.title;
+        auto* view = dynamic_cast<CView*>(splitter.GetPane(0, 1));
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->GetRuntimeClass(), s.cls);
+        EXPECT_EQ(view != before, s.made != FALSE);
+        EXPECT_EQ(view->GetDocument(), m_doc.get()); // the profile goes on in the new view
+        EXPECT_EQ(std::string(m_doc->GetTitle().GetString()), s.expectedTitle);
+        // The tree was active and stays so: the switch does not take the focus of commands.
+        EXPECT_EQ(frame.GetActiveView(), frame.GetLeftView());
+    }
+
+    // When the replaced view was the active one, the new view takes its place.
+    frame.SetActiveView(static_cast<CView*>(splitter.GetPane(0, 1)), FALSE);
+    ASSERT_TRUE(splitter.ReplacePane(0, 1, RUNTIME_CLASS(CHome), CSize(10, 10), "Lea", FALSE));
+    EXPECT_EQ(frame.GetActiveView(), splitter.GetPane(0, 1));
+    EXPECT_EQ(splitter.m_bLock, 0);
+}
+
+TEST_F(MainFrameTest, CommandsFollowTheirFlagsAndTheRightView)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    const std::pair<UINT, int CMainFrame::*> flagged[] = {{ID_UMBENENNEN, &CMainFrame::m_bCanRename},
+                                                          {ID_LOESCHEN, &CMainFrame::m_bCanDelete},
+                                                          {ID_NACH_OBEN, &CMainFrame::m_bCanMoveUp},
+                                                          {ID_NACH_UNTEN, &CMainFrame::m_bCanMoveDown}};
+    for (const auto& [id, flag] : flagged) {
+        frame.*flag = 0;
+        EXPECT_FALSE(Enabled(id)) << id;
+        frame.*flag = 1;
+        EXPECT_TRUE(Enabled(id)) << id;
+        frame.*flag = 0;
+    }
+    // The welcome pane neither prints nor previews.
+    EXPECT_FALSE(Enabled(ID_FILE_PRINT));
+    EXPECT_FALSE(Enabled(ID_FILE_PRINT_PREVIEW));
+}
+
+TEST(FramePrintRoute, EnablingAndRoutingFromOneTable)
+{
+    struct Case {
+        const char* view;
+        PrintRoute print;
+        PrintRoute preview;
+    };
+    const Case cases[] = {
+        {"CLesenRootView", PrintRoute::Request, PrintRoute::Request},
+        {"CDruckstationView", PrintRoute::Request, PrintRoute::Request},
+        {"CLesenView", PrintRoute::Command, PrintRoute::None},
+        {"CHome", PrintRoute::None, PrintRoute::None},
+        {"CBookView", PrintRoute::None, PrintRoute::None},
+        {nullptr, PrintRoute::None, PrintRoute::None},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FramePrintRoute(c.view, ID_FILE_PRINT), c.print) << (c.view ? c.view : "none");
+        EXPECT_EQ(FramePrintRoute(c.view, ID_FILE_PRINT_PREVIEW), c.preview) << (c.view ? c.view : "none");
+        EXPECT_EQ(FramePrintRoute(c.view, ID_LOESCHEN), PrintRoute::None);
+    }
+}
+
+TEST_F(MainFrameTest, RestoreDefaultsOnAHomeworkKeepsTheProfilesOptions)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    ASSERT_NE(tree, nullptr);
+    tree->BuildTree();
+    tree->SelectHomeworkRoot();
+    ASSERT_EQ(tree->GetItemIconId(tree->GetTopLevelItem(tree->GetTreeCtrl().GetSelectedItem())), kHomeworkNodeKind);
+
+    // A homework of two tasks, each with the settings the learner changed since.
+    auto homework = std::make_shared<CBoxtreeDoc>();
+    for (const char* name : {"Aufgabe 1", "Aufgabe 2"}) {
+        CBoxtreeFrame task;
+        task.AddData(CString("Lesen"), "Typ");
+        task.AddData(CString("geändert"), "LeseEinstellungenAktuell");
+        task.AddData(CString("geändert"), "DiagEinstellungAktuell");
+        task.AddData(CString("gegeben"), "LeseEinstellungen");
+        homework->m_RootFrame.AddData(task, name);
+    }
+    homework->m_RootFrame.AddData(CString("Lea"), "PatientID");
+    frame.m_pHomework = homework;
+    m_doc->m_nPasses = 44;
+    m_doc->m_nFontSize = 160;
+    m_doc->SetModifiedFlag(FALSE);
+
+    m_messages.QueueAnswer(IDOK);
+    frame.SendMessage(WM_COMMAND, ID_STANDARD_WIEDERHERSTELLEN);
+
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    const std::string text = m_messages.shown()[0].text.GetString();
+    EXPECT_NE(text.find("\r\nWollen sie alle Einstellungen auf die Standardwerte zur"), std::string::npos) << text;
+    EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Hinweis");
+    for (POSITION pos = homework->m_RootFrame.GetHeadPosition(); pos;) {
+        auto* task = dynamic_cast<CBoxtreeFrame*>(homework->m_RootFrame.GetNext(pos));
+        if (!task)
+            continue;
+        EXPECT_EQ(task->GetAt("LeseEinstellungenAktuell"), nullptr);
+        EXPECT_EQ(task->GetAt("DiagEinstellungAktuell"), nullptr);
+        EXPECT_NE(task->GetAt("LeseEinstellungen"), nullptr); // what the task was given with stays
+    }
+    EXPECT_EQ(m_doc->m_nPasses, 44);
+    EXPECT_EQ(m_doc->m_nFontSize, 160);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(MainFrameTest, RestoreDefaultsOnTheProfileAsksAndResets)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    tree->BuildTree();
+    m_doc->m_nPasses = 44;
+    for (const int answer : {IDCANCEL, IDOK}) {
+        m_messages.Clear();
+        m_messages.QueueAnswer(answer);
+        frame.SendMessage(WM_COMMAND, ID_STANDARD_WIEDERHERSTELLEN);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()),
+                  "Wollen sie alle Einstellungen auf die Standardwerte zur\xFC" "cksetzen?");
+        MSG msg{};
+        const BOOL refresh = PeekMessage(&msg, tree->m_hWnd, WM_TREEREFRESH, WM_TREEREFRESH, PM_REMOVE);
+        if (answer == IDCANCEL) {
+            EXPECT_EQ(m_doc->m_nPasses, 44);
+            EXPECT_FALSE(refresh);
+        } else {
+            EXPECT_NE(m_doc->m_nPasses, 44);
+            EXPECT_TRUE(m_doc->IsModified());
+            EXPECT_TRUE(refresh);
+            EXPECT_EQ(msg.wParam, 0u);
+        }
+    }
+}
+
+TEST_F(MainFrameTest, HandedOverHomeworkIsReadAndDeleted)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    const CString key = "SOFTWARE\\Morvath Applications\\PellixTest";
+    frame.GetStatusBar()->SetText("alt", 0, 0);
+    {
+        CRegKey user;
+        ASSERT_EQ(user.Create(HKEY_CURRENT_USER, key), ERROR_SUCCESS);
+        ASSERT_EQ(user.SetStringValue("HaToOpen", "/media/stick/Lea.hal"), ERROR_SUCCESS);
+    }
+    frame.SendMessage(WM_FRAMECOMMAND, 0, 0);
+
+    CLeftView* tree = frame.GetLeftView();
+    EXPECT_EQ(std::string(tree->m_strChosenHomework.GetString()), "/media/stick/Lea.hal");
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 0u);
+    CRegKey user;
+    ASSERT_EQ(user.Open(HKEY_CURRENT_USER, key, KEY_READ), ERROR_SUCCESS);
+    char buffer[300] = {};
+    ULONG chars = sizeof buffer;
+    EXPECT_NE(user.QueryStringValue("HaToOpen", buffer, &chars), ERROR_SUCCESS); // gone
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), ""); // status line cleared
+
+    // Without a value nothing reaches the tree.
+    tree->m_strChosenHomework = "";
+    frame.SendMessage(WM_FRAMECOMMAND, 0, 0);
+    EXPECT_TRUE(tree->m_strChosenHomework.IsEmpty());
+    EXPECT_FALSE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
+}
+
+TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    MSG msg{};
+
+    // 100: a status text by string id, as the syllable library posts it while loading.
+    frame.SendMessage(WM_FRAMECOMMAND, 100, 61564);
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+    frame.SendMessage(WM_FRAMECOMMAND, 999, 0); // other codes do nothing
+    EXPECT_EQ(std::string(frame.GetStatusBar()->GetText(0).GetString()), "Punkte");
+
+    // 200: the language strip's choice becomes the content language; the tree rebuilds.
+    frame.SendMessage(WM_FRAMECOMMAND, 200, LANGUAGE_ENGLISH);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+    ASSERT_TRUE(PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 20u);
+
+    // The network's end request waits while one of our dialogs runs, else says why and closes.
+    const CString reason = "Der Server wird beendet.";
+    m_app->m_bModalDialog = 0;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
+    m_app->m_bModalDialog = 1;
+    frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");
+    EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Fehler");
+    EXPECT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)); // taken: the test closes
+}
+
+TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    const std::filesystem::path profile = m_dir / "Lea.pdt";
+    m_doc->SetPathName(profile.string().c_str(), FALSE);
+    struct Case {
+        const char* text;
+        bool halExists;
+        const char* chosen; // null: untouched
+        int treeCommand;    // -1: none
+    };
+    const std::string hal = (m_dir / "Lea.hal").string();
+    const Case cases[] = {
+        {"SET_HAUSAUFGABE*/media/stick/Max.hal", false, "/media/stick/Max.hal", 0},
+        {"LOAD_HAUSAUFGABE", false, "", 0},
+        {"LOAD_HAUSAUFGABE", true, hal.c_str(), 0},
+        {"LOAD_TEXTE", false, nullptr, 2},
+        {"UNBEKANNT*x", false, nullptr, -1},
+    };
+    frame.SendMessage(WM_NETWORKCOMMAND, 0, 0); // a null text is ignored
+    for (const Case& c : cases) {
+        if (c.halExists)
+            WriteFile(m_dir / "Lea.hal", "x");
+        tree->m_strChosenHomework = "vorher";
+        const CString text = c.text;
+        frame.SendMessage(WM_NETWORKCOMMAND, 0, reinterpret_cast<LPARAM>(&text));
+        EXPECT_EQ(std::string(tree->m_strChosenHomework.GetString()), c.chosen ? c.chosen : "vorher") << c.text;
+        MSG msg{};
+        const BOOL posted = PeekMessage(&msg, tree->m_hWnd, WM_TREECOMMAND, WM_TREECOMMAND, PM_REMOVE);
+        EXPECT_EQ(posted != FALSE, c.treeCommand >= 0) << c.text;
+        if (posted) {
+            EXPECT_EQ(static_cast<int>(msg.wParam), c.treeCommand) << c.text;
+        }
+        std::filesystem::remove(m_dir / "Lea.hal");
+    }
+    // The server asks for the logon broadcast: the frame posts it to itself.
+    const CString login = "SEND_LOGIN_NAME";
+    frame.SendMessage(WM_NETWORKCOMMAND, 0, reinterpret_cast<LPARAM>(&login));
+    MSG msg{};
+    ASSERT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_FRAMECOMMAND, WM_FRAMECOMMAND, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 201u);
+}
+
+TEST_F(MainFrameTest, ClosingSavesTheProfile)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    const std::filesystem::path profile = m_dir / "Lea.pdt";
+    m_doc->SetPathName(profile.string().c_str(), FALSE);
+    m_doc->m_nPasses = 41;
+    frame.SendMessage(WM_CLOSE);
+    pellix::ui::PumpMessages();
+    m_pFrame = nullptr; // gone with its window
+    ASSERT_TRUE(std::filesystem::exists(profile));
+    CPellixDoc reread;
+    reread.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reread.OnOpenDocument(profile.string().c_str()));
+    EXPECT_EQ(reread.m_nPasses, 41);
+}
+
+TEST_F(MainFrameTest, ThreeDeviceNoticesGiveOneSearchAfterTheLast)
+{
+    pellix::ui::VirtualClock clock;
+    CTestFrame& frame = MakeFrame(1024, RUNTIME_CLASS(CCountingTree));
+    auto* tree = dynamic_cast<CCountingTree*>(frame.GetLeftView());
+    ASSERT_NE(tree, nullptr);
+    tree->m_nSearches = 0;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            clock.Advance(50);
+        frame.PostMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        clock.Settle();
+    }
+    EXPECT_EQ(tree->m_nSearches, 0);
+    clock.Advance(199);
+    EXPECT_EQ(tree->m_nSearches, 0); // 199 ms after the last notice
+    clock.Advance(1);
+    EXPECT_EQ(tree->m_nSearches, 1);
+    clock.Advance(1000);
+    EXPECT_EQ(tree->m_nSearches, 1); // one search, not one per notice
+}
+
+} // namespace

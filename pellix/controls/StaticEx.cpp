@@ -1,0 +1,7 @@
+#include "pellix/controls/StaticEx.h"
+
+IMPLEMENT_DYNAMIC(CStaticEx, CStatic)
+
+CStaticEx::CStaticEx() : CAbstractExtendedClass(this) {}
+
+CStaticEx::~CStaticEx() = default;

@@ -1,0 +1,148 @@
+#include "pellix/dialogs/RenameObjectDialog.h"
+
+#include "core/classes/app/WinAppEx.h"
+#include "outside/diagnose/DiagnoseStrings.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/dialogs/RenameRule.h"
+#include "pellix/dialogs/RenameTarget.h"
+#include "pellix/panes/ShellAccess.h"
+
+namespace {
+constexpr UINT kNothingSelected = 61262; // "Es ist kein Objekt markiert, ..."
+constexpr UINT kReallyRename = 61263;    // "Wollen Sie dieses Objekt wirklich umbenennen?"
+constexpr UINT kErrorCaption = 27020;    // "Fehler"
+} // namespace
+
+BEGIN_MESSAGE_MAP(CRenameObjectDialog, CDialog)
+    ON_EN_CHANGE(CRenameObjectDialog::kNewName, OnChangeNewName)
+END_MESSAGE_MAP()
+
+CRenameObjectDialog::CRenameObjectDialog(CWnd* pParent)
+    : CDialog(static_cast<UINT>(IDD), pParent), m_pParentView(pParent), m_pDoc(pellix::panes::TreeDocument())
+{
+}
+
+CRenameObjectDialog::~CRenameObjectDialog() = default;
+
+void CRenameObjectDialog::DoDataExchange(CDataExchange* pDX)
+{
+    CDialog::DoDataExchange(pDX);
+    DDX_Control(pDX, IDOK, m_btnOK);
+    DDX_Text(pDX, kOldName, m_strOldName);
+    DDX_Text(pDX, kNewName, m_strNewName);
+    if (m_nMaxChars > 0)
+        DDV_MaxChars(pDX, m_strNewName, m_nMaxChars);
+}
+
+CRenameTarget* CRenameObjectDialog::FindTarget()
+{
+    if (m_pTarget)
+        return m_pTarget;
+    return dynamic_cast<CRenameTarget*>(pellix::panes::RightPane());
+}
+
+BOOL CRenameObjectDialog::InitFromParent()
+{
+    m_bQuiet = !m_strOldName.IsEmpty() || !m_strNewName.IsEmpty();
+    CRenameTarget* target = FindTarget();
+    if (CTreeCtrl* tree = target ? target->GetRenameTree() : nullptr) {
+        m_pWortListTree = tree;
+        if (HTREEITEM node = tree->GetSelectedItem()) {
+            m_strOldName = m_strNewName = tree->GetItemText(node);
+            if (target->IsRenameFolder(node))
+                m_nMaxChars = 0;
+            return TRUE;
+        }
+    } else if (CListCtrl* list = target ? target->GetRenameList() : nullptr) {
+        m_pBookList = list;
+        const int row = list->GetNextItem(-1, LVNI_SELECTED);
+        if (row >= 0) {
+            m_nSelectedRow = row;
+            if (!m_bQuiet) {
+                m_strOldName = list->GetItemText(row, 0);
+                m_strNewName = m_strOldName;
+            }
+            return TRUE;
+        }
+    }
+    CString caption = pellix::panes::TranslatedText(kErrorCaption);
+    ::MessageBox(GetSafeHwnd(), pellix::panes::TranslatedText(kNothingSelected), caption, MB_OK | MB_ICONERROR);
+    if (!m_bQuiet && GetSafeHwnd())
+        EndDialog(IDCANCEL);
+    return FALSE;
+}
+
+CString CRenameObjectDialog::GetNewFilePath()
+{
+    // Word lists live in the word-list folder of the content language; a name is taken when a
+    // list of it is there.
+    CWinAppEx* app = AfxGetAppEx();
+    if (!app)
+        return CString();
+    const LANGUAGES_TYPE language = app->GetLanguageKontent();
+    const CFileName folder = app->GetPathWortlisten(language) ^ app->GetLanguageKontentDIC(language, FALSE);
+    return pellix::dialogs::NewListPath(folder, m_strNewName, diagnose::Str(diagnose::kIdListExtension));
+}
+
+BOOL CRenameObjectDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    if (!InitFromParent())
+        return TRUE;
+    UpdateData(FALSE);
+    if (CWinAppEx* app = AfxGetAppEx()) {
+        app->SetWndNoTranslation(GetDlgItem(kOldName));
+        app->SetWndNoTranslation(GetDlgItem(kNewName));
+        app->Translate(this);
+    }
+    OnChangeNewName();
+    return TRUE;
+}
+
+void CRenameObjectDialog::OnChangeNewName()
+{
+    CString name;
+    GetDlgItemText(kNewName, name);
+    const CString kept = m_strNewName;
+    m_strNewName = name;
+    const bool exists = pellix::panes::FileExists(GetNewFilePath());
+    m_strNewName = kept;
+    if (m_btnOK.GetSafeHwnd())
+        m_btnOK.EnableWindow(pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists));
+}
+
+BOOL CRenameObjectDialog::Rename()
+{
+    m_strNewName.Trim();
+    if (m_bQuiet && ::MessageBox(GetSafeHwnd(), pellix::panes::TranslatedText(kReallyRename), m_strOldName,
+                                 MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return FALSE;
+    CRenameTarget* target = FindTarget();
+    if (!target)
+        return TRUE;
+    if (m_pWortListTree) {
+        if (HTREEITEM node = m_pWortListTree->GetSelectedItem())
+            target->RenameTreeItem(node, m_strNewName);
+    } else if (m_pBookList && m_nSelectedRow >= 0) {
+        target->RenameBook(m_nSelectedRow, m_strNewName);
+        if (m_pDoc) {
+            m_pDoc->SetModifiedFlag(TRUE);
+            m_pDoc->UpdateViews(nullptr, 0);
+        }
+    }
+    return TRUE;
+}
+
+void CRenameObjectDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    if (!Rename())
+        return;
+    EndDialog(IDOK);
+}
+
+BOOL CRenameObjectDialog::DoRename()
+{
+    return Rename();
+}

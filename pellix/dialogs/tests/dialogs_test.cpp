@@ -1,0 +1,297 @@
+// The rename dialog against a pane that offers a word-list tree or a book list, and the picture
+// dialog's fall-back picture, fitting and reward texts.
+#include "core/classes/app/WinAppEx.h"
+#include "core/tests/TestDir.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
+#include "pellix/dialogs/RenameTarget.h"
+#include "pellix/dialogs/ShowPictureDialog.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CDialogTestApp : public CWinAppEx {
+public:
+    CFileName m_base;
+    CFileName GetBaseDir() override { return m_base; }
+    BOOL GetLanguageInstalled(LANGUAGES_TYPE) override { return TRUE; }
+};
+
+// A pane with a word-list tree ("Tiere" a list, "Sammlung" a folder) and a book list.
+class TestTarget : public CRenameTarget {
+public:
+    CTreeCtrl* GetRenameTree() override { return useTree ? &tree : nullptr; }
+    BOOL IsRenameFolder(HTREEITEM node) override { return node == folder; }
+    BOOL RenameTreeItem(HTREEITEM node, const CString& name) override
+    {
+        renamed.push_back(std::string(tree.GetItemText(node).GetString()) + " -> " + name.GetString());
+        return TRUE;
+    }
+    CListCtrl* GetRenameList() override { return useTree ? nullptr : &books; }
+    BOOL RenameBook(int row, const CString& name) override
+    {
+        renamed.push_back("row " + std::to_string(row) + " -> " + name.GetString());
+        return TRUE;
+    }
+    bool useTree = true;
+    CTreeCtrl tree;
+    CListCtrl books;
+    HTREEITEM list = nullptr;
+    HTREEITEM folder = nullptr;
+    std::vector<std::string> renamed;
+};
+
+class DialogsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("dialogs");
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / "base");
+        std::filesystem::create_directories(m_dir / "Wortlisten" / "de_DE");
+        std::filesystem::create_directories(m_dir / "Vorlagen" / "de_DE");
+        const auto files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 1);
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+        m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
+        m_app = std::make_unique<CDialogTestApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->m_base = Path("base");
+        m_app->m_PathWortlisten = Path("Wortlisten");
+        m_app->m_PathVorlagen = Path("Vorlagen");
+        m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
+        m_doc = std::make_unique<CPellixDoc>();
+
+        ASSERT_TRUE(m_parent.CreateEx(0, nullptr, "pane", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+        ASSERT_TRUE(m_target.tree.Create(WS_VISIBLE, CRect(0, 0, 200, 200), &m_parent, 10));
+        m_target.list = m_target.tree.InsertItem("Tiere");
+        m_target.folder = m_target.tree.InsertItem("Sammlung");
+        ASSERT_TRUE(m_target.books.Create(WS_VISIBLE | LVS_REPORT, CRect(200, 0, 400, 200), &m_parent, 11));
+        m_target.books.InsertColumn(0, "Buch", LVCFMT_LEFT, 100);
+        m_target.books.InsertItem(0, "Fibel");
+        m_target.books.InsertItem(1, pellix::FromUtf8("Märchen"));
+    }
+    void TearDown() override
+    {
+        m_parent.DestroyWindow();
+        m_doc.reset();
+        m_app.reset();
+        m_sink.reset();
+        pellix::registry::SetDefaultStore(nullptr);
+        std::filesystem::remove_all(m_dir);
+    }
+    CString Path(const std::string& relative) const { return CString((m_dir / relative).string().c_str()); }
+    static void Touch(const std::filesystem::path& file) { std::ofstream(file) << "x"; }
+
+    std::unique_ptr<CRenameObjectDialog> Dialog()
+    {
+        auto dlg = std::make_unique<CRenameObjectDialog>(&m_parent);
+        dlg->m_pTarget = &m_target;
+        dlg->m_pDoc = m_doc.get();
+        return dlg;
+    }
+    // Runs the dialog modally; `act` runs once it shows.
+    static INT_PTR RunModal(CRenameObjectDialog& dlg, std::function<void(CRenameObjectDialog&)> act)
+    {
+        QTimer::singleShot(0, [&dlg, act] { act(dlg); });
+        return dlg.DoModal();
+    }
+    static void Type(CRenameObjectDialog& dlg, const char* utf8)
+    {
+        dlg.SetDlgItemText(CRenameObjectDialog::kNewName, pellix::FromUtf8(utf8));
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CRenameObjectDialog::kNewName, EN_CHANGE),
+                        reinterpret_cast<LPARAM>(dlg.GetDlgItem(CRenameObjectDialog::kNewName)->GetSafeHwnd()));
+    }
+    static void PressOk(CRenameObjectDialog& dlg) { dlg.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); }
+
+    std::filesystem::path m_dir;
+    pellix::ScriptedSink m_messages;
+    std::unique_ptr<pellix::ScopedMessageSink> m_sink;
+    std::unique_ptr<CDialogTestApp> m_app;
+    std::unique_ptr<CPellixDoc> m_doc;
+    CWnd m_parent;
+    TestTarget m_target;
+};
+
+TEST_F(DialogsTest, OkFollowsTheWordListFolder)
+{
+    Touch(m_dir / "Wortlisten" / "de_DE" / "Pflanzen.wrdlst");
+    // A file of the name in the templates folder is no word list: it does not block the name.
+    Touch(m_dir / "Vorlagen" / "de_DE" / "Farben.wrdlst");
+    m_target.tree.SelectItem(m_target.list);
+    auto dlg = Dialog();
+    ASSERT_TRUE(dlg->Create(CRenameObjectDialog::IDD, &m_parent));
+    EXPECT_EQ(dlg->m_strOldName, "Tiere");
+    CString shown;
+    dlg->GetDlgItemText(CRenameObjectDialog::kNewName, shown);
+    EXPECT_EQ(shown, "Tiere");
+    const struct {
+        const char* name;
+        bool ok;
+    } cases[] = {
+        {"Pflanzen", false}, {" Pflanzen ", false}, {"Farben", true}, {"TIERE", true},
+        {"", false},         {"  ", false},         {"Vögel", true},
+    };
+    for (const auto& c : cases) {
+        Type(*dlg, c.name);
+        EXPECT_EQ(dlg->GetDlgItem(IDOK)->IsWindowEnabled() != FALSE, c.ok) << c.name;
+    }
+    dlg->m_strNewName = "Pflanzen";
+    EXPECT_EQ(dlg->GetNewFilePath(), Path("Wortlisten/de_DE/Pflanzen.wrdlst"));
+    dlg->DestroyWindow();
+}
+
+TEST_F(DialogsTest, RenamesTheSelectedListOrFolder)
+{
+    const struct {
+        const char* title;
+        HTREEITEM TestTarget::*node;
+        const char* name;
+        INT_PTR result;
+        const char* renamed;
+    } cases[] = {
+        {"list", &TestTarget::list, " Haustiere ", IDOK, "Tiere -> Haustiere"},
+        // 26 characters: too long for a list, the dialog stays open with the message...
+        {"long list", &TestTarget::list, "Abcdefghijklmnopqrstuvwxyz", IDCANCEL, nullptr},
+        // ...and fine for a folder.
+        {"long folder", &TestTarget::folder, "Abcdefghijklmnopqrstuvwxyz", IDOK, "Sammlung -> Abcdefghijklmnopqrstuvwxyz"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        m_target.renamed.clear();
+        m_messages.Clear();
+        m_target.tree.SelectItem(m_target.*(c.node));
+        auto dlg = Dialog();
+        const INT_PTR result = RunModal(*dlg, [&](CRenameObjectDialog& d) {
+            Type(d, c.name);
+            PressOk(d);
+            if (c.result == IDCANCEL) {
+                EXPECT_EQ(m_messages.shown().size(), 1u); // the length limit's message
+                d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            }
+        });
+        EXPECT_EQ(result, c.result);
+        if (c.renamed)
+            EXPECT_EQ(m_target.renamed, std::vector<std::string>{c.renamed});
+        else
+            EXPECT_TRUE(m_target.renamed.empty());
+    }
+}
+
+TEST_F(DialogsTest, RenamesTheSelectedBookAndUpdatesTheProfile)
+{
+    m_target.useTree = false;
+    m_target.books.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    auto dlg = Dialog();
+    m_doc->SetModifiedFlag(FALSE);
+    const INT_PTR result = RunModal(*dlg, [&](CRenameObjectDialog& d) {
+        EXPECT_EQ(d.m_strOldName, pellix::FromUtf8("Märchen"));
+        EXPECT_EQ(d.m_nSelectedRow, 1);
+        // Its own name in other capitals stays allowed.
+        Type(d, "MÄRCHEN");
+        EXPECT_TRUE(d.GetDlgItem(IDOK)->IsWindowEnabled());
+        Type(d, "Sagen");
+        PressOk(d);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(m_target.renamed, std::vector<std::string>{"row 1 -> Sagen"});
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(DialogsTest, NothingSelectedShowsTheMessageAndCloses)
+{
+    for (bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "word-list editor" : "own books");
+        m_target.useTree = tree;
+        m_messages.Clear();
+        auto dlg = Dialog();
+        EXPECT_EQ(dlg->DoModal(), IDCANCEL);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8("Es ist kein Objekt markiert, das umbenannt werden kann"));
+        EXPECT_EQ(m_messages.shown()[0].caption, "Fehler");
+        EXPECT_TRUE(m_target.renamed.empty());
+    }
+}
+
+TEST_F(DialogsTest, QuietRenameAsksFirst)
+{
+    m_target.useTree = false;
+    m_target.books.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    for (int answer : {IDNO, IDYES}) {
+        m_messages.Clear();
+        m_target.renamed.clear();
+        m_messages.QueueAnswer(answer);
+        auto dlg = Dialog();
+        dlg->m_strOldName = "Fibel";
+        dlg->m_strNewName = "Erstes Buch ";
+        ASSERT_TRUE(dlg->InitFromParent());
+        EXPECT_TRUE(dlg->m_bQuiet);
+        EXPECT_EQ(dlg->m_strNewName, "Erstes Buch "); // the caller's names stay
+        EXPECT_EQ(dlg->DoRename(), answer == IDYES);
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].caption, "Fibel");
+        if (answer == IDYES)
+            EXPECT_EQ(m_target.renamed, std::vector<std::string>{"row 0 -> Erstes Buch"});
+        else
+            EXPECT_TRUE(m_target.renamed.empty());
+    }
+}
+
+TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)
+{
+    QImage all(200, 100, QImage::Format_RGB32);
+    all.fill(QColor(0, 0, 200));
+    ASSERT_TRUE(all.save(QString::fromStdString((m_dir / "base" / "AllesGesammelt.bmp").string())));
+
+    CShowPictureDialog dlg(&m_parent, Path("base/Bilder/fehlt 1.bmp"));
+    EXPECT_EQ(dlg.m_strPicture, Path("base/AllesGesammelt.bmp"));
+    EXPECT_EQ(dlg.m_nWidth, 200);
+    EXPECT_EQ(dlg.m_nHeight, 100);
+    EXPECT_EQ(m_messages.WaitCursorDepth(), 1);
+    ASSERT_TRUE(dlg.Create(CShowPictureDialog::IDD, &m_parent));
+    EXPECT_EQ(m_messages.WaitCursorDepth(), 0);
+    // No caption: the reward of a reading.
+    CString ok, cancel;
+    dlg.GetDlgItemText(IDOK, ok);
+    dlg.GetDlgItemText(IDCANCEL, cancel);
+    EXPECT_EQ(ok, "Drucken und Sammeln!");
+    EXPECT_EQ(cancel, "Sammeln !");
+    // The picture fills the control's width with its proportions.
+    ASSERT_NE(dlg.m_pBitmap, nullptr);
+    CRect control;
+    dlg.m_picture.GetClientRect(&control);
+    const CSize size = dlg.m_pBitmap->GetBitmapSize();
+    EXPECT_EQ(size.cx, control.Width());
+    EXPECT_LE(std::abs(size.cy - control.Width() / 2), 1);
+    dlg.DestroyWindow();
+
+    // With a caption the buttons keep their texts; the modal flag is off while it shows.
+    CShowPictureDialog captioned(&m_parent, Path("base/AllesGesammelt.bmp"));
+    captioned.m_strCaption = "Der Drache";
+    captioned.m_strTitle = "Drachengeschichte";
+    QTimer::singleShot(0, [&] {
+        EXPECT_EQ(m_app->m_bModalDialog, 0);
+        CString title, text;
+        captioned.GetWindowText(title);
+        captioned.GetDlgItemText(IDOK, text);
+        EXPECT_EQ(title, "Drachengeschichte");
+        EXPECT_EQ(text, "Drucken");
+        captioned.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(captioned.DoModal(), IDOK);
+    EXPECT_EQ(m_app->m_bModalDialog, 1);
+}
+
+} // namespace

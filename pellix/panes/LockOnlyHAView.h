@@ -1,0 +1,33 @@
+#pragma once
+// Shown instead of an exercise while a loaded homework allows only its own tasks: the user can
+// put the homework aside or go to it.
+#include "core/classes/imaging/EnBitmap.h"
+#include "pellix/panes/AbstractRightView.h"
+#include "platform/ui/ui.h"
+
+class CLockOnlyHAView : public CFormView, public CAbstractRightView {
+    DECLARE_DYNCREATE(CLockOnlyHAView)
+public:
+    enum { IDD = 31324 };
+    static constexpr UINT kLater = 1056, kWorkOn = 1058;
+
+    ~CLockOnlyHAView() override;
+    CWnd* GetView() override { return this; }
+
+protected:
+    CLockOnlyHAView();
+    void DoDataExchange(CDataExchange* pDX) override;
+    void OnDraw(CDC* pDC) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnLater();
+    afx_msg void OnWorkOn();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CFont m_fontText;
+    CFont m_fontHeading;
+    CBrush m_brushWhite;
+    CEnBitmap m_bmpHomework;
+};

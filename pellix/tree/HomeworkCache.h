@@ -1,0 +1,47 @@
+#pragma once
+// The open homework documents, one per file, keyed by the lower-case path. The cache owns them;
+// a view gets a weak reference, because a search empties the cache before the pane it shows is
+// replaced: lock() it for each use and take an empty result as "the homework is gone".
+#include "platform/base/String.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CBoxtreeDoc;
+
+namespace pellix::tree {
+
+class CHomeworkCache {
+public:
+    // Opens a new document from its file; TRUE when it opened. The default opens with the
+    // checksum test (which tells the learner about a damaged file itself).
+    using Opener = std::function<BOOL(CBoxtreeDoc& doc, const CString& path)>;
+
+    CHomeworkCache();
+    explicit CHomeworkCache(Opener opener);
+    ~CHomeworkCache();
+    CHomeworkCache(const CHomeworkCache&) = delete;
+    CHomeworkCache& operator=(const CHomeworkCache&) = delete;
+
+    // A cached document whose file still exists: it, TRUE. A cached one whose file is gone:
+    // dropped, FALSE. Not cached: made, cached and opened; the open's result. A document whose
+    // open failed stays cached (no second message about the damaged file) and keeps answering
+    // FALSE until Clear.
+    BOOL Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc);
+    // The cached document of that path without touching the file; empty when none.
+    std::weak_ptr<CBoxtreeDoc> Find(const CString& path) const;
+    void Clear();
+    size_t GetCount() const { return m_docs.size(); }
+
+private:
+    static CString Key(const CString& path);
+    struct Entry {
+        std::shared_ptr<CBoxtreeDoc> doc;
+        BOOL opened;
+    };
+    Opener m_opener;
+    std::map<CString, Entry> m_docs;
+};
+
+} // namespace pellix::tree

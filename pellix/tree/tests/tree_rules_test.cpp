@@ -1,0 +1,115 @@
+// The tree's window-free rules: a settings node's icon from the practice record, the order of
+// the exercise root's children, a homework task's icon, a homework node's text, and record ids.
+#include "core/classes/text/TextMap.h"
+#include "pellix/tree/TreeNodes.h"
+#include "pellix/tree/TreeRules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace pellix::tree;
+
+TEST(TreeRules, RestyledKindFollowsThePracticeRecord)
+{
+    CTextMap used;
+    used.SetAt("Silben", 1);
+    used.SetAt("Woerter", 1);
+    const struct {
+        int kind;
+        const char* text;
+        BOOL markLast;
+        int expected;
+    } cases[] = {
+        // Reading settings: not practised, practised, practised last (only when marked).
+        {kReadDone, "Neu", TRUE, kReadNew},
+        {kReadNew, "Silben", FALSE, kReadDone},
+        {kReadNew, "Silben", TRUE, kReadLast},
+        {kReadLast, "Silben", FALSE, kReadDone},
+        {kReadLast, "Woerter", TRUE, kReadDone},
+        // The record is searched by the exact text.
+        {kReadNew, "silben", TRUE, kReadNew},
+        // Word-list exercise settings by the same rule.
+        {kDiagDone, "Neu", TRUE, kDiagNew},
+        {kDiagNew, "Woerter", TRUE, kDiagDone},
+        {kDiagNew, "Silben", TRUE, kDiagLast},
+        // Every other kind stays.
+        {kReadingRoot, "Silben", TRUE, kReadingRoot},
+        {kHomeworkFile, "Silben", TRUE, kHomeworkFile},
+        {kNoTask, "Silben", TRUE, kNoTask},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + c.text);
+        EXPECT_EQ(RestyledKind(c.kind, c.text, used, "Silben", c.markLast), c.expected);
+    }
+}
+
+TEST(TreeRules, SettingsSortByTypeBeforeEverythingElse)
+{
+    const ExerciseSortKey other{}, type3{true, 3}, type7{true, 7}, type3b{true, 3};
+    const struct {
+        ExerciseSortKey a, b;
+        int sign;
+    } cases[] = {
+        {type3, type7, -1}, {type7, type3, 1}, {type3, type3b, 0},
+        {type7, other, -1}, {other, type3, 1}, {other, other, 0},
+    };
+    for (const auto& c : cases) {
+        const int r = CompareExerciseKeys(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a.settings << c.a.type << " vs " << c.b.settings << c.b.type;
+    }
+}
+
+TEST(TreeRules, HomeworkTaskKinds)
+{
+    const struct {
+        bool reading, diag, data;
+        int kind;
+    } cases[] = {
+        {true, false, false, kReadNew},   {true, false, true, kReadDone}, {false, true, false, kDiagNew},
+        {false, true, true, kDiagDone},   {true, true, false, kDiagNew},  {true, true, true, kDiagDone},
+        // A frame that is no task: its own icon, which the switcher leaves alone (never image 0,
+        // the recycle bin, whose pane would offer "Löschen").
+        {false, false, false, kNoTask},   {false, false, true, kNoTask},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeworkTaskKind(c.reading, c.diag, c.data), c.kind) << c.reading << c.diag << c.data;
+}
+
+TEST(TreeRules, HomeworkNodeTextTakesTheTitleFromItsLastBlank)
+{
+    const struct {
+        const char* title;
+        const char* text;
+    } cases[] = {
+        {"Anna Muster 12.03.2023", "Hausaufgabe vom 12.03.2023"},
+        {"12.03.2023", "Hausaufgabe vom 12.03.2023"},
+        {"Anna 12.03.2023 ", "Hausaufgabe vom "},
+        {"", "Hausaufgabe vom "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HomeworkNodeText("Hausaufgabe vom", c.title), CString(c.text)) << c.title;
+}
+
+TEST(TreeNodes, IdsAreNeverHandedOutTwice)
+{
+    CTreeNodes nodes;
+    std::set<CTreeNodes::Id> seen;
+    NodeRecord project;
+    project.kind = kOwnTextsProject;
+    project.path = "/b/Projekt.bsd";
+    const CTreeNodes::Id first = nodes.Add(project);
+    EXPECT_NE(first, 0u);
+    seen.insert(first);
+    ASSERT_NE(nodes.Find(first), nullptr);
+    EXPECT_EQ(nodes.Find(first)->path, CString("/b/Projekt.bsd"));
+    EXPECT_TRUE(nodes.Remove(first));
+    EXPECT_FALSE(nodes.Remove(first));
+    EXPECT_EQ(nodes.Find(first), nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(seen.insert(nodes.Add({})).second);
+    nodes.Clear();
+    // An id kept from before a rebuild finds nothing, not somebody else's record.
+    EXPECT_TRUE(seen.insert(nodes.Add({})).second);
+    EXPECT_EQ(nodes.GetCount(), 1u);
+}
