@@ -5,15 +5,37 @@
 // them) that outlive an application's end, and a second application then met them deleted.
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <cerrno>
 #include <clocale>
 #include <gtest/gtest.h>
 
 namespace {
 
+// A test that ended the program (PostQuitMessage) leaves Qt's quit flag set, and every event
+// loop after it, a modal dialog's too, would return at once. The application's own loop clears
+// the flag as it starts and ends, so it runs once, for nothing but its end.
+void ClearQuit()
+{
+    bool ran = false;
+    {
+        QEventLoop probe;
+        QTimer::singleShot(0, &probe, [&] {
+            ran = true;
+            probe.quit();
+        });
+        probe.exec();
+    }
+    if (ran)
+        return;
+    QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+    QCoreApplication::exec();
+}
+
 // Delivers what a test's windows left behind before the next test starts: deferred deletions
 // and posted messages aimed at windows that are gone, which one application per test used to
-// throw away with the application.
+// throw away with the application; and the next test starts with an application that runs.
 class AfterEachTest : public ::testing::EmptyTestEventListener {
 public:
     void OnTestEnd(const ::testing::TestInfo&) override
@@ -22,6 +44,7 @@ public:
             return;
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ClearQuit();
     }
 };
 
