@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -39,16 +37,6 @@ std::vector<std::string> Outline(const CTreeCtrl& tree)
 
 class BoxtreeViewer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (QApplication::instance() == nullptr) {
-            static int argc = 1;
-            static char arg0[] = "boxtree_tests";
-            static char* argv[] = {arg0, nullptr};
-            static QApplication* app = new QApplication(argc, argv);
-            (void)app;
-        }
-    }
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() / ("boxtree-view-" + std::to_string(::getpid()));

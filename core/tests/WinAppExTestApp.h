@@ -8,7 +8,6 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/Wnd.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -104,21 +103,6 @@ protected:
         const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(m_dir.string(), machineWritable);
         pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     }
-    // The Qt application the windows of a test need (ended by the test before the fixture).
-    void StartQt()
-    {
-        static int argc = 1;
-        static char name[] = "core_tests";
-        static char* argv[] = {name, nullptr};
-        m_qt = std::make_unique<QApplication>(argc, argv);
-    }
-    // Ends the application object, delivers what its windows left behind, then ends Qt.
-    void EndQt()
-    {
-        m_app.reset();
-        pellix::ui::PumpMessages();
-        m_qt.reset();
-    }
     // The application with its installation folder (registry "Path") at base.
     CTestPellixApp& MakeApp(const std::filesystem::path& base)
     {
@@ -133,5 +117,4 @@ protected:
     pellix::ScriptedSink m_messages;
     std::unique_ptr<pellix::ScopedMessageSink> m_sink;
     std::unique_ptr<CTestPellixApp> m_app;
-    std::unique_ptr<QApplication> m_qt;
 };

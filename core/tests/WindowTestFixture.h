@@ -1,8 +1,8 @@
 #pragma once
-// For core tests that open windows: an offscreen Qt application for the test's length (the
-// other core tests run without one), the test application object with a scratch registry and
-// installation folder, the user's config folder in the scratch folder, and scripted message
-// and dialog sinks. Dialogs are driven from timers that fire inside their modal loop.
+// For core tests that open windows (in the test program's one offscreen Qt application): the
+// test application object with a scratch registry and installation folder, the user's config
+// folder in the scratch folder, and scripted message and dialog sinks. Dialogs are driven from
+// timers that fire inside their modal loop.
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -21,11 +20,6 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            StartQt();
-            std::setlocale(LC_NUMERIC, "C");
-        }
         m_config = m_dir / "config";
         std::filesystem::create_directories(m_config);
         m_savedConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
@@ -40,10 +34,6 @@ protected:
         pellix::ui::SetDialogSink(nullptr);
         ::setenv("XDG_CONFIG_HOME", m_savedConfig.c_str(), 1);
         WinAppExFixture::TearDown();
-        if (m_qt) {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            m_qt.reset();
-        }
     }
     // Runs fn once the modal loop that starts next is running.
     static void WhenShown(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }

@@ -13,21 +13,7 @@
 #include <filesystem>
 #include <mutex>
 
-#include <QApplication>
-
 namespace {
-
-// One QApplication for the rest of the run, shared with whichever test made it first.
-void EnsureQtApp()
-{
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    (void)app;
-}
 
 using pellix::media::ScriptedAudioBackend;
 
@@ -113,7 +99,6 @@ TEST_F(AudioinBinding, WaveErrorTexts)
 TEST_F(AudioinBinding, MicrophoneListAndDeviceLookup)
 {
     TestAudioin audioin;
-    EnsureQtApp();
     CWnd parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "Mikrofon", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200), nullptr, 0));
     CComboBox box;

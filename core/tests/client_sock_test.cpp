@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <chrono>
 #include <functional>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -39,7 +40,7 @@ public:
         ::close(m_fd);
     }
     UINT Port() const { return m_port; }
-    // Connections nobody accepts, until the queue is full.
+    // Connections nobody accepts, until the queue is full: a connect made then stays pending.
     void Fill()
     {
         for (int i = 0; i < 8; ++i) {
@@ -51,10 +52,21 @@ public:
             ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
             m_fillers.push_back(fd);
         }
-        ::usleep(100 * 1000);
+        while (!QueueFull())
+            std::this_thread::yield();
     }
 
 private:
+    // For a listening socket the kernel reports its accept queue's length and limit.
+    bool QueueFull() const
+    {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (::getsockopt(m_fd, IPPROTO_TCP, TCP_INFO, &info, &length) != 0)
+            return false;
+        return info.tcpi_unacked > info.tcpi_sacked;
+    }
+
     int m_fd = -1;
     UINT m_port = 0;
     std::vector<int> m_fillers;
@@ -66,9 +78,12 @@ UINT UnusedPort()
     return gone.Port(); // closed again when the listener goes
 }
 
+// The time-out counts whole seconds of the platform's clock; here a virtual one, which the
+// connect's own waits move forward.
 TEST(ClientSock, ConnectsRefusesAndTimesOut)
 {
     AfxSocketInit();
+    pellix::ui::VirtualClock clock(1'000'500); // half a second into a whole second
     {
         Listener listener;
         CClientSock sock;
@@ -91,11 +106,12 @@ TEST(ClientSock, ConnectsRefusesAndTimesOut)
         CClientSock sock;
         sock.m_nTimeOut = 2;
         ASSERT_TRUE(sock.Create());
-        const auto start = std::chrono::steady_clock::now();
+        const uint64_t start = clock.NowMs();
         EXPECT_FALSE(sock.Connect("127.0.0.1", full.Port()));
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(seconds, 2.0);
-        EXPECT_LE(seconds, 4.0);
+        // Two whole seconds after the start's second, checked between waits of 50 ms.
+        const uint64_t waited = clock.NowMs() - start;
+        EXPECT_GE(waited, 2'500u);
+        EXPECT_LE(waited, 2'550u);
     }
 }
 

@@ -219,11 +219,13 @@ TEST_F(BeepTest, ToneIsLimitedToFiveSecondsAndBlocksForItsLength)
 TEST_F(BeepTest, ACallDuringATonePlaysNothing)
 {
     auto first = std::async(std::launch::async, [] { return BeepEx(440, 200); });
-    // Wait until the first tone has reached the output.
-    for (int i = 0; i < 2000; ++i) {
-        std::lock_guard lock(m_record.mutex);
-        if (!m_record.blockBytes.empty())
-            break;
+    // Wait until the first tone has reached the output, however long its thread takes.
+    for (;;) {
+        {
+            std::lock_guard lock(m_record.mutex);
+            if (!m_record.blockBytes.empty())
+                break;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     EXPECT_EQ(BeepEx(880, 200), 1); // returns at once, the clock has not moved

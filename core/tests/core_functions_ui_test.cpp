@@ -13,10 +13,6 @@ namespace {
 
 TEST(ScreensFromQt, MainWindowScreenAndDesktop)
 {
-    int argc = 1;
-    char name[] = "core_tests";
-    char* argv[] = {name, nullptr};
-    QApplication app(argc, argv);
     QScreen* primary = QGuiApplication::primaryScreen();
     ASSERT_NE(primary, nullptr);
     const QRect expected = primary->geometry();

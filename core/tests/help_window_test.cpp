@@ -71,15 +71,9 @@ std::vector<CString> Links(CRichEditCtrlGS& edit)
 
 class HelpWindowTest : public WinAppExFixture {
 protected:
-    void SetUp() override
-    {
-        WinAppExFixture::SetUp();
-        StartQt();
-    }
     void TearDown() override
     {
         m_notify.DestroyWindow();
-        EndQt();
         WinAppExFixture::TearDown();
     }
     CTestPellixApp& Shipped(LANGUAGES_TYPE lang)

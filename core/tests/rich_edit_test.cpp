@@ -67,7 +67,6 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        StartQt();
         MakeApp(m_dir);
         m_pages = m_dir / "pages";
         fs::create_directories(m_pages);
@@ -86,7 +85,6 @@ protected:
     {
         m_edit.DestroyWindow();
         m_parent.DestroyWindow();
-        EndQt();
         WinAppExFixture::TearDown();
     }
     CFileName PagePath(const char* name) const { return CFileName(CString((m_pages / name).string().c_str())); }

@@ -38,7 +38,6 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        StartQt();
         // Each case has its own runtime folder: endpoints never meet another test's.
         m_runtime = m_dir / "runtime";
         std::filesystem::create_directories(m_runtime);
@@ -49,10 +48,9 @@ protected:
     {
         if (m_peer && m_peer->state() != QProcess::NotRunning) {
             m_peer->kill();
-            m_peer->waitForFinished(5000);
+            m_peer->waitForFinished(-1);
         }
         m_peer.reset();
-        EndQt();
         WinAppExFixture::TearDown();
     }
     QProcess& StartPeer(const QStringList& arguments)
@@ -64,22 +62,28 @@ protected:
         env.insert("PELLIX_REGISTRY_OVERLAY", QString::fromStdString((m_dir / "overlay.reg").string()));
         m_peer->setProcessEnvironment(env);
         m_peer->start(INSTANCE_PEER, arguments);
-        EXPECT_TRUE(m_peer->waitForStarted(5000));
+        EXPECT_TRUE(m_peer->waitForStarted(-1));
         return *m_peer;
     }
-    // Runs both event loops until the condition holds or the time passed.
+    // Runs both event loops until the condition holds, however long the peer takes on a busy
+    // machine (a peer that never gets there is caught by the test's own time limit).
     template <typename Condition>
-    bool PumpUntil(Condition condition, int ms = 5000)
+    void PumpUntil(Condition condition)
+    {
+        while (!condition()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            pellix::ui::PumpMessages();
+        }
+    }
+    // Runs both event loops for a while: a message that should not come has had its chance.
+    static void PumpFor(int ms)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             pellix::ui::PumpMessages();
-            if (condition())
-                return true;
         }
-        return false;
     }
 
     std::filesystem::path m_runtime;
@@ -102,10 +106,10 @@ TEST_F(SingleInstanceTest, SecondStartHandsTheHomeworkOver)
     EXPECT_EQ(found, &main);
 
     QProcess& peer = StartPeer({"second", kClass, "/media/stick/Anna.hal"});
-    ASSERT_TRUE(PumpUntil([&] { return peer.state() == QProcess::NotRunning; }));
+    PumpUntil([&] { return peer.state() == QProcess::NotRunning; });
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "first=0");
-    ASSERT_TRUE(PumpUntil([&] { return !main.got.empty(); }));
-    PumpUntil([] { return false; }, 500); // anything else would arrive now
+    PumpUntil([&] { return !main.got.empty(); });
+    PumpFor(500); // anything else would arrive now
     ASSERT_EQ(main.got.size(), 1u);
     EXPECT_EQ(main.got[0].message, static_cast<UINT>(WM_USER + 12));
     EXPECT_EQ(main.got[0].wParam, 0u);
@@ -125,7 +129,7 @@ TEST_F(SingleInstanceTest, SecondStartHandsTheHomeworkOver)
 TEST_F(SingleInstanceTest, LockOfAKilledHolderIsTakenOver)
 {
     QProcess& peer = StartPeer({"first", kClass});
-    ASSERT_TRUE(peer.waitForReadyRead(10000));
+    ASSERT_TRUE(peer.waitForReadyRead(-1));
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "ready");
     CTestPellixApp& app = MakeApp(m_dir);
     CWnd* found = nullptr;
@@ -133,7 +137,7 @@ TEST_F(SingleInstanceTest, LockOfAKilledHolderIsTakenOver)
     ASSERT_NE(found, nullptr); // the stand-in for the other process's window
 
     ::kill(static_cast<pid_t>(peer.processId()), SIGKILL);
-    ASSERT_TRUE(peer.waitForFinished(5000));
+    ASSERT_TRUE(peer.waitForFinished(-1));
     EXPECT_TRUE(std::filesystem::exists(pellix::ui::InstanceLockPath(kClass))); // left behind
     EXPECT_TRUE(app.FirstInstance(kClass, &found));
     ASSERT_TRUE(app.RegisterUniqueWindowClass(kClass, 128));

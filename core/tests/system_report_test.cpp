@@ -61,7 +61,6 @@ class SystemReportTest : public WinAppExFixture {};
 
 TEST_F(SystemReportTest, ListShowsTheRowsReversed)
 {
-    StartQt();
     CTestPellixApp& app = MakeApp(m_dir);
     CRegKey machine;
     ASSERT_EQ(machine.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications"), ERROR_SUCCESS);

@@ -25,15 +25,9 @@ protected:
     void SetUp() override
     {
         WinAppExFixture::SetUp();
-        StartQt();
         CTestPellixApp& app = MakeApp(m_dir);
         app.m_nLanguageInterface = LANGUAGE_ENGLISH;
         app.m_bTranslateEnable = 1;
-    }
-    void TearDown() override
-    {
-        EndQt();
-        WinAppExFixture::TearDown();
     }
     CTestPellixApp& App() { return *m_app; }
     D* Modeless()

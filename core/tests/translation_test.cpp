@@ -2,11 +2,13 @@
 #include "core/classes/app/Translation.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/Menu.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -97,10 +99,21 @@ TEST_F(TranslateTest, SpanishTableTranslatesTexts)
         EXPECT_EQ(text, FromUtf8(c.after)) << c.text;
     }
 
-    // With silent entries shown the dialog would be asked; without it the German text stays.
+    // With silent entries shown the dialog is asked; cancelled, the German text stays.
     app.m_bShowSilentEntries = 1;
     CString silent = "Still";
+    bool asked = false;
+    QTimer answer; // goes with the test, should no dialog come
+    answer.setSingleShot(true);
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dlg = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()))) {
+            asked = true;
+            dlg->EndDialog(IDCANCEL);
+        }
+    });
+    answer.start(0);
     EXPECT_TRUE(app.Translate(silent));
+    EXPECT_TRUE(asked);
     EXPECT_EQ(silent, "Still");
 
     // Switched off, nothing changes; the previous state comes back.
@@ -230,22 +243,8 @@ TEST_F(TranslateTest, MenuBarWithPopups)
     EXPECT_FALSE(app.Translate(static_cast<CMenu*>(nullptr)));
 }
 
-
-QApplication& EnsureQtApp()
-{
-    if (auto* existing = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        return *existing;
-    static int argc = 1;
-    static char name[] = "core_tests";
-    static char* argv[] = {name, nullptr};
-    // Kept for the whole run: a QApplication must outlive every widget of every test.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
 TEST_F(TranslateTest, WindowWithChildrenAndComboBox)
 {
-    EnsureQtApp();
     CTestPellixApp& app = MakeApp(LanguageFixtureDir());
     ASSERT_TRUE(app.SetLanguageInterface(LANGUAGE_SPANISH));
 

@@ -115,16 +115,16 @@ protected:
         m_wave.SetCallback(&OnStatus, nullptr, 7);
     }
 
-    // Advances the clock in steps, giving the device thread real time to follow.
-    template <class F> bool RunUntil(F condition, int maxSteps = 400)
+    // Advances the clock in steps, giving the device thread real time to follow, until the
+    // condition holds: however far behind that thread falls on a busy machine, it only has to
+    // catch up. A device that never gets there is caught by the test's own time limit.
+    template <class F> bool RunUntil(F condition)
     {
-        for (int i = 0; i < maxSteps; ++i) {
-            if (condition())
-                return true;
+        while (!condition()) {
             m_clock.Advance(8);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        return condition();
+        return true;
     }
     static std::vector<int> Statuses()
     {
@@ -223,7 +223,10 @@ TEST_F(WavePlaybackTest, DestroyingWhilePlayingIsSafe)
     // The device went with the recording: nothing more is played, however far time runs.
     const size_t atEnd = HeardBytes();
     EXPECT_LT(atEnd, 20000u);
-    RunUntil([] { return false; }, 50);
+    for (int i = 0; i < 50; ++i) {
+        m_clock.Advance(8);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(HeardBytes(), atEnd);
 }
 

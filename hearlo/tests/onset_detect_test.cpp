@@ -97,7 +97,7 @@ protected:
             // Its count goes up inside the analysis; what the analysis posts after that is in
             // once the detector is no longer busy.
             const DWORD due = m_elapsed < 40 ? 0 : static_cast<DWORD>((m_elapsed - 40) / 200);
-            for (int i = 0; i < 1000 && (detector.m_nBufferCount < due || detector.m_bBusy); ++i)
+            while (detector.m_nBufferCount < due || detector.m_bBusy)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_clock.Settle();
         }
@@ -357,7 +357,7 @@ TEST_F(OnsetDetectTest, BuffersAnalysedAgainAndReleasedOneByOne)
     ASSERT_EQ(detector.OpenAudioDevice(0), 1);
     Run(detector, 600);
     detector.StopCapture();
-    for (int i = 0; i < 500 && m_wnd.Count(2) == 0; ++i) {
+    while (m_wnd.Count(2) == 0) {
         m_clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         m_clock.Settle();

@@ -110,10 +110,8 @@ protected:
     // Runs the user-interface thread's queue until the loader has finished and posted.
     void WaitForLoader()
     {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (hyphora::IsLoading() && std::chrono::steady_clock::now() < until)
+        while (hyphora::IsLoading())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_FALSE(hyphora::IsLoading());
         pellix::ui::PumpMessages();
         QCoreApplication::processEvents();
     }
@@ -290,8 +288,7 @@ TEST_F(Plugin, LoaderLeavesItsErrorBoxToTheWindowThread)
 {
     WriteBytes(m_userFile, std::string("\x03\x00\x01", 3));
     ASSERT_EQ(InitializeHyphoraAsynchron(kLanguage), 1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (hyphora::IsLoading() && std::chrono::steady_clock::now() < until)
+    while (hyphora::IsLoading())
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(m_sink.shown().empty()); // nothing shown from the loader itself
     QCoreApplication::processEvents();

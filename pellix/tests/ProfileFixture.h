@@ -102,10 +102,6 @@ class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            m_qt = std::make_unique<QApplication>(m_argc, m_argv);
-        }
         m_dir = UniqueTestDir("profile");
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir / "base" / "Bilder");
@@ -143,10 +139,6 @@ protected:
         return out;
     }
 
-    int m_argc = 1;
-    char m_name[12] = "pellix_doc";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_qt;
     std::filesystem::path m_dir;
     pellix::ScriptedSink m_messages;
     std::unique_ptr<pellix::ScopedMessageSink> m_sink;

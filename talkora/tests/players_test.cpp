@@ -75,7 +75,7 @@ TEST_F(Players, SecondClipCutsTheFirstAndPlayTimeFollowsTheClock)
     EXPECT_TRUE(Connected(a));
     Tick(clock, 150);
     // The clock moved 1.5 s; on a loaded machine the renderer's thread may still be catching up.
-    for (int i = 0; i < 500 && player.GetCurPlayTime() < 1440; ++i)
+    while (player.GetCurPlayTime() < 1440)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_NEAR(double(player.GetCurPlayTime()), 1500, 60);
     EXPECT_EQ(player.Resume(), 0); // running, not paused

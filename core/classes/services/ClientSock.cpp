@@ -1,18 +1,17 @@
 #include "core/classes/services/ClientSock.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Liveness.h"
-
-#include <chrono>
 
 IMPLEMENT_DYNAMIC(CClientSock, CSocket)
 
 namespace {
 
-// Whole seconds of the monotonic clock: setting the wall clock back never stalls a connect.
-long long MonotonicSeconds()
+// Whole seconds of the platform's clock: monotonic, so setting the wall clock back never stalls
+// a connect, and the one that tests replace with a virtual clock.
+long long ClockSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return static_cast<long long>(pellix::GetClock().NowMs() / 1000);
 }
 
 } // namespace
@@ -50,12 +49,12 @@ BOOL CClientSock::ConnectHelper(const void* lpSockAddr, int nSockAddrLen)
     }
     if (WSAGetLastError() != WSAEWOULDBLOCK)
         return FALSE;
-    const long long start = MonotonicSeconds();
+    const long long start = ClockSeconds();
     m_bBlocking = TRUE;
     // Each slice of the wait runs other messages, which may delete this socket: PumpMessages
     // answers FALSE then, and nothing of it is read afterwards.
     const pellix::LifeGuard life(static_cast<CSocket*>(this));
-    while (m_nConnectError < 0 && MonotonicSeconds() <= start + m_nTimeOut && PumpMessages(FD_CONNECT)) {
+    while (m_nConnectError < 0 && ClockSeconds() <= start + m_nTimeOut && PumpMessages(FD_CONNECT)) {
     }
     if (!life.Alive())
         return FALSE;

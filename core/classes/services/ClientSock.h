@@ -1,7 +1,8 @@
 #pragma once
 // The core library's blocking client socket: a connect that gives up after a time-out in whole
-// seconds (m_nTimeOut, on the monotonic clock), the Winsock error texts, and a socket file with
-// an input and an output archive over it for callers that exchange objects.
+// seconds (m_nTimeOut, on the platform's monotonic clock, which tests replace with a virtual
+// one), the Winsock error texts, and a socket file with an input and an output archive over it
+// for callers that exchange objects.
 #include "platform/base/Archive.h"
 #include "platform/base/Socket.h"
 #include "platform/base/String.h"

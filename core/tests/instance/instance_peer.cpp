@@ -1,19 +1,31 @@
 // The other process of the single-instance tests.
 //   instance_peer first <class>          holds the endpoint with a window of the class until killed
+//                                        or until its standard input closes (the test is gone)
 //   instance_peer second <class> <path>  hands the homework path over to the first instance
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
 class PeerApp : public CWinAppEx {};
+
+// The test holds our standard input open while it runs; the end of it means it is gone.
+bool TestStillThere()
+{
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0)
+        return true;
+    char byte = 0;
+    return ::read(STDIN_FILENO, &byte, 1) > 0;
+}
 
 } // namespace
 
@@ -33,9 +45,7 @@ int main(int argc, char** argv)
             main.CreateEx(0, className, "Pellix", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0);
             std::printf("ready\n");
             std::fflush(stdout);
-            QElapsedTimer timer;
-            timer.start();
-            while (timer.elapsed() < 30000) {
+            while (TestStillThere()) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
                 pellix::ui::PumpMessages();
             }

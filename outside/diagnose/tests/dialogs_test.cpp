@@ -30,8 +30,6 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
         pellix::SetMessageSink(&m_sink);
         pellix::ui::SetDialogSink(&m_dialogs);
     }
@@ -53,12 +51,6 @@ protected:
 
     pellix::ScriptedSink m_sink;
     pellix::ui::ScriptedDialogSink m_dialogs;
-
-private:
-    int m_argc = 1;
-    char m_name[15] = "diagnose_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
 };
 
 } // namespace

@@ -7,8 +7,6 @@
 #include "platform/base/Registry.h"
 #include "platform/ui/VirtualClock.h"
 
-#include <QApplication>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,8 +17,6 @@ protected:
     void SetUp() override
     {
         setenv("PELLIX_AUDIO_OUTPUT", "null", 1);
-        if (!QCoreApplication::instance())
-            m_app = std::make_unique<QApplication>(m_argc, m_argv);
         const char* shared = std::getenv("PELLIX_REGISTRY_DIR");
         m_hadShared = shared != nullptr;
         m_shared = shared ? shared : "";
@@ -44,10 +40,6 @@ protected:
     CRegKey m_key;
 
 private:
-    int m_argc = 1;
-    char m_name[15] = "diagnose_tests";
-    char* m_argv[2] = {m_name, nullptr};
-    std::unique_ptr<QApplication> m_app;
     talkora_test::TempDir m_registry;
     talkora_test::FixtureVoice m_voice{0.05};
     bool m_hadShared = false;

@@ -134,7 +134,7 @@ public:
     // Waits until the monitor delivers (the idle null sink's silence counts).
     bool Listening()
     {
-        if (m_pid <= 0 || !pellix::WaitUntil([&] { return Size() > 0; }, 10000, 20))
+        if (m_pid <= 0 || !pellix::WaitUntil([&] { return Size() > 0; }, pellix::kWaitForever, 20))
             return false;
         m_listened = std::chrono::steady_clock::now();
         m_listenedBytes = Size();

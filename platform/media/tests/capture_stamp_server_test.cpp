@@ -115,7 +115,8 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
         auto capture = OpenCapture("", PcmFormat{1, kRate, 16});
         ASSERT_TRUE(capture);
         ASSERT_TRUE(capture->Start(captured.Keep(), [] {}));
-        ASSERT_TRUE(pellix::WaitUntil([&] { return captured.Samples().size() >= c.framesBefore; }, 30000));
+        ASSERT_TRUE(
+            pellix::WaitUntil([&] { return captured.Samples().size() >= c.framesBefore; }, pellix::kWaitForever));
         int64_t written = 0;
         {
             InputPlayer player;
@@ -127,7 +128,7 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
                     const auto starts = BurstStarts(heard, kRate);
                     return starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2;
                 },
-                30000, 20));
+                pellix::kWaitForever, 20));
         }
         capture->Stop();
 

@@ -34,7 +34,7 @@ TEST(DirectSoundTest, StaticBufferPlaysFromItsCursorOnTheClock)
     buffer->SetCurrentPosition(400);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     DWORD status = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (;;) {
         clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         buffer->GetStatus(&status);

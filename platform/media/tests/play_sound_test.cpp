@@ -188,7 +188,7 @@ TEST(WaveOutPauseTest, PauseHoldsTheNextBlockUntilRestart)
     EXPECT_EQ(done.load(), 0);
     EXPECT_TRUE(device->IsPaused());
     ASSERT_EQ(device->Restart(), WaveResult::Ok);
-    for (int i = 0; i < 500 && done.load() == 0; ++i) {
+    while (done.load() == 0) {
         clock.Advance(10);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }

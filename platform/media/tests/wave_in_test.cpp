@@ -52,12 +52,10 @@ protected:
 
     template <class F> static bool WaitFor(F condition)
     {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
+        // No limit of our own: a device thread starved on a busy machine only has to catch up.
+        while (!condition())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return true;
     }
 
     size_t Count(UINT message)

@@ -51,12 +51,10 @@ protected:
     // Waits (in real time) until the condition holds; the null device polls every millisecond.
     template <class F> bool WaitFor(F condition)
     {
-        for (int i = 0; i < 2000; ++i) {
-            if (condition())
-                return true;
+        // No limit of our own: a device thread starved on a busy machine only has to catch up.
+        while (!condition())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return true;
     }
 
     std::vector<std::pair<WaveOutDevice::Event, WaveBlock*>> Events()

@@ -170,7 +170,7 @@ TEST(WindowServices, AWorkersSendMessageIsAnsweredWhileTheUiThreadPolls)
         answer = SendMessage(h, WM_PING, 41, 0); // blocks until the UI thread answers
         done = true;
     });
-    const bool finished = pellix::WaitUntil([&] { return done.load(); }, 10000, 20);
+    const bool finished = pellix::WaitUntil([&] { return done.load(); }, pellix::kWaitForever, 20);
     worker.join();
     EXPECT_TRUE(finished);
     EXPECT_EQ(answer.load(), 42);
