@@ -50,6 +50,7 @@ protected:
         std::filesystem::create_directories(m_dir / "home/.config");
         // A German learner, whatever language the machine running the tests speaks.
         MachineKey().SetDWORDValue("SpracheInterface", 7);
+        MachineKey().SetDWORDValue("SpracheKontent", 7);
         m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
         pellix::ui::SetDialogSink(&m_dialogs);
     }
