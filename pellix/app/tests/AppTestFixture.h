@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +48,9 @@ protected:
         SetEnv("XDG_CACHE_HOME", m_dir / "home/.cache");
         SetEnv("XDG_RUNTIME_DIR", m_dir / "runtime");
         std::filesystem::create_directories(m_dir / "home/.config");
+        // A German learner, whatever language the machine running the tests speaks.
+        MachineKey().SetDWORDValue("SpracheInterface", 7);
+        MachineKey().SetDWORDValue("SpracheKontent", 7);
         m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
         pellix::ui::SetDialogSink(&m_dialogs);
     }
@@ -125,6 +129,10 @@ protected:
         if (CWnd* main = m_app->m_pMainWnd) {
             main->SendMessage(WM_CLOSE, 0, 0);
             pellix::ui::PumpMessages();
+            // The main window's end asked Qt to quit, which would end every later modal loop of
+            // this test program at once; one turn of the application loop takes that back.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
         }
         if (!m_exited)
             m_app->ExitInstance();

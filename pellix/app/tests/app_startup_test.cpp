@@ -16,11 +16,11 @@
 
 namespace {
 
-// A frame that refuses to be made: the start fails after the profile was chosen.
+// A frame whose panes cannot be made: the start fails after the profile was chosen.
 class CRefusingFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CRefusingFrame)
 protected:
-    BOOL PreCreateWindow(CREATESTRUCT&) override { return FALSE; }
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
 
@@ -107,16 +107,19 @@ TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
     for (const Case& c : cases) {
         CString shown;
         bool seen = false;
-        QTimer::singleShot(0, [&] {
+        // Polled until the box is up: its modal loop runs the timer.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
             auto* box = dynamic_cast<CMessageBoxDontShow*>(CWnd::FromWidget(QApplication::activeModalWidget()));
-            if (!box)
+            if (!box || seen)
                 return;
             seen = true;
             box->GetDlgItemText(1229, shown);
             box->EndDialog(IDOK);
         });
+        poll.start(0);
         EXPECT_EQ(m_app->CheckColourDepth(c.bits) != FALSE, c.warned) << c.bits;
-        pellix::ui::PumpMessages();
+        poll.stop();
         EXPECT_EQ(seen, c.warned) << c.bits;
         if (c.warned)
             EXPECT_NE(shown.Find(CString("nur ") + c.colours + " Farben"), -1) << shown.GetString();
