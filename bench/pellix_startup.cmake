@@ -9,7 +9,6 @@ if(TARGET pellix AND TARGET install_library AND TARGET pellix_library)
     PELLIX_PROGRAM="$<TARGET_FILE:pellix>"
     BARE_WINDOW="$<TARGET_FILE:bare_window>"
     INSTALL_LIBRARY="$<TARGET_FILE:install_library>"
-    LIBRARY_IMAGE="${CMAKE_BINARY_DIR}/library/image"
-    LIBRARY_PROJECTS="${CMAKE_BINARY_DIR}/library/projects")
+    LIBRARY_IMAGE="${CMAKE_BINARY_DIR}/library/image")
   add_dependencies(startup_bench pellix bare_window pellix_library)
 endif()

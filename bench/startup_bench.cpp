@@ -27,7 +27,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A home of its own: registry, XDG folders and documents, with the demo library installed into
-// the documents root and its editor projects beside the books, so that the tree lists books.
+// the documents root (its editor projects beside the books, so that the tree lists books).
 class Home {
 public:
     Home() : m_dir("pellix-startup-bench-")
@@ -45,14 +45,6 @@ public:
         if (!std::getenv("QT_QPA_PLATFORM"))
             m_env["QT_QPA_PLATFORM"] = "offscreen";
         Run({INSTALL_LIBRARY, LIBRARY_IMAGE});
-        const fs::path books = home / "Documents/Morvath/Pellix/Vorlagen/Lesetexte.book";
-        std::error_code ignored;
-        for (const auto& lang : fs::directory_iterator(books, ignored))
-            for (const auto& project : fs::directory_iterator(LIBRARY_PROJECTS, ignored))
-                if (project.path().extension() == ".bsd" &&
-                    fs::exists(lang.path() / (project.path().stem().string() + ".book")))
-                    fs::copy_file(project.path(), lang.path() / project.path().filename(),
-                                  fs::copy_options::skip_existing, ignored);
     }
 
     // The environment of a child: this process's, with the home's places put in.

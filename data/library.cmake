@@ -36,7 +36,7 @@ install(DIRECTORY ${library_image}/ DESTINATION share/pellix/library)
 if(PELLIX_TESTS)
   # Linked with every library that has resources, so the table check sees all their texts.
   set(library_test_libs core craftbay)
-  foreach(lib pagewell pellix_doc talkora hearlo)
+  foreach(lib pagewell pellix_doc pellix_shell talkora hearlo)
     if(TARGET ${lib})
       list(APPEND library_test_libs ${lib})
     endif()

@@ -10,20 +10,6 @@ cmake --build build/release -j "$(nproc)"
 # The demo reading library goes into the documents root; files already there are kept.
 if [ -x build/release/bin/install_library ] && [ -d build/release/library/image ]; then
   build/release/bin/install_library build/release/library/image
-  # The library's editor projects go beside their books, where the tree lists a project's books
-  # (the documents root the installer used unless the registry names another).
-  docs="$HOME/Documents"
-  dirs="${XDG_CONFIG_HOME:-$HOME/.config}/user-dirs.dirs"
-  if [ -f "$dirs" ]; then
-    d="$(. "$dirs" 2>/dev/null; echo "${XDG_DOCUMENTS_DIR:-}")"
-    [ -n "$d" ] && docs="$d"
-  fi
-  for book in "$docs"/Morvath/Pellix/Vorlagen/Lesetexte.book/*/*.book; do
-    project="build/release/library/projects/$(basename "$book" .book).bsd"
-    if [ -f "$project" ] && [ ! -e "${book%.book}.bsd" ]; then
-      cp "$project" "${book%.book}.bsd"
-    fi
-  done
 fi
 
 # The first start makes the learner's profile (~/.local/share/Morvath/Pellix/LastData.pdt) and

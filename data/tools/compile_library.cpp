@@ -284,6 +284,8 @@ void CompileProject(const fs::path& projectDir, const std::string& lang, const f
     std::ofstream(texts / "texts.ini", std::ios::binary) << "<Segmentations>80,100</Segmentations>\r\n";
     fs::create_directories(work);
     doc.OnSaveDocument((work / (pellix::ToNativePath(folder) + ".bsd")).c_str());
+    // The project also goes beside its book, where the program's tree looks for own texts.
+    doc.OnSaveDocument((templates / (pellix::ToNativePath(folder) + ".bsd")).c_str());
 }
 
 } // namespace

@@ -28,18 +28,14 @@ struct Shown {
 
 class ProgramTest : public AppFixture {
 protected:
-    // The library as install_library puts it into the documents root, with the editor projects
-    // beside their books, where the tree looks for own texts.
+    // The library as install_library puts it into the documents root (its editor projects lie
+    // beside their books, where the tree looks for own texts).
     void InstallDemoLibrary()
     {
         const fs::path root = m_dir / "home/Documents/Morvath/Pellix";
         ASSERT_TRUE(fs::is_directory(LibraryBuild() / "image")) << "the demo library is built with the program";
         fs::create_directories(root);
         fs::copy(LibraryBuild() / "image", root, fs::copy_options::recursive);
-        for (const auto& lang : fs::directory_iterator(root / "Vorlagen/Lesetexte.book"))
-            for (const auto& project : fs::directory_iterator(LibraryBuild() / "projects"))
-                if (fs::exists(lang.path() / (project.path().stem().string() + ".book")))
-                    fs::copy_file(project.path(), lang.path() / project.path().filename());
     }
 
     CTreeCtrl& Tree() { return m_app->GetLeftView()->GetTreeCtrl(); }
