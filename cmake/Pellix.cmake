@@ -129,7 +129,9 @@ endfunction()
 # GoogleTest or without. Each family's header comes from a one-file object library that links
 # only what every member links, so it defines no macro a member lacks; members differing in
 # their own defines (PELLIX_*, *_EXPORTS) reuse it. Built per target, the same header cost
-# 10-13 s of processor time 27 times over.
+# 10-13 s of processor time 27 times over. Built once, the window-layer families' header can
+# afford the platform headers nearly all their files include (cmake/pch/Platform.h), which
+# saved 1.5-2 s of each such file.
 function(_pellix_pch_family out kind qt gtest)
   set(name pellix_pch_${kind}_${qt}_${gtest})
   set(${out} ${name} PARENT_SCOPE)
@@ -146,24 +148,32 @@ function(_pellix_pch_family out kind qt gtest)
     # The folders found Qt for themselves; its targets are seen only where it was found.
     find_package(Qt6 REQUIRED COMPONENTS Widgets)
     target_link_libraries(${name} PRIVATE Qt6::Widgets)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   endif()
   if(gtest STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest)
   endif()
-  _pellix_pch_headers(headers ${gtest})
+  _pellix_pch_headers(headers ${gtest} ${qt})
   target_precompile_headers(${name} PRIVATE ${headers})
 endfunction()
 
-function(_pellix_pch_headers out gtest)
+function(_pellix_pch_headers out gtest qt)
   set(pch ${PROJECT_SOURCE_DIR}/cmake/pch)
   set(headers ${pch}/Std.h ${pch}/Qt.h)
   if(gtest STREQUAL "gtest")
     list(APPEND headers ${pch}/GTest.h)
   endif()
+  if(qt STREQUAL "qt")
+    list(APPEND headers ${pch}/Platform.h)
+  endif()
   list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
   list(TRANSFORM headers APPEND ">")
   set(${out} ${headers} PARENT_SCOPE)
 endfunction()
+
+# CMake marks a precompiled header a system header, which would silence the warnings of our own
+# headers in it; the outside ones are system headers by their folders anyway.
+set(CMAKE_PCH_PROLOGUE "")
 
 function(pellix_precompile_headers)
   # Clang's headers only: gcc's are five times the size (about 175 MB a Qt target), and the gcc
@@ -203,7 +213,7 @@ function(pellix_precompile_headers)
     if(NOT qt OR NOT pic OR hidden)
       # Another set of Qt modules, code built without -fPIC/-fPIE or with hidden symbols (clang
       # refuses a header built otherwise): a header of its own.
-      _pellix_pch_headers(headers ${gtest})
+      _pellix_pch_headers(headers ${gtest} other)
       target_precompile_headers(${t} PRIVATE ${headers})
       continue()
     endif()
