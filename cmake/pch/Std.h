@@ -1,6 +1,6 @@
 // Precompiled into every target of a few sources and up (pellix_precompile_headers in
 // cmake/Pellix.cmake): the standard headers most files include. Only outside headers belong
-// here; our own would leak their macros into files that never asked for them.
+// here; the platform's own go to Platform.h, only for the targets whose files include them.
 #include <algorithm>
 #include <array>
 #include <atomic>

@@ -1,0 +1,2 @@
+// Compiled only so that its target builds the precompiled header a family of targets shares
+// (pellix_precompile_headers in cmake/Pellix.cmake).
