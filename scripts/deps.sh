@@ -4,7 +4,7 @@ set -euo pipefail
 
 # locales-all gives the tests a German locale, under which number formatting must stay locale-free.
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev zlib1g-dev libzip-dev libpulse-dev
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
