@@ -29,20 +29,30 @@ void CHome::DoDataExchange(CDataExchange* pDX)
 
 void CHome::OnInitialUpdate()
 {
+    ShowPicture();
+    CFormView::OnInitialUpdate();
+}
+
+// The switcher gives a new pane no initial update, only the document update that ends the switch:
+// the picture is set at whichever comes first.
+void CHome::ShowPicture()
+{
     if (auto* picture = static_cast<CStatic*>(GetDlgItem(kPicture)); picture && !m_bmpPicture.GetSafeHandle() &&
                                                                        m_bmpPicture.LoadBitmap(kPictureBitmap))
         picture->SetBitmap(static_cast<HBITMAP>(m_bmpPicture.GetSafeHandle()));
-    CFormView::OnInitialUpdate();
 }
 
 void CHome::OnUpdate(CView*, LPARAM, CObject*)
 {
+    ShowPicture();
     for (auto [id, font] : {std::pair{kWelcome, &m_fontWelcome}, std::pair{kTitle, &m_fontTitle},
                             std::pair{kEdition, &m_fontEdition}})
         if (CWnd* control = GetDlgItem(id))
             control->SetFont(font);
     UpdateData(FALSE);
     pellix::panes::TranslateWindow(this);
+    // A pane the switcher just made has not been erased yet: its white comes with the erase.
+    Invalidate(TRUE);
 }
 
 HBRUSH CHome::OnCtlColor(CDC* pDC, CWnd*, UINT)

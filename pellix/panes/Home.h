@@ -26,6 +26,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowPicture();
+
     CBrush m_brushWhite;
     CFont m_fontWelcome;
     CFont m_fontTitle;
