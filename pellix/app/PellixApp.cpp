@@ -120,7 +120,8 @@ LANGUAGES_TYPE CPellixApp::GetKontentDefaultLanguageID()
         return LANGUAGE_GERMAN;
     CString code = "de_DE";
     using DefaultLanguageFn = const char* (*)();
-    if (auto fn = reinterpret_cast<DefaultLanguageFn>(GetProcAddress(m_hHunspell, "HunspellGetDefaultLanguage")))
+    if (auto fn = reinterpret_cast<DefaultLanguageFn>(
+            reinterpret_cast<void*>(GetProcAddress(m_hHunspell, "HunspellGetDefaultLanguage"))))
         if (const char* text = fn())
             code = text;
     return GetLanguageID(code);
