@@ -180,8 +180,13 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
 
 int CFrameWnd::OnCreate(LPCREATESTRUCT lpcs)
 {
-    if (m_pLoadedMenu && !GetMenu())
+    if (m_pLoadedMenu && !GetMenu()) {
         SetMenu(m_pLoadedMenu.get());
+        // A frame made with its menu takes the menu out of the size it was made with, so a frame
+        // as large as the screen keeps its status bar on the screen.
+        if (lpcs && lpcs->cx > 0 && lpcs->cy > 0 && GetWidget() && GetWidget()->isWindow())
+            pellix::ui::ResizeTopLevel(GetWidget(), lpcs->cx, lpcs->cy);
+    }
     auto* ctx = lpcs ? static_cast<CCreateContext*>(lpcs->lpCreateParams) : nullptr;
     if (!OnCreateClient(lpcs, ctx))
         return -1;
