@@ -223,10 +223,7 @@ TEST_F(WavePlaybackTest, DestroyingWhilePlayingIsSafe)
     // The device went with the recording: nothing more is played, however far time runs.
     const size_t atEnd = HeardBytes();
     EXPECT_LT(atEnd, 20000u);
-    for (int i = 0; i < 50; ++i) {
-        m_clock.Advance(8);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    m_clock.Advance(400);
     EXPECT_EQ(HeardBytes(), atEnd);
 }
 

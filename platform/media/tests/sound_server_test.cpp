@@ -140,14 +140,12 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
     ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
-    for (;;) {
-        {
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] {
             std::lock_guard lock(rec.mutex);
-            if (BurstStarts(rec.samples, kRate).size() >= bursts.size())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+            return BurstStarts(rec.samples, kRate).size() >= bursts.size();
+        },
+        pellix::kWaitForever));
     rec.requeue = false;
     EXPECT_EQ(waveInClose(in), WAVERR_STILLPLAYING);
     ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
@@ -286,14 +284,12 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
-    for (;;) {
-        {
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] {
             std::lock_guard lock(keeper->mutex);
-            if (BurstStarts(keeper->samples, kRate).size() >= bursts.size())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+            return BurstStarts(keeper->samples, kRate).size() >= bursts.size();
+        },
+        pellix::kWaitForever));
     ASSERT_EQ(control->StopWhenReady(), S_OK);
 
     {
