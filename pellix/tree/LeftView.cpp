@@ -328,27 +328,25 @@ void CLeftView::BuildTree()
         return text;
     };
 
+    // One node per settings object of a profile list, in list order, under its untranslated name.
+    auto insertSettings = [&](auto& list, auto nameOf, int kind, HTREEITEM parent) {
+        for (POSITION pos = list.GetHeadPosition(); pos;) {
+            const POSITION at = pos;
+            NodeRecord record;
+            record.settings = at;
+            record.name = nameOf(*list.Element(list.GetNext(pos)));
+            const CString name = record.name;
+            Insert(translated(name), kind, parent, std::move(record));
+        }
+    };
+
     HTREEITEM exercise = Insert(pellix::LoadText(kIdsExerciseRoot), kExerciseRoot, TVI_ROOT);
     SetSlot(kSlotExerciseRoot, exercise);
     SetSlot(kSlotCurrent, exercise);
-    for (POSITION pos = doc->m_DiagSettings.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const CEinstellungenDialog* settings = doc->m_DiagSettings.Element(doc->m_DiagSettings.GetNext(pos));
-        NodeRecord record;
-        record.settings = at;
-        record.name = settings->m_strName;
-        Insert(translated(settings->m_strName), kDiagNew, exercise, std::move(record));
-    }
+    insertSettings(doc->m_DiagSettings, [](const CEinstellungenDialog& e) { return e.m_strName; }, kDiagNew, exercise);
     HTREEITEM reading = Insert(pellix::LoadText(kIdsReadingRoot), kReadingRoot, exercise);
     SetSlot(kSlotReadingRoot, reading);
-    for (POSITION pos = doc->m_TextProps.GetHeadPosition(); pos;) {
-        const POSITION at = pos;
-        const CTextProp* props = doc->m_TextProps.Element(doc->m_TextProps.GetNext(pos));
-        NodeRecord record;
-        record.settings = at;
-        record.name = props->m_Name;
-        Insert(translated(props->m_Name), kReadNew, reading, std::move(record));
-    }
+    insertSettings(doc->m_TextProps, [](const CTextProp& p) { return p.m_Name; }, kReadNew, reading);
     HTREEITEM own = Insert(pellix::LoadText(kIdsOwnMaterialRoot), kOwnMaterialRoot, TVI_ROOT);
     SetSlot(kSlotOwnMaterialRoot, own);
     Insert(pellix::LoadText(kIdsListEditor), kListEditor, own);
