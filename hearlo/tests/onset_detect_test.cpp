@@ -97,7 +97,7 @@ protected:
             // Its count goes up inside the analysis; what the analysis posts after that is in
             // once the detector is no longer busy.
             const DWORD due = m_elapsed < 40 ? 0 : static_cast<DWORD>((m_elapsed - 40) / 200);
-            while (detector.m_nBufferCount < due || detector.m_bBusy)
+            for (int i = 0; i < 1000 && (detector.m_nBufferCount < due || detector.m_bBusy); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_clock.Settle();
         }
