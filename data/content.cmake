@@ -38,7 +38,7 @@ add_custom_command(OUTPUT ${content_dir}.stamp
   COMMENT "Making the program's content"
   VERBATIM)
 add_custom_target(pellix_content ALL DEPENDS ${content_dir}.stamp)
-install(DIRECTORY ${content_dir}/ DESTINATION lib/pellix)
+install(DIRECTORY ${content_dir}/ DESTINATION share/pellix)
 
 if(PELLIX_TESTS AND TARGET pellix_doc)
   pellix_add_test(content_tests SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/content_test.cpp

@@ -175,9 +175,15 @@ CString LibraryFolder()
     return file.GetPath();
 }
 
+// Installed, the dictionaries and corrections are data of the installation, not beside the library.
+CString DataFolder()
+{
+    return pellix::FromNativePath(pellix::paths::DataDirBeside(pellix::ToNativePath(LibraryFolder())));
+}
+
 CString DictionaryPath(const CString& language)
 {
-    return CFileName(LibraryFolder()) ^ DicSubPath(language, ".dic");
+    return CFileName(DataFolder()) ^ DicSubPath(language, ".dic");
 }
 
 CString CorrectionFilePath(const CString& language)
@@ -187,7 +193,7 @@ CString CorrectionFilePath(const CString& language)
 
 CString InstalledCorrectionFilePath(const CString& language)
 {
-    return CFileName(LibraryFolder()) ^ DicSubPath(language, ".bin");
+    return CFileName(DataFolder()) ^ DicSubPath(language, ".bin");
 }
 
 CString CorrectionFileToRead(const CString& language)

@@ -12,6 +12,7 @@ PACKAGES=(
   locales-all
   libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
   xdg-utils
+  desktop-file-utils appstream shared-mime-info file binutils dpkg-dev
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "outside/hunspell/DefaultLanguage.h"
 
+#include "platform/base/Paths.h"
+
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -81,6 +83,11 @@ std::string libraryFolder() {
     }
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string{} : path.substr(0, slash);
+}
+
+std::string dataFolder() {
+    const std::string folder = libraryFolder();
+    return folder.empty() ? folder : pellix::paths::DataDirBeside(folder);
 }
 
 std::string dictionaryPath(const std::string& folder, std::string_view code) {

@@ -22,6 +22,9 @@ std::string userLocale();
 
 // This library's folder, found from its own file (never the current folder).
 std::string libraryFolder();
+// Where the dictionaries lie: the installation's data folder for an installed library, else the
+// library's own folder.
+std::string dataFolder();
 
 // The dictionary file of a code beside this library: DIC/HyphenationLists/hyph_<code>.dic.
 std::string dictionaryPath(const std::string& folder, std::string_view code);

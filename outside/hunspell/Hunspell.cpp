@@ -44,7 +44,7 @@ std::string fileSystemPath(std::string path) {
         if (c == '\\')
             c = '/';
     if (!path.empty() && path.front() != '/')
-        path = hunspell::libraryFolder() + "/" + path;
+        path = hunspell::dataFolder() + "/" + path;
     return path;
 }
 
@@ -96,7 +96,7 @@ extern "C" int HunspellUnInitialize() {
 }
 
 extern "C" const char* HunspellGetDefaultLanguage() {
-    const std::string folder = hunspell::libraryFolder();
+    const std::string folder = hunspell::dataFolder();
     return hunspell::defaultLanguage(hunspell::userLocale(), [&folder](const char* code) {
         return isFile(hunspell::dictionaryPath(folder, code));
     });

@@ -114,7 +114,9 @@ LANGUAGES_TYPE CPellixApp::GetKontentDefaultLanguageID()
     // Kept for the run once loaded, as the syllable library expects to stay where it was found.
     if (!m_bHunspellTried) {
         m_bHunspellTried = TRUE;
-        m_hHunspell = LoadLibrary(CString(CFileName(CString(pellix::paths::ProgramDir().c_str())) ^ "Hunspell.dll"));
+        // By full path only: the program's folder or the installation's library folder.
+        const std::string path = pellix::FindLibraryFile("Hunspell.dll");
+        m_hHunspell = path.empty() ? HMODULE{} : LoadLibrary(path.c_str());
     }
     if (!m_hHunspell)
         return LANGUAGE_GERMAN;
@@ -350,7 +352,8 @@ BOOL CPellixApp::InitInstance()
     // Network mode only when the network library is there; without it the program is stand-alone.
     LoadNetworkDriver();
     const bool network = GetRunningOnNetworkMode() != FALSE;
-    // File types are registered by the installed desktop file, not at each start.
+    EnableShellOpen();
+    RegisterShellFileTypes(TRUE);
     SetLanguageKontent(LANGUAGE_ALL);
 
     const CFileName perUser = pellix::app::PerUserFolder(pellix::FromUtf8(pellix::paths::XdgDataHome()), base);
@@ -372,6 +375,14 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+        // A learner's first start of an installed program: the demo library the installation
+        // ships goes into the documents root, beside (never over) what is there.
+        const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
+        if (pellix::paths::DataDir() != pellix::paths::ProgramDir() && library.IsDir()) {
+            int added = 0;
+            CString error;
+            pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(GetAppRegistryKey()), added, error);
+        }
     }
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||

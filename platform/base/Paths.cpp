@@ -243,6 +243,27 @@ std::string MachineConfigDir()
 
 std::string InstallLibDir() { return InstallPrefix() + "/lib/pellix"; }
 
+std::string DataDirBeside(const std::string& folder)
+{
+    std::string prefix;
+    if (BaseName(folder) == "bin")
+        prefix = Parent(folder);
+    else if (BaseName(folder) == "pellix" && BaseName(Parent(folder)) == "lib")
+        prefix = Parent(Parent(folder));
+    if (!prefix.empty()) {
+        const std::string data = StripTrailingSlash(prefix) + "/share/pellix";
+        if (IsDirectory(data))
+            return data;
+    }
+    return folder;
+}
+
+std::string DataDir()
+{
+    const std::string dir = ProgramDir();
+    return dir.empty() ? dir : DataDirBeside(dir);
+}
+
 std::string HomeDir()
 {
     std::string home = EnvAbsolute("HOME");

@@ -17,6 +17,12 @@ std::string InstallPrefix();
 std::string MachineConfigDir();
 // Libraries and plug-ins of the installation beside the program: <prefix>/lib/pellix.
 std::string InstallLibDir();
+// The data a binary in `folder` ships with (instruction pages, tables, pictures, dictionaries):
+// <prefix>/share/pellix when `folder` is <prefix>/bin or <prefix>/lib/pellix and that folder
+// exists (an installed program), else `folder` itself (a build tree keeps data beside binaries).
+std::string DataDirBeside(const std::string& folder);
+// DataDirBeside(ProgramDir()).
+std::string DataDir();
 
 std::string HomeDir();          // $HOME, else the password database
 std::string XdgConfigHome();    // $XDG_CONFIG_HOME or ~/.config

@@ -97,6 +97,14 @@ public:
     CString GetAppRegistryKeyPath() const;
     // Only the length of the recent-file list is kept: no list is shown or stored.
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
+    // Files opened from the file manager reach the program through its desktop entry (a second
+    // start hands them to the running one); nothing else to enable.
+    void EnableShellOpen() {}
+    // The installed package declares the program's file types and desktop entry. A program run
+    // from a build tree finds them in <program folder>/desktop and, while the system does not
+    // know its types yet, registers them for the user (xdg-mime, xdg-desktop-menu, in the
+    // background). bCompat has no meaning here.
+    void RegisterShellFileTypes(BOOL bCompat = FALSE);
     UINT m_nMaxMRU = 0;
 
 private:

@@ -1,8 +1,12 @@
 #include "core/classes/app/DocumentsRoot.h"
 
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace pellix::core {
 
@@ -37,6 +41,44 @@ CFileName TemplatesFolder(const CFileName& root)
 CFileName WordListsFolder(const CFileName& root)
 {
     return root ^ "Vorlagen";
+}
+
+bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& added, CString& error)
+{
+    namespace fs = std::filesystem;
+    added = 0;
+    const fs::path from = pellix::ToNativePath(image);
+    const fs::path to = pellix::ToNativePath(root);
+    std::error_code ec;
+    if (!fs::is_directory(from, ec)) {
+        error = CString(pellix::FromNativePath(from.string())) + ": no library image";
+        return false;
+    }
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec)) {
+        if (!it->is_regular_file(ec))
+            continue;
+        const fs::path target = to / it->path().lexically_relative(from);
+        if (fs::exists(fs::symlink_status(target, ec)))
+            continue;
+        fs::create_directories(target.parent_path(), ec);
+        const fs::path temp = target.string() + ".part";
+        if (!ec)
+            fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
+        if (!ec)
+            fs::rename(temp, target, ec);
+        if (ec) {
+            fs::remove(temp);
+            error = CString(pellix::FromNativePath(target.string())) + ": " + ec.message().c_str();
+            return false;
+        }
+        ++added;
+    }
+    if (ec) {
+        error = CString(pellix::FromNativePath(from.string())) + ": " + ec.message().c_str();
+        return false;
+    }
+    return true;
 }
 
 } // namespace pellix::core

@@ -14,4 +14,10 @@ CFileName TextsFolder(const CFileName& root);        // root/Texte
 CFileName TemplatesFolder(const CFileName& root);    // root/Vorlagen/Lesetexte.book
 CFileName WordListsFolder(const CFileName& root);    // root/Vorlagen
 
+// Copies the files of a library image (a documents root in miniature, such as the demo library)
+// into `root`, adding only what is missing: a file the user has is never replaced or deleted, and
+// a second run changes nothing. Each file is written beside its target and renamed. False with
+// `error` set at the first file that cannot be written; `added` counts the files copied.
+bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& added, CString& error);
+
 } // namespace pellix::core

@@ -62,11 +62,15 @@ std::optional<CString> MachineLogfileValue()
     return CString(buffer);
 }
 
-// The addresses of the computer name through sysprobe's export, loaded from the program's
-// folder and kept loaded; nothing when the library or the export is missing.
+// The addresses of the computer name through sysprobe's export, loaded by full path from the
+// program's folder or the installation's library folder and kept loaded; nothing when the library
+// or the export is missing.
 std::optional<CString> IpAddressesOf(const CString& computerName)
 {
-    static HMODULE library = LoadLibrary((pellix::paths::ProgramDir() + "/sysprobe.dll").c_str());
+    static HMODULE library = [] {
+        const std::string path = pellix::FindLibraryFile("sysprobe.dll");
+        return path.empty() ? HMODULE{} : LoadLibrary(path.c_str());
+    }();
     if (!library)
         return std::nullopt;
     auto lookup = reinterpret_cast<GetIPAdressFromHostNameFn>(

@@ -261,7 +261,7 @@ CFileName CWinAppEx::GetBaseDir()
         }
         if (m_BaseDir.IsEmpty() || !m_BaseDir.Exist()) {
             // Tables and help are read from the installation, never from the working folder.
-            m_BaseDir = CFileName(CString(pellix::paths::ProgramDir()));
+            m_BaseDir = CFileName(CString(pellix::paths::DataDir()));
             if (m_BaseDir.IsEmpty())
                 m_BaseDir = ".";
         }

@@ -101,6 +101,31 @@ TEST_F(EnvTest, InstallationPlaces)
     EXPECT_EQ(MachineConfigDir(), "/opt/pellix/etc/pellix");
 }
 
+// An installed binary finds the installation's data folder; a build tree keeps data beside it.
+TEST(DataFolder, InstalledBinariesLookInShareBuildTreesBesideThemselves)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(testing::TempDir()) / ("datadir-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "usr/bin");
+    fs::create_directories(root / "usr/lib/pellix");
+    fs::create_directories(root / "usr/share/pellix");
+    fs::create_directories(root / "build/bin");
+    fs::create_directories(root / "opt/lib/other");
+    const std::string r = root.string();
+    const struct {
+        std::string folder, data;
+    } cases[] = {
+        {r + "/usr/bin", r + "/usr/share/pellix"},
+        {r + "/usr/lib/pellix", r + "/usr/share/pellix"},
+        {r + "/build/bin", r + "/build/bin"},          // no share/pellix beside it
+        {r + "/opt/lib/other", r + "/opt/lib/other"},  // not the installation's library folder
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DataDirBeside(c.folder), c.data) << c.folder;
+    fs::remove_all(root);
+}
+
 TEST(Volumes, RemovableAndOpticalFromTheMountTable)
 {
     const std::string mounts = "/dev/sda1 / ext4 rw 0 0\n"

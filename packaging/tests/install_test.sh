@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks it as a desktop would see it: the layout,
+# run paths, desktop entry, AppStream file and file types, then starts the installed program
+# offscreen on a temporary home while the source and build trees are out of its reach.
+# Usage: install_test.sh <build folder> <source folder> <mime_probe>
+set -euo pipefail
+build=$(realpath "$1"); src=$(realpath "$2"); probe=$3
+tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "install"; }
+
+id=de.morvath.Pellix
+for f in bin/pellix lib/pellix/libcore.so lib/pellix/libpellix_shell.so lib/pellix/libHunspell.so \
+         lib/pellix/libhyphora.so lib/pellix/libonsetfilter.so lib/pellix/libsysprobe.so \
+         share/pellix/en_US.csv share/pellix/Anweisungen/pellix.hm share/pellix/Vorlagen \
+         share/pellix/Bilder share/pellix/EmptyPicture.bmp share/pellix/library \
+         share/pellix/DIC/HyphenationLists/hyph_de_DE.dic etc/pellix/machine.reg \
+         share/applications/$id.desktop share/mime/packages/$id.xml share/metainfo/$id.metainfo.xml \
+         share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/scalable/apps/$id.svg; do
+  [ -e "$prefix/$f" ] || fail "missing $f"
+done
+[ -z "$(find "$prefix/lib/pellix" -maxdepth 1 -name '*.csv' -o -maxdepth 1 -name Anweisungen)" ] || fail "data in lib/pellix"
+
+# Run paths: relative to the binaries, never into the build tree.
+readelf -d "$prefix/bin/pellix" | grep -q 'R.*PATH.*\[\$ORIGIN/../lib/pellix\]' || fail "program run path"
+for f in "$prefix/bin/pellix" "$prefix"/lib/pellix/*.so; do
+  if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then fail "$f has a run path into the build tree"; fi
+done
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+file "$prefix/share/icons/hicolor/48x48/apps/$id.png" | grep -q '48 x 48' || fail "icon size"
+
+# The file types as a desktop sees them once the package's types are in its MIME database.
+mkdir -p "$tmp/xdg/mime/packages" "$tmp/nohome"
+cp "$prefix/share/mime/packages/$id.xml" "$tmp/xdg/mime/packages/"
+update-mime-database "$tmp/xdg/mime"
+types=$(XDG_DATA_DIRS="$tmp/xdg" XDG_DATA_HOME="$tmp/nohome" QT_QPA_PLATFORM=offscreen "$probe" a.HAL b.pdt c.hal d.patientdata)
+[ "$types" = "application/x-pellix-homework
+application/x-pellix-profile
+application/x-pellix-homework
+application/x-pellix-profile" ] || fail "file types: $types"
+
+# The installed program on a fresh home reaches its main window, with nothing of the trees.
+home=$tmp/home
+# The sanitizers' suppressions come along: the source tree will be out of reach.
+if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
+  supp=${LSAN_OPTIONS#*suppressions=}; supp=${supp%%:*}
+  cp "$supp" "$tmp/lsan.supp"
+  export LSAN_OPTIONS=${LSAN_OPTIONS/$supp/$tmp/lsan.supp}
+fi
+mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime" "$home/docs"
+chmod 700 "$home/runtime"
+run_program() {
+  exec 3>"$tmp/startup"
+  env -u PELLIX_REGISTRY_DIR -u PELLIX_REGISTRY_MACHINE -u PELLIX_REGISTRY_USER -u PELLIX_REGISTRY_OVERLAY \
+    -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+    XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
+    PELLIX_AUDIO_OUTPUT=null PELLIX_AUDIO_INPUT=null PELLIX_STARTUP_FD=3 \
+    timeout 300 "$prefix/bin/pellix" &
+  local pid=$!
+  # The probe writes once the main window has painted; the program is then ended.
+  for _ in $(seq 1 3000); do
+    grep -q painted "$tmp/startup" 2>/dev/null && break
+    kill -0 $pid 2>/dev/null || break
+    sleep 0.1
+  done
+  grep -q painted "$tmp/startup" || { wait $pid || true; return 1; }
+  kill $pid; wait $pid || true
+}
+export -f run_program
+export tmp prefix home
+if unshare -rm true 2>/dev/null; then
+  # A private mount namespace hides both trees behind empty folders.
+  hide="mount -t tmpfs none '$src'"
+  case "$build" in "$src"/*) ;; *) hide="$hide && mount -t tmpfs none '$build'" ;; esac
+  unshare -rm bash -c "$hide && cd / && run_program" || fail "installed program did not reach its main window"
+else
+  echo "note: no mount namespace here; the trees stay visible" >&2
+  (cd / && run_program) || fail "installed program did not reach its main window"
+fi
+# Its first start put the demo library into the documents root.
+[ -n "$(find "$home" -name '*.book' -print -quit)" ] || fail "demo library not installed for the learner"
+echo "install test passed"
