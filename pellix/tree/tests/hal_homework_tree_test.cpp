@@ -411,7 +411,11 @@ TEST_F(HomeworkTreeTest, TheViewsGetTheCachedDocumentStampedAndTheTasksLanguage)
         if (!first)
             first = doc;
         EXPECT_EQ(doc, first) << "one document per file, opened once";
-        EXPECT_EQ(hw::GetText(doc->m_RootFrame, hw::kKeyVersionPellix), hw::ProgramVersion());
+        // The product version, "1.2.3.4" and never the resource's "1, 2, 3, 4".
+        const CString version = hw::GetText(doc->m_RootFrame, hw::kKeyVersionPellix);
+        EXPECT_EQ(version, hw::ProgramVersion());
+        EXPECT_FALSE(version.IsEmpty());
+        EXPECT_EQ(version.Find(','), -1);
         EXPECT_EQ(m_tree->GetHomeworkLanguage(nullptr), c.language);
         EXPECT_EQ(m_tree->GetHomeworkLanguage(hw::GetTask(doc->m_RootFrame, c.task)), c.language);
     }
