@@ -31,20 +31,20 @@ void ReadBar(QPainter& p, bool half)
 {
     p.setPen(QPen(QColor(40, 120, 40), 0.8));
     p.setBrush(Qt::white);
-    p.drawRect(QRectF(4.5, 20.5, 14, 3));
+    p.drawRect(QRectF(2.5, 18.5, 18, 5));
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(50, 170, 60));
-    p.drawRect(QRectF(5, 21, half ? 6 : 13, 2));
+    p.drawRect(QRectF(3.2, 19.2, half ? 7.5 : 16.6, 3.6));
 }
 
 // The last text or book read: an orange star at the bottom right.
-void Star(QPainter& p, double cx = 19, double cy = 18)
+void Star(QPainter& p, double cx = 19, double cy = 9)
 {
     p.setPen(QPen(QColor(170, 90, 0), 0.8));
     p.setBrush(QColor(250, 160, 20));
     QPainterPath star;
     for (int i = 0; i < 10; ++i) {
-        const double r = i % 2 ? 2.4 : 5.5;
+        const double r = i % 2 ? 2.8 : 6.2;
         const double angle = -M_PI / 2 + i * M_PI / 5;
         const QPointF pt(cx + r * std::cos(angle), cy + r * std::sin(angle));
         i ? star.lineTo(pt) : star.moveTo(pt);
