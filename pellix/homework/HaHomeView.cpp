@@ -6,6 +6,7 @@
 #include "outside/postlet/IMapi.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/homework/HomeworkPaneRules.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
@@ -120,7 +121,7 @@ void CHaHomeView::FillTasks(CLeftView* tree, HTREEITEM homeworkNode, CBoxtreeDoc
         if (row < 0)
             continue;
         m_listTasks.SetItemData(row, reinterpret_cast<DWORD_PTR>(child));
-        if (CBoxtreeFrame* task = FindTaskFrame(homework.m_RootFrame, name)) {
+        if (CBoxtreeFrame* task = GetTask(homework.m_RootFrame, name)) {
             m_listTasks.SetItemText(row, 1, TaskContentText(*task));
             m_listTasks.SetItemText(row, 2, TaskProgressText(*task));
         }
@@ -142,13 +143,18 @@ void CHaHomeView::OnSendBack()
 
 void CHaHomeView::SendHomeworkBack()
 {
+    SendHomeworkBack(COleDateTime::GetCurrentTime());
+}
+
+void CHaHomeView::SendHomeworkBack(const COleDateTime& today)
+{
     const std::shared_ptr<CBoxtreeDoc> homework = m_pHomework.lock();
     CLeftView* tree = GetLeftView();
     CString address;
     if (!homework || !tree || !GetAnswerMail(homework->m_RootFrame, address))
         return;
     // The subject stays alive until Send has returned: the mail keeps only a pointer to it.
-    const CString subject = MailSubject(COleDateTime::GetCurrentTime());
+    const CString subject = MailSubject(today);
     const CString body = pellix::LoadText(kIdsMailBody);
     const CString path = tree->GetHomeworkPath();
     CIMapi mail;

@@ -22,8 +22,10 @@ public:
     ~CHaHomeView() override;
     CWnd* GetView() override { return this; }
 
-    // Mails the homework file to the homework's "AntwortMail"; nothing without one.
+    // Mails the homework file to the homework's "AntwortMail"; nothing without one. The subject
+    // carries the date of today (tests give one).
     void SendHomeworkBack();
+    void SendHomeworkBack(const COleDateTime& today);
 
     CBoxtreeViewTree m_treeViewer;
     CButton m_btnSendBack;

@@ -1,6 +1,7 @@
 #include "pellix/homework/HomeworkPaneRules.h"
 
 #include "boxtree/BoxtreeDoc.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/ShellAccess.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -40,14 +41,9 @@ bool IsInside(const std::filesystem::path& path, const std::string& folder)
 
 } // namespace
 
-CBoxtreeFrame* FindTaskFrame(CBoxtreeFrame& root, const CString& name)
-{
-    return DYNAMIC_DOWNCAST(CBoxtreeFrame, root.GetAt(name));
-}
-
 BOOL GetAnswerMail(CBoxtreeFrame& root, CString& address)
 {
-    const auto* item = DYNAMIC_DOWNCAST(CBoxtreeText, root.GetAt(CString("AntwortMail")));
+    const auto* item = DYNAMIC_DOWNCAST(CBoxtreeText, root.GetAt(CString(kKeyAnswerMail)));
     if (!item)
         return FALSE;
     address = item->m_strValue;
@@ -57,26 +53,26 @@ BOOL GetAnswerMail(CBoxtreeFrame& root, CString& address)
 CString TaskContentText(CBoxtreeFrame& task)
 {
     CString text;
-    if (CBoxtreeFrame* readings = FrameAt(task, "Lesetexte")) {
+    if (CBoxtreeFrame* readings = GetTexts(task)) {
         INT_PTR sum = 0;
         for (POSITION pos = readings->GetHeadPosition(); pos;) {
             auto* book = DYNAMIC_DOWNCAST(CBoxtreeFrame, readings->GetNext(pos));
             if (!book)
                 continue;
-            if (CBoxtreeFrame* texts = FrameAt(*book, "Texte"))
+            if (CBoxtreeFrame* texts = FrameAt(*book, kKeyChapterTexts))
                 sum += texts->GetCount();
         }
         text = CountText(sum, kIdsNoTexts, kIdsOneText, kIdsTexts);
     }
     // Word lists win: a task holds either, and the lists are what it practises.
-    if (CBoxtreeFrame* lists = FrameAt(task, "Wortlisten"))
+    if (CBoxtreeFrame* lists = GetWordLists(task))
         text = CountText(lists->GetCount(), kIdsNoLists, kIdsOneList, kIdsLists);
     return text;
 }
 
 CString TaskProgressText(CBoxtreeFrame& task)
 {
-    CBoxtreeFrame* data = FrameAt(task, "Daten");
+    CBoxtreeFrame* data = FrameAt(task, kKeyResults);
     if (!data)
         return CString();
     const INT_PTR n = data->GetCount();

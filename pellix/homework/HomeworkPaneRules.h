@@ -43,13 +43,13 @@ inline constexpr UINT kIdsNote = 27144;           // "Hinweis"
 inline constexpr UINT kIdsError = 27020;          // "Fehler"
 inline constexpr UINT kIdsPlaceholder = 27219;    // "<Tragen Sie hier allgemeine Hinweise ein>"
 
-// The root frame's element of that name when it is a frame (a task), else null.
-CBoxtreeFrame* FindTaskFrame(CBoxtreeFrame& root, const CString& name);
 // The text item "AntwortMail" of the root frame: TRUE and its value when there is one.
 BOOL GetAnswerMail(CBoxtreeFrame& root, CString& address);
 
-// "Inhalt": the reading texts of "Lesetexte" (summed over the "Texte" frames of its frame
-// elements), overruled by the count of "Wortlisten" when that frame is there; empty with neither.
+// "Inhalt": the reading texts of the task's texts frame (summed over the "Texte" frames of its
+// frame elements), overruled by the count of its word lists when that frame is there; empty with
+// neither. Texts and lists are found as the exercises find them: below the task's language when
+// it names one.
 CString TaskContentText(CBoxtreeFrame& task);
 // "Stand der Bearbeitung": by the elements of "Daten"; empty without that frame.
 CString TaskProgressText(CBoxtreeFrame& task);
