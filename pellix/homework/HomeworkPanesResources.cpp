@@ -37,8 +37,8 @@ DialogTemplate HomeTemplate()
 
 DialogTemplate SearchTemplate()
 {
-    return MakeDialogTemplate(kFormStyle, 400, 290, nullptr, {
-        Item("BUTTON", "Hausaufgaben suchen", CHausaufgabeView::kSearch, 150, 250, 130, 28,
+    return MakeDialogTemplate(kFormStyle, 400, 340, nullptr, {
+        Item("BUTTON", "Hausaufgaben suchen", CHausaufgabeView::kSearch, 150, 300, 130, 28,
              kChild | WS_TABSTOP | BS_OWNERDRAW),
     });
 }

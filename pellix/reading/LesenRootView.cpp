@@ -1,7 +1,6 @@
 #include "pellix/reading/LesenRootView.h"
 
 #include "core/classes/app/WinAppEx.h"
-#include "core/classes/controls/ButtonWithIcon.h"
 #include "core/classes/imaging/EnBitmap.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
@@ -9,6 +8,9 @@
 #include "pellix/reading/RewardRules.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/ui/FileCommandIds.h"
+#include "platform/ui/IconResource.h"
+
+#include <QPainter>
 
 #include <algorithm>
 
@@ -54,6 +56,16 @@ CLesenRootView::CLesenRootView() : CFormViewEx(static_cast<UINT>(IDD)), m_brushW
     m_imagesStory.Create(20, 20, ILC_COLOR32, 3, 0);
     for (UINT icon : {kIconCurrentStory, kIconStoryNotBegun, kIconStoryComplete})
         m_imagesStory.AddIcon(static_cast<int>(icon), "", 0);
+    // The point icon's 24-pixel image (or the nearest) on the view's white.
+    const std::vector<QImage> sizes = pellix::ui::FindIconImages(nullptr, kIconPoint);
+    if (!sizes.empty()) {
+        const auto it = std::find_if(sizes.begin(), sizes.end(), [](const QImage& i) { return i.width() >= 24; });
+        const QImage& icon = it == sizes.end() ? sizes.back() : *it;
+        QImage point(icon.size(), QImage::Format_RGB32);
+        point.fill(Qt::white);
+        QPainter(&point).drawImage(0, 0, icon);
+        m_bmpPoint.CreateFromImage(point);
+    }
 }
 
 CLesenRootView::~CLesenRootView() = default;
@@ -74,7 +86,9 @@ void CLesenRootView::DoDataExchange(CDataExchange* pDX)
         if (m_staticPoints[i].GetSafeHwnd())
             continue;
         DDX_Control(pDX, static_cast<int>(kPointStatics[i]), m_staticPoints[i]);
-        m_staticPoints[i].SetIcon(pellix::controls::LoadGroupIcon(kIconPoint));
+        // The platform's static shows no icon, so the point icon goes in as a picture.
+        if (m_bmpPoint.GetSafeHandle())
+            m_staticPoints[i].SetBitmap(m_bmpPoint);
     }
 }
 

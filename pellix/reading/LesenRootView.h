@@ -41,6 +41,7 @@ public:
     CPictureList m_listPictures;
     CString m_strStoryTitle;
     CStatic m_staticPoints[7];
+    CBitmap m_bmpPoint;
     CFont m_fontSlogan;
     CImageListEx m_imagesStory;
     std::unique_ptr<CImageListEx> m_pImagesPictures;

@@ -41,7 +41,7 @@ DialogTemplate RootTemplate()
     };
     for (int i = 0; i < pellix::reading::kPointIcons; ++i)
         items.push_back(Item("STATIC", nullptr, static_cast<int>(V::kPointStatics[i]), 322 + i * 15, 24, 14, 14,
-                             kChild | SS_ICON | SS_CENTERIMAGE));
+                             kChild | SS_BITMAP | SS_CENTERIMAGE));
     return MakeDialogTemplate(kFormStyle, 436, 296, nullptr, std::move(items));
 }
 

@@ -175,6 +175,8 @@ TEST_F(RewardViewTest, StoriesPointsAndChoosingAStoryToCollect)
     EXPECT_TRUE(view->m_btnCollect.IsWindowEnabled());
     EXPECT_EQ(view->m_listPictures.GetItemCount(), 3);
     EXPECT_EQ(view->m_listPictures.GetItemText(0, 0), CString("Wald 1"));
+    for (CStatic& point : view->m_staticPoints)
+        EXPECT_NE(point.GetBitmap(), nullptr); // each shows the point picture
 
     for (auto [points, shown] : {std::pair{0, 0}, {3, 3}, {7, 7}, {12, 7}}) {
         m_doc->m_nPoints = points;
