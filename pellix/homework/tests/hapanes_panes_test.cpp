@@ -30,8 +30,10 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -456,8 +458,9 @@ TEST_F(HomeworkPanesTest, AttachmentHintAndAVanishedFile)
         poll.stop();
         ASSERT_NE(Overview(), nullptr);
         EXPECT_EQ(boxes, c.hint ? 1 : 0);
-        if (c.hint)
+        if (c.hint) {
             EXPECT_NE(shown.Find("direkt aus einer E-Mail"), -1) << shown.GetString();
+        }
         fs::remove_all(c.folder);
     }
 
