@@ -238,8 +238,9 @@ TEST_F(WordListTreeTest, WithoutHomeworkTheDefaultFolderOrTheLastListIsShown)
         m_tree.InsertList("Obst", nullptr, CTreeWortListCtrl::kProfileList);
         m_tree.Sort();
         m_tree.ApplyDefaults();
-        if (c.selected)
+        if (c.selected) {
             EXPECT_EQ(m_tree.GetItemText(m_tree.GetSelectedItem()), c.selected);
+        }
         for (const char* folder : {"Zoo", "Essen"}) {
             const bool open = (m_tree.GetItemState(m_tree.FindItem(nullptr, folder), TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
             EXPECT_EQ(open, c.expanded && std::string(c.expanded) == folder) << folder;
