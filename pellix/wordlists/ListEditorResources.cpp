@@ -115,13 +115,13 @@ QImage PaintListIcon(int icon, int size)
         Folder(p, QColor(245, 200, 80));
         break;
     case kIconHomeworkFolder: {
+        // A blue folder with a white "H" drawn in strokes: resources are painted before the
+        // toolkit has its fonts.
         Folder(p, QColor(120, 170, 230));
-        QFont font(QStringLiteral("Liberation Sans"));
-        font.setPixelSize(9);
-        font.setBold(true);
-        p.setFont(font);
-        p.setPen(Qt::white);
-        p.drawText(QRectF(1.5, 6, 17, 11), Qt::AlignCenter, QStringLiteral("H"));
+        p.setPen(QPen(Qt::white, 1.8, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 8.5), QPointF(7, 15));
+        p.drawLine(QPointF(13, 8.5), QPointF(13, 15));
+        p.drawLine(QPointF(7, 11.75), QPointF(13, 11.75));
         break;
     }
     case kIconPlaceholder:

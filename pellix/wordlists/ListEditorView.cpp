@@ -100,7 +100,11 @@ void CListEditorView::OnUpdate(CView*, LPARAM, CObject*)
     }
     CPellixDoc* doc = GetDocument();
     m_Tree.Attach(&m_Images, doc, 1);
-    m_Tree.LoadFolders(ListFolder(), -1);
+    // Folder renames live in the tree until it saves them: a refill keeps them.
+    const CFileName folder = ListFolder();
+    if (!m_Tree.GetListFolder().IsEmpty() && m_Tree.GetListFolder() == folder)
+        m_Tree.SaveFolders();
+    m_Tree.LoadFolders(folder, -1);
     m_Tree.Clear();
     if (doc)
         for (POSITION pos = doc->m_WordLists.GetHeadPosition(); pos;) {

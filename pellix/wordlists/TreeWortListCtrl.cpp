@@ -799,6 +799,24 @@ BOOL CTreeWortListCtrl::OnBeginDrag(NMHDR* pNMHDR, LRESULT* pResult)
     return TRUE;
 }
 
+namespace {
+// The tree of a tree view at or below the window whose rectangle holds the screen point.
+CTreeCtrl* TreeViewUnder(CWnd* wnd, CPoint screen)
+{
+    for (CWnd* child = wnd ? wnd->GetWindow(GW_CHILD) : nullptr; child; child = child->GetWindow(GW_HWNDNEXT)) {
+        CRect r;
+        child->GetWindowRect(&r);
+        if (!child->IsWindowVisible() || !r.PtInRect(screen))
+            continue;
+        if (auto* view = dynamic_cast<CTreeView*>(child))
+            return &view->GetTreeCtrl();
+        if (CTreeCtrl* deeper = TreeViewUnder(child, screen))
+            return deeper;
+    }
+    return nullptr;
+}
+} // namespace
+
 CTreeCtrl* CTreeWortListCtrl::NavigationTreeAt(CPoint screen, HTREEITEM& item) const
 {
     item = nullptr;
@@ -806,15 +824,9 @@ CTreeCtrl* CTreeWortListCtrl::NavigationTreeAt(CPoint screen, HTREEITEM& item) c
     for (CWnd* w = CWnd::FromHandle(::WindowFromPoint(screen)); w && !tree; w = w->GetParent())
         if (auto* view = dynamic_cast<CTreeView*>(w))
             tree = &view->GetTreeCtrl();
-    if (!tree) {
-        // The point may lie where no window of ours is known to the toolkit (offscreen runs).
-        if (CTreeCtrl* running = pellix::panes::RunningTreeCtrl()) {
-            CRect r;
-            running->GetWindowRect(&r);
-            if (r.PtInRect(screen))
-                tree = running;
-        }
-    }
+    // Without a toolkit answer (offscreen runs) the tree views of this window's frame are asked.
+    if (!tree)
+        tree = TreeViewUnder(GetTopLevelParent(), screen);
     if (!tree || tree == this)
         return nullptr;
     CPoint client = screen;
