@@ -595,7 +595,7 @@ void CDiagnoseView::RunExercise()
     const bool existed = !cardBox.IsEmpty() && pellix::panes::FileExists(cardBox);
     window->m_nRunContext = homeworkMode ? 3 : 2;
     window->m_nViewMode = m_nViewMode;
-    window->DoModal();
+    RunExerciseWindow(*window);
 
     const CDiagnoseStatistik* statistic = window->GetStatistic();
     if (statistic && statistic->GetNEntries() != 0) {
@@ -646,6 +646,11 @@ void CDiagnoseView::RunExercise()
     doc->m_bExerciseRunning = 0;
     UnlockWindowUpdate();
     RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
+}
+
+INT_PTR CDiagnoseView::RunExerciseWindow(CDiagnoseFenster& window)
+{
+    return window.DoModal();
 }
 
 // --- Questions of the view ------------------------------------------------------------------------

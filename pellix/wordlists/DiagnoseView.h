@@ -115,6 +115,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void OnInitialUpdate() override;
+    // Runs the prepared exercise window modally; its result is not looked at.
+    virtual INT_PTR RunExerciseWindow(CDiagnoseFenster& window);
 
     afx_msg void OnStart();
     afx_msg void OnTreeDblClk(NMHDR* pNMHDR, LRESULT* pResult);
