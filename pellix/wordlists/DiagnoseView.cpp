@@ -19,6 +19,8 @@
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 
+#include <QWidget>
+
 using namespace pellix::wordlists;
 namespace hw = pellix::homework;
 
@@ -74,6 +76,13 @@ CDiagnoseView::CDiagnoseView()
     : CFormViewEx(IDD), m_pListTree(std::make_unique<CTreeWortListCtrl>())
 {
     m_brushWhite.CreateSolidBrush(RGB(255, 255, 255));
+    // The tab and the instructions fill the pane; the title grows to the right; the list tree and
+    // its frame grow downwards only, so the settings beside them keep their place.
+    m_wndTitle.m_bStretchVert = 0;
+    m_wndTreeFrame.m_bStretchHorz = 0;
+    m_wndTreeFrame.m_nMarginBottom = 13;
+    m_pListTree->m_bStretchHorz = 0;
+    m_pListTree->m_nMarginBottom = 20;
 }
 
 CDiagnoseView::~CDiagnoseView() = default;
@@ -194,6 +203,9 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
 
     EnableToolTips(TRUE);
     UpdateData(FALSE);
+    // The two group frames lie on the tab's page: the tab goes below them.
+    if (QWidget* tab = m_wndTab.GetWidget())
+        tab->lower();
 
     if (m_nViewMode == 2) {
         std::weak_ptr<CBoxtreeDoc> weak;

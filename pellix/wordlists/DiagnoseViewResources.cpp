@@ -31,36 +31,36 @@ DialogTemplate DiagnoseTemplate()
     std::vector<CString> delays;
     for (const char* d : {"0.4", "0.6", "0.8", "1.0", "1.2", "1.5", "2.0", "2.5", "3.0", "4.0", "5.0", "6.0", "8.0", "10.0"})
         delays.push_back(CString(d) + " Sekunden");
-    constexpr int kLabelX = 216, kFieldX = 310, kFieldW = 94;
+    constexpr int kLabelX = 216, kLabelW = 102, kFieldX = 320, kFieldW = 84;
     return MakeDialogTemplate(kFormStyle, 420, 300, nullptr, {
         Item("STATIC", "Titel", V::IDC_TITLE, 8, 4, 404, 22, kChild | SS_LEFT),
         Item("SysTabControl32", nullptr, V::IDC_TAB, 4, 30, 412, 266, kChild | WS_TABSTOP),
         Item("RICHEDIT20A", nullptr, V::IDC_INSTRUCTION, 10, 50, 400, 240,
              kChild | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY),
         Item("BUTTON", "Wortliste auswählen", V::IDC_TREE_FRAME, 10, 48, 194, 242, kChild | BS_GROUPBOX),
-        Item("SysTreeView32", nullptr, V::IDC_TREE, 16, 60, 182, 204,
+        Item("SysTreeView32", nullptr, V::IDC_TREE, 16, 60, 182, 224,
              kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS),
-        Button("Details zur Wortliste", V::IDC_DETAILS, 16, 270, 182, 14),
-        Group("Einstellungen", 210, 48, 200, 192),
-        Label("Übungsmodus", kLabelX, 62, 90, 10, V::IDC_MODE_LABEL),
+        Group("Einstellungen", 210, 48, 200, 162),
+        Label("Übungsmodus", kLabelX, 62, kLabelW, 10, V::IDC_MODE_LABEL),
         Item("COMBOBOX", nullptr, V::IDC_MODE, kFieldX, 60, kFieldW, 80,
              kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, modes),
-        Label("Störwörter", kLabelX, 80, 90, 10, V::IDC_DISTRACTOR_LABEL),
+        Label("Störwörter", kLabelX, 80, kLabelW, 10, V::IDC_DISTRACTOR_LABEL),
         Item("COMBOBOX", nullptr, V::IDC_DISTRACTOR, kFieldX, 78, kFieldW, 80,
              kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, distractors),
-        Label("Verz. Aussprechen", kLabelX, 98, 90, 10, V::IDC_SPEAK_LABEL),
+        Label("Verz. Aussprechen", kLabelX, 98, kLabelW, 10, V::IDC_SPEAK_LABEL),
         Item("COMBOBOX", nullptr, V::IDC_SPEAK, kFieldX, 96, kFieldW, 120,
              kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, delays),
-        Label("Dauer der Wortanzeige (ms)", kLabelX, 118, 92, 10, V::IDC_WORD_MS_LABEL),
+        Label("Dauer der Wortanzeige (ms)", kLabelX, 118, kLabelW, 10, V::IDC_WORD_MS_LABEL),
         Edit(V::IDC_WORD_MS, kFieldX, 116, 50),
-        Label("Dauer der Pause (ms)", kLabelX, 136, 92, 10, V::IDC_PAUSE_MS_LABEL),
+        Label("Dauer der Pause (ms)", kLabelX, 136, kLabelW, 10, V::IDC_PAUSE_MS_LABEL),
         Edit(V::IDC_PAUSE_MS, kFieldX, 134, 50),
-        Label("Schriftgröße (Pixel)", kLabelX, 154, 92, 10, V::IDC_FONT_PX_LABEL),
+        Label("Schriftgröße (Pixel)", kLabelX, 154, kLabelW, 10, V::IDC_FONT_PX_LABEL),
         Edit(V::IDC_FONT_PX, kFieldX, 152, 50),
-        Label("Sprungweite (Pixel)", kLabelX, 172, 92, 10, V::IDC_JUMP_PX_LABEL),
+        Label("Sprungweite (Pixel)", kLabelX, 172, kLabelW, 10, V::IDC_JUMP_PX_LABEL),
         Edit(V::IDC_JUMP_PX, kFieldX, 170, 50),
-        Button("Farben", V::IDC_COLOURS, kFieldX, 194, 60, 16),
-        Item("BUTTON", "Jetzt üben", V::IDC_START, 210, 252, 200, 32, kChild | WS_TABSTOP | BS_PUSHBUTTON),
+        Button("Farben", V::IDC_COLOURS, kFieldX, 190, 60, 14),
+        Button("Details zur Wortliste", V::IDC_DETAILS, 210, 216, 200, 14),
+        Item("BUTTON", "Jetzt üben", V::IDC_START, 210, 240, 200, 32, kChild | WS_TABSTOP | BS_PUSHBUTTON),
     });
 }
 
