@@ -21,6 +21,7 @@
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
@@ -753,4 +754,27 @@ TEST_F(DiagnoseViewTest, DeletingACardBoxListPutsItIntoTheBin)
     m_messages.QueueAnswer(IDOK);
     EXPECT_TRUE(view->DeleteWordList(lists.FindItem(lists.GetCardBoxRoot(), "Kaputt")));
     EXPECT_EQ(lists.GetCardBoxRoot(), nullptr);
+}
+
+// A fresh installation: the demo library's image, as install_library copies it into the documents
+// root, brings the default word lists, which the pane shows in their folders, the first one open.
+TEST_F(DiagnoseViewTest, AFreshInstallationHasWordListsToPractise)
+{
+    const fs::path image = fs::path(pellix::paths::ProgramDir()).parent_path() / "library/image";
+    ASSERT_TRUE(fs::is_directory(image / "Vorlagen/de_DE")) << "the word lists are built into the library image";
+    fs::copy(image / "Vorlagen/de_DE", m_lists, fs::copy_options::recursive | fs::copy_options::skip_existing);
+    StartProgram();
+    CDiagnoseView* view = Show(ExerciseNodeAs(4), false);
+    ASSERT_NE(view, nullptr);
+    CTreeWortListCtrl& lists = view->GetListTree();
+    HTREEITEM first = lists.FindItem(nullptr, pellix::FromUtf8("Erste Wörter"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(lists.IsFolderItem(first));
+    EXPECT_TRUE(lists.GetItemState(first, TVIS_EXPANDED) & TVIS_EXPANDED);
+    const std::vector<CString> inFirst = Children(lists, first);
+    EXPECT_NE(std::find(inFirst.begin(), inFirst.end(), "Zwei Buchstaben"), inFirst.end());
+    HTREEITEM animals = lists.FindItem(nullptr, "Tiere");
+    ASSERT_NE(animals, nullptr);
+    EXPECT_EQ(lists.GetItemText(lists.GetParentItem(animals)), CString("Sachgruppen"));
+    SaveScreenshot(*view, "wordlist-pane-fresh");
 }
