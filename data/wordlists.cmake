@@ -1,7 +1,8 @@
 # The default word lists of each content language, made at build time by make_wordlists from
-# data/wordlists/<lang>.txt into a documents-root image (build tree: wordlists/image/Vorlagen/<lang>):
-# the list files, their folder map and "Wortliste.ini". They go into the demo library's image too,
-# so install_library puts them into the documents root with the books, and are installed with it.
+# data/wordlists/<lang>.txt into a documents-root image of their own (build tree:
+# wordlists/image/Vorlagen/<lang>): the list files, their folder map and "Wortliste.ini".
+# install_library puts the image into the documents root as it does the demo library's; installed,
+# both images are one folder. The library's image stays what its compile makes.
 if(NOT TARGET diagnose)
   return()
 endif()
@@ -13,13 +14,6 @@ target_link_libraries(make_wordlists PRIVATE core diagnose Qt6::Gui)
 set(wordlists_image ${CMAKE_BINARY_DIR}/wordlists/image)
 set(wordlists_home ${CMAKE_BINARY_DIR}/wordlists/home)
 file(GLOB wordlists_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wordlists/*.txt)
-# The library's image is made anew when its books change; the lists are copied in after it.
-set(wordlists_after "")
-set(wordlists_copy "")
-if(TARGET pellix_library)
-  set(wordlists_after ${CMAKE_BINARY_DIR}/library/image.stamp)
-  set(wordlists_copy COMMAND ${CMAKE_COMMAND} -E copy_directory ${wordlists_image} ${CMAKE_BINARY_DIR}/library/image)
-endif()
 add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wordlists/image.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${wordlists_image} ${wordlists_home}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${wordlists_image} ${wordlists_home}/registry ${wordlists_home}/data
@@ -33,15 +27,11 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wordlists/image.stamp
           QT_QPA_PLATFORM=offscreen
           LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0
           $<TARGET_FILE:make_wordlists> ${CMAKE_CURRENT_SOURCE_DIR}/wordlists ${wordlists_image}
-  ${wordlists_copy}
   COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/wordlists/image.stamp
-  DEPENDS make_wordlists ${wordlists_sources} ${wordlists_after}
+  DEPENDS make_wordlists ${wordlists_sources}
   COMMENT "Making the default word lists"
   VERBATIM)
 add_custom_target(pellix_wordlists ALL DEPENDS ${CMAKE_BINARY_DIR}/wordlists/image.stamp)
-if(TARGET pellix_library)
-  add_dependencies(pellix_wordlists pellix_library)
-endif()
 install(DIRECTORY ${wordlists_image}/ DESTINATION share/pellix/library)
 
 if(PELLIX_TESTS AND TARGET pellix_doc)

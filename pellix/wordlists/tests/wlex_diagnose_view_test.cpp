@@ -756,12 +756,12 @@ TEST_F(DiagnoseViewTest, DeletingACardBoxListPutsItIntoTheBin)
     EXPECT_EQ(lists.GetCardBoxRoot(), nullptr);
 }
 
-// A fresh installation: the demo library's image, as install_library copies it into the documents
+// A fresh installation: the word lists' image, as install_library copies it into the documents
 // root, brings the default word lists, which the pane shows in their folders, the first one open.
 TEST_F(DiagnoseViewTest, AFreshInstallationHasWordListsToPractise)
 {
-    const fs::path image = fs::path(pellix::paths::ProgramDir()).parent_path() / "library/image";
-    ASSERT_TRUE(fs::is_directory(image / "Vorlagen/de_DE")) << "the word lists are built into the library image";
+    const fs::path image = fs::path(pellix::paths::ProgramDir()).parent_path() / "wordlists/image";
+    ASSERT_TRUE(fs::is_directory(image / "Vorlagen/de_DE")) << "the word lists are built with the program";
     fs::copy(image / "Vorlagen/de_DE", m_lists, fs::copy_options::recursive | fs::copy_options::skip_existing);
     StartProgram();
     CDiagnoseView* view = Show(ExerciseNodeAs(4), false);
