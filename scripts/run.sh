@@ -7,10 +7,13 @@ bash scripts/deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLIX_TESTS=OFF
 cmake --build build/release -j "$(nproc)"
 
-# The demo reading library goes into the documents root; files already there are kept.
-if [ -x build/release/bin/install_library ] && [ -d build/release/library/image ]; then
-  build/release/bin/install_library build/release/library/image
-fi
+# The demo reading library and the default word lists go into the documents root; files already
+# there are kept.
+for image in build/release/library/image build/release/wordlists/image; do
+  if [ -x build/release/bin/install_library ] && [ -d "$image" ]; then
+    build/release/bin/install_library "$image"
+  fi
+done
 
 # The first start makes the learner's profile (~/.local/share/Morvath/Pellix/LastData.pdt) and
 # shows the welcome pane; later starts open that profile again.

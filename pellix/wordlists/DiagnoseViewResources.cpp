@@ -1,0 +1,104 @@
+// The word-list exercise pane's resources: its template, its strings and the two strips of tab
+// images (our own drawings). The list tree's icons come with the tree.
+#include "core/DialogLayout.h"
+#include "pellix/app/PellixModule.h"
+#include "pellix/wordlists/DiagnoseView.h"
+
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+using pellix::core::Button;
+using pellix::core::Combo;
+using pellix::core::Edit;
+using pellix::core::Group;
+using pellix::core::Item;
+using pellix::core::kChild;
+using pellix::core::Label;
+using pellix::core::MakeDialogTemplate;
+using pellix::ui::DialogTemplate;
+using V = CDiagnoseView;
+
+constexpr DWORD kFormStyle = WS_CHILD | DS_CONTROL;
+
+DialogTemplate DiagnoseTemplate()
+{
+    const std::vector<CString> modes = {pellix::ui::Text("Betreut"), pellix::ui::Text("Selbständig (Auswahl)"),
+                                        pellix::ui::Text("Selbständig (Eingabe)")};
+    const std::vector<CString> distractors = {pellix::ui::Text("Gewählte Liste"), pellix::ui::Text("Pseudowörter"),
+                                              pellix::ui::Text("natürliche Wörter")};
+    std::vector<CString> delays;
+    for (const char* d : {"0.4", "0.6", "0.8", "1.0", "1.2", "1.5", "2.0", "2.5", "3.0", "4.0", "5.0", "6.0", "8.0", "10.0"})
+        delays.push_back(CString(d) + " Sekunden");
+    constexpr int kLabelX = 216, kLabelW = 102, kFieldX = 320, kFieldW = 84;
+    return MakeDialogTemplate(kFormStyle, 420, 300, nullptr, {
+        Item("STATIC", "Titel", V::IDC_TITLE, 8, 4, 404, 22, kChild | SS_LEFT),
+        Item("SysTabControl32", nullptr, V::IDC_TAB, 4, 30, 412, 266, kChild | WS_TABSTOP),
+        Item("RICHEDIT20A", nullptr, V::IDC_INSTRUCTION, 10, 50, 400, 240,
+             kChild | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY),
+        Item("BUTTON", "Wortliste auswählen", V::IDC_TREE_FRAME, 10, 48, 194, 242, kChild | BS_GROUPBOX),
+        Item("SysTreeView32", nullptr, V::IDC_TREE, 16, 60, 182, 224,
+             kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS),
+        Group("Einstellungen", 210, 48, 200, 162),
+        Label("Übungsmodus", kLabelX, 62, kLabelW, 10, V::IDC_MODE_LABEL),
+        Item("COMBOBOX", nullptr, V::IDC_MODE, kFieldX, 60, kFieldW, 80,
+             kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, modes),
+        Label("Störwörter", kLabelX, 80, kLabelW, 10, V::IDC_DISTRACTOR_LABEL),
+        Item("COMBOBOX", nullptr, V::IDC_DISTRACTOR, kFieldX, 78, kFieldW, 80,
+             kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, distractors),
+        Label("Verz. Aussprechen", kLabelX, 98, kLabelW, 10, V::IDC_SPEAK_LABEL),
+        Item("COMBOBOX", nullptr, V::IDC_SPEAK, kFieldX, 96, kFieldW, 120,
+             kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, delays),
+        Label("Dauer der Wortanzeige (ms)", kLabelX, 118, kLabelW, 10, V::IDC_WORD_MS_LABEL),
+        Edit(V::IDC_WORD_MS, kFieldX, 116, 50),
+        Label("Dauer der Pause (ms)", kLabelX, 136, kLabelW, 10, V::IDC_PAUSE_MS_LABEL),
+        Edit(V::IDC_PAUSE_MS, kFieldX, 134, 50),
+        Label("Schriftgröße (Pixel)", kLabelX, 154, kLabelW, 10, V::IDC_FONT_PX_LABEL),
+        Edit(V::IDC_FONT_PX, kFieldX, 152, 50),
+        Label("Sprungweite (Pixel)", kLabelX, 172, kLabelW, 10, V::IDC_JUMP_PX_LABEL),
+        Edit(V::IDC_JUMP_PX, kFieldX, 170, 50),
+        Button("Farben", V::IDC_COLOURS, kFieldX, 190, 60, 14),
+        Button("Details zur Wortliste", V::IDC_DETAILS, 210, 216, 200, 14),
+        Item("BUTTON", "Jetzt üben", V::IDC_START, 210, 240, 200, 32, kChild | WS_TABSTOP | BS_PUSHBUTTON),
+    });
+}
+
+// The tab images, 16 x 16 each, on the mask colour (red): a pencil on a sheet for the settings
+// tab (one image serves both tabs). The selected strip is the same drawing, brighter.
+QImage TabStrip(bool selected)
+{
+    QImage image(16, 16, QImage::Format_RGB32);
+    image.fill(QColor(255, 0, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(80, 80, 90), 1));
+    p.setBrush(selected ? QColor(255, 255, 255) : QColor(235, 235, 225));
+    p.drawRect(QRectF(2.5, 1.5, 10, 13));
+    p.setPen(QPen(QColor(70, 110, 190), 1));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(4.5, 5 + 3 * i), QPointF(10.5, 5 + 3 * i));
+    p.setPen(QPen(selected ? QColor(240, 150, 30) : QColor(200, 130, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 13), QPointF(14, 6));
+    return image;
+}
+
+const struct DiagnoseViewResources {
+    DiagnoseViewResources()
+    {
+        const HINSTANCE module = pellix::ProgramResources();
+        pellix::AddStrings(module, {
+            {61539, "Jetzt üben"},
+            {61540, "Aufgabenstellung"},
+            {61224, "Bitte wählen Sie eine Wortliste aus, mit der Sie üben möchten."},
+            {21243, "Dieses Hausaufgabenformat wird nicht länger unterstützt."},
+        });
+        pellix::ui::RegisterDialogTemplate(module, CDiagnoseView::IDD, DiagnoseTemplate());
+        pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, 354,
+                                         std::make_shared<const QImage>(TabStrip(false)));
+        pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, 355,
+                                         std::make_shared<const QImage>(TabStrip(true)));
+    }
+} registrar;
+
+} // namespace
