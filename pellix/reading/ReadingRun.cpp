@@ -5,3 +5,9 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* /*pProp*/)
 {
     return FALSE;
 }
+
+#include "pellix/reading/LesenView.h"
+
+void CLesenView::StartPractice()
+{
+}
