@@ -1,11 +1,18 @@
 #include "pellix/reading/LesenView.h"
 
-// Printing the reward picture a reading left comes with the print station's work.
-BOOL CLesenView::OnPreparePrinting(CPrintInfo*)
+#include "pellix/reading/TreeBookCtrl.h"
+
+// The reward picture a reading left for printing, one page.
+BOOL CLesenView::OnPreparePrinting(CPrintInfo* pInfo)
 {
-    return FALSE;
+    if (!pInfo)
+        return FALSE;
+    pInfo->SetMinPage(1);
+    pInfo->SetMaxPage(1);
+    return DoPreparePrinting(pInfo);
 }
 
-void CLesenView::OnPrint(CDC*, CPrintInfo*)
+void CLesenView::OnPrint(CDC* pDC, CPrintInfo* pInfo)
 {
+    PrintPicture(pDC, pInfo, m_ctrlBookTree.m_strPrintPicture);
 }
