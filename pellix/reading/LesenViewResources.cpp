@@ -24,12 +24,12 @@ constexpr DWORD kFormStyle = WS_CHILD | DS_CONTROL;
 
 pellix::ui::DialogItem Combo(UINT id, int y, std::vector<CString> entries)
 {
-    return Item("COMBOBOX", nullptr, static_cast<int>(id), 100, y, 110, 120, kDropList, std::move(entries));
+    return Item("COMBOBOX", nullptr, static_cast<int>(id), 118, y, 110, 120, kDropList, std::move(entries));
 }
 
 pellix::ui::DialogItem Label(const char* text, UINT id, int y)
 {
-    return Item("STATIC", text, static_cast<int>(id), 14, y + 2, 84, 10, kChild | SS_LEFT);
+    return Item("STATIC", text, static_cast<int>(id), 14, y + 2, 102, 10, kChild | SS_LEFT);
 }
 
 DialogTemplate ReadingTemplate()
@@ -37,7 +37,7 @@ DialogTemplate ReadingTemplate()
     using V = CLesenView;
     constexpr DWORD kPush = kChild | WS_TABSTOP | BS_PUSHBUTTON;
     return MakeDialogTemplate(kFormStyle, 430, 300, nullptr, {
-        Item("STATIC", "Titel", V::kTitle, 8, 4, 300, 20, kChild | SS_LEFT),
+        Item("STATIC", "Titel", V::kTitle, 8, 2, 300, 26, kChild | SS_LEFT),
         Item("SysTabControl32", nullptr, V::kTab, 4, 28, 422, 268, kChild | WS_TABSTOP),
         Label("Segmentierung", V::kSegmentationLabel, 50),
         Combo(V::kSegmentation, 50, {}),
@@ -54,14 +54,14 @@ DialogTemplate ReadingTemplate()
         Label("Fokusrahmen anzeigen", V::kFocusFrameLabel, 158),
         Combo(V::kFocusFrame, 158, rd::FocusFrameEntries()),
         Item("BUTTON", "Tastatur ", V::kKeyboard, 14, 178, 80, 12, kCheck),
-        Item("BUTTON", "Farben", V::kColours, 100, 176, 50, 14, kPush),
-        Item("BUTTON", nullptr, V::kPreview, 14, 198, 196, 30, kChild | BS_PUSHBUTTON | BS_OWNERDRAW),
-        Item("STATIC", "Lesetexte", V::kTopRight, 222, 40, 196, 10, kChild | SS_LEFT),
-        Item("SysTreeView32", nullptr, V::kBookTree, 222, 52, 196, 196,
+        Item("BUTTON", "Farben", V::kColours, 118, 176, 50, 14, kPush),
+        Item("BUTTON", nullptr, V::kPreview, 14, 198, 214, 30, kChild | BS_PUSHBUTTON | BS_OWNERDRAW),
+        Item("STATIC", "Lesetexte", V::kTopRight, 240, 40, 178, 10, kChild | SS_LEFT),
+        Item("SysTreeView32", nullptr, V::kBookTree, 240, 52, 178, 196,
              kChild | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS),
         // No action stands behind this button: it stays hidden.
         Item("BUTTON", "Lesetexte auswählen", V::kChooseTexts, 14, 236, 90, 14, WS_CHILD | WS_TABSTOP | BS_PUSHBUTTON),
-        Item("BUTTON", "Jetzt üben", V::kStart, 222, 254, 196, 34, kPush),
+        Item("BUTTON", "Jetzt üben", V::kStart, 240, 254, 178, 34, kPush),
         Item("RICHEDIT20A", nullptr, V::kInstruction, 10, 46, 410, 244,
              WS_CHILD | WS_TABSTOP | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL),
     });

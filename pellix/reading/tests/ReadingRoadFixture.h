@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,8 @@ namespace fs = std::filesystem;
 
 // What the learner does in the dialogs of one run.
 struct Learner {
-    // Per question in the order shown: true answers right, false wrong; missing: right.
+    // Per question in the order shown: true clicks the first answer of the question (the right
+    // one in the questions made here), false another; missing: the first.
     std::vector<bool> answers;
     // OK ("Drucken und Sammeln!") instead of "Sammeln !".
     bool printPicture = false;
@@ -305,6 +307,7 @@ protected:
         Watcher watcher;
         EXPECT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         int ticks = 0;
+        int pictureLooks = 0;
         watcher.onTick = [&] {
             ++ticks;
             for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -317,7 +320,7 @@ protected:
                         seen.firstWord = reading->GetAktWord();
                         seen.windowTitle = reading->m_strTextTitle;
                     } else if (reading->GetAktWord() == seen.firstWord + 3) {
-                        Shot("2-reading");
+                        ShotOnce("2-reading");
                     }
                     if (reading->GetAktWord() != 0 && reading->GetAktWord() < seen.lowestStep)
                         seen.lowestStep = reading->GetAktWord();
@@ -329,7 +332,6 @@ protected:
                     question->GetWindowText(caption);
                     if (seen.questionCaptions.empty() || seen.questionCaptions.back() != caption) {
                         seen.questionCaptions.push_back(caption);
-                        Shot(seen.questionCaptions.size() == 1 ? "3-question" : "3-question-2");
                         const size_t n = seen.questionCaptions.size() - 1;
                         const bool right = n >= learner.answers.size() || learner.answers[n];
                         const std::vector<int>& shown = question->GetShownAnswers();
@@ -341,15 +343,21 @@ protected:
                                 break;
                             }
                         ++seen.questions;
+                    } else {
+                        ShotOnce(seen.questionCaptions.size() == 1 ? "3-question" : "3-question-2");
                     }
                 } else if (dynamic_cast<CLesenBelohnung*>(wnd)) {
-                    if (seen.rewards == 0) {
+                    if (seen.rewards == 0)
                         ++seen.rewards;
-                        Shot("4-reward");
-                    }
+                    else
+                        ShotOnce("4-reward");
                 } else if (auto* picture = dynamic_cast<CShowPictureDialog*>(wnd)) {
+                    // Looked at twice, so that it is painted when the second look answers.
+                    if (++pictureLooks < 2)
+                        continue;
+                    pictureLooks = 0;
+                    ShotOnce("5-picture");
                     ++seen.pictures;
-                    Shot("5-picture");
                     seen.pictureTitle = picture->m_strTitle;
                     seen.picturePath = picture->m_strPicture;
                     picture->EndDialog(learner.printPicture ? IDOK : IDCANCEL);
@@ -364,7 +372,11 @@ protected:
                         dialog->EndDialog(-7);
                     }
         };
-        Shot("1-pane");
+        m_shots.clear();
+        if (std::getenv("PELLIX_TEST_SHOTS"))
+            for (int i = 0; i < 50; ++i)
+                QCoreApplication::processEvents(); // the window system's exposures, for the picture
+        ShotOnce("1-pane");
         watcher.SetTimer(1, 100, nullptr);
         m_clock->RunWhenIdle(true);
         CLesenView* view = View();
@@ -381,7 +393,15 @@ protected:
         return seen;
     }
 
+    // Each picture once per run.
+    void ShotOnce(const char* name)
+    {
+        if (m_shots.insert(name).second)
+            Shot(name);
+    }
+
     std::unique_ptr<pellix::ui::VirtualClock> m_clock;
+    std::set<std::string> m_shots;
 };
 
 } // namespace reading_road
