@@ -237,7 +237,8 @@ protected:
     }
 
     // A homework file with one reading task "Lesen" whose texts are the book.
-    void WriteHomework(const fs::path& path, CBook& book, const std::vector<ChapterSpec>& chapters, bool withPatient)
+    void WriteHomework(const fs::path& path, CBook& book, const std::vector<ChapterSpec>& chapters, bool withPatient,
+                       bool lockSettings = false)
     {
         CBoxtreeFrame settings;
         CTextProp prop;
@@ -270,6 +271,8 @@ protected:
             patient.CoCreateGuid();
             doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
         }
+        if (lockSettings)
+            doc.m_RootFrame.AddData(1, "GLOBAL_LOCK_SETTINGS");
         doc.m_RootFrame.AddData(task, "Lesen");
         ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
     }
@@ -298,6 +301,27 @@ protected:
     {
         HTREEITEM bookItem = BookTreeItem(under, book);
         return bookItem ? BookTreeItem(bookItem, chapter) : nullptr;
+    }
+
+    CComboBox& Combo(UINT id) { return *static_cast<CComboBox*>(View()->GetDlgItem(static_cast<int>(id))); }
+
+    // The learner picks an entry (by its text) as the combo box reports it.
+    void Choose(UINT id, const char* utf8)
+    {
+        CComboBox& combo = Combo(id);
+        const int index = combo.FindStringExact(-1, pellix::FromUtf8(utf8));
+        ASSERT_GE(index, 0) << utf8;
+        combo.SetCurSel(index);
+        View()->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    }
+
+    CString Chosen(UINT id)
+    {
+        CString text;
+        CComboBox& combo = Combo(id);
+        if (combo.GetCurSel() >= 0)
+            combo.GetLBText(combo.GetCurSel(), text);
+        return text;
     }
 
     // "Jetzt üben" on the self-running clock, the learner answering what shows.

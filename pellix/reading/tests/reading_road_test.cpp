@@ -199,6 +199,54 @@ TEST_F(ReadingRoadTest, FailedRunsStoreNothingAndEmptyTextsEarnNothing)
     EXPECT_EQ(Profile()->m_nPoints, 1);
 }
 
+TEST_F(ReadingRoadTest, ThePaneWritesEveryChoiceIntoTheNodesSettings)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni("20,30,80,100");
+    CString name;
+    ASSERT_TRUE(Select(ReadingNode(&name)));
+    ASSERT_NE(View(), nullptr);
+    CTextProp& stored = *Profile()->FindTextProp(name);
+    EXPECT_EQ(View()->GetTextProp(), &stored);
+    EXPECT_EQ(Chosen(CLesenView::kSpeed), "100 % Normalgeschw.");
+    EXPECT_EQ(Chosen(CLesenView::kSegmentation), pellix::FromUtf8("Wörter ohne Limit"));
+
+    // The keyboard cleared, then keyboard-only speed: the box is ticked again.
+    auto& keyboard = *static_cast<CButton*>(View()->GetDlgItem(CLesenView::kKeyboard));
+    keyboard.SetCheck(BST_UNCHECKED);
+    View()->SendMessage(WM_COMMAND, MAKEWPARAM(CLesenView::kKeyboard, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(keyboard.GetSafeHwnd()));
+    EXPECT_EQ(stored.bEnableKeyBoard, 0);
+    Choose(CLesenView::kSpeed, "< nur Tastatursteuerung >");
+    EXPECT_EQ(keyboard.GetCheck(), BST_CHECKED);
+    EXPECT_EQ(stored.bEnableKeyBoard, 1);
+    EXPECT_EQ(stored.bEnableTimer, 0);
+
+    // Short segments turn punctuation off and lock it; syllables free it again.
+    Choose(CLesenView::kPunctuation, "<eingeschaltet>");
+    Choose(CLesenView::kSegmentation, "3 Buchstaben");
+    EXPECT_EQ(Chosen(CLesenView::kPunctuation), "<ausgeschaltet>");
+    EXPECT_FALSE(Combo(CLesenView::kPunctuation).IsWindowEnabled());
+    EXPECT_EQ(stored.nSchwierigkeit, 30u);
+    EXPECT_EQ(stored.bShowSatzzeichen, 0);
+    Choose(CLesenView::kSegmentation, "Silbenweise");
+    EXPECT_TRUE(Combo(CLesenView::kPunctuation).IsWindowEnabled());
+
+    // Two letters at normal speed leave no room for 0.4 s: the speed goes down to 80 %.
+    Choose(CLesenView::kSegmentation, "2 Buchstaben");
+    Choose(CLesenView::kSpeed, "100 % Normalgeschw.");
+    Choose(CLesenView::kDelay, "0.4 Sekunden");
+    EXPECT_EQ(Chosen(CLesenView::kSpeed), "80 %");
+    EXPECT_DOUBLE_EQ(stored.nPhonemTimeoutFactor, 1.25);
+    EXPECT_EQ(stored.bDelayedBeep, 4);
+
+    Choose(CLesenView::kTextContrast, "40 %");
+    Choose(CLesenView::kCursorContrast, "70 %");
+    EXPECT_EQ(stored.bKontrast, 40);
+    EXPECT_EQ(stored.GetCursorKontrast(), 70);
+    EXPECT_TRUE(Profile()->IsModified());
+}
+
 TEST_F(ReadingRoadTest, AChapterOfTheDemoLibraryReadsToThePicture)
 {
     // The demo library of this build, as the library installer puts it into the documents root.
@@ -231,7 +279,7 @@ TEST_F(ReadingRoadTest, AHomeworkTaskKeepsItsResultsOnlyWhenItNamesItsLearner)
     SetEnv("PELLIX_EXTRA_VOLUMES", stick);
     std::vector<ChapterSpec> chapters;
     CBook book = MakeBook(chapters);
-    WriteHomework(stick / "Mit Lerner.hal", book, chapters, true);
+    WriteHomework(stick / "Mit Lerner.hal", book, chapters, true, true);
     WriteHomework(stick / "Ohne Lerner.hal", book, chapters, false);
     ASSERT_TRUE(Start());
     WriteTextsIni();
@@ -245,6 +293,8 @@ TEST_F(ReadingRoadTest, AHomeworkTaskKeepsItsResultsOnlyWhenItNamesItsLearner)
         ASSERT_TRUE(Select(Tree().GetChildItem(homework)));
         ASSERT_NE(View(), nullptr) << "a reading task shows the reading pane";
         EXPECT_EQ(View()->GetMode(), 2);
+        EXPECT_EQ(View()->GetDlgItem(CLesenView::kSpeed)->IsWindowEnabled(), withPatient ? FALSE : TRUE)
+            << "the first homework locks its settings";
         const HTREEITEM homeworkTexts = BookTreeItem(nullptr, pellix::LoadText(61252));
         ASSERT_NE(homeworkTexts, nullptr);
         const HTREEITEM chapter = ChapterItem("Tiere", "Der Hund", homeworkTexts);
