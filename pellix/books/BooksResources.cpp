@@ -1,0 +1,185 @@
+// The own-book and recycle-bin panes' resources: their templates, strings and icons (the arrows of
+// the chapter moves, a chapter page, a deleted chapter and a word list; our own drawings).
+#include "core/DialogLayout.h"
+#include "pellix/app/PellixModule.h"
+#include "pellix/books/BookView.h"
+#include "pellix/books/TextListeCltl.h"
+#include "pellix/books/TexteEditView.h"
+#include "pellix/books/TrashFormView.h"
+#include "platform/ui/IconResource.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+using pellix::core::Button;
+using pellix::core::Item;
+using pellix::core::kChild;
+using pellix::core::Label;
+using pellix::core::MakeDialogTemplate;
+using pellix::ui::DialogTemplate;
+
+constexpr DWORD kFormStyle = WS_CHILD | DS_CONTROL;
+constexpr DWORD kList = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWSELALWAYS;
+
+DialogTemplate OwnTextsTemplate()
+{
+    using V = CTexteEditView;
+    return MakeDialogTemplate(kFormStyle, 400, 260, nullptr, {
+        Label("Eigene Lesetexte", 10, 8, 300, 20, V::kHeading),
+        Label("Hier verwalten Sie Ihre eigenen Bücher. Ein Buchtitel lässt sich in der Liste umbenennen.",
+              10, 32, 380, 10),
+        Item("SysListView32", nullptr, V::kBookList, 10, 46, 380, 160, kList | LVS_SINGLESEL | LVS_EDITLABELS),
+        Button("Neues Buch anlegen", V::kNewBook, 10, 214, 90, 16),
+        Button("Buch löschen", V::kDeleteBook, 106, 214, 90, 16),
+    });
+}
+
+DialogTemplate BookTemplate()
+{
+    using V = CBookView;
+    return MakeDialogTemplate(kFormStyle, 420, 290, nullptr, {
+        Label("Buch", 10, 8, 300, 20, V::kHeading),
+        Label("Buchtitel", 10, 34, 100, 12, V::kTitleLabel),
+        Item("EDIT", nullptr, V::kTitle, 110, 32, 240, 14, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL),
+        Label("Buchbeschreibung", 10, 52, 100, 12, V::kDescriptionLabel),
+        Item("EDIT", nullptr, V::kDescription, 110, 50, 240, 28,
+             kChild | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN),
+        Item("SysListView32", nullptr, V::kChapterList, 10, 86, 370, 160, kList | LVS_SINGLESEL),
+        Item("BUTTON", "auf", V::kUp, 386, 120, 24, 24, kChild | WS_TABSTOP | BS_OWNERDRAW),
+        Item("BUTTON", "ab", V::kDown, 386, 150, 24, 24, kChild | WS_TABSTOP | BS_OWNERDRAW),
+        Button("Kapitel hinzufügen", V::kAddChapter, 10, 254, 90, 16),
+        Button("Kapitel bearbeiten", V::kEditChapter, 106, 254, 90, 16),
+        Button("Kapitel löschen", V::kDeleteChapter, 202, 254, 90, 16),
+    });
+}
+
+DialogTemplate TrashTemplate()
+{
+    using V = CTrashFormView;
+    return MakeDialogTemplate(kFormStyle, 420, 260, nullptr, {
+        Label("Gelöschte Objekte", 10, 8, 300, 20, V::kHeading),
+        Item("SysListView32", nullptr, V::kList, 10, 36, 400, 180, kList),
+        Button("endgültig löschen", V::kDelete, 10, 224, 90, 16),
+        Button("wiederherstellen", V::kRestore, 106, 224, 90, 16),
+        Button("alles endgültig löschen", V::kEmpty, 202, 224, 100, 16),
+    });
+}
+
+// --- Icons
+
+QImage Arrow(int size, bool up)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    QPainterPath arrow;
+    arrow.moveTo(16, 3);
+    arrow.lineTo(29, 17);
+    arrow.lineTo(21, 17);
+    arrow.lineTo(21, 29);
+    arrow.lineTo(11, 29);
+    arrow.lineTo(11, 17);
+    arrow.lineTo(3, 17);
+    arrow.closeSubpath();
+    if (!up) {
+        p.translate(0, 32);
+        p.scale(1, -1);
+    }
+    p.setPen(QPen(QColor(30, 90, 40), 1.5));
+    p.setBrush(QColor(70, 170, 80));
+    p.drawPath(arrow);
+    return image;
+}
+
+// A page with lines of text; a red cross over it for a deleted chapter.
+QImage Page(int size, bool deleted)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(90, 90, 90), 1.5));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(6, 3, 20, 26));
+    p.setPen(QPen(QColor(60, 110, 190), 2));
+    for (int y = 9; y <= 23; y += 4)
+        p.drawLine(QPointF(10, y), QPointF(y == 23 ? 17 : 22, y));
+    if (deleted) {
+        p.setPen(QPen(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(14, 17), QPointF(28, 30));
+        p.drawLine(QPointF(28, 17), QPointF(14, 30));
+    }
+    return image;
+}
+
+// A card with a column of short words: a word list.
+QImage WordList(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 32.0, size / 32.0);
+    p.setPen(QPen(QColor(150, 110, 40), 1.5));
+    p.setBrush(QColor(255, 240, 190));
+    p.drawRoundedRect(QRectF(4, 3, 24, 26), 3, 3);
+    p.setPen(QPen(QColor(200, 70, 40), 2.5, Qt::SolidLine, Qt::RoundCap));
+    for (int y = 9; y <= 24; y += 5) {
+        p.drawPoint(QPointF(9, y));
+        p.drawLine(QPointF(13, y), QPointF(y % 2 ? 24 : 20, y));
+    }
+    return image;
+}
+
+const struct BooksResources {
+    BooksResources()
+    {
+        const HINSTANCE module = pellix::ProgramResources();
+        pellix::AddStrings(module, {
+            // The editor's own questions that its module does not carry.
+            {22002, "Soll diese Buch wirklich gelöscht werden?"},
+            {22003, "Soll dieses Kapitel wirklich gelöscht werden?"},
+            {22126, "Texte bearbeiten"},
+            {5070, "Buchbeschreibung"},
+            {61211, "Name"},
+            {61212, "Löschdatum"},
+            {61213, "Typ"},
+            {61214, "Ursprung"},
+            {61215, "Kapitel"},
+            {61216, "Wörter"},
+            {61217, "Beschreibung"},
+            {61218, "Buchtitel"},
+            {61219, "Markieren Sie das zu löschende Buch"},
+            {61220, "Buchvorlage"},
+            {61221, "Kapitelvorlage"},
+            {61222, "Wählen Sie das Kapitel aus, das sie löschen wollen."},
+            {61242, "Wählen Sie das Kapitel aus, das sie bearbeiten wollen."},
+            {61246, "Wortliste"},
+            {61249, "Wollen Sie die ausgewählten Objekte wiederherstellen?"},
+            {61250, "Eigene Lesetexte.bsd"},
+            {61251, "In diesem Ordner existiert bereits ein Objekt mit diesem Namen. Soll es ersetzt werden?"},
+            {61260, "Ungültiger Name"},
+            {61264, "Markieren Sie die Objekte, die Sie löschen wollen."},
+            {61265, "Konnte Buch nicht umbenennen."},
+            {61289, "Wiederherstellen fehlgeschlagen."},
+            {61569, "Texte können momentan nicht bearbeitet werden,\nda sie von <user> am Rechner <system> zur "
+                    "Bearbeitung geöffnet sind."},
+        });
+        pellix::ui::RegisterDialogTemplate(module, CTexteEditView::IDD, OwnTextsTemplate());
+        pellix::ui::RegisterDialogTemplate(module, CBookView::IDD, BookTemplate());
+        pellix::ui::RegisterDialogTemplate(module, CTrashFormView::IDD, TrashTemplate());
+        pellix::ui::AddIconResource(module, CBookView::kIconUp, {Arrow(32, true), Arrow(16, true)});
+        pellix::ui::AddIconResource(module, CBookView::kIconDown, {Arrow(32, false), Arrow(16, false)});
+        pellix::ui::AddIconResource(module, CTextListeCltl::kDefaultIcon, {Page(32, false), Page(20, false), Page(16, false)});
+        pellix::ui::AddIconResource(module, CTrashFormView::kIconChapter, {Page(32, true), Page(20, true), Page(16, true)});
+        pellix::ui::AddIconResource(module, CTrashFormView::kIconWordList, {WordList(32), WordList(20), WordList(16)});
+    }
+} registrar;
+
+} // namespace
