@@ -18,8 +18,9 @@ BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<
         v.result = BookName::Empty;
         return v;
     }
-    // The title names a file and a folder: it must stay one component of the path.
-    if (name == "." || name == ".." || name.Find('/') >= 0 || name.Find('\\') >= 0) {
+    // The title names a file and a folder: one component of the path, neither hidden nor losing
+    // its last dot on a Windows disk (the new-book dialog refuses the same).
+    if (name[0] == '.' || name[name.GetLength() - 1] == '.' || name.Find('/') >= 0 || name.Find('\\') >= 0) {
         v.result = BookName::NotPlain;
         return v;
     }

@@ -14,7 +14,7 @@ enum class BookName {
     Ok,
     Empty,      // nothing after trimming: nothing is done
     Forbidden,  // a character of the forbidden list (named in the verdict)
-    NotPlain,   // "." or "..": no file-name component
+    NotPlain,   // beginning or ending with a dot ("." and ".." among them)
     Duplicate,  // another book has that title without regard to case
 };
 

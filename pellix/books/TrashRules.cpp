@@ -150,10 +150,12 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
                      project.m_bCompiledOnce))
         return Outcome::Failed;
+    // Saving names the project after its file; the tree knows it by the title it had.
+    const CString title = project.GetTitle();
     if (!SaveProject(project, file))
         return SaveFailed();
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
-    ProjectChanged(project.GetTitle());
+    ProjectChanged(title);
     return Outcome::Done;
 }
 
@@ -186,11 +188,12 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
                      project.m_bCompiledOnce))
         return Outcome::Failed;
+    const CString title = project.GetTitle();
     if (!SaveProject(project, file))
         return SaveFailed();
     if (newBook) {
         BereinigeTexte(&project, m_folders.texts, m_folders.templates);
-        ProjectChanged(project.GetTitle());
+        ProjectChanged(title);
     }
     return Outcome::Done;
 }
