@@ -137,6 +137,8 @@ void CBookView::OnUpdate(CView*, LPARAM, CObject*)
         app->SetWndNoTranslation(GetDlgItem(kDescription));
     }
     pellix::panes::TranslateWindow(this);
+    // The white background is painted on an erase only.
+    Invalidate(TRUE);
 }
 
 void CBookView::UpdateButtons()

@@ -26,14 +26,15 @@ constexpr DWORD kList = kChild | WS_BORDER | WS_TABSTOP | LVS_REPORT | LVS_SHOWS
 
 DialogTemplate OwnTextsTemplate()
 {
+    // The buttons above the list: the list grows with the pane down to its bottom.
     using V = CTexteEditView;
     return MakeDialogTemplate(kFormStyle, 400, 260, nullptr, {
-        Label("Eigene Lesetexte", 10, 8, 300, 20, V::kHeading),
+        Label("Eigene Lesetexte", 10, 6, 300, 26, V::kHeading),
         Label("Hier verwalten Sie Ihre eigenen Bücher. Ein Buchtitel lässt sich in der Liste umbenennen.",
-              10, 32, 380, 10),
-        Item("SysListView32", nullptr, V::kBookList, 10, 46, 380, 160, kList | LVS_SINGLESEL | LVS_EDITLABELS),
-        Button("Neues Buch anlegen", V::kNewBook, 10, 214, 90, 16),
-        Button("Buch löschen", V::kDeleteBook, 106, 214, 90, 16),
+              10, 34, 380, 10),
+        Button("Neues Buch anlegen", V::kNewBook, 10, 48, 90, 16),
+        Button("Buch löschen", V::kDeleteBook, 106, 48, 90, 16),
+        Item("SysListView32", nullptr, V::kBookList, 10, 70, 380, 180, kList | LVS_SINGLESEL | LVS_EDITLABELS),
     });
 }
 
@@ -41,18 +42,18 @@ DialogTemplate BookTemplate()
 {
     using V = CBookView;
     return MakeDialogTemplate(kFormStyle, 420, 290, nullptr, {
-        Label("Buch", 10, 8, 300, 20, V::kHeading),
-        Label("Buchtitel", 10, 34, 100, 12, V::kTitleLabel),
-        Item("EDIT", nullptr, V::kTitle, 110, 32, 240, 14, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL),
-        Label("Buchbeschreibung", 10, 52, 100, 12, V::kDescriptionLabel),
-        Item("EDIT", nullptr, V::kDescription, 110, 50, 240, 28,
+        Label("Buch", 10, 6, 300, 26, V::kHeading),
+        Label("Buchtitel", 10, 36, 120, 14, V::kTitleLabel),
+        Item("EDIT", nullptr, V::kTitle, 135, 36, 250, 14, kChild | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL),
+        Label("Buchbeschreibung", 10, 56, 120, 14, V::kDescriptionLabel),
+        Item("EDIT", nullptr, V::kDescription, 135, 56, 250, 28,
              kChild | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN),
-        Item("SysListView32", nullptr, V::kChapterList, 10, 86, 370, 160, kList | LVS_SINGLESEL),
-        Item("BUTTON", "auf", V::kUp, 386, 120, 24, 24, kChild | WS_TABSTOP | BS_OWNERDRAW),
-        Item("BUTTON", "ab", V::kDown, 386, 150, 24, 24, kChild | WS_TABSTOP | BS_OWNERDRAW),
-        Button("Kapitel hinzufügen", V::kAddChapter, 10, 254, 90, 16),
-        Button("Kapitel bearbeiten", V::kEditChapter, 106, 254, 90, 16),
-        Button("Kapitel löschen", V::kDeleteChapter, 202, 254, 90, 16),
+        Button("Kapitel hinzufügen", V::kAddChapter, 10, 92, 90, 16),
+        Button("Kapitel bearbeiten", V::kEditChapter, 106, 92, 90, 16),
+        Button("Kapitel löschen", V::kDeleteChapter, 202, 92, 90, 16),
+        Item("BUTTON", "auf", V::kUp, 310, 90, 20, 20, kChild | WS_TABSTOP | BS_OWNERDRAW),
+        Item("BUTTON", "ab", V::kDown, 334, 90, 20, 20, kChild | WS_TABSTOP | BS_OWNERDRAW),
+        Item("SysListView32", nullptr, V::kChapterList, 10, 116, 400, 164, kList | LVS_SINGLESEL),
     });
 }
 
@@ -60,11 +61,11 @@ DialogTemplate TrashTemplate()
 {
     using V = CTrashFormView;
     return MakeDialogTemplate(kFormStyle, 420, 260, nullptr, {
-        Label("Gelöschte Objekte", 10, 8, 300, 20, V::kHeading),
-        Item("SysListView32", nullptr, V::kList, 10, 36, 400, 180, kList),
-        Button("endgültig löschen", V::kDelete, 10, 224, 90, 16),
-        Button("wiederherstellen", V::kRestore, 106, 224, 90, 16),
-        Button("alles endgültig löschen", V::kEmpty, 202, 224, 100, 16),
+        Label("Gelöschte Objekte", 10, 6, 300, 26, V::kHeading),
+        Button("endgültig löschen", V::kDelete, 10, 36, 90, 16),
+        Button("wiederherstellen", V::kRestore, 106, 36, 90, 16),
+        Button("alles endgültig löschen", V::kEmpty, 202, 36, 100, 16),
+        Item("SysListView32", nullptr, V::kList, 10, 58, 400, 192, kList),
     });
 }
 

@@ -166,6 +166,8 @@ void CTrashFormView::OnUpdate(CView*, LPARAM, CObject*)
     }
     UpdateData(TRUE);
     pellix::panes::TranslateWindow(this);
+    // The white background is painted on an erase only.
+    Invalidate(TRUE);
 }
 
 void CTrashFormView::BinChanged()
