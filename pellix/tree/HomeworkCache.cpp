@@ -14,47 +14,32 @@ CHomeworkCache::CHomeworkCache(Opener opener) : m_opener(std::move(opener)) {}
 
 CHomeworkCache::~CHomeworkCache() = default;
 
-CString CHomeworkCache::Key(const CString& path)
-{
-    CString key = path;
-    key.MakeLower();
-    return key;
-}
-
 BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
 {
     doc.reset();
-    const CString key = Key(path);
-    auto it = m_docs.find(key);
+    auto it = m_docs.find(path);
     if (it != m_docs.end()) {
         if (!CFileName(path).Exist()) {
             // The medium went: nobody may keep working on (or save) what it held.
             m_docs.erase(it);
             return FALSE;
         }
-        // A file that failed to open stays failed until the next search empties the cache:
-        // handing out its half-read tree as open would let a view save it over the file.
-        if (!it->second.opened)
-            return FALSE;
-        doc = it->second.doc;
+        doc = it->second;
         return TRUE;
     }
-    Entry entry{std::make_shared<CBoxtreeDoc>(), FALSE};
-    entry.doc->m_bAutoDelete = FALSE;
-    entry.opened = m_opener(*entry.doc, path);
-    const BOOL opened = entry.opened;
-    if (opened)
-        doc = entry.doc;
-    m_docs.emplace(key, std::move(entry));
-    return opened;
+    auto fresh = std::make_shared<CBoxtreeDoc>();
+    fresh->m_bAutoDelete = FALSE;
+    if (!m_opener(*fresh, path))
+        return FALSE;
+    doc = fresh;
+    m_docs.emplace(path, std::move(fresh));
+    return TRUE;
 }
 
 std::weak_ptr<CBoxtreeDoc> CHomeworkCache::Find(const CString& path) const
 {
-    auto it = m_docs.find(Key(path));
-    if (it == m_docs.end() || !it->second.opened)
-        return {};
-    return it->second.doc;
+    auto it = m_docs.find(path);
+    return it == m_docs.end() ? std::weak_ptr<CBoxtreeDoc>() : it->second;
 }
 
 void CHomeworkCache::Clear()

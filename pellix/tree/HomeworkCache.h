@@ -1,7 +1,8 @@
 #pragma once
-// The open homework documents, one per file, keyed by the lower-case path. The cache owns them;
-// a view gets a weak reference, because a search empties the cache before the pane it shows is
-// replaced: lock() it for each use and take an empty result as "the homework is gone".
+// The open homework documents, one per file, keyed by the exact path (two names that differ by
+// case are two files). The cache owns them; a view gets a weak reference, because a search
+// empties the cache before the pane it shows is replaced: lock() it for each use and take an
+// empty result as "the homework is gone".
 #include "platform/base/String.h"
 
 #include <functional>
@@ -25,9 +26,10 @@ public:
     CHomeworkCache& operator=(const CHomeworkCache&) = delete;
 
     // A cached document whose file still exists: it, TRUE. A cached one whose file is gone:
-    // dropped, FALSE. Not cached: made, cached and opened; the open's result. A document whose
-    // open failed stays cached (no second message about the damaged file) and keeps answering
-    // FALSE until Clear.
+    // dropped, FALSE. Not cached: made and opened, and cached only when it opened. A document
+    // whose open failed is never kept: handing out its half-read tree would let a view save it
+    // over the damaged file; the next request opens the file anew (and fails again, or finds it
+    // mended).
     BOOL Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc);
     // The cached document of that path without touching the file; empty when none.
     std::weak_ptr<CBoxtreeDoc> Find(const CString& path) const;
@@ -35,13 +37,8 @@ public:
     size_t GetCount() const { return m_docs.size(); }
 
 private:
-    static CString Key(const CString& path);
-    struct Entry {
-        std::shared_ptr<CBoxtreeDoc> doc;
-        BOOL opened;
-    };
     Opener m_opener;
-    std::map<CString, Entry> m_docs;
+    std::map<CString, std::shared_ptr<CBoxtreeDoc>> m_docs;
 };
 
 } // namespace pellix::tree

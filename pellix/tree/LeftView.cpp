@@ -1,4 +1,5 @@
 #include "pellix/tree/LeftView.h"
+#include "pellix/tree/LeftView_p.h"
 
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
@@ -23,29 +24,15 @@
 
 using namespace pellix::tree;
 
-namespace {
-
-constexpr UINT kIdsExerciseRoot = 61206;
-constexpr UINT kIdsOwnMaterialRoot = 61207;
-constexpr UINT kIdsTrash = 61208;
-constexpr UINT kIdsListEditor = 61209;
-constexpr UINT kIdsHomework = 61252;
-constexpr UINT kIdsReadingRoot = 61272;
-constexpr UINT kIdsLoading = 61303;
-constexpr UINT kIdsPrintStation = 61534;
-constexpr UINT kIdsNoHomeworkFound = 61537;
-constexpr UINT kIdsOwnTexts = 61538;
-constexpr UINT kIdsReady = 57345;
-
 // --- What the tree needs of the application and the main frame. Kept in one place, so that it
 // follows their classes as they grow.
 
-CWinAppEx* AppEx()
+CWinAppEx* pellix::tree::detail::AppEx()
 {
     return dynamic_cast<CWinAppEx*>(AfxGetApp());
 }
 
-void SetStatusText(UINT id)
+void pellix::tree::detail::SetStatusText(UINT id)
 {
     CWnd* main = AfxGetMainWnd();
     if (dynamic_cast<CMainFrame*>(main))
@@ -53,6 +40,23 @@ void SetStatusText(UINT id)
     else if (auto* frame = dynamic_cast<CFrameWnd*>(main))
         frame->SetMessageText(pellix::LoadText(id));
 }
+
+namespace {
+
+using pellix::tree::detail::AppEx;
+using pellix::tree::detail::SetStatusText;
+using pellix::tree::detail::kIdsHomework;
+using pellix::tree::detail::kIdsReady;
+
+constexpr UINT kIdsExerciseRoot = 61206;
+constexpr UINT kIdsOwnMaterialRoot = 61207;
+constexpr UINT kIdsTrash = 61208;
+constexpr UINT kIdsListEditor = 61209;
+constexpr UINT kIdsReadingRoot = 61272;
+constexpr UINT kIdsLoading = 61303;
+constexpr UINT kIdsPrintStation = 61534;
+constexpr UINT kIdsNoHomeworkFound = 61537;
+constexpr UINT kIdsOwnTexts = 61538;
 
 // The frame's Rename, Delete, Move up and Move down commands follow the shown pane.
 void SetFrameCommandFlags(const SwitchDecision& d)
@@ -718,149 +722,3 @@ void CLeftView::UpdateRightView()
     SetStatusText(kIdsReady);
     m_nHomeworkOverride = 0;
 }
-
-// --- Homework: the least the tree needs until the homework files come. No search finds any.
-
-CFileName CLeftView::GetHomeworkPath(HTREEITEM node) const
-{
-    if (!node)
-        node = GetCurrentItem();
-    const int kind = GetItemIconId(node);
-    if (IsReadingSettingsKind(kind) || IsDiagSettingsKind(kind))
-        node = GetTreeCtrl().GetParentItem(node);
-    else if (kind != kHomeworkFile)
-        return {};
-    const NodeRecord* record = GetNodeRecord(node);
-    return record && record->kind == kHomeworkFile ? CFileName(record->path) : CFileName();
-}
-
-CString CLeftView::GetHomeworkFolder() const
-{
-    const CString path = GetHomeworkPath();
-    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
-    return slash < 0 ? CString() : path.Left(slash);
-}
-
-BOOL CLeftView::OpenHomeworkDocument(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
-{
-    return m_HomeworkDocs.Open(path, doc);
-}
-
-BOOL CLeftView::GetHomeworkDocument(std::weak_ptr<CBoxtreeDoc>& doc)
-{
-    const CFileName path = GetHomeworkPath();
-    if (path.IsEmpty()) {
-        doc.reset();
-        return FALSE;
-    }
-    return OpenHomeworkDocument(path, doc);
-}
-
-LANGUAGES_TYPE CLeftView::GetHomeworkLanguage(CBoxtreeFrame* /*task*/)
-{
-    return static_cast<LANGUAGES_TYPE>(7);
-}
-
-BOOL CLeftView::IsLockedByHomework() const
-{
-    HTREEITEM current = GetCurrentItem();
-    if (!current)
-        return FALSE;
-    HTREEITEM parent = GetTreeCtrl().GetParentItem(current);
-    if (IsHomeworkKind(GetItemIconId(parent ? parent : current)))
-        return FALSE;
-    POSITION pos = m_mapHomeworkFlags.GetStartPosition();
-    while (pos) {
-        HTREEITEM node;
-        int flag;
-        m_mapHomeworkFlags.GetNextAssoc(pos, node, flag);
-        if (flag)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-int CLeftView::CheckHomework()
-{
-    HTREEITEM selected = GetTreeCtrl().GetSelectedItem();
-    const NodeRecord* record = GetNodeRecord(selected);
-    if (record && !record->path.IsEmpty() && record->kind == kHomeworkFile) {
-        const CFileName path(record->path);
-        if (!path.Exist())
-            return -4;
-        return path.GetExtension().CompareNoCase(".hal") == 0 ? 2 : -2;
-    }
-    RefreshSearchFolders();
-    return -6;
-}
-
-BOOL CLeftView::AddHomeworkNode(const CString& /*path*/, HTREEITEM& /*last*/)
-{
-    return FALSE;
-}
-
-void CLeftView::AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root)
-{
-    if (!node)
-        return;
-    DeleteChildren(node);
-    if (!root)
-        return;
-    for (POSITION pos = root->GetHeadPosition(); pos;) {
-        auto* task = dynamic_cast<CBoxtreeFrame*>(root->CObList::GetNext(pos));
-        if (!task)
-            continue;
-        const bool reading = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("LeseEinstellungen"))) != nullptr;
-        const bool diag = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString("DiagEinstellung"))) != nullptr;
-        const bool data = task->GetAt(CString("Daten")) != nullptr;
-        Insert(task->m_strName, HomeworkTaskKind(reading, diag, data), node);
-    }
-}
-
-void CLeftView::RemoveHomeworkNodes()
-{
-    CloseHomeworkDocuments();
-}
-
-void CLeftView::CloseHomeworkDocuments()
-{
-    m_HomeworkDocs.Clear();
-}
-
-BOOL CLeftView::IsHomeworkInTree(const CString& path) const
-{
-    const CTreeCtrl& tree = GetTreeCtrl();
-    for (HTREEITEM node = tree.GetRootItem(); node; node = tree.GetNextSiblingItem(node)) {
-        const NodeRecord* record = GetNodeRecord(node);
-        if (record && record->kind == kHomeworkFile && !record->path.IsEmpty() && record->path.CompareNoCase(path) == 0)
-            return TRUE;
-    }
-    return FALSE;
-}
-
-CString CLeftView::BuildSearchFolders(BOOL /*bIncludeAll*/)
-{
-    return {};
-}
-
-BOOL CLeftView::RefreshSearchFolders()
-{
-    const CString folders = BuildSearchFolders(FALSE);
-    const BOOL changed = folders != m_strSearchFolders;
-    m_strSearchFolders = folders;
-    return changed;
-}
-
-BOOL CLeftView::SearchHomework(BOOL& bFound)
-{
-    bFound = FALSE;
-    CPellixDoc* doc = GetDocument();
-    if (doc && doc->m_bExerciseRunning)
-        return FALSE;
-    RemoveHomeworkNodes();
-    SetStatusText(kIdsReady);
-    PostMessage(WM_TREECOMMAND, 12, 0);
-    return FALSE;
-}
-
-void CLeftView::ChooseHomeworkFile() {}

@@ -6,7 +6,8 @@
 //
 // Item data is the id of a record in m_Nodes (path, settings position, book index, untranslated
 // name); TVN_DELETEITEM drops the record, so nothing leaks and no id outlives its node.
-// Homework documents live in m_HomeworkDocs; views get weak references to them.
+// Homework documents live in m_HomeworkDocs (keyed by the exact path); views get weak references
+// to them.
 #include "core/classes/imaging/ImageListEx.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/app/Languages.h"
@@ -78,23 +79,48 @@ public:
     void UpdateRightView();
     BOOL ReplaceRightPane(CRuntimeClass* pViewClass, const CString& title, BOOL bForce);
 
-    // --- Homework (the search and the homework nodes come with the homework files; until then
-    // the tree finds none)
+    // --- Homework (LeftViewHomework.cpp; the file's layout and the helpers that read and write
+    // a task are in pellix/homework/HomeworkFile.h)
+    // A homework file node's own path, a task node's parent's; else empty. Null: the current node.
     CFileName GetHomeworkPath(HTREEITEM node = nullptr) const;
+    // GetHomeworkPath up to its last separator.
     CString GetHomeworkFolder() const;
+    // The cached document of that exact path (see CHomeworkCache); FALSE when it is gone or does
+    // not open.
     BOOL OpenHomeworkDocument(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc);
+    // The current node's homework, with "VERSION_PELLIX" stamped (stored with the next save).
     BOOL GetHomeworkDocument(std::weak_ptr<CBoxtreeDoc>& doc);
+    // The content language of a task frame's "Sprache"; with null, of the current node's task
+    // frame (its document fetched as GetHomeworkDocument does). German (7) when anything is
+    // missing.
     LANGUAGES_TYPE GetHomeworkLanguage(CBoxtreeFrame* task);
+    // TRUE when a homework in the tree allows only its own tasks and the current node is not
+    // one of a homework.
     BOOL IsLockedByHomework() const;
+    // For the selected node: 2 a homework file, -2 another kind of file, -4 its file is gone;
+    // a homework root without a file: -5 homework files wait on a volume, -6 none.
     int CheckHomework();
+    // A ".hal" file that opens becomes a node: the homework root when last is null, else a new
+    // top-level node after last; last := the node. FALSE when it is no homework or fails to open.
     BOOL AddHomeworkNode(const CString& path, HTREEITEM& last);
+    // The task nodes of a homework file node, one per frame of the root, in file order.
     void AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root);
+    // Every homework file node goes: the homework root stays as 137 "Hausaufgabe" (or, while the
+    // start-up placeholder is there, that placeholder stays the root); the cache is emptied.
     void RemoveHomeworkNodes();
     void CloseHomeworkDocuments();
+    // Whether a top-level homework node has exactly this path.
     BOOL IsHomeworkInTree(const CString& path) const;
+    // The removable volumes, each "<mount point>/" and ";": with bIncludeAll every one, else
+    // those that hold a "*.hal" file.
     virtual CString BuildSearchFolders(BOOL bIncludeAll);
+    // m_strSearchFolders := BuildSearchFolders(FALSE); TRUE when it changed.
     virtual BOOL RefreshSearchFolders();
+    // Nothing while an exercise runs (FALSE). Else the homework nodes are built anew from the
+    // search folders and the chosen file; bFound tells whether any homework file was there.
+    // A search whose every file failed to open sets m_nHomeworkOverride to 1.
     virtual BOOL SearchHomework(BOOL& bFound);
+    // The file dialog for a homework the learner picks; a chosen file is searched at once.
     void ChooseHomeworkFile();
     pellix::tree::CHomeworkCache& GetHomeworkCache() { return m_HomeworkDocs; }
     const pellix::tree::CTreeNodes& GetNodes() const { return m_Nodes; }

@@ -263,6 +263,9 @@ void AddTreeResources(HINSTANCE module)
         pellix::ui::AddIconResource(module, static_cast<UINT>(icon.kind),
                                     {PaintNodeIcon(icon.kind, 25), PaintNodeIcon(icon.kind, 50)});
     pellix::AddStrings(module, {
+        {21242, "Suche Hausaufgaben ..."},
+        {21243, "Dieses Hausaufgabenformat wird nicht länger unterstützt."},
+        {27214, "Morvath Lese-Hausaufgaben (*.hal)|*.hal|"},
         {61206, "Unterricht"},
         {61207, "Übungsmaterial erstellen"},
         {61208, "Gelöschte Objekte"},

@@ -1,6 +1,6 @@
-// The homework document cache: one document per file whatever the case of its path, weak
-// references that go empty when a search empties the cache or the medium goes, and a file that
-// failed to open never handed out as open.
+// The homework document cache: one document per file, keyed by the exact path, weak references
+// that go empty when a search empties the cache or the medium goes, and a file that failed to
+// open never kept nor handed out as open.
 #include "boxtree/BoxtreeDoc.h"
 #include "core/tests/TestDir.h"
 #include "pellix/tree/HomeworkCache.h"
@@ -40,9 +40,9 @@ TEST_F(HomeworkCacheTest, OneDocumentPerFileSharedByWeakReferences)
     ASSERT_TRUE(m_cache.Open(Path("Anna 01.02.2024.hal"), again));
     EXPECT_EQ(first.lock(), again.lock());
     EXPECT_EQ(m_opens.size(), 1u);
-    // The key ignores case: a path spelt otherwise finds the cached document without a new
-    // open (while the file answers to that spelling; here the file was made as spelt first).
-    EXPECT_EQ(m_cache.Find(Path("ANNA 01.02.2024.HAL")).lock(), first.lock());
+    EXPECT_EQ(m_cache.Find(Path("Anna 01.02.2024.hal")).lock(), first.lock());
+    // Names that differ by case are two files here, never one cached document.
+    EXPECT_TRUE(m_cache.Find(Path("ANNA 01.02.2024.HAL")).expired());
 
     // A search empties the cache before the pane that holds the reference is replaced.
     m_cache.Clear();
@@ -63,19 +63,16 @@ TEST_F(HomeworkCacheTest, AGoneFileDropsItsDocument)
     EXPECT_EQ(m_cache.GetCount(), 0u);
 }
 
-TEST_F(HomeworkCacheTest, AFailedOpenStaysFailedWithoutASecondOpen)
+TEST_F(HomeworkCacheTest, AFailedOpenIsNeverKept)
 {
     std::weak_ptr<CBoxtreeDoc> doc;
     EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_TRUE(doc.expired());
-    // Asked again in the same search: not opened twice (no second damage message), and not
-    // handed out as if it had opened.
+    EXPECT_EQ(m_cache.GetCount(), 0u);
+    // Asked again: opened anew and failing again, never the half-read tree of the first try
+    // (which a view would save over the damaged file).
     EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_TRUE(doc.expired());
     EXPECT_TRUE(m_cache.Find(Path("Kaputt.hal")).expired());
-    EXPECT_EQ(m_opens[std::string(Path("Kaputt.hal").View())], 1);
-    // After the next search's Clear it is tried anew.
-    m_cache.Clear();
-    EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_EQ(m_opens[std::string(Path("Kaputt.hal").View())], 2);
 }

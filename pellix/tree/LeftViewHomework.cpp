@@ -1,0 +1,378 @@
+// The tree's homework: the search over the removable volumes, the homework file nodes and their
+// task nodes, the check that picks the homework pane, and the documents the views work on.
+//
+// Search folders are the mount points of the removable volumes, each with a trailing '/', joined
+// by ';'. File names on a volume match without case ("*.hal", "patientident.id"), as the file
+// search does; a path that names a homework (cache key, node) is taken exactly, since two
+// names that differ by case are two files here.
+#include "pellix/tree/LeftView.h"
+
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/app/WinAppEx.h"
+#include "outside/diagnose/DiagnoseStrings.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/Messages.h"
+#include "pellix/homework/HomeworkFile.h"
+#include "pellix/tree/LeftView_p.h"
+#include "pellix/tree/TreeRules.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/ui/QtSink.h"
+#include "platform/ui/WinApp.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace pellix::tree;
+using namespace pellix::tree::detail;
+namespace hw = pellix::homework;
+
+namespace {
+
+constexpr UINT kIdsSearching = 21242;     // "Suche Hausaufgaben ..."
+constexpr UINT kIdsFormatDropped = 21243; // the old homework media
+constexpr UINT kIdsError = 27020;
+constexpr UINT kIdsPrpExtension = 27039;
+constexpr UINT kIdsHomeworkFilter = 27214;
+constexpr UINT kIdsHomeworkOf = 61568;    // "Hausaufgabe vom"
+constexpr LANGUAGES_TYPE kGerman = static_cast<LANGUAGES_TYPE>(7);
+
+// The search folders as a list; empty tokens are no folders.
+std::vector<CString> SplitFolders(const CString& folders)
+{
+    std::vector<CString> out;
+    int start = 0;
+    while (start < folders.GetLength()) {
+        int end = folders.Find(';', start);
+        if (end < 0)
+            end = folders.GetLength();
+        if (end > start)
+            out.push_back(folders.Mid(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The files (no folders) that match pattern, without case.
+std::vector<CString> MatchingFiles(const CString& pattern)
+{
+    std::vector<CString> out;
+    CFileFind find;
+    for (BOOL more = find.FindFile(pattern); more;) {
+        more = find.FindNextFile();
+        if (!find.IsDirectory())
+            out.push_back(find.GetFilePath());
+    }
+    return out;
+}
+
+} // namespace
+
+// --- Paths and documents
+
+CFileName CLeftView::GetHomeworkPath(HTREEITEM node) const
+{
+    if (!node)
+        node = GetCurrentItem();
+    const int kind = GetItemIconId(node);
+    if (IsReadingSettingsKind(kind) || IsDiagSettingsKind(kind))
+        node = GetTreeCtrl().GetParentItem(node);
+    else if (kind != kHomeworkFile)
+        return {};
+    const NodeRecord* record = GetNodeRecord(node);
+    return record && record->kind == kHomeworkFile ? CFileName(record->path) : CFileName();
+}
+
+CString CLeftView::GetHomeworkFolder() const
+{
+    const CString path = GetHomeworkPath();
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+BOOL CLeftView::OpenHomeworkDocument(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
+{
+    return m_HomeworkDocs.Open(path, doc);
+}
+
+BOOL CLeftView::GetHomeworkDocument(std::weak_ptr<CBoxtreeDoc>& doc)
+{
+    doc.reset();
+    const CFileName path = GetHomeworkPath();
+    if (path.IsEmpty() || !OpenHomeworkDocument(path, doc))
+        return FALSE;
+    if (auto open = doc.lock())
+        hw::StampVersion(open->m_RootFrame, hw::ProgramVersion());
+    return TRUE;
+}
+
+LANGUAGES_TYPE CLeftView::GetHomeworkLanguage(CBoxtreeFrame* task)
+{
+    std::weak_ptr<CBoxtreeDoc> weak;
+    std::shared_ptr<CBoxtreeDoc> doc; // holds the document while its task frame is read
+    if (!task) {
+        if (!GetHomeworkDocument(weak) || !(doc = weak.lock()))
+            return kGerman;
+        task = hw::GetTask(doc->m_RootFrame, GetItemText(GetCurrentItem()));
+        if (!task)
+            return kGerman;
+    }
+    const CString code = hw::GetLanguageCode(*task);
+    CWinAppEx* app = AppEx();
+    if (code.IsEmpty() || !app)
+        return kGerman;
+    return app->GetLanguageID(code);
+}
+
+// --- Locks and the check
+
+BOOL CLeftView::IsLockedByHomework() const
+{
+    HTREEITEM current = GetCurrentItem();
+    if (!current)
+        return FALSE;
+    HTREEITEM parent = GetTreeCtrl().GetParentItem(current);
+    if (IsHomeworkKind(GetItemIconId(parent ? parent : current)))
+        return FALSE;
+    POSITION pos = m_mapHomeworkFlags.GetStartPosition();
+    while (pos) {
+        HTREEITEM node;
+        int flag;
+        m_mapHomeworkFlags.GetNextAssoc(pos, node, flag);
+        if (flag)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+int CLeftView::CheckHomework()
+{
+    HTREEITEM selected = GetTreeCtrl().GetSelectedItem();
+    const NodeRecord* record = GetNodeRecord(selected);
+    if (record && record->kind == kHomeworkFile && !record->path.IsEmpty()) {
+        const CFileName path = GetHomeworkPath(selected);
+        if (!path.Exist())
+            return -4;
+        return path.GetExtension().CompareNoCase(hw::kExtension) == 0 ? 2 : -2;
+    }
+    RefreshSearchFolders();
+    for (const CString& folder : SplitFolders(m_strSearchFolders)) {
+        if (!MatchingFiles(folder + "*" + hw::kExtension).empty())
+            return -5;
+        if (!MatchingFiles(folder + "*" + pellix::LoadText(kIdsPrpExtension)).empty()
+            || !MatchingFiles(folder + "*" + diagnose::Str(diagnose::kIdSettingsExtension)).empty()) {
+            using namespace pellix::literals;
+            MessageBox("Dieses Hausaufgaben-Format wird nicht mehr unterstützt."_cp1252, pellix::LoadText(kIdsHomework),
+                       MB_OK | MB_ICONERROR);
+            return -6;
+        }
+    }
+    return -6;
+}
+
+// --- Nodes
+
+BOOL CLeftView::AddHomeworkNode(const CString& path, HTREEITEM& last)
+{
+    const CFileName file(path);
+    if (file.GetExtension().CompareNoCase(hw::kExtension) != 0)
+        return FALSE;
+    std::weak_ptr<CBoxtreeDoc> weak;
+    if (!OpenHomeworkDocument(path, weak))
+        return FALSE;
+    std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
+    if (!doc)
+        return FALSE;
+    const CString text = HomeworkNodeText(pellix::LoadText(kIdsHomeworkOf), file.GetFileTitle());
+
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM node = nullptr;
+    HTREEITEM root = Slot(kSlotHomeworkRoot);
+    if (last || !root) {
+        NodeRecord record;
+        record.path = path;
+        node = Insert(text, kHomeworkFile, TVI_ROOT, std::move(record), last ? last : TVI_LAST);
+        if (!node)
+            return FALSE;
+        if (!root)
+            SetSlot(kSlotHomeworkRoot, node);
+    } else {
+        node = root;
+        tree.SetItemText(node, text);
+        SetKind(node, kHomeworkFile);
+        if (NodeRecord* record = m_Nodes.Find(tree.GetItemData(node)))
+            record->path = path;
+    }
+    last = node;
+    m_mapHomeworkFlags.SetAt(node, hw::GetGlobalFlag(doc->m_RootFrame, hw::kKeyShowOnlyHomework));
+    AddHomeworkTasks(node, &doc->m_RootFrame);
+    return TRUE;
+}
+
+void CLeftView::AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root)
+{
+    if (!node)
+        return;
+    DeleteChildren(node);
+    if (!root)
+        return;
+    for (POSITION pos = root->GetHeadPosition(); pos;) {
+        auto* task = dynamic_cast<CBoxtreeFrame*>(root->CObList::GetNext(pos));
+        if (!task)
+            continue;
+        const hw::TaskKind kind = hw::GetTaskKind(*task);
+        Insert(task->m_strName,
+               HomeworkTaskKind(kind == hw::TaskKind::Reading, kind == hw::TaskKind::WordList, hw::HasResults(*task)),
+               node);
+    }
+}
+
+void CLeftView::RemoveHomeworkNodes()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM root = Slot(kSlotHomeworkRoot);
+    std::vector<HTREEITEM> withPath;
+    bool placeholder = false;
+    for (HTREEITEM node = root; node && GetItemIconId(node) == kHomeworkFile; node = tree.GetNextSiblingItem(node)) {
+        const NodeRecord* record = GetNodeRecord(node);
+        if (record && !record->path.IsEmpty())
+            withPath.push_back(node);
+        else
+            placeholder = true;
+    }
+    for (HTREEITEM node : withPath)
+        m_mapHomeworkFlags.RemoveKey(node);
+    if (!placeholder) {
+        // The homework root keeps its place, as a removed homework, until the next file comes.
+        for (HTREEITEM node : withPath) {
+            if (node == root)
+                continue;
+            tree.DeleteItem(node);
+        }
+        if (root) {
+            DeleteChildren(root);
+            if (NodeRecord* record = m_Nodes.Find(tree.GetItemData(root)))
+                record->path.Empty();
+            SetKind(root, kHomeworkRemoved);
+            tree.SetItemText(root, pellix::LoadText(kIdsHomework));
+        }
+    } else {
+        // The placeholder of the start-up stays and becomes the homework root.
+        HTREEITEM keep = nullptr;
+        for (HTREEITEM node = root; node && GetItemIconId(node) == kHomeworkFile; node = tree.GetNextSiblingItem(node))
+            if (std::find(withPath.begin(), withPath.end(), node) == withPath.end())
+                keep = node;
+        for (HTREEITEM node : withPath)
+            tree.DeleteItem(node);
+        SetSlot(kSlotHomeworkRoot, keep);
+    }
+    CloseHomeworkDocuments();
+}
+
+void CLeftView::CloseHomeworkDocuments()
+{
+    m_HomeworkDocs.Clear();
+}
+
+BOOL CLeftView::IsHomeworkInTree(const CString& path) const
+{
+    const CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM node = tree.GetRootItem(); node; node = tree.GetNextSiblingItem(node)) {
+        const NodeRecord* record = GetNodeRecord(node);
+        if (record && record->kind == kHomeworkFile && !record->path.IsEmpty() && record->path == path)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// --- The search
+
+CString CLeftView::BuildSearchFolders(BOOL bIncludeAll)
+{
+    CString folders;
+    for (const std::string& volume : pellix::paths::RemovableVolumes()) {
+        CString folder = pellix::FromNativePath(volume);
+        // A ';' in a mount point would split it in two; such a volume cannot be listed.
+        if (folder.IsEmpty() || folder.Find(';') >= 0)
+            continue;
+        if (folder[folder.GetLength() - 1] != '/')
+            folder += '/';
+        if (bIncludeAll || !MatchingFiles(folder + "*" + hw::kExtension).empty())
+            folders += folder + ";";
+    }
+    return folders;
+}
+
+BOOL CLeftView::RefreshSearchFolders()
+{
+    const CString folders = BuildSearchFolders(FALSE);
+    const BOOL changed = folders != m_strSearchFolders;
+    m_strSearchFolders = folders;
+    return changed;
+}
+
+BOOL CLeftView::SearchHomework(BOOL& bFound)
+{
+    CPellixDoc* profile = GetDocument();
+    // An exercise writes into a document of the cache: it must not go under it.
+    if (profile && profile->m_bExerciseRunning)
+        return FALSE;
+
+    CWaitCursor wait;
+    LockWindowUpdate();
+    SetStatusText(kIdsSearching);
+    RemoveHomeworkNodes();
+
+    BOOL found = FALSE;
+    BOOL result = TRUE;
+    bool anyGood = false;
+    HTREEITEM last = nullptr;
+    const std::vector<CString> folders = SplitFolders(m_strSearchFolders);
+    for (const CString& folder : folders) {
+        if (!MatchingFiles(folder + hw::kLegacyMarkerFile).empty())
+            MessageBox(pellix::LoadText(kIdsFormatDropped), pellix::LoadText(kIdsError), MB_OK);
+        const std::vector<CString> files = MatchingFiles(folder + "*" + hw::kExtension);
+        bool added = false;
+        for (const CString& file : files)
+            if (!IsHomeworkInTree(file) && AddHomeworkNode(file, last))
+                added = true;
+        if (!files.empty())
+            found = TRUE;
+        if (files.empty() || added)
+            anyGood = true;
+    }
+
+    bool done = false;
+    if (folders.empty() && m_strChosenHomework.IsEmpty()) {
+        found = FALSE;
+        result = FALSE;
+        done = true;
+    } else if (!m_strChosenHomework.IsEmpty() && !IsHomeworkInTree(m_strChosenHomework)) {
+        if (AddHomeworkNode(m_strChosenHomework, last)) {
+            found = TRUE;
+            done = true;
+        } else {
+            m_strChosenHomework.Empty();
+        }
+    }
+    UnlockWindowUpdate();
+    // Every file there was failed to open: the damaged-homework pane tells the learner.
+    if (!done && !anyGood)
+        m_nHomeworkOverride = 1;
+
+    bFound = found;
+    SetStatusText(kIdsReady);
+    PostMessage(WM_TREECOMMAND, 12, 0);
+    return result;
+}
+
+void CLeftView::ChooseHomeworkFile()
+{
+    const CString filter = pellix::LoadText(kIdsHomeworkFilter) + "|";
+    CFileDialog dialog(TRUE, "*.hal", "*.hal", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    m_strChosenHomework = dialog.GetPathName();
+    BOOL found = FALSE;
+    SearchHomework(found);
+}
