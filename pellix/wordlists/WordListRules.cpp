@@ -1,0 +1,218 @@
+#include "pellix/wordlists/WordListRules.h"
+
+#include "craftbay/AbstractTextCreator.h"
+#include "outside/diagnose/DiagnoseStrings.h"
+#include "outside/diagnose/WortListMap.h"
+#include "outside/diagnose/WortListe.h"
+#include "pellix/ProfileLists.h"
+#include "platform/base/FileSystem.h"
+
+#include <cstring>
+
+namespace pellix::wordlists {
+
+namespace {
+
+constexpr UINT IDS_WORDS = 61216; // "Wörter"
+constexpr UINT IDS_WORD = 27010;  // "Wort"
+
+// Folders first (homework, card box, the learner's own), lists after them.
+int Rank(int icon)
+{
+    switch (icon) {
+    case kIconHomeworkFolder:
+        return 0;
+    case kIconCardBoxFolder:
+        return 1;
+    case kIconFolder:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+CString Text(UINT id)
+{
+    CString text;
+    text.LoadString(id);
+    return text;
+}
+
+} // namespace
+
+bool IsFolderIcon(int icon)
+{
+    return icon == kIconCardBoxFolder || icon == kIconFolder || icon == kIconHomeworkFolder;
+}
+
+bool IsListIcon(int icon)
+{
+    return icon == kIconList || icon == kIconPractised || icon == kIconLastList;
+}
+
+bool IsRecycleBinIcon(int icon)
+{
+    return icon == kIconTrashEmpty || icon == kIconTrashFull;
+}
+
+int CompareItems(const SortKey& a, const SortKey& b)
+{
+    const int ra = Rank(a.icon), rb = Rank(b.icon);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    const int c = std::strcmp(a.text.GetString(), b.text.GetString());
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+bool MayStartDrag(const DragSource& source)
+{
+    if (!source.allowAll && !source.parentIsCardBox)
+        return false;
+    if (source.isRoot && source.inExerciseView)
+        return false;
+    return IsListIcon(source.icon);
+}
+
+DropPlace PlaceOfDrop(bool hasTarget, int targetIcon)
+{
+    if (!hasTarget || targetIcon == kIconList)
+        return DropPlace::IntoTargetsParent;
+    if (targetIcon == kIconFolder)
+        return DropPlace::IntoTarget;
+    return DropPlace::Refused;
+}
+
+CRect UpperScrollBand(const CRect& tree)
+{
+    return CRect(tree.left, tree.top - 10, tree.right, tree.top + 20);
+}
+
+CRect LowerScrollBand(const CRect& tree)
+{
+    return CRect(tree.left, tree.bottom - 20, tree.right, tree.bottom + 10);
+}
+
+int ScrollStep(const CRect& tree, CPoint cursor)
+{
+    if (LowerScrollBand(tree).PtInRect(cursor))
+        return 1;
+    if (UpperScrollBand(tree).PtInRect(cursor))
+        return -1;
+    return 0;
+}
+
+CString PlainListName(const CString& typed)
+{
+    CString name = typed;
+    name.Trim();
+    if (!CAbstractTextCreator::IsPlainComponent(name))
+        return CString();
+    return name;
+}
+
+CFileName ListFilePath(const CFileName& folder, const CString& name)
+{
+    return folder ^ (name + diagnose::Str(diagnose::kIdListExtension));
+}
+
+CFileName FolderMapPath(const CFileName& folder)
+{
+    return folder ^ diagnose::Str(diagnose::kIdFolderMapFile);
+}
+
+CString ListTipText(const CString& description, int wordCount, bool cardBox)
+{
+    CString tip;
+    if (!description.IsEmpty())
+        tip = description + "\n";
+    CString count;
+    count.Format("%d ", wordCount);
+    tip += count + Text(cardBox && wordCount == 1 ? IDS_WORD : IDS_WORDS);
+    return tip;
+}
+
+RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdListList* profile, bool& profileChanged)
+{
+    profileChanged = false;
+    const CFileName oldPath = ListFilePath(rename.folder, rename.oldName);
+    const CFileName newPath = ListFilePath(rename.folder, rename.newName);
+    CWortListeDlg list;
+    if (!list.OnOpenDocument(oldPath, FALSE))
+        return RenameOutcome::Unreadable;
+    if (::GetFileAttributesA(newPath) != INVALID_FILE_ATTRIBUTES)
+        return RenameOutcome::Clash;
+    // The move never replaces a file that appeared meanwhile.
+    if (!::MoveFile(oldPath, newPath))
+        return ::GetLastError() == ERROR_ALREADY_EXISTS ? RenameOutcome::Clash : RenameOutcome::MoveFailed;
+
+    const CWortListMap before(map);
+    map.RemoveKey(rename.oldName);
+    if (!rename.folderName.IsEmpty())
+        map.SetAt(rename.newName, rename.folderName);
+    if (!map.OnSaveDocument(FolderMapPath(rename.folder), FALSE)) {
+        map = before;
+        ::MoveFile(newPath, oldPath);
+        return RenameOutcome::MapNotSaved;
+    }
+    if (profile) {
+        if (POSITION pos = profile->FindByName(rename.oldName, TRUE)) {
+            profile->GetItem(pos)->m_strName = rename.newName;
+            profileChanged = true;
+        }
+    }
+    return RenameOutcome::Renamed;
+}
+
+DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortListeDlg* deleted)
+{
+    CWortListeDlg list;
+    if (!list.OnOpenDocument(what.path, what.report ? TRUE : FALSE))
+        return DeleteOutcome::Unreadable;
+    if (list.m_bGeschuetzt)
+        return DeleteOutcome::Protected;
+    if (!::DeleteFile(what.path))
+        return DeleteOutcome::NotDeleted;
+    bin.AddWordList(list, what.origin, what.treePath, what.name);
+    if (deleted)
+        *deleted = list;
+    return DeleteOutcome::Deleted;
+}
+
+CString ExportText(const std::vector<ExportEntry>& entries)
+{
+    CString text;
+    auto block = [&text](const ExportList& list) {
+        text += "<Wortliste>" + list.name + ">\r\n";
+        text += "<Anweisung>" + list.instruction + "\r\n";
+        for (const CString& word : list.words)
+            text += word + "\r\n";
+        text += "</Wortliste>\r\n";
+    };
+    for (const ExportEntry& entry : entries) {
+        if (entry.folder) {
+            text += "<Ordner>" + entry.name + ">\r\n";
+            for (const ExportList& list : entry.lists)
+                block(list);
+            text += "</Ordner>\r\n";
+        } else {
+            for (const ExportList& list : entry.lists)
+                block(list);
+        }
+    }
+    return text;
+}
+
+BOOL ReadExportList(const CFileName& path, const CString& name, ExportList& out)
+{
+    out = ExportList{};
+    out.name = name;
+    CWortListeDlg list;
+    if (!list.OnOpenDocument(path, FALSE))
+        return FALSE;
+    out.instruction = list.m_strAnweisung;
+    for (const CWortObj& word : list.m_Woerter)
+        out.words.push_back(word.GetWort());
+    return TRUE;
+}
+
+} // namespace pellix::wordlists

@@ -1,0 +1,544 @@
+// The word-list editor pane offscreen on a temporary word-list folder, beside a navigation tree
+// with a recycle bin: the lists in their folders, renaming through the rename dialog's target,
+// deleting into the recycle bin, the export through the save dialog, dragging between folders
+// and onto the bin, the drag's scrolling on the windows' clock, and the tool tips.
+#include "core/classes/app/WinAppEx.h"
+#include "core/classes/imaging/ImageListEx.h"
+#include "core/tests/TestDir.h"
+#include "outside/diagnose/WortListMap.h"
+#include "outside/diagnose/WortListe.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/wordlists/ListEditorView.h"
+#include "pellix/wordlists/TreeWortListCtrl.h"
+#include "pellix/wordlists/WordListRules.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/QtSink.h"
+#include "platform/ui/SplitterWnd.h"
+#include "platform/ui/ToolTipCtrl.h"
+#include "platform/ui/TreeView.h"
+#include "platform/ui/VirtualClock.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace pellix::wordlists;
+
+namespace {
+
+class CEditorTestApp : public CWinAppEx {
+public:
+    CFileName m_base;
+    CFileName GetBaseDir() override { return m_base; }
+    BOOL GetLanguageInstalled(LANGUAGES_TYPE) override { return TRUE; }
+};
+
+// The navigation tree on the left (one recycle-bin node), the editor on the right.
+class CEditorTestFrame : public CFrameWnd {
+public:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) override
+    {
+        if (!split.CreateStatic(this, 1, 2) ||
+            !split.CreateView(0, 0, RUNTIME_CLASS(CTreeView), CSize(200, 300), ctx) ||
+            !split.CreateView(0, 1, CRuntimeClass::FromName("CListEditorView"), CSize(10, 10), ctx))
+            return FALSE;
+        split.SetColumnInfo(0, 200, 50);
+        split.RecalcLayout();
+        return TRUE;
+    }
+    CSplitterWnd split;
+};
+
+CString Path(const fs::path& p)
+{
+    return CString(p.string().c_str());
+}
+
+class ListEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("wltree-editor");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "base");
+        fs::create_directories(m_dir / "Dokumente");
+        const auto files = pellix::registry::HiveFiles::InFolder(m_dir.string(), 1);
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
+        m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
+        pellix::ui::SetDialogSink(&m_dialogs);
+        m_app = std::make_unique<CEditorTestApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->m_base = Path(m_dir / "base");
+        m_app->m_PathWortlisten = Path(m_dir / "Wortlisten");
+        m_app->m_PathDocuments = Path(m_dir / "Dokumente");
+        m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
+        m_lists = m_dir / "Wortlisten" / m_app->GetLanguageKontentDIC(LANGUAGE_ALL, FALSE).GetString();
+        fs::create_directories(m_lists);
+        m_doc = std::make_unique<CPellixDoc>();
+        m_doc->m_bAutoDelete = FALSE;
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        m_doc.reset();
+        m_app.reset();
+        pellix::ui::SetDialogSink(nullptr);
+        m_sink.reset();
+        pellix::registry::SetDefaultStore(nullptr);
+        fs::remove_all(m_dir);
+    }
+
+    fs::path List(const char* name) const { return m_lists / (std::string(name) + ".wrdlst"); }
+    // A list file with its profile entry.
+    void AddList(const char* name, std::initializer_list<const char*> words, const char* description = "")
+    {
+        CWortListeDlg list;
+        for (const char* w : words)
+            list.AddWort(pellix::FromUtf8(w));
+        list.m_strBeschreibung = pellix::FromUtf8(description);
+        ASSERT_TRUE(list.OnSaveDocument(Path(List(name)), FALSE));
+        AddProfileEntry(name);
+    }
+    void AddProfileEntry(const char* name)
+    {
+        CWordListItem item;
+        item.m_strName = name;
+        m_doc->m_WordLists.AddCopy(item);
+    }
+    void WriteMap(std::initializer_list<std::pair<const char*, const char*>> entries)
+    {
+        CWortListMap map;
+        for (const auto& [list, folder] : entries)
+            map.SetAt(list, folder);
+        ASSERT_TRUE(map.OnSaveDocument(Path(m_lists / "Wortlistenordner.map"), FALSE));
+    }
+    // Lists "Auto", "Baum" at the root, "Tiere" and "Zebra" in "Zoo", "Obst" in "Essen".
+    void StandardLists()
+    {
+        AddList("Zebra", {"Streifen"});
+        AddList("Tiere", {"Hund", "Katze"}, "Tiere im Zoo");
+        AddList("Baum", {"Ast"});
+        AddList("Obst", {"Apfel", "Bär"}, "");
+        AddList("Auto", {"Rad"});
+        WriteMap({{"Tiere", "Zoo"}, {"Zebra", "Zoo"}, {"Obst", "Essen"}});
+    }
+
+    void Make(CSize size = CSize(1000, 650))
+    {
+        m_frame = new CEditorTestFrame; // deletes itself with its window
+        CCreateContext ctx;
+        ctx.m_pCurrentDoc = m_doc.get();
+        ASSERT_TRUE(m_frame->Create(nullptr, "Pellix", WS_OVERLAPPEDWINDOW, CRect(CPoint(0, 0), size), nullptr,
+                                    nullptr, 0, &ctx));
+        m_frame->ShowWindow(SW_SHOW);
+        m_frame->RecalcLayout();
+        // The navigation tree: one recycle-bin node and one other node.
+        m_navImages.Create(25, 25, ILC_COLOR32, 2, 1);
+        const int bin = m_navImages.AddIcon(kIconTrashEmpty, "", 0);
+        const int editor = m_navImages.AddIcon(338, "", 0);
+        CTreeCtrl& nav = Navigation();
+        nav.SetImageList(&m_navImages, TVSIL_NORMAL);
+        m_editorNode = nav.InsertItem("Wortlisten erstellen", editor, editor);
+        m_binNode = nav.InsertItem(pellix::FromUtf8("Gelöschte Objekte"), bin, bin);
+        Editor()->OnInitialUpdate();
+    }
+    CListEditorView* Editor() const { return dynamic_cast<CListEditorView*>(m_frame->split.GetPane(0, 1)); }
+    CTreeWortListCtrl& Tree() const { return Editor()->GetTree(); }
+    CTreeCtrl& Navigation() const { return dynamic_cast<CTreeView*>(m_frame->split.GetPane(0, 0))->GetTreeCtrl(); }
+
+    // The tree as "text" per root item and "folder/text" per child, in display order.
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> out;
+        CTreeWortListCtrl& t = Tree();
+        for (HTREEITEM root = t.GetRootItem(); root; root = t.GetNextSiblingItem(root)) {
+            out.emplace_back(t.GetItemText(root).GetString());
+            for (HTREEITEM child = t.GetChildItem(root); child; child = t.GetNextSiblingItem(child))
+                out.push_back(std::string(t.GetItemText(root).GetString()) + "/" + t.GetItemText(child).GetString());
+        }
+        return out;
+    }
+    CString MapEntry(const CWortListMap& map, const char* list) const
+    {
+        CString folder;
+        map.Lookup(list, folder);
+        return folder;
+    }
+    CWortListMap MapOnDisk() const
+    {
+        CWortListMap map;
+        map.OnOpenDocument(Path(m_lists / "Wortlistenordner.map"), FALSE);
+        return map;
+    }
+    // The centre of an item in the tree's client coordinates.
+    static CPoint Centre(CTreeCtrl& tree, HTREEITEM item)
+    {
+        CRect r;
+        tree.GetItemRect(item, &r, TRUE);
+        return r.CenterPoint();
+    }
+    // A point of another window in the word-list tree's client coordinates.
+    CPoint InTree(CWnd& other, CPoint client) const
+    {
+        other.ClientToScreen(&client);
+        Tree().ScreenToClient(&client);
+        return client;
+    }
+    void BeginDrag(HTREEITEM item)
+    {
+        NMTREEVIEW nm{};
+        nm.hdr.code = TVN_BEGINDRAG;
+        nm.itemNew.hItem = item;
+        nm.ptDrag = Centre(Tree(), item);
+        Tree().NotifyParentNm(&nm.hdr);
+    }
+    void Mouse(UINT message, CPoint client)
+    {
+        Tree().SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(client.x, client.y));
+    }
+    void DragTo(HTREEITEM item, CPoint client)
+    {
+        BeginDrag(item);
+        ASSERT_TRUE(Tree().IsDragging());
+        Mouse(WM_MOUSEMOVE, client);
+        Mouse(WM_LBUTTONUP, client);
+        EXPECT_FALSE(Tree().IsDragging());
+    }
+    std::vector<CString> ShownTexts() const
+    {
+        std::vector<CString> texts;
+        for (const auto& s : m_messages.shown())
+            texts.push_back(s.text);
+        return texts;
+    }
+
+    fs::path m_dir, m_lists;
+    pellix::ScriptedSink m_messages;
+    pellix::ui::ScriptedDialogSink m_dialogs;
+    std::unique_ptr<pellix::ScopedMessageSink> m_sink;
+    std::unique_ptr<CEditorTestApp> m_app;
+    std::unique_ptr<CPellixDoc> m_doc;
+    CEditorTestFrame* m_frame = nullptr;
+    CImageListEx m_navImages;
+    HTREEITEM m_editorNode = nullptr, m_binNode = nullptr;
+};
+
+} // namespace
+
+TEST_F(ListEditorTest, ShowsTheListsInTheirFoldersFoldersFirst)
+{
+    StandardLists();
+    AddProfileEntry("Fehlt"); // a profile entry whose file is gone still shows
+    Make();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Essen", "Essen/Obst", "Zoo", "Zoo/Tiere", "Zoo/Zebra", "Auto", "Baum",
+                                                 "Fehlt"}));
+    CTreeWortListCtrl& t = Tree();
+    HTREEITEM zoo = t.FindItem(nullptr, "Zoo");
+    HTREEITEM tiere = t.FindItem(zoo, "Tiere");
+    ASSERT_TRUE(zoo && tiere);
+    EXPECT_TRUE(t.IsFolderItem(zoo));
+    EXPECT_TRUE(t.IsListItem(tiere));
+    // The editor shows no practised marks: every list has the plain list icon.
+    EXPECT_EQ(t.GetItemIcon(tiere), kIconList);
+    EXPECT_EQ(t.GetItemIcon(zoo), kIconFolder);
+    EXPECT_EQ(t.GetToolTipText(tiere), pellix::FromUtf8("Tiere im Zoo\n2 Wörter"));
+    EXPECT_EQ(t.GetToolTipText(t.FindItem(nullptr, "Obst")), pellix::FromUtf8("2 Wörter"));
+    EXPECT_EQ(t.GetToolTipText(t.FindItem(nullptr, "Fehlt")), "");
+    EXPECT_EQ(Editor()->GetWindowContextHelpId(), CListEditorView::kHelpId);
+
+    // A click on a folder opens or closes it and selects it.
+    const bool open = (t.GetItemState(zoo, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+    Mouse(WM_LBUTTONDOWN, Centre(t, zoo));
+    Mouse(WM_LBUTTONUP, Centre(t, zoo));
+    EXPECT_EQ((t.GetItemState(zoo, TVIS_EXPANDED) & TVIS_EXPANDED) != 0, !open);
+    EXPECT_EQ(t.GetSelectedItem(), zoo);
+}
+
+TEST_F(ListEditorTest, RenamingThroughTheRenameTarget)
+{
+    StandardLists();
+    Make();
+    CRenameTarget* target = Editor();
+    CTreeWortListCtrl& t = Tree();
+    ASSERT_EQ(target->GetRenameTree(), &t);
+    HTREEITEM zoo = t.FindItem(nullptr, "Zoo");
+    HTREEITEM tiere = t.FindItem(nullptr, "Tiere");
+    EXPECT_TRUE(target->IsRenameFolder(zoo));
+    EXPECT_FALSE(target->IsRenameFolder(tiere));
+
+    // A list: file, folder map (on disk) and profile entry take the new name; it stays in "Zoo".
+    EXPECT_TRUE(target->RenameTreeItem(tiere, " Haustiere "));
+    EXPECT_EQ(t.GetItemText(tiere), "Haustiere");
+    EXPECT_FALSE(fs::exists(List("Tiere")));
+    EXPECT_TRUE(fs::exists(List("Haustiere")));
+    EXPECT_EQ(MapEntry(MapOnDisk(), "Haustiere"), "Zoo");
+    EXPECT_EQ(MapEntry(MapOnDisk(), "Tiere"), "");
+    EXPECT_TRUE(m_doc->m_WordLists.FindByName("Haustiere", TRUE));
+    EXPECT_TRUE(m_doc->IsModified());
+    EXPECT_EQ(t.GetParentItem(tiere), zoo);
+
+    // Refused: a taken list name, a name that is no plain file name; nothing moves.
+    HTREEITEM autoItem = t.FindItem(nullptr, "Auto");
+    for (const char* name : {"Baum", "../Baum", "", ".."}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(target->RenameTreeItem(autoItem, name));
+        EXPECT_EQ(t.GetItemText(autoItem), "Auto");
+        EXPECT_TRUE(fs::exists(List("Auto")));
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+
+    // A folder: the name of another folder is refused with a message; a new one is taken by
+    // the folder and its lists' entries.
+    EXPECT_FALSE(target->RenameTreeItem(zoo, "Essen"));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, "Dieser Name exsitiert bereits");
+    EXPECT_EQ(m_messages.shown()[0].caption, "Konnte Ordner nicht umbenennen.");
+    EXPECT_EQ(t.GetItemText(zoo), "Zoo");
+    EXPECT_TRUE(target->RenameTreeItem(zoo, "Tierpark"));
+    EXPECT_EQ(t.GetItemText(zoo), "Tierpark");
+    EXPECT_EQ(MapEntry(t.GetFolderMap(), "Haustiere"), "Tierpark");
+    EXPECT_EQ(MapEntry(t.GetFolderMap(), "Zebra"), "Tierpark");
+    EXPECT_EQ(MapEntry(t.GetFolderMap(), "Obst"), "Essen");
+    // The folder map on disk follows when the tree saves it (the next drag, rename or its end).
+    EXPECT_TRUE(t.SaveFolders());
+    EXPECT_EQ(MapEntry(MapOnDisk(), "Zebra"), "Tierpark");
+}
+
+TEST_F(ListEditorTest, DeletingMovesTheListIntoTheRecycleBin)
+{
+    StandardLists();
+    AddProfileEntry("Kaputt");
+    WriteBytes(List("Kaputt"), "no list in here");
+    Make();
+    CTreeWortListCtrl& t = Tree();
+
+    // Cancelled: nothing changes.
+    t.SelectItem(t.FindItem(nullptr, "Auto"));
+    m_messages.QueueAnswer(IDCANCEL);
+    Editor()->DeleteSelectedList();
+    EXPECT_TRUE(fs::exists(List("Auto")));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+
+    // Confirmed through the frame's delete command: file gone, bin entry, profile entry gone.
+    m_messages.Clear();
+    t.SelectItem(t.FindItem(nullptr, "Tiere"));
+    m_messages.QueueAnswer(IDOK);
+    Editor()->SendMessage(WM_COMMAND, 32774, 0);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8("Tiere\n\nWollen Sie diese Wortliste wirklich löschen?"));
+    EXPECT_EQ(m_messages.shown()[0].caption, "Warnung");
+    EXPECT_FALSE(fs::exists(List("Tiere")));
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, "Tiere");
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strOrigin, Path(m_lists));
+    EXPECT_FALSE(m_doc->m_WordLists.FindByName("Tiere", TRUE));
+    EXPECT_EQ(t.FindItem(nullptr, "Tiere"), nullptr);
+    EXPECT_TRUE(m_doc->IsModified());
+
+    // A list that does not read is kept, on disk, in the tree and in the profile.
+    m_messages.Clear();
+    t.SelectItem(t.FindItem(nullptr, "Kaputt"));
+    m_messages.QueueAnswer(IDOK);
+    Editor()->DeleteSelectedList();
+    EXPECT_TRUE(fs::exists(List("Kaputt")));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_NE(t.FindItem(nullptr, "Kaputt"), nullptr);
+    EXPECT_TRUE(m_doc->m_WordLists.FindByName("Kaputt", TRUE));
+    EXPECT_EQ(m_messages.shown().size(), 2u) << "the question, then the reading error";
+
+    // A folder is not deleted.
+    m_messages.Clear();
+    t.SelectItem(t.FindItem(nullptr, "Zoo"));
+    Editor()->DeleteSelectedList();
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text,
+              pellix::FromUtf8("Sie können eiinen Ordner nicht löschen. Wählen Sie eine Wortliste aus."));
+}
+
+TEST_F(ListEditorTest, ExportWritesEveryListAsWindowsText)
+{
+    StandardLists();
+    Make();
+    const fs::path out = m_dir / "Dokumente" / "Export.txt";
+    m_dialogs.fileAnswers.push_back(Path(out));
+    Editor()->SendMessage(WM_COMMAND, CListEditorView::kExportButton, 0);
+    ASSERT_EQ(m_dialogs.fileRequests.size(), 1u);
+    EXPECT_FALSE(m_dialogs.fileRequests[0].open);
+    EXPECT_EQ(m_dialogs.fileRequests[0].initialPath, Path(m_dir / "Dokumente" / "DumpWortLists.txt"));
+    EXPECT_EQ(ReadBytes(out), "<Ordner>Essen>\r\n"
+                              "<Wortliste>Obst>\r\n<Anweisung>\r\nApfel\r\nB\xE4r\r\n</Wortliste>\r\n"
+                              "</Ordner>\r\n"
+                              "<Ordner>Zoo>\r\n"
+                              "<Wortliste>Tiere>\r\n<Anweisung>\r\nHund\r\nKatze\r\n</Wortliste>\r\n"
+                              "<Wortliste>Zebra>\r\n<Anweisung>\r\nStreifen\r\n</Wortliste>\r\n"
+                              "</Ordner>\r\n"
+                              "<Wortliste>Auto>\r\n<Anweisung>\r\nRad\r\n</Wortliste>\r\n"
+                              "<Wortliste>Baum>\r\n<Anweisung>\r\nAst\r\n</Wortliste>\r\n");
+    // No temporary file is left beside it.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(m_dir / "Dokumente"))
+        ++files;
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(ListEditorTest, DraggingMovesListsBetweenFolders)
+{
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    for (HTREEITEM root = t.GetRootItem(); root; root = t.GetNextSiblingItem(root))
+        t.Expand(root, TVE_EXPAND);
+    const struct {
+        const char* what;
+        const char* dragged;
+        const char* onto;
+        const char* folder; // where the list is afterwards ("" the root)
+    } cases[] = {
+        {"onto a folder", "Auto", "Zoo", "Zoo"},
+        {"onto a list in another folder", "Tiere", "Obst", "Essen"},
+        {"onto a root list", "Zebra", "Baum", ""},
+        {"onto a list of its own folder", "Obst", "Tiere", "Essen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HTREEITEM dragged = t.FindItem(nullptr, c.dragged);
+        HTREEITEM onto = t.FindItem(nullptr, c.onto);
+        ASSERT_TRUE(dragged && onto);
+        t.SelectItem(dragged);
+        DragTo(dragged, Centre(t, onto));
+        HTREEITEM moved = t.FindItem(nullptr, c.dragged);
+        ASSERT_NE(moved, nullptr);
+        HTREEITEM parent = t.GetParentItem(moved);
+        EXPECT_EQ(parent ? std::string(t.GetItemText(parent).GetString()) : std::string(), c.folder);
+        EXPECT_EQ(MapEntry(MapOnDisk(), c.dragged), c.folder);
+        EXPECT_EQ(t.GetSelectedItem(), moved) << "the dragged list stays selected";
+        EXPECT_TRUE(fs::exists(List(c.dragged)));
+    }
+}
+
+TEST_F(ListEditorTest, ADropOnTheRecycleBinDeletesTheList)
+{
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    HTREEITEM baum = t.FindItem(nullptr, "Baum");
+    t.SelectItem(t.FindItem(nullptr, "Auto"));
+
+    // Over another node of the navigation tree nothing happens.
+    DragTo(baum, InTree(Navigation(), Centre(Navigation(), m_editorNode)));
+    EXPECT_TRUE(m_messages.shown().empty());
+    EXPECT_TRUE(fs::exists(List("Baum")));
+
+    m_messages.QueueAnswer(IDOK);
+    DragTo(baum, InTree(Navigation(), Centre(Navigation(), m_binNode)));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8("Baum\n\nWollen Sie diese Wortliste wirklich löschen?"));
+    EXPECT_FALSE(fs::exists(List("Baum")));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_EQ(t.FindItem(nullptr, "Baum"), nullptr);
+    EXPECT_EQ(t.GetItemText(t.GetSelectedItem()), "Auto") << "the selection from before the drag comes back";
+    EXPECT_EQ(Navigation().GetDropHilightItem(), nullptr);
+}
+
+TEST_F(ListEditorTest, ADragNearTheBottomEdgeScrollsOnTheWindowsClock)
+{
+    pellix::ui::VirtualClock clock;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = "Liste " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        AddList(name.c_str(), {"Wort"});
+    }
+    Make(CSize(900, 420));
+    CTreeWortListCtrl& t = Tree();
+    CRect client;
+    t.GetClientRect(&client);
+    auto top = [&] { return t.HitTest(CPoint(client.left + 30, client.top + 3)); };
+    HTREEITEM first = t.GetRootItem();
+    ASSERT_EQ(top(), first);
+
+    BeginDrag(first);
+    Mouse(WM_MOUSEMOVE, CPoint(client.CenterPoint().x, client.bottom - 5));
+    clock.Advance(CTreeWortListCtrl::kScrollMs - 1);
+    EXPECT_EQ(top(), first) << "nothing before the timer's first tick";
+    clock.Advance(CTreeWortListCtrl::kScrollMs * 3);
+    HTREEITEM scrolled = top();
+    EXPECT_NE(scrolled, first);
+
+    // In the middle the tree stands still; near the top edge it scrolls back.
+    Mouse(WM_MOUSEMOVE, client.CenterPoint());
+    clock.Advance(CTreeWortListCtrl::kScrollMs * 3);
+    EXPECT_EQ(top(), scrolled);
+    Mouse(WM_MOUSEMOVE, CPoint(client.CenterPoint().x, client.top + 5));
+    clock.Advance(CTreeWortListCtrl::kScrollMs * 20);
+    EXPECT_EQ(top(), first);
+    Mouse(WM_LBUTTONUP, CPoint(client.CenterPoint().x, client.top + 5));
+    EXPECT_FALSE(t.IsDragging());
+}
+
+TEST_F(ListEditorTest, AToolTipShowsTheListsDescriptionAndCount)
+{
+    pellix::ui::VirtualClock clock;
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    HTREEITEM zoo = t.FindItem(nullptr, "Zoo");
+    t.Expand(zoo, TVE_EXPAND);
+    HTREEITEM tiere = t.FindItem(zoo, "Tiere");
+    t.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Centre(t, tiere).x, Centre(t, tiere).y));
+    ASSERT_NE(t.GetTip(), nullptr);
+    clock.Advance(150);
+    EXPECT_TRUE(t.GetTip()->IsTipShown());
+    EXPECT_EQ(t.GetTip()->GetShownText(), pellix::FromUtf8("Tiere im Zoo\n2 Wörter"));
+    // Over a folder there is no tip; with tips off none comes.
+    t.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Centre(t, zoo).x, Centre(t, zoo).y));
+    EXPECT_EQ(t.GetTip(), nullptr);
+    t.EnableTips(FALSE);
+    t.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(Centre(t, tiere).x, Centre(t, tiere).y));
+    EXPECT_EQ(t.GetTip(), nullptr);
+}
+
+TEST_F(ListEditorTest, EditingRefusesWhatCannotBeEdited)
+{
+    StandardLists();
+    CWortListeDlg makers;
+    makers.AddWort("Ball");
+    makers.m_bGeschuetzt = 1;
+    ASSERT_TRUE(makers.OnSaveDocument(Path(List("Morvath")), FALSE));
+    AddProfileEntry("Morvath");
+    AddProfileEntry("Kaputt");
+    WriteBytes(List("Kaputt"), "no list in here");
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    const struct {
+        const char* selected; // null: nothing selected
+        const char* message;  // null: none
+    } cases[] = {
+        {nullptr, "Bitte wählen Sie zuerst eine Wortliste aus."},
+        {"Zoo", nullptr}, // folders are ignored
+        {"Morvath", "Dies ist eine original Morvath Datei und kann nicht verändert werden"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.selected ? c.selected : "nothing");
+        m_messages.Clear();
+        t.SelectItem(c.selected ? t.FindItem(nullptr, c.selected) : nullptr);
+        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+        if (!c.message) {
+            EXPECT_TRUE(m_messages.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8(c.message));
+    }
+    // A list that does not read is reported and not opened: saving an empty list over it would
+    // lose it.
+    m_messages.Clear();
+    EXPECT_FALSE(Editor()->EditList(t.FindItem(nullptr, "Kaputt")));
+    EXPECT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(ReadBytes(List("Kaputt")), "no list in here");
+}
