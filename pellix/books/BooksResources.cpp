@@ -1,9 +1,8 @@
-// The own-book and recycle-bin panes' resources: their templates, strings and icons (the arrows of
-// the chapter moves, a chapter page, a deleted chapter and a word list; our own drawings).
+// The own-book and recycle-bin panes' resources: their templates, strings and the arrows of the
+// chapter moves (our own drawings).
 #include "core/DialogLayout.h"
 #include "pellix/app/PellixModule.h"
 #include "pellix/books/BookView.h"
-#include "pellix/books/TextListeCltl.h"
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
 #include "platform/ui/IconResource.h"
@@ -97,51 +96,12 @@ QImage Arrow(int size, bool up)
     return image;
 }
 
-// A page with lines of text; a red cross over it for a deleted chapter.
-QImage Page(int size, bool deleted)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    p.setPen(QPen(QColor(90, 90, 90), 1.5));
-    p.setBrush(Qt::white);
-    p.drawRect(QRectF(6, 3, 20, 26));
-    p.setPen(QPen(QColor(60, 110, 190), 2));
-    for (int y = 9; y <= 23; y += 4)
-        p.drawLine(QPointF(10, y), QPointF(y == 23 ? 17 : 22, y));
-    if (deleted) {
-        p.setPen(QPen(QColor(200, 40, 40), 3, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(14, 17), QPointF(28, 30));
-        p.drawLine(QPointF(28, 17), QPointF(14, 30));
-    }
-    return image;
-}
-
-// A card with a column of short words: a word list.
-QImage WordList(int size)
-{
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    p.setPen(QPen(QColor(150, 110, 40), 1.5));
-    p.setBrush(QColor(255, 240, 190));
-    p.drawRoundedRect(QRectF(4, 3, 24, 26), 3, 3);
-    p.setPen(QPen(QColor(200, 70, 40), 2.5, Qt::SolidLine, Qt::RoundCap));
-    for (int y = 9; y <= 24; y += 5) {
-        p.drawPoint(QPointF(9, y));
-        p.drawLine(QPointF(13, y), QPointF(y % 2 ? 24 : 20, y));
-    }
-    return image;
-}
-
 const struct BooksResources {
     BooksResources()
     {
         const HINSTANCE module = pellix::ProgramResources();
+        // The chapter and word-list icons (261, 262, 255) and the column titles "Kapitel",
+        // "Wörter" and "Buchtitel" come with the book tree and the list editor.
         pellix::AddStrings(module, {
             // The editor's own questions that its module does not carry.
             {22002, "Soll diese Buch wirklich gelöscht werden?"},
@@ -152,10 +112,7 @@ const struct BooksResources {
             {61212, "Löschdatum"},
             {61213, "Typ"},
             {61214, "Ursprung"},
-            {61215, "Kapitel"},
-            {61216, "Wörter"},
             {61217, "Beschreibung"},
-            {61218, "Buchtitel"},
             {61219, "Markieren Sie das zu löschende Buch"},
             {61220, "Buchvorlage"},
             {61221, "Kapitelvorlage"},
@@ -177,9 +134,6 @@ const struct BooksResources {
         pellix::ui::RegisterDialogTemplate(module, CTrashFormView::IDD, TrashTemplate());
         pellix::ui::AddIconResource(module, CBookView::kIconUp, {Arrow(32, true), Arrow(16, true)});
         pellix::ui::AddIconResource(module, CBookView::kIconDown, {Arrow(32, false), Arrow(16, false)});
-        pellix::ui::AddIconResource(module, CTextListeCltl::kDefaultIcon, {Page(32, false), Page(20, false), Page(16, false)});
-        pellix::ui::AddIconResource(module, CTrashFormView::kIconChapter, {Page(32, true), Page(20, true), Page(16, true)});
-        pellix::ui::AddIconResource(module, CTrashFormView::kIconWordList, {WordList(32), WordList(20), WordList(16)});
     }
 } registrar;
 
