@@ -87,6 +87,8 @@ BOOL CTextEditorDlg::OnInitDialog()
     ChangedKapitelText(0);
     OnChangeKapitel();
     EnableToolTips(TRUE);
+    if (CWnd* resegment = GetDlgItem(I::kResegmentButton))
+        resegment->ShowWindow(m_bShowResegment ? SW_SHOW : SW_HIDE);
     if (app) {
         for (int id : {I::kText, I::kBookTitle, I::kHeading, I::kDescription, I::kQuestionCount})
             app->SetWndNoTranslation(GetDlgItem(id));

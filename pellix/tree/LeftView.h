@@ -72,6 +72,9 @@ public:
     static int CompareExerciseNodes(LPARAM lParam1, LPARAM lParam2, LPARAM lParamSort);
     void BuildOwnTextNodes();
     void RebuildBookNodes(BOOL bCloseCheck);
+    // A book node (kind 337) after the project's last child, and a book node's index; LeftViewBooks.cpp.
+    HTREEITEM InsertBookNode(HTREEITEM project, const CString& title, int index);
+    BOOL SetBookIndex(HTREEITEM node, int index);
 
     // --- Switching the right-hand pane
     void UpdateRightView();

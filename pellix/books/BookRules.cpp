@@ -1,0 +1,126 @@
+#include "pellix/books/BookRules.h"
+
+#include "core/classes/text/Book.h"
+#include "platform/base/FileSystem.h"
+
+namespace pellix::books {
+
+BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
+                              const CString& forbiddenChars)
+{
+    BookNameVerdict v;
+    if (const int at = name.FindOneOf(forbiddenChars); at >= 0 && !forbiddenChars.IsEmpty()) {
+        v.result = BookName::Forbidden;
+        v.forbidden = name[at];
+        return v;
+    }
+    if (name.IsEmpty()) {
+        v.result = BookName::Empty;
+        return v;
+    }
+    // The title names a file and a folder: one component of the path, neither hidden nor losing
+    // its last dot on a Windows disk (the new-book dialog refuses the same).
+    if (name[0] == '.' || name[name.GetLength() - 1] == '.' || name.Find('/') >= 0 || name.Find('\\') >= 0) {
+        v.result = BookName::NotPlain;
+        return v;
+    }
+    for (size_t i = 0; i < titles.size(); ++i) {
+        if (static_cast<int>(i) != index && titles[i].CompareNoCase(name) == 0) {
+            v.result = BookName::Duplicate;
+            return v;
+        }
+    }
+    return v;
+}
+
+bool SameBookName(const CString& oldName, const CString& newName)
+{
+    return oldName.CompareNoCase(newName) == 0;
+}
+
+ChapterButtons ChapterButtonStates(int s, int n)
+{
+    ChapterButtons b;
+    b.remove = b.edit = s != -1;
+    b.up = s > 0;
+    b.down = s != -1 && s + 1 < n;
+    return b;
+}
+
+int ChapterMoveTarget(int s, int n, bool up)
+{
+    if (up)
+        return s > 0 && s < n ? s - 1 : -1;
+    return s >= 0 && s + 1 < n ? s + 1 : -1;
+}
+
+CString BookFilePath(const CString& templatesFolder, const CString& projectTitle, const CString& bookTitle,
+                     const CString& ext)
+{
+    return templatesFolder + "/" + projectTitle + ext + "/" + bookTitle + ext;
+}
+
+CString BookTextsFolder(const CString& textsFolder, const CString& projectTitle, const CString& bookTitle)
+{
+    return textsFolder + "/" + projectTitle + "/" + bookTitle;
+}
+
+CString RetitleSubFolder(const CString& subFolder, const CString& newTitle)
+{
+    const int cut = subFolder.Find('\\');
+    return cut < 0 ? newTitle : newTitle + subFolder.Mid(cut);
+}
+
+CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle)
+{
+    CBook book;
+    if (!book.OnOpenDocument(files.oldBookFile, FALSE, FALSE))
+        return CompiledRename::NotOpened;
+    book.m_Titel = newTitle;
+    for (int c = 0; c < book.m_nText; ++c) {
+        CTextContents& chapter = book.m_pTexte[c];
+        for (int s = 0; s < chapter.m_nSegmentierungen; ++s)
+            chapter.listSeg[s].m_Subdir = RetitleSubFolder(chapter.listSeg[s].m_Subdir, newTitle);
+    }
+    if (!book.OnSaveDocument(files.newBookFile, FALSE, FALSE))
+        return CompiledRename::NotSaved;
+    if (!::MoveFile(files.oldTextsFolder, files.newTextsFolder)) {
+        ::DeleteFile(files.newBookFile);
+        return CompiledRename::FolderKept;
+    }
+    ::DeleteFile(files.oldBookFile);
+    return CompiledRename::Done;
+}
+
+void LockHolder(const char* buffer, CString& user, CString& computer)
+{
+    user.Empty();
+    computer.Empty();
+    if (!buffer)
+        return;
+    const CString fields(buffer);
+    int field = 0;
+    CString current;
+    for (int i = 0; i <= fields.GetLength(); ++i) {
+        if (i == fields.GetLength() || fields[i] == '*') {
+            if (field == 1)
+                user = current;
+            else if (field == 2)
+                computer = current;
+            ++field;
+            current.Empty();
+        } else {
+            current += fields[i];
+        }
+    }
+}
+
+CString LockMessage(const CString& templ, const CString& user, const CString& computer)
+{
+    CString text = templ;
+    text.Replace("<user>", user);
+    text.Replace("<system>", computer);
+    return text;
+}
+
+} // namespace pellix::books

@@ -1,0 +1,89 @@
+#pragma once
+// The own-book panes' rules without a window: which book names may be taken, which chapter
+// buttons are live, where a book's compiled files lie, who holds the texts lock, and the file
+// steps of renaming a compiled book.
+#include "platform/base/base.h"
+
+#include <vector>
+
+namespace pellix::books {
+
+// --- Book names
+
+enum class BookName {
+    Ok,
+    Empty,      // nothing after trimming: nothing is done
+    Forbidden,  // a character of the forbidden list (named in the verdict)
+    NotPlain,   // beginning or ending with a dot ("." and ".." among them)
+    Duplicate,  // another book has that title without regard to case
+};
+
+struct BookNameVerdict {
+    BookName result = BookName::Ok;
+    char forbidden = 0; // the first forbidden character found
+};
+
+// The checks of a rename in their order: forbidden characters (forbiddenChars is the editor's
+// list, string 22024), empty, not a plain component, a title of another row (any but index)
+// equal without case. name is taken as it stands (the caller trims).
+BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
+                              const CString& forbiddenChars);
+
+// Label editing ends with nothing to do when the names differ only in case (or not at all).
+bool SameBookName(const CString& oldName, const CString& newName);
+
+// --- Chapter list
+
+struct ChapterButtons {
+    bool remove = false; // "Kapitel löschen"
+    bool edit = false;   // "Kapitel bearbeiten"
+    bool up = false;     // "auf"
+    bool down = false;   // "ab"
+};
+
+// From the selection mark s (-1: none) and the row count n.
+ChapterButtons ChapterButtonStates(int s, int n);
+
+// The row a chapter at s goes to when moved; -1 when the move does nothing.
+int ChapterMoveTarget(int s, int n, bool up);
+
+// --- Files
+
+// templatesFolder \ projectTitle + ext \ bookTitle + ext (ext is ".book").
+CString BookFilePath(const CString& templatesFolder, const CString& projectTitle, const CString& bookTitle,
+                     const CString& ext);
+// textsFolder \ projectTitle \ bookTitle.
+CString BookTextsFolder(const CString& textsFolder, const CString& projectTitle, const CString& bookTitle);
+
+// A segmentation's sub-folder begins with the book's title: its first "\"-separated part
+// becomes newTitle.
+CString RetitleSubFolder(const CString& subFolder, const CString& newTitle);
+
+struct CompiledBookRename {
+    CString oldBookFile;
+    CString newBookFile;
+    CString oldTextsFolder;
+    CString newTextsFolder;
+};
+
+enum class CompiledRename {
+    Done,
+    NotOpened,    // the old book file did not open: nothing changed on disk
+    NotSaved,     // the new book file could not be written: nothing changed on disk
+    FolderKept,   // the texts folder could not be moved: the new book file was removed again
+};
+
+// The old book file retitled and written as the new one (without its questions), then the
+// texts folder moved (never over an existing one), and only then the old book file deleted,
+// so that no book file ever names folders that are not there.
+CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle);
+
+// --- The texts lock
+
+// The holder's user and computer from a refused lock's "*"-separated fields (the second and
+// the third); empty fields when they are missing.
+void LockHolder(const char* buffer, CString& user, CString& computer);
+// The message with "<user>" and "<system>" replaced.
+CString LockMessage(const CString& templ, const CString& user, const CString& computer);
+
+} // namespace pellix::books

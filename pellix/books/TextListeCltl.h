@@ -1,0 +1,44 @@
+#pragma once
+// The chapter list of the book pane: one row per chapter with its heading, word count and
+// description. A double-click or "Kapitel bearbeiten" opens the editor's text editor on the
+// chapter, under the texts lock; a row past the end means a new chapter.
+#include "pellix/controls/ListCtrlEx.h"
+
+class CImageList;
+class CPellixDoc;
+class CTextContents;
+
+class CTextListeCltl : public CListCtrlEx {
+    DECLARE_DYNAMIC(CTextListeCltl)
+public:
+    static constexpr UINT kDefaultIcon = 261;
+    static constexpr UINT kColChapter = 61215, kColWords = 61216, kColDescription = 61217;
+
+    CTextListeCltl();
+    ~CTextListeCltl() override;
+
+    // Keeps the image list and sets it as normal, small and state list; the columns once.
+    void SetImageListAndColumns(CImageList* pImageList);
+    // A row for the chapter at index; item data 0. The row, or -1.
+    int InsertTextRow(CTextContents* chapter, int index, int* iconOut = nullptr);
+    // The row's image, heading, word count and description from the chapter.
+    int UpdateTextRow(CTextContents* chapter, int index, int* iconOut = nullptr);
+    // The text editor on the chapter at index (past the last row: a new chapter). IDOK or
+    // IDCANCEL.
+    int EditText(int index);
+
+    CPellixDoc* m_pDoc = nullptr;
+    int m_nBookIndex = -1;
+    CString m_strProjectPath;
+    // Text GUID (registry form) -> icon resource id; empty: every row shows the default icon.
+    CMap<CString, LPCSTR, int, int> m_mapIcons;
+    CImageList* m_pImageList = nullptr;
+
+protected:
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    int IconOf(CTextContents* chapter, int* iconOut);
+    void FillRow(CTextContents* chapter, int row, int icon);
+};

@@ -1,0 +1,375 @@
+#include "pellix/books/TexteEditView.h"
+
+#include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
+#include "craftbay/EditorDoc.h"
+#include "craftbay/NewBookDlg.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/books/BookRules.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
+#include "pellix/panes/ShellAccess.h"
+#include "pellix/tree/LeftView.h"
+
+namespace {
+constexpr UINT kIdsBookTitle = 61218;       // "Buchtitel"
+constexpr UINT kIdsBookDescription = 5070;  // "Buchbeschreibung"
+constexpr UINT kIdsMarkBook = 61219;        // "Markieren Sie das zu löschende Buch"
+constexpr UINT kIdsInvalidName = 61260;     // "Ungültiger Name"
+constexpr UINT kIdsRenameFailed = 61265;    // "Konnte Buch nicht umbenennen."
+constexpr UINT kIdsForbiddenChars = 22024;  // the characters a title may not hold
+constexpr UINT kIdsForbiddenChar = 22016;   // "Dieses Zeichen darf nicht verwendet werden:"
+constexpr UINT kIdsDoubleTitle = 22019;     // "... mehrfach vergeben worden:\n%name ..."
+constexpr UINT kIdsReallyDeleteBook = 22002; // "Soll diese Buch wirklich gelöscht werden?"
+constexpr UINT kIdsFileExists = 27038;      // "Datei exsistiert schon"
+constexpr UINT kIdsError = 27020;
+constexpr UINT kIdsWarning = 27033;
+constexpr UINT kIdsBookExt = 27077;         // ".book"
+
+using pellix::panes::TranslatedText;
+
+CStatusBar* MainStatusBar()
+{
+    auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd());
+    return frame ? frame->GetStatusBar() : nullptr;
+}
+
+void SetHasChildren(CTreeCtrl& tree, HTREEITEM node, bool children)
+{
+    TVITEM item{};
+    item.mask = TVIF_CHILDREN;
+    item.hItem = node;
+    item.cChildren = children ? 1 : 0;
+    tree.SetItem(&item);
+}
+} // namespace
+
+IMPLEMENT_DYNCREATE(CTexteEditView, CFormViewEx)
+
+BEGIN_MESSAGE_MAP(CTexteEditView, CFormViewEx)
+    ON_BN_CLICKED(CTexteEditView::kNewBook, OnNewBook)
+    ON_BN_CLICKED(CTexteEditView::kDeleteBook, OnDeleteBook)
+    ON_COMMAND(ID_LOESCHEN, OnDeleteBook)
+    ON_NOTIFY(LVN_ENDLABELEDIT, CTexteEditView::kBookList, OnEndLabelEdit)
+    ON_WM_SIZE()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
+    ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
+END_MESSAGE_MAP()
+
+CTexteEditView::CTexteEditView() : CFormViewEx(static_cast<UINT>(IDD)), m_brushWhite(RGB(255, 255, 255))
+{
+    m_fontHeading.CreatePointFont(250, "Arial");
+    m_ImageList.Create(20, 20, ILC_COLOR32, 1, 1);
+    m_ImageList.AddIcon(pellix::tree::kBook, ".bsd", 0);
+    m_pOwnerWnd = this;
+}
+
+CTexteEditView::~CTexteEditView() = default;
+
+void CTexteEditView::DoDataExchange(CDataExchange* pDX)
+{
+    CFormViewEx::DoDataExchange(pDX);
+    DDX_Control(pDX, kBookList, m_BookList);
+}
+
+void CTexteEditView::OnInitialUpdate()
+{
+    CFormViewEx::OnInitialUpdate();
+    FitList();
+}
+
+CString CTexteEditView::GetProjectPath()
+{
+    CLeftView* tree = GetLeftView();
+    return tree ? CString(tree->GetBsdPath(tree->GetCurrentItem())) : CString();
+}
+
+BOOL CTexteEditView::OpenProject(CEditorDoc& project)
+{
+    project.m_bAutoDelete = FALSE;
+    const CString path = GetProjectPath();
+    return !path.IsEmpty() && project.OnOpenDocument(path);
+}
+
+void CTexteEditView::SetUpBookList()
+{
+    m_BookList.SetImageList(&m_ImageList, LVSIL_NORMAL);
+    m_BookList.SetImageList(&m_ImageList, LVSIL_SMALL);
+    m_BookList.SetImageList(&m_ImageList, LVSIL_STATE);
+    if (m_BookList.GetColumnCount() > 0)
+        return;
+    m_BookList.SetExtendedStyle(m_BookList.GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
+    m_BookList.AddColumn(-1, kIdsBookTitle, 250);
+    m_BookList.AddColumn(-1, kIdsBookDescription, 300);
+}
+
+void CTexteEditView::OnUpdate(CView*, LPARAM, CObject*)
+{
+    m_pStatusBar = MainStatusBar();
+    SetWindowContextHelpId(kHelpId);
+    UpdateData(FALSE);
+    SetUpBookList();
+    if (CWnd* heading = GetDlgItem(kHeading))
+        heading->SetFont(&m_fontHeading);
+    m_BookList.DeleteAllItems();
+
+    CEditorDoc project;
+    CLeftView* tree = GetLeftView();
+    if (!tree || !OpenProject(project))
+        return;
+    ShowLoading(TRUE);
+    CTreeCtrl& nodes = tree->GetTreeCtrl();
+    const int image = m_ImageList.GetNItemFromRessID(pellix::tree::kBook);
+    for (HTREEITEM child = nodes.GetChildItem(tree->GetCurrentItem()); child; child = nodes.GetNextSiblingItem(child)) {
+        const int index = tree->GetBookIndex(child);
+        POSITION pos = index >= 0 ? project.m_Books.FindIndex(index) : nullptr;
+        if (!pos)
+            continue;
+        const CBook* book = project.m_Books.GetAt(pos);
+        const int row = m_BookList.InsertItem(m_BookList.GetItemCount(), book->m_Titel, image);
+        m_BookList.SetItemData(row, reinterpret_cast<DWORD_PTR>(child));
+        m_BookList.SetItemText(row, 1, book->m_Beschreibung);
+    }
+    pellix::panes::TranslateWindow(this);
+    EnableToolTips(TRUE);
+    ShowLoading(FALSE);
+}
+
+void CTexteEditView::NewBook()
+{
+    CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
+    if (doc && !doc->CheckEditRights(this, FALSE))
+        return;
+    CEditorDoc project;
+    if (!OpenProject(project))
+        return;
+    CNewBookDlg dialog(&project, this);
+    HTREEITEM added = nullptr;
+    if (dialog.DoModal() == IDOK) {
+        if (project.AddBook(dialog.GetTitel(), dialog.GetBeschreibung()) == -1)
+            return;
+        CLeftView* tree = GetLeftView();
+        if (project.OnSaveDocument(GetProjectPath()) && tree) {
+            const HTREEITEM node = tree->GetCurrentItem();
+            SetHasChildren(tree->GetTreeCtrl(), node, true);
+            added = tree->InsertBookNode(node, dialog.GetTitel(), static_cast<int>(project.m_Books.GetCount()) - 1);
+        }
+    }
+    if (doc)
+        doc->UpdateViews(nullptr, 1);
+    if (added)
+        if (CLeftView* tree = GetLeftView())
+            tree->GetTreeCtrl().SelectItem(added);
+}
+
+void CTexteEditView::DeleteBook()
+{
+    CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
+    if (doc && !doc->CheckEditRights(this, FALSE))
+        return;
+    CWaitCursor wait;
+    const int row = m_BookList.GetNextItem(-1, LVNI_SELECTED);
+    CEditorDoc project;
+    if (!OpenProject(project))
+        return;
+    if (row < 0 || row >= project.m_Books.GetCount()) {
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsMarkBook), TranslatedText(kIdsWarning), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    project.SetActiveBook(static_cast<INT_PTR>(row));
+    CBook* book = project.GetActiveBook();
+    if (!book || ::MessageBox(GetSafeHwnd(), book->m_Titel, CString(CStringEx(kIdsReallyDeleteBook)),
+                              MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    const CBook copy(*book);
+    project.DeleteActiveBook();
+    CWinAppEx* app = AfxGetAppEx();
+    CLeftView* tree = GetLeftView();
+    if (project.OnSaveDocument(GetProjectPath())) {
+        // The compiled files go only once the project no longer names the book.
+        if (app)
+            BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
+        if (tree) {
+            CTreeCtrl& nodes = tree->GetTreeCtrl();
+            const HTREEITEM node = tree->GetCurrentItem();
+            if (project.m_Books.IsEmpty())
+                SetHasChildren(nodes, node, false);
+            int n = 0;
+            for (HTREEITEM child = nodes.GetChildItem(node); child;) {
+                const HTREEITEM next = nodes.GetNextSiblingItem(child);
+                if (n == row)
+                    nodes.DeleteItem(child);
+                ++n;
+                child = next;
+            }
+            n = 0;
+            for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
+                tree->SetBookIndex(child, n++);
+        }
+        if (doc) {
+            doc->SetModifiedFlag(TRUE);
+            doc->m_TrashList.AddBook(copy, app ? CString(app->GetPathVorlagen(LANGUAGE_ALL)) : CString(),
+                                     tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString());
+        }
+    }
+    if (doc)
+        doc->UpdateViews(nullptr, 3);
+}
+
+BOOL CTexteEditView::RenameBook(int index, const CString& newName)
+{
+    CString name = newName;
+    name.Trim();
+    std::vector<CString> titles;
+    for (int row = 0; row < m_BookList.GetItemCount(); ++row)
+        titles.push_back(m_BookList.GetItemText(row, 0));
+    const CString caption = TranslatedText(kIdsError);
+    const pellix::books::BookNameVerdict verdict =
+        pellix::books::CheckBookName(name, index, titles, CString(CStringEx(kIdsForbiddenChars)));
+    switch (verdict.result) {
+    case pellix::books::BookName::Ok:
+        break;
+    case pellix::books::BookName::Empty:
+        return FALSE;
+    case pellix::books::BookName::Forbidden:
+        ::MessageBox(GetSafeHwnd(), CString(CStringEx(kIdsForbiddenChar)) + " " + CString(verdict.forbidden), caption,
+                     MB_OK | MB_ICONERROR);
+        return FALSE;
+    case pellix::books::BookName::NotPlain:
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsInvalidName), caption, MB_OK | MB_ICONERROR);
+        return FALSE;
+    case pellix::books::BookName::Duplicate: {
+        CString text = CStringEx(kIdsDoubleTitle);
+        text.Replace("%name", name);
+        ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    }
+
+    CEditorDoc project;
+    if (!OpenProject(project) || !project.SetActiveBook(static_cast<INT_PTR>(index)))
+        return FALSE;
+    CBook* book = project.GetActiveBook();
+    if (!book || pellix::books::SameBookName(book->m_Titel, name))
+        return FALSE;
+    CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
+    const CString path = GetProjectPath();
+    const CString oldTitle = book->m_Titel;
+    book->m_Titel = name;
+    BOOL renamed = project.OnSaveDocument(path);
+    if (renamed) {
+        CLeftView* tree = GetLeftView();
+        const auto node = reinterpret_cast<HTREEITEM>(m_BookList.GetItemData(index));
+        if (tree && node)
+            tree->GetTreeCtrl().SetItemText(node, name);
+        CWinAppEx* app = AfxGetAppEx();
+        if (book->m_nText > 0 && app) {
+            const CString ext = CStringEx(kIdsBookExt);
+            const CString templates = app->GetPathVorlagen(LANGUAGE_ALL);
+            const CString texts = app->GetPathTexte(LANGUAGE_ALL);
+            const CString folder = GetProjectFolder(&project);
+            pellix::books::CompiledBookRename files;
+            files.oldBookFile = pellix::books::BookFilePath(templates, folder, oldTitle, ext);
+            files.newBookFile = pellix::books::BookFilePath(templates, folder, name, ext);
+            files.oldTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(oldTitle));
+            files.newTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(name));
+            const pellix::books::CompiledRename result = pellix::books::RenameCompiledBook(files, name);
+            if (result == pellix::books::CompiledRename::FolderKept) {
+                // The texts stay where the old book file points: project and tree take the old
+                // title back.
+                book->m_Titel = oldTitle;
+                project.OnSaveDocument(path);
+                if (tree && node)
+                    tree->GetTreeCtrl().SetItemText(node, oldTitle);
+            }
+            renamed = result == pellix::books::CompiledRename::Done;
+        }
+    }
+    if (!renamed)
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsRenameFailed), caption, MB_OK | MB_ICONERROR);
+    if (doc)
+        doc->UpdateViews(this, 0);
+    return renamed;
+}
+
+void CTexteEditView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
+{
+    // The list never takes the edit's text: the update after a rename refills it.
+    *pResult = 0;
+    const auto* info = reinterpret_cast<NMLVDISPINFO*>(pNMHDR);
+    if (!info->item.pszText)
+        return;
+    const CString oldName = m_BookList.GetItemText(info->item.iItem, 0);
+    CString newName = info->item.pszText;
+    newName.Trim();
+    if (pellix::books::SameBookName(oldName, newName))
+        return;
+    if (newName.IsEmpty()) {
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsInvalidName), TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
+        return;
+    }
+    CRenameObjectDialog dialog(this);
+    dialog.m_pTarget = this;
+    dialog.m_strOldName = oldName;
+    dialog.m_strNewName = newName;
+    if (!dialog.InitFromParent())
+        return;
+    if (pellix::panes::FileExists(dialog.GetNewFilePath())) {
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsFileExists), TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
+        return;
+    }
+    dialog.DoRename();
+}
+
+void CTexteEditView::OnNewBook()
+{
+    NewBook();
+}
+
+void CTexteEditView::OnDeleteBook()
+{
+    DeleteBook();
+}
+
+void CTexteEditView::FitList()
+{
+    if (m_BookList.GetSafeHwnd())
+        m_BookList.AdaptSizeToView(TRUE);
+}
+
+void CTexteEditView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormViewEx::OnSize(nType, cx, cy);
+    FitList();
+}
+
+void CTexteEditView::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CFormViewEx::OnHScroll(nSBCode, nPos, pScrollBar);
+    FitList();
+}
+
+void CTexteEditView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
+{
+    CFormViewEx::OnVScroll(nSBCode, nPos, pScrollBar);
+    FitList();
+}
+
+HBRUSH CTexteEditView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
+{
+    if (pWnd == &m_BookList)
+        return CFormViewEx::OnCtlColor(pDC, pWnd, nCtlColor);
+    pDC->SetBkColor(RGB(255, 255, 255));
+    return m_brushWhite;
+}
+
+// The platform's form view does not ask the colour handler for its own background.
+BOOL CTexteEditView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
+}

@@ -1,0 +1,257 @@
+#include "pellix/books/TrashRules.h"
+
+#include "core/CoreFunctions.h"
+#include "core/classes/values/StringEx.h"
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/EditorDoc.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+
+namespace pellix::books {
+
+namespace {
+constexpr UINT kIdsReplaceQuestion = 61251; // "In diesem Ordner existiert bereits ein Objekt ..."
+constexpr UINT kIdsRestoreFailed = 61289;   // "Wiederherstellen fehlgeschlagen."
+constexpr UINT kIdsError = 27020;           // "Fehler"
+constexpr UINT kIdsWarning = 27033;         // "Warnung"
+
+bool FileThere(const CString& path)
+{
+    const DWORD a = ::GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool FolderThere(const CString& path)
+{
+    const DWORD a = ::GetFileAttributes(path);
+    return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// The parts of a tree path between its "\".
+std::vector<CString> PathParts(const CString& treePath)
+{
+    std::vector<CString> parts;
+    int start = 0;
+    for (int i = 0; i <= treePath.GetLength(); ++i) {
+        if (i == treePath.GetLength() || treePath[i] == '\\') {
+            parts.push_back(treePath.Mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+} // namespace
+
+TrashKind KindOfTrashObject(const CObject* object)
+{
+    if (!object)
+        return TrashKind::Other;
+    if (object->IsKindOf(RUNTIME_CLASS(CBook)))
+        return TrashKind::Book;
+    if (object->IsKindOf(RUNTIME_CLASS(CTextContents)))
+        return TrashKind::Chapter;
+    if (object->IsKindOf(RUNTIME_CLASS(CWortListeDlg)))
+        return TrashKind::WordList;
+    return TrashKind::Other;
+}
+
+CString FormatDeletionTime(const COleDateTime& when)
+{
+    return when.Format("%d.%m.%Y %H:%M:%S");
+}
+
+std::vector<TrashRow> TrashRows(const CTrashList& bin, int language)
+{
+    std::vector<TrashRow> rows;
+    for (POSITION pos = bin.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
+        const CObject* object = bin.GetAt(pos);
+        const CDeletedObj* record = bin.GetNextInfo(pos);
+        if (!record || record->m_nLanguage != language)
+            continue;
+        TrashRow row;
+        row.pos = here;
+        row.kind = KindOfTrashObject(object);
+        row.name = record->m_strName;
+        row.deleted = FormatDeletionTime(record->m_dtDeleted);
+        row.origin = record->m_strTreePath;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+CString ProjectOfBookPath(const CString& treePath)
+{
+    const int cut = treePath.ReverseFind('\\');
+    return cut < 0 ? treePath : treePath.Mid(cut + 1);
+}
+
+void SplitChapterPath(const CString& treePath, CString& project, CString& book)
+{
+    const std::vector<CString> parts = PathParts(treePath);
+    project = parts.size() > 1 ? parts[1] : CString();
+    book = parts.back();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CTrashRestorer::CTrashRestorer(RestoreFolders folders) : m_folders(std::move(folders)) {}
+
+CTrashRestorer::~CTrashRestorer() = default;
+
+BOOL CTrashRestorer::SaveProject(CEditorDoc& project, const CString& path)
+{
+    return project.OnSaveDocument(path);
+}
+
+BOOL CTrashRestorer::SaveWordList(CWortListeDlg& list, const CString& path)
+{
+    return list.OnSaveDocument(path, TRUE);
+}
+
+CTrashRestorer::Outcome CTrashRestorer::SaveFailed()
+{
+    Tell(CString(CStringEx(kIdsRestoreFailed)), CString(CStringEx(kIdsError)));
+    return Outcome::Failed;
+}
+
+bool CTrashRestorer::OpenProject(CEditorDoc& project, const CString& path, const CString& name)
+{
+    project.m_bAutoDelete = FALSE;
+    CString title = name;
+    if (FileThere(path)) {
+        // A project that is there but does not read is never replaced by a new one.
+        if (!project.OnOpenDocument(path))
+            return false;
+    } else {
+        project.OnNewDocument();
+        title = m_folders.defaultProject;
+    }
+    project.SetTitle(title);
+    return true;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedObj& record)
+{
+    const CString name = ProjectOfBookPath(record.m_strTreePath);
+    const CString file = record.m_strOrigin + "/" + name + m_folders.projectExt;
+    CEditorDoc project;
+    if (!CAbstractTextCreator::IsPlainComponent(name) || !OpenProject(project, file, name))
+        return SaveFailed();
+    book.m_bModified = 1;
+    if (POSITION same = project.GetBookByTitlePos(book.m_Titel)) {
+        if (Ask(record.m_strName + "\n" + CString(CStringEx(kIdsReplaceQuestion)), record.m_strTreePath) != IDOK)
+            return Outcome::Cancelled;
+        project.m_Books.RemoveAt(same);
+        project.m_posActiveBook = nullptr;
+    }
+    project.m_Books.AddTail(book);
+    const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
+    if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
+                     project.m_bCompiledOnce))
+        return Outcome::Failed;
+    // Saving names the project after its file; the tree knows it by the title it had.
+    const CString title = project.GetTitle();
+    if (!SaveProject(project, file))
+        return SaveFailed();
+    BereinigeTexte(&project, m_folders.texts, m_folders.templates);
+    ProjectChanged(title);
+    return Outcome::Done;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, const CDeletedObj& record)
+{
+    CString name, bookTitle;
+    SplitChapterPath(record.m_strTreePath, name, bookTitle);
+    const CString file = record.m_strOrigin + "/" + name + m_folders.projectExt;
+    CEditorDoc project;
+    if (!CAbstractTextCreator::IsPlainComponent(name) || !OpenProject(project, file, name))
+        return SaveFailed();
+    bool newBook = false;
+    if (POSITION bookPos = project.GetBookByTitlePos(bookTitle)) {
+        project.SetActiveBook(bookPos);
+        if (const int same = project.GetKapitelIndexByTitle(bookPos, record.m_strName); same >= 0) {
+            if (Ask(record.m_strName + "\n" + CString(CStringEx(kIdsReplaceQuestion)), record.m_strTreePath) != IDOK)
+                return Outcome::Cancelled;
+            project.SetActiveKapitel(same);
+            project.DeleteActiveText();
+        }
+    } else {
+        project.SetActiveBook(project.AddBook(bookTitle, ""));
+        newBook = true;
+    }
+    CBook* book = project.GetActiveBook();
+    if (!book)
+        return SaveFailed();
+    book->InsertBefore(-1, chapter);
+    const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
+    if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
+                     project.m_bCompiledOnce))
+        return Outcome::Failed;
+    const CString title = project.GetTitle();
+    if (!SaveProject(project, file))
+        return SaveFailed();
+    if (newBook) {
+        BereinigeTexte(&project, m_folders.texts, m_folders.templates);
+        ProjectChanged(title);
+    }
+    return Outcome::Done;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, const CDeletedObj& record,
+                                                        CWrdListList& lists, bool& skipped)
+{
+    skipped = false;
+    // The name comes from the profile file: it may only name a file in the origin folder.
+    if (!CAbstractTextCreator::IsPlainComponent(record.m_strName))
+        return SaveFailed();
+    const CString file = record.m_strOrigin + "/" + record.m_strName + m_folders.listExt;
+    if (FileThere(file) && Ask("  " + record.m_strName, CString(CStringEx(kIdsWarning))) != IDOK) {
+        skipped = true;
+        return Outcome::Done;
+    }
+    if (!FolderThere(record.m_strOrigin) && !CreateDirectoryRecurse(record.m_strOrigin, nullptr, TRUE))
+        return SaveFailed();
+    if (!SaveWordList(list, file))
+        return SaveFailed();
+    if (!record.m_bNoListIndex) {
+        list.m_strPfad = file;
+        lists.AddFromWordList(list);
+    }
+    return Outcome::Done;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::Restore(CTrashList& bin, const std::vector<POSITION>& entries,
+                                                CWrdListList& lists)
+{
+    m_nRefused = m_nRestored = 0;
+    for (POSITION pos : entries) {
+        if (!pos || !bin.IsValidPosition(pos))
+            continue;
+        CObject* object = bin.GetAt(pos);
+        const CDeletedObj* record = bin.GetInfo(pos);
+        if (record->m_bNeedsRights && !MayRestore(object)) {
+            ++m_nRefused;
+            continue;
+        }
+        Outcome outcome = Outcome::Done;
+        bool skipped = false;
+        switch (KindOfTrashObject(object)) {
+        case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record); break;
+        case TrashKind::Chapter: outcome = RestoreChapter(*static_cast<CTextContents*>(object), *record); break;
+        case TrashKind::WordList:
+            outcome = RestoreWordList(*static_cast<CWortListeDlg*>(object), *record, lists, skipped);
+            break;
+        case TrashKind::Other: skipped = true; break;
+        }
+        if (outcome != Outcome::Done)
+            return outcome;
+        if (!skipped) {
+            bin.RemoveEntry(pos);
+            ++m_nRestored;
+        }
+    }
+    return Outcome::Done;
+}
+
+} // namespace pellix::books

@@ -1,0 +1,99 @@
+#pragma once
+// The recycle bin's rules without a window: the rows of the content language and the restore of
+// books, chapters and word lists into their files. The pane supplies the questions, the rights
+// check, the compiler and the tree through CTrashRestorer's hooks; the tests supply their own.
+//
+// An entry leaves the bin only once the file it went back into was saved: a restore that cannot
+// save stops there (string 61289) and keeps the entry, so nothing is ever in neither place.
+#include "pellix/ProfileLists.h"
+#include "platform/base/base.h"
+
+#include <vector>
+
+class CEditorDoc;
+
+namespace pellix::books {
+
+enum class TrashKind { Book, Chapter, WordList, Other };
+
+TrashKind KindOfTrashObject(const CObject* object);
+
+struct TrashRow {
+    POSITION pos = nullptr; // the entry's object node in the bin
+    TrashKind kind = TrashKind::Other;
+    CString name;
+    CString deleted; // "%d.%m.%Y %H:%M:%S"; empty for a null date
+    CString origin;  // the tree path
+};
+
+// The entries of that content language, in the bin's order.
+std::vector<TrashRow> TrashRows(const CTrashList& bin, int language);
+
+// The deletion time as the date column shows it.
+CString FormatDeletionTime(const COleDateTime& when);
+
+// A book's tree path ends in its project's name; a chapter's names the project second and the
+// book last ("Eigenes Material\Eigene Lesetexte\Tiere").
+CString ProjectOfBookPath(const CString& treePath);
+void SplitChapterPath(const CString& treePath, CString& project, CString& book);
+
+// Where a restore puts things back.
+struct RestoreFolders {
+    CString texts;      // texts folder of the content language
+    CString templates;  // templates folder of the content language
+    CString bookExt;    // ".book"
+    CString projectExt; // ".bsd"
+    CString listExt;    // the word lists' extension
+    CString defaultProject; // "Eigene Lesetexte" for a project file that is gone
+};
+
+class CTrashRestorer {
+public:
+    enum class Outcome {
+        Done,      // every selected entry was handled (restored, refused or skipped)
+        Cancelled, // a replace question was answered Cancel
+        Failed,    // compiling, a folder or a save failed; 61289 was shown for the last two
+    };
+
+    explicit CTrashRestorer(RestoreFolders folders);
+    virtual ~CTrashRestorer();
+    CTrashRestorer(const CTrashRestorer&) = delete;
+    CTrashRestorer& operator=(const CTrashRestorer&) = delete;
+
+    // Restores the entries (object nodes of bin) in order; a restored entry is removed from the
+    // bin, a refused or skipped one stays. Refused entries are counted in GetRefused.
+    Outcome Restore(CTrashList& bin, const std::vector<POSITION>& entries, CWrdListList& lists);
+
+    int GetRefused() const { return m_nRefused; }
+    int GetRestored() const { return m_nRestored; }
+
+protected:
+    // --- Hooks
+    // IDOK or IDCANCEL.
+    virtual int Ask(const CString& text, const CString& caption) = 0;
+    virtual void Tell(const CString& text, const CString& caption) = 0;
+    virtual BOOL MayRestore(CObject* object) = 0;
+    virtual int CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
+                            int onlyChanged) = 0;
+    virtual int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase) = 0;
+    // The project's books changed on disk (a book came back, was replaced or made anew): the tree
+    // shows the project's books again, each with its index.
+    virtual void ProjectChanged(const CString& projectTitle) = 0;
+    // Saving: the project and the word list (tests make them fail).
+    virtual BOOL SaveProject(CEditorDoc& project, const CString& path);
+    virtual BOOL SaveWordList(CWortListeDlg& list, const CString& path);
+
+private:
+    Outcome RestoreBook(CBook& book, const CDeletedObj& record);
+    Outcome RestoreChapter(CTextContents& chapter, const CDeletedObj& record);
+    Outcome RestoreWordList(CWortListeDlg& list, const CDeletedObj& record, CWrdListList& lists, bool& skipped);
+    // Opens the project file, or a new project of the default name when it is not there.
+    bool OpenProject(CEditorDoc& project, const CString& path, const CString& name);
+    Outcome SaveFailed();
+
+    RestoreFolders m_folders;
+    int m_nRefused = 0;
+    int m_nRestored = 0;
+};
+
+} // namespace pellix::books

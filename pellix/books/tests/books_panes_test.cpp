@@ -1,0 +1,576 @@
+// The own-book and recycle-bin panes in the main window's layout, switched by the real navigation
+// tree, offscreen: a book is made, renamed, filled through the text editor (the syllable library
+// divides its words), its chapters moved and deleted, the book deleted and restored, and the tree
+// follows every step. Failures are injected through read-only project files and a folder that
+// blocks a move.
+#include "core/classes/app/WinAppEx.h"
+#include "core/tests/Screenshot.h"
+#include "core/tests/TestDir.h"
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/EditorDoc.h"
+#include "craftbay/EditorIds.h"
+#include "craftbay/SegmentierungenStorage.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/PellixApp.h"
+#include "pellix/app/Splitter.h"
+#include "pellix/books/BookView.h"
+#include "pellix/books/TexteEditView.h"
+#include "pellix/books/TrashFormView.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+namespace I = craftbay::ids;
+using namespace pellix::tree;
+
+namespace {
+
+// The program's application with its folders in the scratch folder.
+class CBooksTestApp : public CPellixApp {
+public:
+    CFileName m_base, m_templates, m_texts;
+    CFileName GetBaseDir() override { return m_base; }
+    CFileName GetPathVorlagen(LANGUAGES_TYPE) override { return m_templates; }
+    CFileName GetPathTexte(LANGUAGES_TYPE) override { return m_texts; }
+    BOOL GetLanguageInstalled(LANGUAGES_TYPE) override { return TRUE; }
+};
+
+class CStandInPane : public CView {
+    DECLARE_DYNCREATE(CStandInPane)
+protected:
+    void OnDraw(CDC*) override {}
+};
+IMPLEMENT_DYNCREATE(CStandInPane, CView)
+
+// The real tree, without the homework search over the machine's drives.
+class CBooksTree : public CLeftView {
+    DECLARE_DYNCREATE(CBooksTree)
+protected:
+    BOOL RefreshSearchFolders() override { return FALSE; }
+};
+IMPLEMENT_DYNCREATE(CBooksTree, CLeftView)
+
+class CBooksLayout : public CFrameWnd {
+public:
+    BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext* ctx) override
+    {
+        if (!outer.CreateStatic(this, 1, 2)
+            || !inner.CreateStatic(&outer, 2, 1, WS_CHILD | WS_VISIBLE, outer.IdFromRowCol(0, 0))
+            || !inner.CreateView(0, 0, RUNTIME_CLASS(CBooksTree), CSize(220, 300), ctx)
+            || !inner.CreateView(1, 0, RUNTIME_CLASS(CStandInPane), CSize(220, 40), ctx)
+            || !outer.CreateView(0, 1, RUNTIME_CLASS(CStandInPane), CSize(10, 10), ctx))
+            return FALSE;
+        outer.SetColumnInfo(0, 220, 100);
+        outer.RecalcLayout();
+        inner.RecalcLayout();
+        return TRUE;
+    }
+    CSplitter outer, inner;
+};
+
+void PressKey(QWidget* widget, Qt::Key key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// Runs fn once the modal loop that starts next is running.
+void WhenShown(std::function<void()> fn)
+{
+    QTimer::singleShot(0, std::move(fn));
+}
+
+CDialog* ModalDialog()
+{
+    return dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+}
+
+} // namespace
+
+class BooksPanesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("books-panes");
+        fs::remove_all(m_dir);
+        for (const char* sub : {"base", "config", "data", "Vorlagen", "Texte"})
+            fs::create_directories(m_dir / sub);
+        m_savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+        pellix::registry::SetDefaultStore(
+            std::make_unique<pellix::registry::RegistryStore>(pellix::registry::HiveFiles::InFolder(m_dir.string(), 1)));
+        m_sink = std::make_unique<pellix::ScopedMessageSink>(&m_messages);
+        m_app = std::make_unique<CBooksTestApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->m_base = Path("base");
+        m_app->m_templates = Path("Vorlagen");
+        m_app->m_texts = Path("Texte");
+        m_app->m_PathConfigFiles = Path("config");
+        m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
+        m_doc = std::make_unique<CPellixDoc>();
+        m_doc->m_bAutoDelete = FALSE;
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->DestroyWindow();
+        m_app->m_pLeftView = nullptr;
+        m_clock.Settle();
+        UnLoadHyphoraAPI();
+        CSegmentierungenStorage::Instance().RemoveAll();
+        m_doc.reset();
+        m_app.reset();
+        m_sink.reset();
+        pellix::registry::SetDefaultStore(nullptr);
+        ::setenv("XDG_DATA_HOME", m_savedData.c_str(), 1);
+        fs::remove_all(m_dir);
+    }
+
+    CString Path(const char* rel) const { return CString((m_dir / rel).string().c_str()); }
+    CString ProjectPath() const { return Path("Vorlagen/Eigene Lesetexte.bsd"); }
+
+    // A project of these books, each with chapters of heading and text; compiled when asked.
+    void SaveProject(std::vector<std::pair<const char*, std::vector<std::pair<const char*, const char*>>>> books,
+                     bool compile = false)
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        for (const auto& [title, chapters] : books) {
+            project.SetActiveBook(project.AddBook(title, ""));
+            for (const auto& [heading, text] : chapters)
+                project.AddText(heading, text, "", -1);
+        }
+        project.SetTitle("Eigene Lesetexte");
+        if (compile) {
+            CAbstractTextCreator creator;
+            ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+            for (POSITION p = project.m_Books.GetHeadPosition(); p;)
+                project.m_Books.GetNext(p)->m_bModified = 1;
+            ASSERT_EQ(creator.CreateTexte(&project, Path("Texte/Eigene Lesetexte"), Path("Vorlagen/Eigene Lesetexte.book"), 0), 1);
+            project.m_bCompiledOnce = 1;
+        }
+        ASSERT_TRUE(project.OnSaveDocument(ProjectPath()));
+    }
+    // "Tiere(Hund,Katze) Meer()".
+    std::string Project()
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        if (!project.OnOpenDocument(ProjectPath()))
+            return "<none>";
+        std::string out;
+        for (POSITION p = project.m_Books.GetHeadPosition(); p;) {
+            const CBook* b = project.m_Books.GetNext(p);
+            out += (out.empty() ? "" : " ") + std::string(b->m_Titel.View()) + "(";
+            for (int i = 0; i < b->m_nText; ++i)
+                out += (i ? "," : "") + std::string(b->m_pTexte[i].m_Titel.View());
+            out += ")";
+        }
+        return out;
+    }
+    void Open()
+    {
+        m_frame = new CBooksLayout;
+        CCreateContext ctx;
+        ctx.m_pCurrentDoc = m_doc.get();
+        ASSERT_TRUE(m_frame->Create(nullptr, "Pellix", WS_OVERLAPPEDWINDOW, CRect(0, 0, 1000, 650), nullptr, nullptr, 0, &ctx));
+        m_tree = dynamic_cast<CLeftView*>(m_frame->inner.GetPane(0, 0));
+        ASSERT_NE(m_tree, nullptr);
+        m_app->m_pLeftView = m_tree;
+        m_frame->InitialUpdateFrame(m_doc.get(), TRUE);
+        m_frame->ShowWindow(SW_SHOW);
+        m_clock.Settle();
+    }
+    CTreeCtrl& Tree() { return m_tree->GetTreeCtrl(); }
+    HTREEITEM Slot(TreeSlot slot) { return static_cast<HTREEITEM>(m_doc->m_hTreeItems[slot]); }
+    HTREEITEM ProjectNode()
+    {
+        for (HTREEITEM n = Tree().GetChildItem(Slot(kSlotOwnMaterialRoot)); n; n = Tree().GetNextSiblingItem(n))
+            if (m_tree->GetItemIconId(n) == kOwnTextsProject)
+                return n;
+        return nullptr;
+    }
+    // The project node's books as "title:index".
+    std::vector<std::string> BookNodes()
+    {
+        std::vector<std::string> out;
+        for (HTREEITEM n = Tree().GetChildItem(ProjectNode()); n; n = Tree().GetNextSiblingItem(n))
+            out.push_back(std::string(Tree().GetItemText(n).View()) + ":" + std::to_string(m_tree->GetBookIndex(n)));
+        return out;
+    }
+    bool ProjectShowsChildren()
+    {
+        TVITEM item{};
+        item.mask = TVIF_CHILDREN;
+        item.hItem = ProjectNode();
+        return Tree().GetItem(&item) && item.cChildren != 0;
+    }
+    void Select(HTREEITEM node)
+    {
+        ASSERT_TRUE(Tree().SelectItem(node));
+        m_clock.Settle();
+    }
+    template <class T>
+    T* Pane()
+    {
+        return dynamic_cast<T*>(m_frame->outer.GetPane(0, 1));
+    }
+    static void SelectRow(CListCtrl& list, int row)
+    {
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            list.SetItemState(r, r == row ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
+        list.SetSelectionMark(row);
+    }
+    static std::vector<std::string> Rows(CListCtrl& list, int column = 0)
+    {
+        std::vector<std::string> out;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            out.push_back(std::string(list.GetItemText(r, column).View()));
+        return out;
+    }
+    std::vector<CString> Shown()
+    {
+        std::vector<CString> out;
+        for (const auto& s : m_messages.shown())
+            out.push_back(s.text);
+        return out;
+    }
+    // Types a chapter into the text editor that opens next and presses OK; notes whether its
+    // re-segment button showed.
+    void WriteChapterWhenShown(const char* heading, const char* text, bool& resegmentShown)
+    {
+        WhenShown([heading, text, &resegmentShown] {
+            CDialog* editor = ModalDialog();
+            ASSERT_NE(editor, nullptr);
+            resegmentShown = editor->GetDlgItem(I::kResegmentButton)->IsWindowVisible();
+            editor->SetDlgItemText(I::kHeading, heading);
+            editor->SetDlgItemText(I::kText, pellix::FromUtf8(text));
+            editor->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    }
+
+    fs::path m_dir;
+    std::string m_savedData;
+    pellix::ScriptedSink m_messages;
+    std::unique_ptr<pellix::ScopedMessageSink> m_sink;
+    std::unique_ptr<CBooksTestApp> m_app;
+    std::unique_ptr<CPellixDoc> m_doc;
+    pellix::ui::VirtualClock m_clock;
+    CBooksLayout* m_frame = nullptr;
+    CLeftView* m_tree = nullptr;
+};
+
+TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
+{
+    SaveProject({});
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+
+    // A new book through the editor's dialog: the tree gains its node and shows its pane.
+    WhenShown([] {
+        CDialog* dialog = ModalDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetDlgItemText(I::kBookTitle, "Tiere");
+        dialog->SetDlgItemText(I::kBookDescription, "Vom Bauernhof");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    books->SendMessage(WM_COMMAND, MAKEWPARAM(CTexteEditView::kNewBook, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere()");
+    EXPECT_EQ(BookNodes(), std::vector<std::string>{"Tiere:0"});
+    EXPECT_NE(Pane<CBookView>(), nullptr);
+
+    // Renamed in place in the book list; the question is answered yes.
+    Select(ProjectNode());
+    books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(Rows(books->m_BookList), std::vector<std::string>{"Tiere"});
+    SelectRow(books->m_BookList, 0);
+    CEdit* edit = books->m_BookList.EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    edit->SetWindowText("  Haustiere ");
+    PressKey(edit->GetWidget(), Qt::Key_Return);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere()");
+    EXPECT_EQ(BookNodes(), std::vector<std::string>{"Haustiere:0"});
+    EXPECT_EQ(Rows(books->m_BookList), std::vector<std::string>{"Haustiere"});
+    SaveScreenshot(*m_frame, "books_own_texts");
+
+    // Two chapters through the text editor; the syllable library divides their words.
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->m_strTitel, CString("Haustiere"));
+    bool resegment = true;
+    WriteChapterWhenShown("Hund", "Der Hund bellt im Garten.", resegment);
+    book->SendMessage(WM_COMMAND, MAKEWPARAM(CBookView::kAddChapter, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_FALSE(resegment) << "a new chapter has nothing to divide again";
+    WriteChapterWhenShown("Katze", "Die Katze schläft unter dem Tisch.", resegment);
+    book->AddChapter();
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere(Hund,Katze)");
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Hund", "Katze"}));
+    const CString bookFile = Path("Vorlagen/Eigene Lesetexte.book/Haustiere.book");
+    CBook compiled;
+    ASSERT_TRUE(compiled.OnOpenDocument(bookFile, FALSE, FALSE));
+    ASSERT_EQ(compiled.m_nText, 2);
+    const int syllables = compiled.GetSegmentierung(1, 80);
+    ASSERT_GE(syllables, 0);
+    const CSegmentProp& level = compiled.m_pTexte[1].listSeg[syllables];
+    EXPECT_GT(level.m_nSegmente, level.m_nWords) << "Katze, schläft and unter have two syllables each";
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
+    SaveScreenshot(*m_frame, "books_book");
+
+    // An existing chapter opens with its re-segment button; Cancel changes nothing.
+    WhenShown([&resegment] {
+        CDialog* editor = ModalDialog();
+        ASSERT_NE(editor, nullptr);
+        resegment = editor->GetDlgItem(I::kResegmentButton)->IsWindowVisible();
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(book->m_TextList.EditText(0), IDCANCEL);
+    EXPECT_TRUE(resegment);
+
+    // Moving: nothing at either end; "ab" on the first moves it in the project and the book file.
+    const std::string bytes = ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    SelectRow(book->m_TextList, 1);
+    book->UpdateButtons();
+    EXPECT_FALSE(book->m_btnDown.IsWindowEnabled());
+    EXPECT_TRUE(book->m_btnUp.IsWindowEnabled());
+    book->MoveChapter(FALSE);
+    SelectRow(book->m_TextList, 0);
+    book->MoveChapter(TRUE);
+    EXPECT_EQ(ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"), bytes);
+    book->SendMessage(WM_COMMAND, MAKEWPARAM(CBookView::kDown, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere(Katze,Hund)");
+    ASSERT_TRUE(compiled.OnOpenDocument(bookFile, FALSE, FALSE));
+    EXPECT_EQ(compiled.m_pTexte[0].m_Titel, CString("Katze"));
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Katze", "Hund"}));
+    EXPECT_EQ(book->m_TextList.GetSelectionMark(), 1) << "the moved chapter stays selected";
+
+    // Deleting a chapter: into the bin, its compiled text gone.
+    SelectRow(book->m_TextList, 0);
+    book->DeleteChapter();
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere(Hund)");
+    EXPECT_FALSE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+
+    // Deleting the last book: the project node has no children left.
+    Select(ProjectNode());
+    books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    books->DeleteBook();
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "");
+    EXPECT_TRUE(BookNodes().empty());
+    EXPECT_FALSE(ProjectShowsChildren());
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 2);
+    EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashFull);
+
+    // The bin gives the book back, then the chapter into it; the tree shows the book again.
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(Rows(bin->m_List), (std::vector<std::string>{"Katze", "Haustiere"}));
+    EXPECT_EQ(Rows(bin->m_List, 2), (std::vector<std::string>{"Kapitelvorlage", "Buchvorlage"}));
+    SaveScreenshot(*m_frame, "books_recycle_bin");
+    SelectRow(bin->m_List, 1);
+    bin->RestoreSelected();
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere(Hund)");
+    EXPECT_EQ(BookNodes(), std::vector<std::string>{"Haustiere:0"});
+    EXPECT_TRUE(ProjectShowsChildren());
+    ASSERT_EQ(Rows(bin->m_List), std::vector<std::string>{"Katze"});
+    SelectRow(bin->m_List, 0);
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Haustiere(Hund,Katze)");
+    EXPECT_TRUE(Rows(bin->m_List).empty());
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
+    EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashEmpty);
+}
+
+TEST_F(BooksPanesTest, RenameChecksAndATextsFolderThatCannotMove)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    ASSERT_EQ(Rows(books->m_BookList), (std::vector<std::string>{"Tiere", "Meer"}));
+    const std::string before = ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+
+    const struct {
+        const char* name;
+        const char* message; // the end of the one message shown; null: none
+    } refused[] = {
+        {"Zoo_Tiere", "werden: _"},
+        {"Zoo~", "werden: ~"},
+        {"..", "Ungültiger Name"},
+        {"MEER", "MEER"},  // 22019 names the title
+        {"   ", nullptr},  // empty: nothing
+        {"tiere", nullptr}, // only the case: nothing
+    };
+    for (const auto& c : refused) {
+        m_messages.Clear();
+        EXPECT_FALSE(books->RenameBook(0, pellix::FromUtf8(c.name))) << c.name;
+        if (c.message) {
+            ASSERT_EQ(Shown().size(), 1u) << c.name;
+            const CString want = pellix::FromUtf8(c.message);
+            EXPECT_NE(Shown()[0].Find(want), -1) << c.name;
+        } else {
+            EXPECT_TRUE(Shown().empty()) << c.name;
+        }
+        EXPECT_EQ(ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"), before) << c.name;
+    }
+
+    // A folder of the new name blocks the texts' move: project, tree and book file keep "Tiere".
+    fs::create_directories(m_dir / "Texte/Eigene Lesetexte/Zoo");
+    m_messages.Clear();
+    EXPECT_FALSE(books->RenameBook(0, "Zoo"));
+    EXPECT_EQ(Shown(), std::vector<CString>{"Konnte Buch nicht umbenennen."});
+    EXPECT_EQ(Project(), "Tiere(Hund) Meer()");
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Tiere:0", "Meer:1"}));
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book"));
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.book/Zoo.book"));
+
+    // Without the block the whole book moves.
+    fs::remove(m_dir / "Texte/Eigene Lesetexte/Zoo");
+    m_messages.Clear();
+    EXPECT_TRUE(books->RenameBook(0, "Zoo"));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(Project(), "Zoo(Hund) Meer()");
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Zoo:0", "Meer:1"}));
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Zoo/8B/Hund.qby"));
+}
+
+TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_READONLY);
+    const fs::path dog = m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby";
+    ASSERT_TRUE(fs::exists(dog));
+
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    SelectRow(book->m_TextList, 0);
+    book->DeleteChapter();
+    m_clock.Settle();
+
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    books->DeleteBook();
+    m_clock.Settle();
+
+    EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
+    EXPECT_TRUE(fs::exists(dog));
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book"));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_EQ(BookNodes(), std::vector<std::string>{"Tiere:0"});
+    ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
+{
+    CBook book;
+    const struct {
+        const char* name;
+        int language;
+        COleDateTime when;
+    } entries[] = {
+        {"Tiere", 7, COleDateTime(2026, 1, 2, 8, 0, 0)},
+        {"Meer", 7, COleDateTime(2025, 12, 10, 9, 30, 0)},
+        {"Animals", 9, COleDateTime(2025, 11, 1, 0, 0, 0)},
+        {"Wald", 7, COleDateTime(2025, 12, 24, 18, 0, 0)},
+    };
+    for (const auto& e : entries) {
+        book.m_Titel = e.name;
+        POSITION pos = m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        m_doc->m_TrashList.GetInfo(pos)->m_nLanguage = static_cast<BYTE>(e.language);
+        m_doc->m_TrashList.GetInfo(pos)->m_dtDeleted = e.when;
+    }
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    EXPECT_EQ(Rows(bin->m_List), (std::vector<std::string>{"Tiere", "Meer", "Wald"}));
+    EXPECT_EQ(Rows(bin->m_List, 1)[0], "02.01.2026 08:00:00");
+
+    // By the date's value (as text "02.01.2026" would come first), then the other way round.
+    NMLISTVIEW click{};
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.hdr.idFrom = CTrashFormView::kList;
+    click.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
+    click.iSubItem = 1;
+    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Rows(bin->m_List), (std::vector<std::string>{"Meer", "Wald", "Tiere"}));
+    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&click));
+    EXPECT_EQ(Rows(bin->m_List), (std::vector<std::string>{"Tiere", "Wald", "Meer"}));
+
+    // Restore without a selection does nothing; with one, Cancel at the question neither.
+    m_messages.Clear();
+    SelectRow(bin->m_List, -1);
+    bin->RestoreSelected();
+    EXPECT_TRUE(Shown().empty());
+    SelectRow(bin->m_List, 0);
+    m_messages.QueueAnswer(IDCANCEL);
+    bin->RestoreSelected();
+    EXPECT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 4);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.bsd"));
+
+    // The Delete key deletes the selection for good without a question.
+    m_messages.Clear();
+    SelectRow(bin->m_List, 1); // "Wald"
+    NMLVKEYDOWN key{};
+    key.hdr.code = LVN_KEYDOWN;
+    key.hdr.idFrom = CTrashFormView::kList;
+    key.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
+    key.wVKey = VK_DELETE;
+    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    m_clock.Settle();
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 3);
+    EXPECT_TRUE(m_doc->IsModified());
+    ASSERT_EQ(Rows(bin->m_List).size(), 2u);
+
+    // Nothing selected: the hint; "alles endgültig löschen" takes the other language too.
+    SelectRow(bin->m_List, -1);
+    bin->DeleteSelected();
+    EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Markieren Sie die Objekte, die Sie löschen wollen.")});
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_TRUE(Rows(bin->m_List).empty());
+    EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashEmpty);
+}

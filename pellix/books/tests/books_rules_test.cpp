@@ -1,0 +1,444 @@
+// The own-book and recycle-bin rules without windows: book names, chapter buttons and moves, the
+// lock holder, the compiled book's rename on disk, the bin's rows and the restore into project
+// and list files, with failures injected through read-only files and blocking folders.
+#include "core/tests/TestDir.h"
+#include "craftbay/EditorDoc.h"
+#include "pellix/books/BookRules.h"
+#include "pellix/books/TrashRules.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using namespace pellix::books;
+
+namespace {
+
+const CString kForbidden = "\\/:*?\"<>|_~";
+
+TEST(BookRules, NameChecksInTheirOrder)
+{
+    const std::vector<CString> titles = {"Tiere", "Meer", "Wald"};
+    const struct {
+        const char* name;
+        int index;
+        BookName want;
+        char bad;
+    } cases[] = {
+        {"Haustiere", 0, BookName::Ok, 0},
+        {"Tiere", 0, BookName::Ok, 0},        // its own row is no duplicate
+        {"TIERE", 0, BookName::Ok, 0},
+        {"meer", 0, BookName::Duplicate, 0},  // another row, without case
+        {"WALD", 1, BookName::Duplicate, 0},
+        {"Zoo_Tiere", 0, BookName::Forbidden, '_'},
+        {"Zoo~", 0, BookName::Forbidden, '~'},
+        {"a/b", 0, BookName::Forbidden, '/'},
+        {"a:b|c", 0, BookName::Forbidden, ':'}, // the first one named
+        {"_", 0, BookName::Forbidden, '_'},   // before the duplicate and empty checks
+        {"", 0, BookName::Empty, 0},
+        {".", 0, BookName::NotPlain, 0},
+        {"..", 0, BookName::NotPlain, 0},
+        {".Tiere", 0, BookName::NotPlain, 0},
+        {"Tiere.", 0, BookName::NotPlain, 0},
+        {"Ti.ere", 0, BookName::Ok, 0},
+    };
+    for (const auto& c : cases) {
+        const BookNameVerdict v = CheckBookName(c.name, c.index, titles, kForbidden);
+        EXPECT_EQ(v.result, c.want) << c.name;
+        EXPECT_EQ(v.forbidden, c.bad) << c.name;
+    }
+    EXPECT_TRUE(SameBookName("Tiere", "tIERE"));
+    EXPECT_TRUE(SameBookName(pellix::FromUtf8("Bär"), pellix::FromUtf8("BÄR")));
+    EXPECT_FALSE(SameBookName("Tiere", "Tiere2"));
+}
+
+TEST(BookRules, ChapterButtonsAndMoves)
+{
+    const struct {
+        int s, n;
+        const char* buttons; // remove edit up down
+        int up, down;        // targets of the moves
+    } cases[] = {
+        {-1, 0, "....", -1, -1}, {-1, 3, "....", -1, -1}, {0, 1, "RE..", -1, -1},
+        {0, 3, "RE.D", -1, 1},   {1, 3, "REUD", 0, 2},    {2, 3, "REU.", 1, -1},
+    };
+    for (const auto& c : cases) {
+        const ChapterButtons b = ChapterButtonStates(c.s, c.n);
+        std::string got;
+        got += b.remove ? 'R' : '.';
+        got += b.edit ? 'E' : '.';
+        got += b.up ? 'U' : '.';
+        got += b.down ? 'D' : '.';
+        EXPECT_EQ(got, c.buttons) << c.s << "/" << c.n;
+        EXPECT_EQ(ChapterMoveTarget(c.s, c.n, true), c.up) << c.s << "/" << c.n;
+        EXPECT_EQ(ChapterMoveTarget(c.s, c.n, false), c.down) << c.s << "/" << c.n;
+    }
+}
+
+TEST(BookRules, LockHolderFromTheStarFields)
+{
+    const CString templ = "gesperrt von <user> am Rechner <system>.";
+    const struct {
+        const char* buffer;
+        const char* message;
+    } cases[] = {
+        {"EDIT_TEXTE*anna*PC-7*12:00", "gesperrt von anna am Rechner PC-7."},
+        {"EDIT_TEXTE*anna", "gesperrt von anna am Rechner ."},
+        {"", "gesperrt von  am Rechner ."},
+    };
+    for (const auto& c : cases) {
+        CString user, computer;
+        LockHolder(c.buffer, user, computer);
+        EXPECT_EQ(LockMessage(templ, user, computer), CString(c.message)) << c.buffer;
+    }
+}
+
+TEST(BookRules, PathsOfACompiledBook)
+{
+    EXPECT_EQ(BookFilePath("/v", "Eigene Lesetexte", "Tiere", ".book"), CString("/v/Eigene Lesetexte.book/Tiere.book"));
+    EXPECT_EQ(BookTextsFolder("/t", "Eigene Lesetexte", "Tiere"), CString("/t/Eigene Lesetexte/Tiere"));
+    EXPECT_EQ(RetitleSubFolder("Tiere\\8B", "Zoo"), CString("Zoo\\8B"));
+    EXPECT_EQ(RetitleSubFolder("Tiere", "Zoo"), CString("Zoo"));
+}
+
+class CompiledRenameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("books-rename");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "Texte" / "Tiere" / "8B");
+        WriteBytes(m_dir / "Texte" / "Tiere" / "8B" / "Hund.qby", "text");
+        CBook book;
+        book.m_Titel = "Tiere";
+        book.AllocateTexts(1);
+        book.m_pTexte[0].m_Titel = "Hund";
+        book.m_pTexte[0].AllocateSegmentProps(1);
+        book.m_pTexte[0].listSeg[0].m_Subdir = "Tiere\\8B";
+        fs::create_directories(m_dir / "Vorlagen");
+        ASSERT_TRUE(book.OnSaveDocument(Path("Vorlagen/Tiere.book"), FALSE, FALSE));
+        m_files = {Path("Vorlagen/Tiere.book"), Path("Vorlagen/Zoo.book"), Path("Texte/Tiere"), Path("Texte/Zoo")};
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    CString Path(const char* rel) const { return CString((m_dir / rel).string().c_str()); }
+
+    fs::path m_dir;
+    CompiledBookRename m_files;
+    pellix::ScriptedSink m_messages;
+    pellix::ScopedMessageSink m_sink{&m_messages};
+};
+
+TEST_F(CompiledRenameTest, TheBookFileFollowsTheTextsFolder)
+{
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::Done);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Tiere.book"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Zoo/8B/Hund.qby"));
+    CBook renamed;
+    ASSERT_TRUE(renamed.OnOpenDocument(m_files.newBookFile, FALSE, FALSE));
+    EXPECT_EQ(renamed.m_Titel, CString("Zoo"));
+    EXPECT_EQ(renamed.m_pTexte[0].listSeg[0].m_Subdir, CString("Zoo\\8B"));
+}
+
+TEST_F(CompiledRenameTest, ATextsFolderThatCannotMoveKeepsTheOldBookFile)
+{
+    // A folder of the new name is there already: the move never replaces it.
+    fs::create_directories(m_dir / "Texte" / "Zoo");
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::FolderKept);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Zoo.book"));
+    CBook old;
+    ASSERT_TRUE(old.OnOpenDocument(m_files.oldBookFile, FALSE, FALSE));
+    EXPECT_EQ(old.m_Titel, CString("Tiere"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Tiere/8B/Hund.qby"));
+
+    fs::remove(m_dir / "Vorlagen/Tiere.book");
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::NotOpened);
+}
+
+// --- The recycle bin
+
+TEST(TrashRules, RowsOfTheContentLanguage)
+{
+    CTrashList bin;
+    CBook book;
+    book.m_Titel = "Tiere";
+    CTextContents chapter;
+    chapter.m_Titel = "Hund";
+    CWortListeDlg list;
+    bin.AddBook(book, "/v", "Eigenes Material\\Eigene Lesetexte");
+    bin.AddText(chapter, "/v", "Eigenes Material\\Eigene Lesetexte\\Tiere");
+    bin.AddWordList(list, "/w", "Wortlisten", "Anlaute");
+    CDeletedObj* infos[3];
+    POSITION pos = bin.GetHeadPosition();
+    for (CDeletedObj*& info : infos)
+        info = bin.GetNextInfo(pos);
+    infos[0]->m_nLanguage = 7;
+    infos[0]->m_dtDeleted = COleDateTime(2026, 3, 5, 14, 7, 9);
+    infos[1]->m_nLanguage = 9;
+    infos[2]->m_nLanguage = 7;
+    infos[2]->m_dtDeleted.SetStatus(COleDateTime::null);
+
+    const std::vector<TrashRow> rows = TrashRows(bin, 7);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].kind, TrashKind::Book);
+    EXPECT_EQ(rows[0].name, CString("Tiere"));
+    EXPECT_EQ(rows[0].deleted, CString("05.03.2026 14:07:09"));
+    EXPECT_EQ(rows[0].origin, CString("Eigenes Material\\Eigene Lesetexte"));
+    EXPECT_EQ(rows[0].pos, bin.GetHeadPosition());
+    EXPECT_EQ(rows[1].kind, TrashKind::WordList);
+    EXPECT_EQ(rows[1].name, CString("Anlaute"));
+    EXPECT_EQ(rows[1].deleted, CString());
+    EXPECT_EQ(TrashRows(bin, 9).at(0).kind, TrashKind::Chapter);
+
+    CString project, bookTitle;
+    SplitChapterPath("Eigenes Material\\Eigene Lesetexte\\Tiere", project, bookTitle);
+    EXPECT_EQ(project, CString("Eigene Lesetexte"));
+    EXPECT_EQ(bookTitle, CString("Tiere"));
+    EXPECT_EQ(ProjectOfBookPath("Eigenes Material\\Eigene Lesetexte"), CString("Eigene Lesetexte"));
+}
+
+// The user and the tree as a test plays them: answers from a queue, every told text noted.
+class ScriptedRestorer : public CTrashRestorer {
+public:
+    using CTrashRestorer::CTrashRestorer;
+    std::deque<int> answers;
+    std::vector<CString> asked, told, changed;
+    bool allowed = true;
+    int compiles = 0;
+
+protected:
+    int Ask(const CString& text, const CString&) override
+    {
+        asked.push_back(text);
+        const int answer = answers.empty() ? IDOK : answers.front();
+        if (!answers.empty())
+            answers.pop_front();
+        return answer;
+    }
+    void Tell(const CString& text, const CString&) override { told.push_back(text); }
+    BOOL MayRestore(CObject*) override { return allowed; }
+    int CreateTexte(CEditorDoc*, const CString&, const CString&, int) override { return ++compiles, 1; }
+    int BereinigeTexte(CEditorDoc*, const CString&, const CString&) override { return 1; }
+    void ProjectChanged(const CString& title) override { changed.push_back(title); }
+};
+
+class RestoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("books-restore");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "Vorlagen");
+        m_folders.texts = Path("Texte");
+        m_folders.templates = Path("Vorlagen");
+        m_folders.bookExt = ".book";
+        m_folders.projectExt = ".bsd";
+        m_folders.listExt = ".wrdlst";
+        m_folders.defaultProject = "Eigene Lesetexte";
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    CString Path(const char* rel) const { return CString((m_dir / rel).string().c_str()); }
+
+    static CBook Book(const char* title, std::vector<const char*> chapters)
+    {
+        CBook book;
+        book.m_Titel = title;
+        for (const char* heading : chapters) {
+            CTextContents chapter;
+            chapter.m_Titel = heading;
+            book.InsertBefore(-1, chapter);
+        }
+        return book;
+    }
+    void SaveProject(std::vector<CBook> books)
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        for (CBook& b : books)
+            project.m_Books.AddTail(b);
+        ASSERT_TRUE(project.OnSaveDocument(Path("Vorlagen/Eigene Lesetexte.bsd")));
+    }
+    // Book titles with their chapters: "Tiere(Hund,Katze) Meer()".
+    std::string Project()
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        if (!project.OnOpenDocument(Path("Vorlagen/Eigene Lesetexte.bsd")))
+            return "<none>";
+        std::string out;
+        for (POSITION p = project.m_Books.GetHeadPosition(); p;) {
+            const CBook* b = project.m_Books.GetNext(p);
+            out += (out.empty() ? "" : " ") + std::string(b->m_Titel.View()) + "(";
+            for (int i = 0; i < b->m_nText; ++i)
+                out += (i ? "," : "") + std::string(b->m_pTexte[i].m_Titel.View());
+            out += ")";
+        }
+        return out;
+    }
+    std::vector<POSITION> Entries()
+    {
+        std::vector<POSITION> out;
+        for (POSITION p = m_bin.GetHeadPosition(); p;) {
+            out.push_back(p);
+            m_bin.GetNextInfo(p);
+        }
+        return out;
+    }
+
+    fs::path m_dir;
+    RestoreFolders m_folders;
+    CTrashList m_bin;
+    CWrdListList m_lists;
+    pellix::ScriptedSink m_messages;
+    pellix::ScopedMessageSink m_sink{&m_messages};
+};
+
+TEST_F(RestoreTest, BooksAndChaptersGoBackIntoTheirProject)
+{
+    SaveProject({Book("Meer", {"Wal"})});
+    m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+    // A chapter of a book that is gone makes the book again.
+    CTextContents fish;
+    fish.m_Titel = "Hai";
+    m_bin.AddText(fish, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Fische");
+    CTextContents crab;
+    crab.m_Titel = "Krebs";
+    m_bin.AddText(crab, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Meer");
+
+    ScriptedRestorer r(m_folders);
+    EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(Project(), "Meer(Wal,Krebs) Tiere(Hund) Fische(Hai)");
+    EXPECT_EQ(m_bin.GetEntryCount(), 0);
+    EXPECT_EQ(r.GetRestored(), 3);
+    EXPECT_EQ(r.compiles, 3);
+    // The tree hears of the new books only.
+    EXPECT_EQ(r.changed, (std::vector<CString>{"Eigene Lesetexte", "Eigene Lesetexte"}));
+    EXPECT_TRUE(r.asked.empty());
+}
+
+TEST_F(RestoreTest, ReplaceQuestionCancelKeepsProjectAndEntryAndEndsTheRestore)
+{
+    SaveProject({Book("Tiere", {"Alt"})});
+    const std::string before = ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    m_bin.AddBook(Book("tiere", {"Neu"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+    m_bin.AddBook(Book("Meer", {}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+
+    ScriptedRestorer cancel(m_folders);
+    cancel.answers = {IDCANCEL};
+    EXPECT_EQ(cancel.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Cancelled);
+    ASSERT_EQ(cancel.asked.size(), 1u);
+    EXPECT_EQ(cancel.asked[0].Left(6), CString("tiere\n"));
+    EXPECT_EQ(ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"), before);
+    EXPECT_EQ(m_bin.GetEntryCount(), 2);
+
+    ScriptedRestorer replace(m_folders);
+    replace.answers = {IDOK};
+    EXPECT_EQ(replace.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(Project(), "tiere(Neu) Meer()");
+    EXPECT_EQ(m_bin.GetEntryCount(), 0);
+}
+
+TEST_F(RestoreTest, AnEntryLeavesTheBinOnlyOnceItsFileWasSaved)
+{
+    CWortListeDlg list;
+    list.m_strBeschreibung = "Anlaute";
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        const char* blocked; // read-only, or (a list) a folder in the file's place
+    } cases[] = {
+        {"book", [this] { m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "E\\Eigene Lesetexte"); },
+         "Vorlagen/Eigene Lesetexte.bsd"},
+        {"chapter", [this] {
+             CTextContents c;
+             c.m_Titel = "Hund";
+             m_bin.AddText(c, Path("Vorlagen"), "E\\Eigene Lesetexte\\Tiere");
+         }, "Vorlagen/Eigene Lesetexte.bsd"},
+        {"word list", [this, &list] { m_bin.AddWordList(list, Path("Listen"), "Wortlisten", "Anlaute"); },
+         "Listen/Anlaute.wrdlst"},
+    };
+    for (const auto& c : cases) {
+        m_bin.RemoveAllAndDelete();
+        SaveProject({Book("Meer", {})});
+        fs::create_directories(m_dir / "Listen/Anlaute.wrdlst");
+        c.add();
+        m_bin.AddBook(Book("Wald", {}), Path("Vorlagen"), "E\\Eigene Lesetexte");
+        ::SetFileAttributes(Path(c.blocked), FILE_ATTRIBUTE_READONLY);
+        const auto bytes = [this, &c] { return fs::is_directory(m_dir / c.blocked) ? "<folder>" : ReadBytes(m_dir / c.blocked); };
+        const std::string before = bytes();
+
+        ScriptedRestorer r(m_folders);
+        EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Failed) << c.what;
+        ASSERT_EQ(r.told.size(), 1u) << c.what;
+        EXPECT_EQ(r.told[0], pellix::LoadText(61289)) << c.what;
+        EXPECT_EQ(m_bin.GetEntryCount(), 2) << c.what << ": kept, and the next one not tried";
+        EXPECT_EQ(bytes(), before) << c.what;
+        EXPECT_TRUE(r.changed.empty()) << c.what;
+        ::SetFileAttributes(Path(c.blocked), FILE_ATTRIBUTE_NORMAL);
+    }
+    EXPECT_EQ(m_lists.GetCount(), 0);
+}
+
+TEST_F(RestoreTest, RefusedEntriesAreCountedAndStay)
+{
+    SaveProject({});
+    m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "E\\Eigene Lesetexte");
+    m_bin.AddBook(Book("Meer", {}), Path("Vorlagen"), "E\\Eigene Lesetexte");
+    POSITION second = Entries()[1];
+    m_bin.GetInfo(second)->m_bNeedsRights = 0; // made by someone who needs no rights
+
+    ScriptedRestorer r(m_folders);
+    r.allowed = false;
+    EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(r.GetRefused(), 1);
+    EXPECT_EQ(r.GetRestored(), 1);
+    EXPECT_EQ(Project(), "Meer()");
+    ASSERT_EQ(m_bin.GetEntryCount(), 1);
+    EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString("Tiere"));
+}
+
+TEST_F(RestoreTest, AProjectFileThatIsGoneIsMadeUnderTheDefaultTitle)
+{
+    m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "E\\Meine Texte");
+    ScriptedRestorer r(m_folders);
+    EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Meine Texte.bsd"));
+    EXPECT_EQ(r.changed, std::vector<CString>{"Eigene Lesetexte"});
+}
+
+TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)
+{
+    CWortListeDlg list;
+    list.m_strBeschreibung = "Anlaute";
+    m_bin.AddWordList(list, Path("Listen/de_DE"), "Wortlisten", "Anlaute");
+    m_bin.AddWordList(list, Path("Listen/de_DE"), "Wortlisten", "Reime");
+    WriteBytes(m_dir / "Listen/de_DE/Anlaute.wrdlst", "alt");
+
+    // Cancel skips that list only; the other one is written into its (new) folder.
+    ScriptedRestorer skip(m_folders);
+    skip.answers = {IDCANCEL};
+    EXPECT_EQ(skip.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(skip.asked, std::vector<CString>{"  Anlaute"});
+    EXPECT_EQ(ReadBytes(m_dir / "Listen/de_DE/Anlaute.wrdlst"), "alt");
+    EXPECT_TRUE(fs::exists(m_dir / "Listen/de_DE/Reime.wrdlst"));
+    ASSERT_EQ(m_bin.GetEntryCount(), 1);
+    ASSERT_EQ(m_lists.GetCount(), 1);
+    EXPECT_EQ(m_lists.GetItem(m_lists.GetHeadPosition())->m_strName, CString("Reime"));
+
+    // OK overwrites; a list that was never in the index stays out of it.
+    m_bin.GetInfo(m_bin.GetHeadPosition())->m_bNoListIndex = 1;
+    ScriptedRestorer overwrite(m_folders);
+    EXPECT_EQ(overwrite.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    CWortListeDlg back;
+    ASSERT_TRUE(back.OnOpenDocument(Path("Listen/de_DE/Anlaute.wrdlst"), FALSE));
+    EXPECT_EQ(back.m_strBeschreibung, CString("Anlaute"));
+    EXPECT_EQ(m_bin.GetEntryCount(), 0);
+    EXPECT_EQ(m_lists.GetCount(), 1);
+}
+
+} // namespace
