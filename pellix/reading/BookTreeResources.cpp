@@ -133,12 +133,10 @@ QImage PaintBookTreeIcon(int kind, int size)
 
 void AddBookTreeResources(HINSTANCE module)
 {
-    // 256, 259, 260 and 337 are the navigation tree's. 2255 and the text 61545 are shared with
-    // the reward-picture view and the homework panes: whoever registers first brings them.
+    // 256, 259, 260 and 337 are the navigation tree's; 2255 is the word-list tree's "nothing yet"
+    // picture. The text 61545 is shared with the homework panes: whoever registers first brings it.
     for (int kind : kBookTreeIcons) {
-        if (kind == kBookRead || kind == kBookLast || kind == kBookNew || kind == kBookPlain)
-            continue;
-        if (kind == kNoTexts && !pellix::ui::FindIconImages(module, static_cast<UINT>(kind)).empty())
+        if (kind == kBookRead || kind == kBookLast || kind == kBookNew || kind == kBookPlain || kind == kNoTexts)
             continue;
         pellix::ui::AddIconResource(module, static_cast<UINT>(kind),
                                     {PaintBookTreeIcon(kind, 20), PaintBookTreeIcon(kind, 40)});

@@ -132,7 +132,8 @@ const struct RewardResources {
         });
         pellix::ui::RegisterDialogTemplate(module, CLesenRootView::IDD, RootTemplate());
         using namespace pellix::reading;
-        for (UINT icon : {kIconCurrentStory, kIconStoryNotBegun, kIconStoryComplete})
+        // 2255, the story not begun, is the one "nothing yet" picture the word-list tree brings.
+        for (UINT icon : {kIconCurrentStory, kIconStoryComplete})
             pellix::ui::AddIconResource(module, icon, {StoryIcon(32, icon), StoryIcon(20, icon), StoryIcon(16, icon)});
         pellix::ui::AddIconResource(module, kIconPoint, {PointIcon(32), PointIcon(24), PointIcon(16)});
     }

@@ -64,40 +64,16 @@ DialogTemplate DiagnoseTemplate()
     });
 }
 
-// The tab images, 16 x 16 each, on the mask colour (red): a pencil on a sheet for the settings
-// tab (one image serves both tabs). The selected strip is the same drawing, brighter.
-QImage TabStrip(bool selected)
-{
-    QImage image(16, 16, QImage::Format_RGB32);
-    image.fill(QColor(255, 0, 0));
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(80, 80, 90), 1));
-    p.setBrush(selected ? QColor(255, 255, 255) : QColor(235, 235, 225));
-    p.drawRect(QRectF(2.5, 1.5, 10, 13));
-    p.setPen(QPen(QColor(70, 110, 190), 1));
-    for (int i = 0; i < 3; ++i)
-        p.drawLine(QPointF(4.5, 5 + 3 * i), QPointF(10.5, 5 + 3 * i));
-    p.setPen(QPen(selected ? QColor(240, 150, 30) : QColor(200, 130, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 13), QPointF(14, 6));
-    return image;
-}
-
 const struct DiagnoseViewResources {
     DiagnoseViewResources()
     {
         const HINSTANCE module = pellix::ProgramResources();
         pellix::AddStrings(module, {
-            {61539, "Jetzt üben"},
-            {61540, "Aufgabenstellung"},
             {61224, "Bitte wählen Sie eine Wortliste aus, mit der Sie üben möchten."},
-            {21243, "Dieses Hausaufgabenformat wird nicht länger unterstützt."},
         });
         pellix::ui::RegisterDialogTemplate(module, CDiagnoseView::IDD, DiagnoseTemplate());
-        pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, 354,
-                                         std::make_shared<const QImage>(TabStrip(false)));
-        pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Bitmap, 355,
-                                         std::make_shared<const QImage>(TabStrip(true)));
+        // The tab pictures 354/355, "Jetzt üben" and "Aufgabenstellung" are the reading view's,
+        // the old-homework notice 21243 the tree's: one drawing, one text each.
     }
 } registrar;
 

@@ -142,13 +142,11 @@ const struct ListEditorResources {
     {
         const HINSTANCE module = pellix::ProgramResources();
         pellix::AddStrings(module, {
-            {61216, "Wörter"},
             {61225, "Es ist kein Element ausgewählt."},
             {61243, "Es ist keine Wortliste ausgewählt."},
             {61244, "Wollen Sie diese Wortliste wirklich löschen?"},
             {61247, "Bitte wählen Sie zuerst eine Wortliste aus."},
             {61248, "Dies ist eine original Morvath Datei und kann nicht verändert werden"},
-            {61254, "Dies ist die falsche Hausaufgabendiskette."},
             {61266, "Dies ist eine original Morvath Datei und kann nicht gelöscht werden"},
             {61275, "Für diesen Element gibt es keine Detailinformationen"},
             {61278, "Konnte Ordner nicht umbenennen."},
