@@ -14,6 +14,7 @@
 #include "platform/ui/ContextHelp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -36,7 +37,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // a word's letters (a full stop) stays its punctuation, with the blank before the next word.
 std::vector<CWortPrint> SampleWords()
 {
-    const CString text = pellix::LoadText(kIdsSample);
+    const CString text = pellix::panes::TranslatedText(kIdsSample);
     std::vector<CWortPrint> words;
     int pos = 0;
     for (CString token = text.Tokenize(" ", pos); !token.IsEmpty(); token = text.Tokenize(" ", pos)) {
@@ -72,6 +73,14 @@ CString WebAddress()
     if (key.QueryStringValue("Webadresse", buffer, &chars) != ERROR_SUCCESS)
         return CString();
     return CString(buffer);
+}
+
+// The learner's reading font; Arial for a profile that names none.
+CString ReadingFace(const CPellixDoc* doc)
+{
+    // The face comes from the profile file: it need not end within its 32 bytes.
+    const int length = doc ? static_cast<int>(strnlen(doc->m_lfReadingFont.lfFaceName, LF_FACESIZE)) : 0;
+    return length ? CString(doc->m_lfReadingFont.lfFaceName, length) : CString("Arial");
 }
 
 } // namespace
@@ -425,7 +434,7 @@ void CDruckstationView::DrawWords(CRect rect, CDC* pDC, CPrintInfo* pInfo)
         return;
     const int saved = pDC->SaveDC();
     CFont font;
-    font.CreatePointFont(m_nPrintPoints * 10, doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial"), pDC);
+    font.CreatePointFont(m_nPrintPoints * 10, ReadingFace(doc), pDC);
     pDC->SelectObject(&font);
     if (pInfo) {
         const int hA = pDC->GetTextExtent("A").cy;
@@ -474,7 +483,7 @@ void CDruckstationView::DrawPageHeader(CDC* pDC, CPrintInfo* pInfo)
     CRect r = pInfo->m_rectDraw;
     r.DeflateRect(ScaleX(200), ScaleY(100));
 
-    CString right = m_strChapterTitle + "  " + pellix::LoadText(kIdsPage);
+    CString right = m_strChapterTitle + "  " + pellix::panes::TranslatedText(kIdsPage);
     right.AppendFormat(" %u", pInfo->m_nCurPage);
     CRect line = r;
     pDC->DrawText(right, &line, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
@@ -504,7 +513,7 @@ void CDruckstationView::DrawPageHeader(CDC* pDC, CPrintInfo* pInfo)
 int CDruckstationView::FitSampleFontSize(CDC* pDC, const CRect& rect)
 {
     CPellixDoc* doc = GetPellixDoc();
-    const CString face = doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial");
+    const CString face = ReadingFace(doc);
     const int start = doc ? doc->m_nFontSize / 10 : 20;
     return pellix::print::FitSamplePoints(start, rect.Width(), [&](int points) {
         CFont font;
@@ -528,8 +537,14 @@ void CDruckstationView::DrawSample(CDC* pDC, const CRect& rect)
     CPellixDoc* doc = GetPellixDoc();
     const int start = doc ? doc->m_nFontSize / 10 : 20;
     const int points = FitSampleFontSize(pDC, rect);
-    if (CWnd* label = GetDlgItem(kPreview))
-        label->SetWindowText(pellix::panes::TranslatedText(points == start ? kIdsPreview : kIdsPreviewSmaller));
+    // Only a changed text is set: the frame repaints what lies behind it, which is this drawing.
+    if (CWnd* label = GetDlgItem(kPreview)) {
+        const CString text = pellix::panes::TranslatedText(points == start ? kIdsPreview : kIdsPreviewSmaller);
+        CString shown;
+        label->GetWindowText(shown);
+        if (shown != text)
+            label->SetWindowText(text);
+    }
     if (points <= 0)
         return;
     CWortPrint* chapter = m_pWords;
@@ -541,7 +556,7 @@ void CDruckstationView::DrawSample(CDC* pDC, const CRect& rect)
     CRect place = rect;
     {
         CFont font;
-        font.CreatePointFont(points * 10, doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial"), pDC);
+        font.CreatePointFont(points * 10, ReadingFace(doc), pDC);
         const int saved = pDC->SaveDC();
         pDC->SelectObject(&font);
         m_device.Bind(pDC);
@@ -694,7 +709,6 @@ void CDruckstationView::OnUpdate(CView*, LPARAM, CObject*)
     m_buttonColour2.SetDarstellung(0);
     SelectLineSpacing();
     if (app) {
-        app->SetWndNoTranslation(nullptr);
         app->SetWndNoTranslation(m_pTree.get());
         app->SetWndNoTranslation(&m_comboLineSpacing);
         app->Translate(this);
