@@ -455,10 +455,15 @@ void CDruckstationView::DrawWords(CRect rect, CDC* pDC, CPrintInfo* pInfo)
     DWORD colour2 = doc ? static_cast<DWORD>(doc->m_nPrintColour2) : 0;
     int alternate = 0;
     const int page = pInfo ? static_cast<int>(pInfo->m_nCurPage) : 0;
-    for (int i = 0; i < m_nWords; ++i) {
-        CWortPrint& word = m_pWords[i];
+    // The words lie in page order: a page's words are found without walking the pages before.
+    CWortPrint* const end = m_pWords + m_nWords;
+    CWortPrint* first = m_pWords;
+    if (pInfo)
+        first = std::partition_point(m_pWords, end, [page](const CWortPrint& w) { return w.m_nPage < page; });
+    for (CWortPrint* it = first; it != end; ++it) {
+        CWortPrint& word = *it;
         if (pInfo && word.m_nPage != page)
-            continue;
+            break;
         CRect wordRect(word.m_ptPos.x, word.m_ptPos.y, rect.right, rect.bottom);
         word.Draw(m_device, pDC, wordRect, m_nLayoutFlags, 3, m_nDrawFlags, &colour1, &colour2, &alternate, nullptr,
                   -1, 1);
