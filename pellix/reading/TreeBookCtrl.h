@@ -123,6 +123,10 @@ private:
     HTREEITEM InsertHomeworkNode(HTREEITEM parent);
     void InsertNoTextsNode(const CString& text, const CString& toolTip);
     void InsertFolder(const CString& path, const CString& title, HTREEITEM parent, BOOL bHomework);
+    // FALSE when the walk met a node it does not know and ended.
+    bool MarkChildren(HTREEITEM parent);
     void ShowChapterInfo(HTREEITEM hChapter);
+    // The reading view's start, when the tree sits in one.
+    void StartPracticeOfParent();
     void DeleteToolTip();
 };
