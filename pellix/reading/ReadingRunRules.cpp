@@ -4,7 +4,8 @@ namespace pellix::reading {
 
 bool OfferResume(bool found, DWORD lastWord, DWORD words)
 {
-    return found && lastWord > 20 && lastWord + 10 < words;
+    // Widened, so that a number near the top of the range cannot wrap round into an offer.
+    return found && lastWord > 20 && static_cast<unsigned long long>(lastWord) + 10 < words;
 }
 
 bool ReadToEnd(DWORD lastWordRead, DWORD words)
