@@ -100,6 +100,7 @@ BEGIN_MESSAGE_MAP(CDruckstationView, CFormView)
     ON_BN_CLICKED(CDruckstationView::kPrintButton, OnPrintButton)
     ON_CBN_SELCHANGE(CDruckstationView::kSegmentation, OnSegmentationChanged)
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
@@ -719,6 +720,15 @@ void CDruckstationView::OnUpdate(CView*, LPARAM, CObject*)
         app->Translate(this);
     }
     ShowLoading(FALSE);
+}
+
+// The form is white behind its controls, as its white controls are.
+BOOL CDruckstationView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }
 
 HBRUSH CDruckstationView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
