@@ -28,11 +28,11 @@ public:
     void Frame(CDC*, const CRect&, COLORREF) override {}
 };
 
-// Words from "text|punctuation" pairs.
-std::vector<CWortPrint> Words(const std::vector<std::pair<const char*, const char*>>& spec)
+// Words from (letters, punctuation) pairs.
+std::vector<CWortPrint> Words(const std::vector<std::pair<const char*, const char*>>& pairs)
 {
     std::vector<CWortPrint> words;
-    for (const auto& [letters, punctuation] : spec) {
+    for (const auto& [letters, punctuation] : pairs) {
         CWortPrint w{CWort(CString(letters))};
         w.m_Satzzeichen = punctuation;
         words.push_back(w);
