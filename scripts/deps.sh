@@ -3,6 +3,8 @@
 set -euo pipefail
 
 # locales-all gives the tests a German locale, under which number formatting must stay locale-free.
+# poppler-utils (pdfinfo, pdftoppm) lets the print tests count and look at the pages they print;
+# the desktop, AppStream, MIME and Debian tools check the installation and its package.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -12,6 +14,7 @@ PACKAGES=(
   locales-all
   libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
   xdg-utils
+  poppler-utils
   desktop-file-utils appstream shared-mime-info file binutils dpkg-dev
 )
 

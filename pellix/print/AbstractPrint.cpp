@@ -1,5 +1,6 @@
 #include "pellix/print/AbstractPrint.h"
 
+#include "pellix/panes/ShellAccess.h"
 #include "pellix/print/PrintRules.h"
 
 namespace {
@@ -80,7 +81,7 @@ void CAbstractPrint::DrawPageFrame(CDC* pDC, CPrintInfo* pInfo, const CString& s
         pDC->MoveTo(x, a.top);
         pDC->LineTo(x, a.top + ScaleY(250));
     }
-    CString label = pellix::LoadText(kIdsPage);
+    CString label = pellix::panes::TranslatedText(kIdsPage);
     label.AppendFormat(" %u", pInfo->m_nCurPage);
     if (pInfo->GetMaxPage() != 0xFFFF)
         label.AppendFormat(" / %u", pInfo->GetMaxPage());

@@ -14,6 +14,7 @@
 #include "platform/ui/ContextHelp.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -36,7 +37,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 // a word's letters (a full stop) stays its punctuation, with the blank before the next word.
 std::vector<CWortPrint> SampleWords()
 {
-    const CString text = pellix::LoadText(kIdsSample);
+    const CString text = pellix::panes::TranslatedText(kIdsSample);
     std::vector<CWortPrint> words;
     int pos = 0;
     for (CString token = text.Tokenize(" ", pos); !token.IsEmpty(); token = text.Tokenize(" ", pos)) {
@@ -74,6 +75,14 @@ CString WebAddress()
     return CString(buffer);
 }
 
+// The learner's reading font; Arial for a profile that names none.
+CString ReadingFace(const CPellixDoc* doc)
+{
+    // The face comes from the profile file: it need not end within its 32 bytes.
+    const int length = doc ? static_cast<int>(strnlen(doc->m_lfReadingFont.lfFaceName, LF_FACESIZE)) : 0;
+    return length ? CString(doc->m_lfReadingFont.lfFaceName, length) : CString("Arial");
+}
+
 } // namespace
 
 IMPLEMENT_DYNCREATE(CDruckstationView, CFormView)
@@ -91,6 +100,7 @@ BEGIN_MESSAGE_MAP(CDruckstationView, CFormView)
     ON_BN_CLICKED(CDruckstationView::kPrintButton, OnPrintButton)
     ON_CBN_SELCHANGE(CDruckstationView::kSegmentation, OnSegmentationChanged)
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
@@ -425,7 +435,7 @@ void CDruckstationView::DrawWords(CRect rect, CDC* pDC, CPrintInfo* pInfo)
         return;
     const int saved = pDC->SaveDC();
     CFont font;
-    font.CreatePointFont(m_nPrintPoints * 10, doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial"), pDC);
+    font.CreatePointFont(m_nPrintPoints * 10, ReadingFace(doc), pDC);
     pDC->SelectObject(&font);
     if (pInfo) {
         const int hA = pDC->GetTextExtent("A").cy;
@@ -446,10 +456,15 @@ void CDruckstationView::DrawWords(CRect rect, CDC* pDC, CPrintInfo* pInfo)
     DWORD colour2 = doc ? static_cast<DWORD>(doc->m_nPrintColour2) : 0;
     int alternate = 0;
     const int page = pInfo ? static_cast<int>(pInfo->m_nCurPage) : 0;
-    for (int i = 0; i < m_nWords; ++i) {
-        CWortPrint& word = m_pWords[i];
+    // The words lie in page order: a page's words are found without walking the pages before.
+    CWortPrint* const end = m_pWords + m_nWords;
+    CWortPrint* first = m_pWords;
+    if (pInfo)
+        first = std::partition_point(m_pWords, end, [page](const CWortPrint& w) { return w.m_nPage < page; });
+    for (CWortPrint* it = first; it != end; ++it) {
+        CWortPrint& word = *it;
         if (pInfo && word.m_nPage != page)
-            continue;
+            break;
         CRect wordRect(word.m_ptPos.x, word.m_ptPos.y, rect.right, rect.bottom);
         word.Draw(m_device, pDC, wordRect, m_nLayoutFlags, 3, m_nDrawFlags, &colour1, &colour2, &alternate, nullptr,
                   -1, 1);
@@ -474,7 +489,7 @@ void CDruckstationView::DrawPageHeader(CDC* pDC, CPrintInfo* pInfo)
     CRect r = pInfo->m_rectDraw;
     r.DeflateRect(ScaleX(200), ScaleY(100));
 
-    CString right = m_strChapterTitle + "  " + pellix::LoadText(kIdsPage);
+    CString right = m_strChapterTitle + "  " + pellix::panes::TranslatedText(kIdsPage);
     right.AppendFormat(" %u", pInfo->m_nCurPage);
     CRect line = r;
     pDC->DrawText(right, &line, DT_RIGHT | DT_SINGLELINE | DT_NOPREFIX);
@@ -504,7 +519,7 @@ void CDruckstationView::DrawPageHeader(CDC* pDC, CPrintInfo* pInfo)
 int CDruckstationView::FitSampleFontSize(CDC* pDC, const CRect& rect)
 {
     CPellixDoc* doc = GetPellixDoc();
-    const CString face = doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial");
+    const CString face = ReadingFace(doc);
     const int start = doc ? doc->m_nFontSize / 10 : 20;
     return pellix::print::FitSamplePoints(start, rect.Width(), [&](int points) {
         CFont font;
@@ -528,8 +543,14 @@ void CDruckstationView::DrawSample(CDC* pDC, const CRect& rect)
     CPellixDoc* doc = GetPellixDoc();
     const int start = doc ? doc->m_nFontSize / 10 : 20;
     const int points = FitSampleFontSize(pDC, rect);
-    if (CWnd* label = GetDlgItem(kPreview))
-        label->SetWindowText(pellix::panes::TranslatedText(points == start ? kIdsPreview : kIdsPreviewSmaller));
+    // Only a changed text is set: the frame repaints what lies behind it, which is this drawing.
+    if (CWnd* label = GetDlgItem(kPreview)) {
+        const CString text = pellix::panes::TranslatedText(points == start ? kIdsPreview : kIdsPreviewSmaller);
+        CString shown;
+        label->GetWindowText(shown);
+        if (shown != text)
+            label->SetWindowText(text);
+    }
     if (points <= 0)
         return;
     CWortPrint* chapter = m_pWords;
@@ -541,7 +562,7 @@ void CDruckstationView::DrawSample(CDC* pDC, const CRect& rect)
     CRect place = rect;
     {
         CFont font;
-        font.CreatePointFont(points * 10, doc ? CString(doc->m_lfReadingFont.lfFaceName) : CString("Arial"), pDC);
+        font.CreatePointFont(points * 10, ReadingFace(doc), pDC);
         const int saved = pDC->SaveDC();
         pDC->SelectObject(&font);
         m_device.Bind(pDC);
@@ -694,12 +715,20 @@ void CDruckstationView::OnUpdate(CView*, LPARAM, CObject*)
     m_buttonColour2.SetDarstellung(0);
     SelectLineSpacing();
     if (app) {
-        app->SetWndNoTranslation(nullptr);
         app->SetWndNoTranslation(m_pTree.get());
         app->SetWndNoTranslation(&m_comboLineSpacing);
         app->Translate(this);
     }
     ShowLoading(FALSE);
+}
+
+// The form is white behind its controls, as its white controls are.
+BOOL CDruckstationView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }
 
 HBRUSH CDruckstationView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)

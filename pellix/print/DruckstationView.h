@@ -86,6 +86,7 @@ protected:
     afx_msg void OnPrintButton();
     afx_msg void OnSegmentationChanged();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     afx_msg LRESULT OnPrintRequest(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
