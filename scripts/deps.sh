@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all
   libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
+  espeak-ng-data libespeak-ng-dev
   xdg-utils
 )
 
