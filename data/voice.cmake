@@ -1,9 +1,10 @@
-# The recorded voice "Halvard", made at build time by make_voice with eSpeak NG (its library and voice data) from the default
-# word lists and the demo library's words (build tree: voice/TTSWave/<lang>). It is copied into
-# the program folder (bin/TTSWave), where the speech object looks by default, and installed into
-# share/pellix/TTSWave. Recordings are cached by what made them (voice/cache), so a rebuild speaks
-# only new or changed texts.
-if(NOT TARGET pellix_wordlists)
+# The recorded voice "Halvard", made at build time by make_voice with eSpeak NG (its library and
+# voice data) from the default word lists and the demo library's words, divided as the library's
+# compile divides them (build tree: voice/TTSWave/<lang>). It is copied into the program folder
+# (bin/TTSWave), where the speech object looks by default, and installed into
+# share/pellix/TTSWave. Recordings are cached by what made them (voice/cache), so a rebuild
+# speaks only new or changed texts.
+if(NOT TARGET pellix_wordlists OR NOT TARGET craftbay OR NOT TARGET hyphora)
   return()
 endif()
 find_package(PkgConfig REQUIRED)
@@ -14,9 +15,10 @@ if(NOT ESPEAK_NG_FOUND)
 endif()
 
 add_executable(make_voice ${CMAKE_CURRENT_SOURCE_DIR}/tools/make_voice.cpp)
-target_link_libraries(make_voice PRIVATE core diagnose platform_media Qt6::Gui PkgConfig::ESPEAK_NG)
+target_link_libraries(make_voice PRIVATE craftbay core diagnose platform_media Qt6::Gui PkgConfig::ESPEAK_NG)
 
 set(voice_build ${CMAKE_BINARY_DIR}/voice)
+file(GLOB voice_book_lists CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/books/*.txt)
 set(voice_output ${voice_build}/TTSWave)
 add_custom_command(OUTPUT ${voice_build}/voice.stamp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${voice_build}/home/registry ${voice_build}/home/data
@@ -30,12 +32,12 @@ add_custom_command(OUTPUT ${voice_build}/voice.stamp
           QT_QPA_PLATFORM=offscreen
           LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0
           $<TARGET_FILE:make_voice> ${CMAKE_CURRENT_SOURCE_DIR}/books ${wordlists_image}/Vorlagen
-          ${voice_build}/cache ${voice_output}
+          ${voice_build}/cache ${voice_output} $<TARGET_FILE_DIR:hyphora>
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/TTSWave
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${voice_output} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/TTSWave
   COMMAND ${CMAKE_COMMAND} -E touch ${voice_build}/voice.stamp
-  DEPENDS make_voice ${CMAKE_BINARY_DIR}/wordlists/image.stamp
-          ${CMAKE_CURRENT_SOURCE_DIR}/books/syllables-de_DE.txt ${CMAKE_CURRENT_SOURCE_DIR}/books/syllables-en_US.txt
+  DEPENDS make_voice hyphora ${CMAKE_BINARY_DIR}/wordlists/image.stamp
+          ${voice_book_lists}
   COMMENT "Making the recorded voice"
   VERBATIM)
 add_custom_target(pellix_voice ALL DEPENDS ${voice_build}/voice.stamp)

@@ -1,7 +1,7 @@
 // Makes the recorded voice "Halvard" for each content language: every word of the default word
 // lists and of the demo library, every syllable of the library's words and the single letters,
 // spoken by eSpeak NG and encoded as mp3. Run at build time:
-//   make_voice <books folder> <word-list folder> <cache folder> <output folder>
+//   make_voice <books folder> <word-list folder> <cache folder> <output folder> <syllable library folder>
 // <word-list folder> is the made lists' "Vorlagen" (one folder per language, ".wrdlst" files);
 // <output>/<lang>/ gets "IndexWoerter.txt", "IndexSaetze.txt", "IndexSilben.txt" and
 // "mp3.Halvard/<sub>/<file>.mp3" in the layout the speech object reads.
@@ -10,10 +10,13 @@
 // settings) and "manifest.txt" there maps text to hash; only recordings whose hash is new are
 // spoken again. Reproducible: fixed encoder settings, no tags, no time stamps, names given in
 // sorted order.
+#include "craftbay/AbstractTextCreator.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/text/Wort.h"
 #include "outside/diagnose/WortListe.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Registry.h"
 #include "platform/base/String.h"
 #include "platform/media/AudioFile.h"
 
@@ -93,6 +96,7 @@ bool Recordable(const std::string& text)
 }
 
 struct Language {
+    LANGUAGES_TYPE id;
     std::string code;    // content language folder
     std::string espeak;  // eSpeak NG voice
     std::string letters; // Windows-1252
@@ -100,6 +104,63 @@ struct Language {
 
 struct Word {
     std::vector<std::string> syllables; // one entry: spoken whole
+};
+
+// Syllables of a word as the library's compile divides it: the reviewed corrections first, else
+// the syllable library. One entry when the word is spoken whole.
+class Splitter {
+public:
+    Splitter(const fs::path& corrections, const std::string& lang)
+    {
+        std::ifstream in(corrections);
+        std::string line;
+        while (std::getline(in, line)) {
+            const size_t blank = line.find(' ');
+            if (line.empty() || line[0] == '#' || blank == std::string::npos)
+                continue;
+            m_corrections[Lower(std::string(pellix::FromUtf8(line.substr(0, blank)).View()))] =
+                Lower(std::string(pellix::FromUtf8(line.substr(blank + 1)).View()));
+        }
+        if (!m_creator.LoadAPI())
+            Fail("the syllable library cannot be loaded");
+        m_creator.InitializeHyphora2(CString(lang.c_str()));
+    }
+    std::vector<std::string> Split(const std::string& word)
+    {
+        std::string division = Lower(word);
+        const auto known = m_corrections.find(division);
+        if (known != m_corrections.end()) {
+            division = known->second;
+        } else if (word.size() > 2) {
+            CString out = word.c_str();
+            if (!m_creator.GetWortSegmentierung2(out, CString(word.c_str()), -2))
+                Fail("the syllable library cannot divide \"" + pellix::ToUtf8(CString(word.c_str())) + "\"");
+            CWort divided;
+            divided.GetFromString(CStringEx(out));
+            division = Lower(std::string(divided.GetWortText(2).View()));
+        }
+        return Parts(Lower(word), division);
+    }
+    // The division's parts when they spell the word, else the word whole.
+    static std::vector<std::string> Parts(const std::string& word, const std::string& division)
+    {
+        std::vector<std::string> parts;
+        std::stringstream in(division);
+        std::string part;
+        while (std::getline(in, part, '|'))
+            if (!part.empty())
+                parts.push_back(part);
+        std::string joined;
+        for (const std::string& p : parts)
+            joined += p;
+        if (joined != word || parts.size() < 2)
+            return {word};
+        return parts;
+    }
+
+private:
+    CAbstractTextCreator m_creator;
+    std::map<std::string, std::string> m_corrections;
 };
 
 // "Word syl|la|bles" per line (UTF-8), as the library's compile splits its words.
@@ -117,24 +178,13 @@ void ReadLibraryWords(const fs::path& file, std::map<std::string, Word>& words)
         const std::string split = Lower(std::string(pellix::FromUtf8(line.substr(blank + 1)).View()));
         if (!Recordable(word))
             continue;
-        Word w;
-        std::stringstream parts(split);
-        std::string part;
-        while (std::getline(parts, part, '|'))
-            if (!part.empty())
-                w.syllables.push_back(part);
-        // A division that does not spell the word is not used for its parts.
-        std::string joined;
-        for (const std::string& s : w.syllables)
-            joined += s;
-        if (joined != word || w.syllables.size() < 2)
-            w.syllables = {word};
+        const Word w{Splitter::Parts(word, split)};
         words.emplace(word, w);
     }
 }
 
-// The lists as the exercises read them.
-void ReadWordLists(const fs::path& folder, std::map<std::string, Word>& words)
+// The lists as the exercises read them; words the library does not have are divided here.
+void ReadWordLists(const fs::path& folder, Splitter& splitter, std::map<std::string, Word>& words)
 {
     if (!fs::exists(folder))
         Fail(folder.string() + ": no word lists");
@@ -148,15 +198,15 @@ void ReadWordLists(const fs::path& folder, std::map<std::string, Word>& words)
         if (!list.OnOpenDocument(pellix::FromNativePath(file.string()), FALSE))
             Fail(file.string() + ": cannot be read");
         for (const CWortObj& entry : list.m_Woerter) {
-            const std::string word = Lower(std::string(entry.GetWort().View()));
-            if (Recordable(word))
-                words.emplace(word, Word{{word}});
+            const std::string word(entry.GetWort().View());
+            if (Recordable(word) && !words.count(Lower(word)))
+                words.emplace(Lower(word), Word{splitter.Split(word)});
         }
     }
 }
 
 struct Job {
-    std::string text;   // Windows-1252
+    std::string text; // Windows-1252
     std::string hash;
 };
 
@@ -241,7 +291,9 @@ void MakeLanguage(const Language& lang, const fs::path& books, const fs::path& l
 {
     std::map<std::string, Word> words;
     ReadLibraryWords(books / ("syllables-" + lang.code + ".txt"), words);
-    ReadWordLists(lists / lang.code, words);
+    AfxGetAppEx()->SetLanguageKontent(lang.id);
+    Splitter splitter(books / ("corrections-" + lang.code + ".txt"), lang.code);
+    ReadWordLists(lists / lang.code, splitter, words);
     for (char letter : lang.letters)
         words.emplace(std::string(1, letter), Word{{std::string(1, letter)}});
     std::set<std::string> syllables;
@@ -340,17 +392,26 @@ void MakeLanguage(const Language& lang, const fs::path& books, const fs::path& l
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: make_voice <books> <word lists> <cache> <output>\n");
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: make_voice <books> <word lists> <cache> <output> <syllable library folder>\n");
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication qt(argc, argv);
-    CWinAppEx app; // the word-list reader finds its strings through an application
+    // The word-list reader finds its strings through an application, the syllable library its
+    // folder through the application's key.
+    CWinAppEx app;
+    app.m_pszAppName = "PellixVoice";
+    {
+        CRegKey key;
+        if (key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\PellixVoice\\Hyphora") != ERROR_SUCCESS)
+            Fail("the registry in the build tree cannot be written");
+        key.SetStringValue("Path", argv[5]);
+    }
     const Language languages[] = {
-        {"de_DE", "de", std::string(pellix::FromUtf8("abcdefghijklmnopqrstuvwxyzäöüß").View())},
-        {"en_US", "en-us", "abcdefghijklmnopqrstuvwxyz"},
+        {LANGUAGE_GERMAN, "de_DE", "de", std::string(pellix::FromUtf8("abcdefghijklmnopqrstuvwxyzäöüß").View())},
+        {LANGUAGE_ENGLISH, "en_US", "en-us", "abcdefghijklmnopqrstuvwxyz"},
     };
     // The voices' data from the system's eSpeak NG; the library speaks into the callback.
     const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
@@ -362,6 +423,7 @@ int main(int argc, char** argv)
     for (const Language& lang : languages)
         MakeLanguage(lang, argv[1], argv[2], argv[3], argv[4], uint32_t(rate), counts);
     espeak_Terminate();
+    UnLoadHyphoraAPI();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("make_voice: %zu recordings (%zu spoken now), %.1f MB, in %.1f s\n", counts.recordings, counts.made,
