@@ -20,7 +20,8 @@ namespace voice_test {
 
 class VoiceApp : public CWinAppEx {
 public:
-    CFileName GetBaseDir() override { return CFileName(CString(PROGRAM_DIR)); }
+    CFileName m_base{CString(PROGRAM_DIR)};
+    CFileName GetBaseDir() override { return m_base; }
 };
 
 // The registry is the test's own: a voice folder written here reaches no other test program.

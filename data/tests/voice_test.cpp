@@ -104,6 +104,21 @@ TEST_F(VoiceTest, TheShippedVoiceIsTheDefaultAndARegistryFolderWins)
         EXPECT_NE(tts.GetWaveFileName(c.content == LANGUAGE_GERMAN ? "haus" : "ball", 0, 0), "");
     }
 
+    // Installed, the program's folder holds no voice: it is in the installation's data folder.
+    talkora_test::TempDir prefix;
+    std::filesystem::create_directories(prefix.Path() + "/share/pellix");
+    std::filesystem::create_directory_symlink(std::string(PROGRAM_DIR) + "/TTSWave",
+                                              prefix.Path() + "/share/pellix/TTSWave");
+    m_app.m_base = CFileName(CString((prefix.Path() + "/bin").c_str()));
+    setenv("PELLIX_PREFIX", prefix.Path().c_str(), 1);
+    {
+        m_app.SetLanguageKontent(LANGUAGE_GERMAN);
+        CTTS tts;
+        EXPECT_EQ(tts.Initialize(), 1);
+        EXPECT_EQ(tts.GetWaveDir(), CString((prefix.Path() + "/share/pellix/TTSWave/de_DE").c_str()));
+    }
+    unsetenv("PELLIX_PREFIX");
+
     talkora_test::FixtureVoice own(0.05);
     m_key.SetStringValue("TTSWave", (own.Path() + "/").c_str());
     CTTS tts;
