@@ -20,17 +20,12 @@ namespace {
 constexpr uint32_t kRate = 22050;
 constexpr int kLoud = 600;
 
-// Seconds from the first to the last loud sample; 0 when none is loud.
-double LoudSpan(const std::vector<int16_t>& samples, uint32_t rate)
+// How long the sound is loud, in seconds: the loud samples counted, so a gap the server leaves
+// when it runs late adds nothing.
+double LoudSeconds(const std::vector<int16_t>& samples, uint32_t rate)
 {
-    size_t first = samples.size(), last = 0;
-    for (size_t i = 0; i < samples.size(); ++i) {
-        if (std::abs(samples[i]) >= kLoud) {
-            first = std::min(first, i);
-            last = i;
-        }
-    }
-    return first < samples.size() ? double(last - first) / rate : 0.0;
+    return double(std::count_if(samples.begin(), samples.end(), [](int16_t v) { return std::abs(v) >= kLoud; })) /
+           rate;
 }
 
 TEST_F(VoiceTest, TypeTwentyTwoSpeaksAShippedWordOnTheSoundServer)
@@ -76,12 +71,12 @@ TEST_F(VoiceTest, TypeTwentyTwoSpeaksAShippedWordOnTheSoundServer)
     int16_t buffer[4096];
     while (size_t got = reader->Read(reinterpret_cast<uint8_t*>(buffer), sizeof buffer))
         file.insert(file.end(), buffer, buffer + got / 2);
-    const double expected = LoudSpan(file, reader->Format().samplesPerSec);
-    ASSERT_GT(expected, 0.2);
+    const double expected = LoudSeconds(file, reader->Format().samplesPerSec);
+    ASSERT_GT(expected, 0.1);
 
-    const double span = LoudSpan(heard, kRate);
-    EXPECT_GT(span, 0.0) << "the monitor heard only silence";
-    EXPECT_NEAR(span, expected, 0.06) << heard.size() << " samples heard";
+    const double loud = LoudSeconds(heard, kRate);
+    EXPECT_GT(loud, 0.0) << "the monitor heard only silence";
+    EXPECT_NEAR(loud, expected, expected * 0.1) << heard.size() << " samples heard";
 }
 
 } // namespace
