@@ -89,7 +89,8 @@ CBoxtreeFrame* GetTexts(CBoxtreeFrame& task);
 // The word lists, looked up the same way with "Wortlisten".
 CBoxtreeFrame* GetWordLists(CBoxtreeFrame& task);
 
-// --- Writing results (in memory; SaveHomework stores them)
+// --- Writing results (in memory; SaveHomework stores them). A replaced element is deleted:
+// a pointer kept to the old one is gone with it.
 
 // The settings of the task's last reading: "LeseEinstellungenAktuell" written by
 // CTextProp::SetToFrame, in the old one's place, or appended.

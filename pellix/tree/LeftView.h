@@ -13,6 +13,7 @@
 #include "core/classes/app/Languages.h"
 #include "pellix/tree/HomeworkCache.h"
 #include "pellix/tree/TreeNodes.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/TreeView.h"
 
 #include <memory>
@@ -142,6 +143,8 @@ protected:
     virtual CFileName GetOwnBooksFolder() const;
     // The pane class of that name; null while no part of the program brings it.
     virtual CRuntimeClass* FindPaneClass(const char* name) const;
+    // Where the search reads the removable volumes from (tests point it at a fixture table).
+    pellix::paths::MountSources m_MountSources;
 
     afx_msg void OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult);
     afx_msg void OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult);

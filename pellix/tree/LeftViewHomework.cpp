@@ -16,7 +16,6 @@
 #include "pellix/tree/LeftView_p.h"
 #include "pellix/tree/TreeRules.h"
 #include "platform/base/FileSystem.h"
-#include "platform/base/Paths.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WinApp.h"
 
@@ -118,10 +117,10 @@ LANGUAGES_TYPE CLeftView::GetHomeworkLanguage(CBoxtreeFrame* task)
             return kGerman;
     }
     const CString code = hw::GetLanguageCode(*task);
-    CWinAppEx* app = AppEx();
-    if (code.IsEmpty() || !app)
+    if (code.IsEmpty())
         return kGerman;
-    return app->GetLanguageID(code);
+    CWinAppEx* app = AppEx();
+    return app ? app->GetLanguageID(code) : pellix::core::LanguageFromText(code);
 }
 
 // --- Locks and the check
@@ -150,7 +149,7 @@ int CLeftView::CheckHomework()
     HTREEITEM selected = GetTreeCtrl().GetSelectedItem();
     const NodeRecord* record = GetNodeRecord(selected);
     if (record && record->kind == kHomeworkFile && !record->path.IsEmpty()) {
-        const CFileName path = GetHomeworkPath(selected);
+        const CFileName path(record->path);
         if (!path.Exist())
             return -4;
         return path.GetExtension().CompareNoCase(hw::kExtension) == 0 ? 2 : -2;
@@ -290,7 +289,7 @@ BOOL CLeftView::IsHomeworkInTree(const CString& path) const
 CString CLeftView::BuildSearchFolders(BOOL bIncludeAll)
 {
     CString folders;
-    for (const std::string& volume : pellix::paths::RemovableVolumes()) {
+    for (const std::string& volume : pellix::paths::RemovableVolumes(m_MountSources)) {
         CString folder = pellix::FromNativePath(volume);
         // A ';' in a mount point would split it in two; such a volume cannot be listed.
         if (folder.IsEmpty() || folder.Find(';') >= 0)

@@ -16,6 +16,7 @@
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/ExerciseTypes.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
+#include "pellix/wordlists/WordListRules.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 
@@ -33,14 +34,11 @@ constexpr UINT kIdsDeleteNoItem = 61243, kIdsDeleteQuestion = 61244;
 constexpr UINT kIdsOldHomework = 21243;
 constexpr UINT kIdsError = 27020, kIdsWarning = 27033, kIdsSeconds = 31098, kIdsFileNotFound = 27220;
 constexpr UINT kBitmapTabs = 354, kBitmapTabsSelected = 355;
-constexpr int kCardBoxIcon = 145;
 // The list tree's icons in the order its image list holds them.
-constexpr int kTreeIcons[] = {255, 2229, 2230, 254, 2231, 145, 2255};
+constexpr int kTreeIcons[] = {kIconList, kIconPractised, kIconLastList, kIconFolder, kIconHomeworkFolder,
+                              kIconCardBoxFolder, kIconPlaceholder};
 constexpr const char* kPlaceholder = "<Keine Wortlisten enthalten>";
 constexpr int kSwissGerman = 23;
-
-// Kinds of list items the tree inserts.
-constexpr int kKindProfileList = 0, kKindHomeworkFrame = 4, kKindPlaceholder = 5;
 
 // Controls painted on white.
 constexpr int kWhiteControls[] = {1300, 1084, 1026, 1037, 1058, 1236, 21011, 21013, 21190, 21363, -1};
@@ -49,7 +47,6 @@ CString Text(UINT id)
 {
     return pellix::panes::TranslatedText(id);
 }
-
 
 } // namespace
 
@@ -112,12 +109,6 @@ void CDiagnoseView::DoDataExchange(CDataExchange* pDX)
     DDV_MinMaxInt(pDX, m_nFontPx, kFontPxRange.minimum, kFontPxRange.maximum);
     DDX_Text(pDX, kJumpPxRange.controlId, m_nJumpPx);
     DDV_MinMaxInt(pDX, m_nJumpPx, kJumpPxRange.minimum, kJumpPxRange.maximum);
-}
-
-void CDiagnoseView::OnInitialUpdate()
-{
-    // The switch gives no initial update; a view made otherwise fills itself on the first hint.
-    CFormViewEx::OnInitialUpdate();
 }
 
 // --- Presentation -----------------------------------------------------------------------------
@@ -401,7 +392,7 @@ void CDiagnoseView::BuildLists()
         if (CBoxtreeFrame* listsFrame = hw::GetWordLists(*m_pTaskFrame))
             for (POSITION p = listsFrame->GetHeadPosition(); p;)
                 if (auto* list = dynamic_cast<CBoxtreeFrame*>(listsFrame->GetNext(p))) {
-                    lists.InsertList(list->m_strName, nullptr, kKindHomeworkFrame, list);
+                    lists.InsertList(list->m_strName, nullptr, CTreeWortListCtrl::kHomeworkFrame, list);
                     ++inserted;
                 }
     }
@@ -423,13 +414,13 @@ void CDiagnoseView::BuildLists()
                 continue;
             if (check && !IsValidList(folder ^ (item->m_strName + extension), static_cast<Test_enum_type>(-1)))
                 continue;
-            lists.InsertList(item->m_strName, at, kKindProfileList, nullptr);
+            lists.InsertList(item->m_strName, at, CTreeWortListCtrl::kProfileList, nullptr);
             ++inserted;
         }
         m_pExerciseWindow.reset();
     }
     if ((m_nViewMode == 1 || m_nViewMode == 2) && inserted == 0)
-        lists.InsertList(kPlaceholder, nullptr, kKindPlaceholder, nullptr);
+        lists.InsertList(kPlaceholder, nullptr, CTreeWortListCtrl::kPlaceholder, nullptr);
     lists.Sort();
     lists.Refresh();
     lists.ApplyDefaults();
@@ -843,7 +834,7 @@ void CDiagnoseView::OnListSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
         m_wndDistractor.SetCurSel(pick);
     }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
-        frame->m_bCanDelete = parent && lists.GetItemIcon(parent) == kCardBoxIcon ? 1 : 0;
+        frame->m_bCanDelete = parent && lists.GetItemIcon(parent) == kIconCardBoxFolder ? 1 : 0;
     }
 }
 

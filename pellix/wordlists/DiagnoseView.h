@@ -114,7 +114,6 @@ protected:
     CDiagnoseView();
     void DoDataExchange(CDataExchange* pDX) override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
-    void OnInitialUpdate() override;
     // Runs the prepared exercise window modally; its result is not looked at.
     virtual INT_PTR RunExerciseWindow(CDiagnoseFenster& window);
 

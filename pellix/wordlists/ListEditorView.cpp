@@ -53,6 +53,7 @@ BEGIN_MESSAGE_MAP(CListEditorView, CFormViewEx)
     ON_WM_HSCROLL()
     ON_WM_VSCROLL()
     ON_WM_CTLCOLOR()
+    ON_WM_ERASEBKGND()
 END_MESSAGE_MAP()
 
 CListEditorView::CListEditorView() : CFormViewEx(static_cast<UINT>(IDD)), m_brushWhite(RGB(255, 255, 255))
@@ -150,6 +151,15 @@ HBRUSH CListEditorView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
         return static_cast<HBRUSH>(m_brushWhite.GetSafeHandle());
     }
     return CFormViewEx::OnCtlColor(pDC, pWnd, nCtlColor);
+}
+
+// The form's own background is white like its texts.
+BOOL CListEditorView::OnEraseBkgnd(CDC* pDC)
+{
+    CRect client;
+    GetClientRect(&client);
+    pDC->FillRect(&client, &m_brushWhite);
+    return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------

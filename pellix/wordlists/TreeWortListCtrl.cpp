@@ -166,8 +166,7 @@ void CTreeWortListCtrl::LoadFolders(const CFileName& listFolder, int nTestType)
         m_mapListFolder.RemoveAll();
     CString type;
     type.Format("%d", nTestType);
-    CPellixApp* app = PellixApp();
-    const CFileName userData = app ? app->GetUserDataDir() : CFileName();
+    const CFileName userData = GetUserDataFolder();
     m_fileCardBoxFolder = userData.IsEmpty() ? CFileName() : userData ^ (type + diagnose::Str(diagnose::kIdListExtension));
 }
 
@@ -419,6 +418,12 @@ CFileName CTreeWortListCtrl::GetHomeworkFolder()
 {
     CLeftView* tree = pellix::panes::RunningLeftView();
     return tree ? CFileName(tree->GetHomeworkFolder()) : CFileName();
+}
+
+CFileName CTreeWortListCtrl::GetUserDataFolder()
+{
+    CPellixApp* app = PellixApp();
+    return app ? app->GetUserDataDir() : CFileName();
 }
 
 CFileName CTreeWortListCtrl::GetItemFolder(HTREEITEM hItem)

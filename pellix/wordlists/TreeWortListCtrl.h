@@ -135,8 +135,10 @@ protected:
     afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
-    // The homework folder of the navigation tree (virtual for tests).
+    // The homework folder of the navigation tree, and the learner's data folder that holds the
+    // card boxes (the running program's; virtual for tests).
     virtual CFileName GetHomeworkFolder();
+    virtual CFileName GetUserDataFolder();
 
 private:
     int ImageOf(int icon) const;

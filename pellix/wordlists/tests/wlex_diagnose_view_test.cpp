@@ -48,6 +48,7 @@ struct Seen {
     CGUID runGuid;
     int resumeIndex = -1;
     int wordMs = 0;
+    int inputDelay = -1;
     int entriesBefore = -1;
 };
 
@@ -78,6 +79,7 @@ protected:
         seen.runGuid = s.m_RunGUID;
         seen.resumeIndex = s.m_nResumeIndex;
         seen.wordMs = s.m_nWordDisplayMs;
+        seen.inputDelay = s.m_nInputDelayMs;
         if (!window.PrepareRun(7))
             return -1;
         seen.entriesBefore = window.GetStatistic()->GetNEntries();
@@ -777,4 +779,36 @@ TEST_F(DiagnoseViewTest, AFreshInstallationHasWordListsToPractise)
     ASSERT_NE(animals, nullptr);
     EXPECT_EQ(lists.GetItemText(lists.GetParentItem(animals)), CString("Sachgruppen"));
     SaveScreenshot(*view, "wordlist-pane-fresh");
+}
+
+// The older homework form keeps its settings in a file beside the homework; a start says that the
+// form is no longer supported and runs with the profile's input delay, as a homework run.
+TEST_F(DiagnoseViewTest, TheOlderHomeworkFormTakesItsSettingsFromAFileBesideIt)
+{
+    StartProgram();
+    const fs::path file = MakeHomework("", 4, 1);
+    CEinstellungenDialog old(nullptr, "Alt");
+    old.m_eTestType = static_cast<Test_enum_type>(9);
+    old.m_nWordDisplayMs = 650;
+    const CString extension = diagnose::Str(diagnose::kIdSettingsExtension);
+    ASSERT_TRUE(old.OnSaveDocument(pellix::FromNativePath((file.parent_path() / "Alt").string()) + extension, FALSE));
+    CDiagnoseView* view = Show(HomeworkTask(), true);
+    ASSERT_NE(view, nullptr);
+    view->m_nViewMode = 1;
+    Profile()->UpdateViews(nullptr, 0);
+    Pump();
+    ASSERT_EQ(view->GetCurrentSettings(), &view->m_HomeworkSettings);
+    EXPECT_EQ(view->m_nWordMs, 650);
+    EXPECT_EQ(view->GetListTree().GetHomeworkRoot(), nullptr) << "no lists inside the older form";
+
+    Profile()->m_nInputPauseMs = 77;
+    SelectList(*view, "Tiere");
+    ClickStart(*view);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8("Dieses Hausaufgabenformat wird nicht länger unterstützt."));
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].runContext, 3);
+    EXPECT_EQ(g_seen[0].homework, 1);
+    EXPECT_EQ(g_seen[0].inputDelay, 77);
+    EXPECT_EQ(g_seen[0].wordMs, 650);
 }
