@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all
   libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
+  espeak-ng-data libespeak-ng-dev
   xdg-utils
   poppler-utils
   desktop-file-utils appstream shared-mime-info file binutils dpkg-dev

@@ -6,6 +6,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
 
@@ -121,6 +122,28 @@ CString StripTrailingSeparators(CString folder)
     return folder;
 }
 
+bool HoldsIndex(const CString& folder)
+{
+    return PathExists(folder + "/IndexSaetze.txt") && PathExists(folder + "/" + CTTS::GetIndexRefFileName("IndexWoerter"));
+}
+
+// The voice that ships, for the content language: beside the program (a build tree, or a folder
+// the registry's "Path" names), else in the installation's data folder. "" without an
+// application or a shipped voice.
+CString ShippedWaveDir()
+{
+    auto* app = dynamic_cast<CWinAppEx*>(AfxGetApp());
+    if (!app)
+        return CString();
+    const CString lang = app->GetLanguageKontent() == LANGUAGE_ENGLISH ? "en_US" : "de_DE";
+    const CFileName beside = app->GetBaseDir() ^ "TTSWave" ^ lang;
+    if (HoldsIndex(beside))
+        return beside;
+    const CString installed =
+        CString(pellix::FromNativePath(pellix::paths::InstallPrefix() + "/share/pellix/TTSWave/")) + lang;
+    return HoldsIndex(installed) ? installed : CString();
+}
+
 // The synthesis engine's library in the folder the registry names.
 CString EngineLibrary(const CString& folder)
 {
@@ -180,14 +203,11 @@ int CTTS::IsInstalled(_VOICE_TYPE type)
     if (type == VOICE_ALL)
         return IsInstalled(VOICE_WAVE) && IsInstalled(VOICE_ENGINE) ? 1 : 0;
     if (type == VOICE_WAVE) {
+        // A voice folder in the registry wins; without one the shipped voice speaks.
         CString folder;
-        if (!ReadAppString("TTSWave", 260, folder))
-            return 0;
-        folder = StripTrailingSeparators(folder);
-        return PathExists(folder + "/IndexSaetze.txt")
-                       && PathExists(folder + "/" + GetIndexRefFileName("IndexWoerter"))
-                   ? 1
-                   : 0;
+        if (ReadAppString("TTSWave", 260, folder) && !StripTrailingSeparators(folder).IsEmpty())
+            return HoldsIndex(StripTrailingSeparators(folder)) ? 1 : 0;
+        return ShippedWaveDir().IsEmpty() ? 0 : 1;
     }
     if (type == VOICE_ENGINE) {
         CString folder;
@@ -263,7 +283,8 @@ int CTTS::Initialize()
 int CTTS::InitAPI()
 {
     const CString notInstalled = CStringEx(33001u);
-    if (!AppKeyOpens()) {
+    const CString shipped = ShippedWaveDir();
+    if (!AppKeyOpens() && shipped.IsEmpty()) {
         m_strLastError = notInstalled;
         return 0;
     }
@@ -273,6 +294,8 @@ int CTTS::InitAPI()
         CString folder;
         ReadAppString("TTSWave", 260, folder);
         folder = StripTrailingSeparators(folder);
+        if (folder.IsEmpty())
+            folder = shipped;
         if (folder.IsEmpty())
             folder = BaseDir() ^ "TTSWave";
         m_fnWaveDir = folder;
