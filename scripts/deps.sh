@@ -12,6 +12,7 @@ PACKAGES=(
   locales-all
   libmpg123-dev libmp3lame-dev pulseaudio pulseaudio-utils
   xdg-utils
+  postgresql libpq-dev
 )
 
 missing=()
