@@ -35,7 +35,6 @@ CREATE TABLE servane_lock_holder (
 CREATE TABLE servane_activity (
     id       bigserial PRIMARY KEY,
     pid      integer NOT NULL,
-    identifier text NOT NULL DEFAULT '',
     activity text NOT NULL,
     at       timestamptz NOT NULL DEFAULT now()
 );
