@@ -143,8 +143,10 @@ start_sound_server() {
     export PELLIX_AUDIO_OUTPUT=null PELLIX_AUDIO_INPUT=null
   fi
 }
-trap 'stop_sound_server; print_stages' EXIT
+source scripts/pg_server.sh
+trap 'stop_pg_server; stop_sound_server; print_stages' EXIT
 start_sound_server
+start_pg_server
 
 echo "== tests"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"

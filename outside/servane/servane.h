@@ -17,6 +17,12 @@ inline constexpr int kServaneOptionBufferSize = 300; // GetNetworkGobalOption (3
 
 extern "C" {
 
+// Connects this workstation to the server `host` (as GetHostName found it) below `serverPath`:
+// nonzero on success, else a text for the user in `error` (size bytes).
+typedef int (*PFN_OpenServerConnection)(const char* host, const char* serverPath, char* error, int size);
+// Ends the session of the program `identifier`: its profile and locks are free for others.
+typedef int (*PFN_NetworkLogoff)(const char* identifier);
+
 // Logs the user on below `root`: nonzero on success with the chosen profile file in `buffer`
 // (260 bytes), else an error text there.
 typedef int (*PFN_NetworkLogon)(const char* root, const char* extensions, int profileMode, int editMode,

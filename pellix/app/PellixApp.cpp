@@ -350,7 +350,9 @@ BOOL CPellixApp::InitInstance()
     }
     SetLanguageInterface(LANGUAGE_ALL);
     // Network mode only when the network library is there; without it the program is stand-alone.
-    LoadNetworkDriver();
+    // Unconnected, network mode goes on as a guest's: locks are granted and the logon ends as "Gast".
+    if (LoadNetworkDriver())
+        OpenServerConnection();
     const bool network = GetRunningOnNetworkMode() != FALSE;
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);
@@ -428,8 +430,8 @@ int CPellixApp::ExitInstance()
     theRecogniser = nullptr;
     SaveLanguageData();
     UnregisterUniqueWindowClass(m_strUniqueName);
-    // The network library offers no close function yet; the frame broadcasts the logoff when it
-    // closes, and the library is unloaded with the application object.
+    // The frame has broadcast the logoff as it closed; the session's profile and locks go now.
+    NetworkLogoff(NetworkId().ConvertIDToString());
     return CWinAppEx::ExitInstance();
 }
 

@@ -103,6 +103,8 @@ public:
     PFN_SetNetUserActivity m_pfnSetNetUserActivity = nullptr;
     PFN_GetNetUserActivity m_pfnGetNetUserActivity = nullptr;
     PFN_GetNetUserActivityAsynchron m_pfnGetNetUserActivityAsynchron = nullptr;
+    PFN_OpenServerConnection m_pfnOpenServerConnection = nullptr;
+    PFN_NetworkLogoff m_pfnNetworkLogoff = nullptr;
 
     // --- Languages (virtual slots the main program overrides)
     virtual BOOL GetLanguageInstalled(LANGUAGES_TYPE lang);
@@ -247,6 +249,11 @@ public:
     BOOL GetRunningOnNetworkMode();
     BOOL SetClientServaneMainWnd();
     BOOL GetHostName(CString& host, CString& error);
+    // Connects to the server GetHostName finds once the library is loaded; sets
+    // m_bNetworkConnected. A failure shows servane's text once.
+    BOOL OpenServerConnection();
+    // Ends this program's session: its profile and locks are free for the other stations.
+    BOOL NetworkLogoff(const CString& identifier);
     int GetInstallType();
     BOOL HasMobilerDienstSupport();
     CString GetProfileRootPath();

@@ -98,6 +98,8 @@ BOOL CWinAppEx::LoadNetworkDriver()
     bind(m_pfnSetNetUserActivity, "SetNetUserActivity");
     bind(m_pfnGetNetUserActivity, "GetNetUserActivity");
     bind(m_pfnGetNetUserActivityAsynchron, "GetNetUserActivityAsynchron");
+    bind(m_pfnOpenServerConnection, "OpenServerConnection");
+    bind(m_pfnNetworkLogoff, "NetworkLogoff");
     return TRUE;
 }
 
@@ -118,6 +120,9 @@ BOOL CWinAppEx::UnloadNetworkDriver()
     m_pfnSetNetUserActivity = nullptr;
     m_pfnGetNetUserActivity = nullptr;
     m_pfnGetNetUserActivityAsynchron = nullptr;
+    m_pfnOpenServerConnection = nullptr;
+    m_pfnNetworkLogoff = nullptr;
+    m_bNetworkConnected = 0;
     return TRUE;
 }
 
@@ -183,6 +188,33 @@ BOOL CWinAppEx::GetHostName(CString& host, CString& error)
     }
     NET_TRACE(CString("GetHostName Host: ") + host + " PathServer" + m_ServerPath);
     return TRUE;
+}
+
+BOOL CWinAppEx::OpenServerConnection()
+{
+    NET_TRACE("OpenServerConnection");
+    m_bNetworkConnected = 0;
+    if (!m_pfnOpenServerConnection)
+        return FALSE;
+    CString host, error;
+    if (GetHostName(host, error)) {
+        char buffer[kServaneOptionBufferSize] = {};
+        if (m_pfnOpenServerConnection(host, m_ServerPath, buffer, sizeof buffer)) {
+            m_bNetworkConnected = 1;
+            return TRUE;
+        }
+        error = BufferText(buffer, sizeof buffer);
+    }
+    ::MessageBox(nullptr, error, CStringEx(27020u), MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+BOOL CWinAppEx::NetworkLogoff(const CString& identifier)
+{
+    if (!m_pfnNetworkLogoff || !m_bNetworkConnected)
+        return FALSE;
+    m_bNetworkConnected = 0;
+    return m_pfnNetworkLogoff(identifier);
 }
 
 int CWinAppEx::GetInstallType()

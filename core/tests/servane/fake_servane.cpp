@@ -104,6 +104,22 @@ FAKE_EXPORT int GetNetUserActivityAsynchron(HWND notify, CString& user, CString&
 
 #ifndef FAKE_PARTIAL
 
+FAKE_EXPORT int OpenServerConnection(const char* host, const char* serverPath, char* error, int size)
+{
+    Record(std::string("OpenServerConnection|") + host + "|" + serverPath + "|" + std::to_string(size));
+    if (Env("FAKE_SERVANE_CONNECT_FAIL")) {
+        Answer(error, static_cast<size_t>(size), "Server nicht erreichbar");
+        return 0;
+    }
+    return 1;
+}
+
+FAKE_EXPORT int NetworkLogoff(const char* identifier)
+{
+    Record(std::string("NetworkLogoff|") + identifier);
+    return 1;
+}
+
 FAKE_EXPORT int NetworkLogon(const char* root, const char* extensions, int profileMode, int editMode, char* buffer,
                              DWORD flags)
 {

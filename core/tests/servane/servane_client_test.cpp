@@ -196,6 +196,52 @@ TEST_F(ServaneClientTest, HostNameFromTheServerPath)
     }
 }
 
+TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
+{
+    struct Case {
+        Fake fake;
+        bool refuse;
+        BOOL connected;
+        const char* shown; // the one message, null: none
+    };
+    const Case cases[] = {
+        {Fake::Complete, false, TRUE, nullptr},
+        {Fake::Complete, true, FALSE, "Server nicht erreichbar"},
+        {Fake::Partial, false, FALSE, nullptr}, // no such entry: stand-alone, silently
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown ? c.shown : "");
+        ClearCalls();
+        m_messages.Clear();
+        CTestPellixApp& app = Install(c.fake);
+        ASSERT_TRUE(app.LoadNetworkDriver());
+        m_appKey.SetStringValue("ServerPath", "/srv/apps/prog");
+        m_appKey.SetStringValue("Server", "lehrer-pc:5433");
+        if (c.refuse)
+            ::setenv("FAKE_SERVANE_CONNECT_FAIL", "1", 1);
+        else
+            ::unsetenv("FAKE_SERVANE_CONNECT_FAIL");
+        EXPECT_EQ(app.OpenServerConnection(), c.connected);
+        EXPECT_EQ(app.m_bNetworkConnected, c.connected);
+        ASSERT_EQ(m_messages.shown().size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(m_messages.shown()[0].text, c.shown);
+        }
+        EXPECT_EQ(app.NetworkLogoff("{APP}"), c.connected);
+        EXPECT_EQ(app.m_bNetworkConnected, 0);
+        EXPECT_FALSE(app.NetworkLogoff("{APP}")) << "once";
+        if (c.fake == Fake::Complete) {
+            std::vector<std::string> expected = {"ConvertPathToUNC|/srv/apps/prog|1",
+                                                 "OpenServerConnection|lehrer-pc:5433|/srv/apps/prog|300"};
+            if (c.connected)
+                expected.push_back("NetworkLogoff|{APP}");
+            EXPECT_EQ(Calls(), expected);
+        }
+        m_app.reset();
+    }
+    ::unsetenv("FAKE_SERVANE_CONNECT_FAIL");
+}
+
 TEST_F(ServaneClientTest, InstallTypeAndMobileServiceLeaveServaneAsFound)
 {
     // A stored install type answers without loading servane.

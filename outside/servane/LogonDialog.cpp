@@ -1,0 +1,50 @@
+#include "outside/servane/LogonDialog.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QVBoxLayout>
+
+namespace servane {
+
+std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entries, bool allowNew)
+{
+    QDialog dialog;
+    dialog.setObjectName("servaneLogon");
+    dialog.setWindowTitle(QString::fromUtf8("Anmeldung"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(QString::fromUtf8("Profil wählen:"), &dialog));
+    auto* list = new QListWidget(&dialog);
+    list->setObjectName("profiles");
+    for (const ProfileEntry& e : entries) {
+        auto* item = new QListWidgetItem(QString::fromStdString(e.fileName) +
+                                         (e.inUse ? QString::fromUtf8(" (in Benutzung)") : QString()));
+        item->setData(Qt::UserRole, QString::fromStdString(e.fileName));
+        if (e.inUse)
+            item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
+        list->addItem(item);
+    }
+    layout->addWidget(list);
+    QLineEdit* newName = nullptr;
+    if (allowNew) {
+        layout->addWidget(new QLabel(QString::fromUtf8("Oder neues Profil:"), &dialog));
+        newName = new QLineEdit(&dialog);
+        newName->setObjectName("newName");
+        layout->addWidget(newName);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    if (newName && !newName->text().trimmed().isEmpty())
+        return newName->text().trimmed().toStdString();
+    if (QListWidgetItem* item = list->currentItem(); item && (item->flags() & Qt::ItemIsEnabled))
+        return item->data(Qt::UserRole).toString().toStdString();
+    return std::nullopt;
+}
+
+} // namespace servane

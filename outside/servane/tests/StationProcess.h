@@ -1,0 +1,123 @@
+#pragma once
+// A station process for the servane tests and benchmark (tests/servane_station): commands go
+// to its input one line each, fields separated by tabs; answers and posted messages come back as
+// lines. The database server is the one PELLIX_TEST_PG_HOST and PELLIX_TEST_PG_PASSFILE name.
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace servane_testing {
+
+class StationProcess {
+public:
+    // `station`: the station program; `role`: the database role it logs on as.
+    StationProcess(const char* station, const std::string& role, const std::string& mountTable = "")
+    {
+        int in[2], out[2];
+        if (::pipe(in) != 0 || ::pipe(out) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::dup2(in[0], STDIN_FILENO);
+            ::dup2(out[1], STDOUT_FILENO);
+            ::close(in[1]);
+            ::close(out[0]);
+            ::setenv("PGUSER", role.c_str(), 1);
+            if (const char* passFile = std::getenv("PELLIX_TEST_PG_PASSFILE"))
+                ::setenv("PGPASSFILE", passFile, 1);
+            if (!mountTable.empty())
+                ::setenv("PELLIX_MOUNT_TABLE", mountTable.c_str(), 1);
+            ::execl(station, station, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(in[0]);
+        ::close(out[1]);
+        m_in = ::fdopen(in[1], "w");
+        m_out = ::fdopen(out[0], "r");
+        ready = ReadLine() == "ready";
+    }
+    ~StationProcess() { End(); }
+    // Closes the station's input and waits for it: its exit status (-1 when it is gone already).
+    int End()
+    {
+        if (m_in)
+            std::fclose(m_in); // the station ends at the end of its input
+        m_in = nullptr;
+        int status = -1;
+        if (m_pid > 0)
+            ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        if (m_out)
+            std::fclose(m_out);
+        m_out = nullptr;
+        return status;
+    }
+    void Kill()
+    {
+        ::kill(m_pid, SIGKILL);
+        ::waitpid(m_pid, nullptr, 0);
+        m_pid = -1;
+    }
+
+    // The answer after "ok " (or the whole "error" line); dialog lines are kept in dialog.
+    std::string Call(const std::vector<std::string>& fields)
+    {
+        std::string line;
+        for (const std::string& f : fields)
+            line += (line.empty() ? "" : "\t") + f;
+        std::fputs((line + "\n").c_str(), m_in);
+        std::fflush(m_in);
+        dialog.clear();
+        for (;;) {
+            const std::string answer = ReadLine();
+            if (answer.rfind("ok ", 0) == 0)
+                return answer.substr(3);
+            if (answer.rfind("item ", 0) == 0 || answer.rfind("newname ", 0) == 0)
+                dialog.push_back(answer);
+            else if (answer.rfind("msg ", 0) != 0 || answer.empty())
+                return answer;
+        }
+    }
+    std::string Open() { return Call({"open", std::getenv("PELLIX_TEST_PG_HOST"), "/srv/pellix"}); }
+    // The next message servane posted ("14 text" or "15 text"), in order of arrival.
+    std::string NextMessage()
+    {
+        if (!m_messages.empty()) {
+            std::string m = m_messages.front();
+            m_messages.erase(m_messages.begin());
+            return m;
+        }
+        for (;;) {
+            const std::string line = ReadLine();
+            if (line.empty() || line.rfind("msg ", 0) == 0)
+                return line.empty() ? line : line.substr(4);
+        }
+    }
+
+    bool ready = false;
+    std::vector<std::string> dialog;
+
+private:
+    std::string ReadLine()
+    {
+        std::string line;
+        int c;
+        while ((c = std::fgetc(m_out)) != EOF && c != '\n')
+            line += static_cast<char>(c);
+        if (line.rfind("msg ", 0) == 0 && m_collect)
+            m_messages.push_back(line.substr(4));
+        return line;
+    }
+
+    pid_t m_pid = -1;
+    FILE* m_in = nullptr;
+    FILE* m_out = nullptr;
+    bool m_collect = false;
+    std::vector<std::string> m_messages;
+};
+
+} // namespace servane_testing

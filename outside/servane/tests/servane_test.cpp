@@ -1,0 +1,263 @@
+// servane against a real server: each station is a process of its own (tests/servane_station)
+// that loads libservane.so beside an offscreen window, as the program does. The server is the
+// test script's (scripts/pg_server.sh); without it these tests skip. Nothing here waits for a
+// time: every wait is for a line a station writes, and ordering proves what did not arrive.
+#include "outside/servane/MountTable.h"
+#include "outside/servane/tests/StationProcess.h"
+#include "platform/base/Codepage.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <csignal>
+#include <pwd.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+std::string Login()
+{
+    const passwd* pw = ::getpwuid(::geteuid());
+    return pw ? pw->pw_name : "?";
+}
+
+std::string Computer()
+{
+    char name[256] = {};
+    ::gethostname(name, sizeof name - 1);
+    return name;
+}
+
+std::string Cp1252(const std::string& utf8)
+{
+    return pellix::Utf8ToCp1252(utf8);
+}
+
+// The administrator's connection: sets options, ends stations' backends.
+class Admin {
+public:
+    Admin()
+    {
+        const std::string host = Env("PELLIX_TEST_PG_HOST");
+        const std::string port = host.substr(host.rfind(':') + 1);
+        const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
+        const char* values[] = {"127.0.0.1", port.c_str(), "servane", "servane_admin", Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+    }
+    ~Admin() { PQfinish(m_conn); }
+    bool Ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    void Exec(const char* sql, std::vector<std::string> params = {})
+    {
+        std::vector<const char*> v;
+        for (const std::string& p : params)
+            v.push_back(p.c_str());
+        PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQerrorMessage(m_conn);
+        PQclear(r);
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+// A station that must end cleanly: a sanitizer report in it ends it with a failure code.
+class Station : public servane_testing::StationProcess {
+public:
+    explicit Station(const std::string& role, const std::string& mountTable = "")
+        : StationProcess(SERVANE_STATION, role, mountTable)
+    {
+        EXPECT_TRUE(ready);
+    }
+    ~Station()
+    {
+        const int status = End();
+        EXPECT_TRUE(status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "station ended with " << status;
+    }
+};
+
+class ServaneServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Env("PELLIX_TEST_PG_HOST") || !Env("PELLIX_TEST_PG_PASSFILE"))
+            GTEST_SKIP() << "no database server: scripts/test.sh starts one (PELLIX_TEST_PG_HOST)";
+        m_admin = std::make_unique<Admin>();
+        ASSERT_TRUE(m_admin->Ok());
+        m_admin->Exec("DELETE FROM servane_option");
+    }
+    std::unique_ptr<Admin> m_admin;
+};
+
+TEST_F(ServaneServer, OptionsAreReadAsStoredAndAMissingOneGivesZero)
+{
+    // Quotes, ";" and umlauts are data, whatever they look like.
+    const std::string tricky = "Grüße 'x'; DROP TABLE servane_option; --\"";
+    m_admin->Exec("INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile', 'PROFILE_NET'), ($1, $2, $3)",
+                  {"Pellix", "Schrift für Überschriften", tricky});
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile"}), "1 PROFILE_NET");
+    EXPECT_EQ(a.Call({"option", "Pellix", Cp1252("Schrift für Überschriften")}), "1 " + Cp1252(tricky));
+    EXPECT_EQ(a.Call({"option", "Pellix", "Fehlt"}), "0 ");
+    EXPECT_EQ(a.Call({"option", "Shell", "Benutzerprofile"}), "0 ");
+    EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile' OR '1'='1"}), "0 ");
+}
+
+TEST_F(ServaneServer, ALockIsRefusedWithItsHolderUntilReleasedOrItsHolderDies)
+{
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    const std::string holder = "EDIT_TEXTE*" + Login() + "*" + Computer() + "*";
+
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ") << "the holder asks again";
+    const std::string refused = b.Call({"lock", "EDIT_TEXTE"});
+    EXPECT_EQ(refused.substr(0, 2 + holder.size()), "0 " + holder) << refused;
+    EXPECT_EQ(refused.size(), 2 + holder.size() + std::string("15.12.2026 09:30:00").size()) << refused;
+    EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE", "12"}), "0 EDIT_TEXTE*") << "cut to the buffer";
+    EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "0") << "only the holder unlocks";
+
+    // One unlock frees it, however often the holder asked.
+    EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+    ASSERT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}).substr(0, 1), "0");
+    EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "1");
+
+    // A station that dies holding a lock frees it with its connection.
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    a.Kill();
+    while (b.Call({"lock", "EDIT_TEXTE"}) != "1 ")
+        ::usleep(20'000);
+    EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "1");
+}
+
+TEST_F(ServaneServer, SteeringCommandsComeOnlyFromTheSteeringRole)
+{
+    Station steer("station_steer");
+    Station b("station_b");
+    ASSERT_EQ(steer.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+
+    ASSERT_EQ(steer.Call({"broadcast", "Pellix", "SET_HAUSAUFGABE", Cp1252("/srv/Hausaufgaben/Jörg.hal*?")}), "1");
+    EXPECT_EQ(b.NextMessage(), "15 " + Cp1252("SET_HAUSAUFGABE*/srv/Hausaufgaben/Jörg.hal*?"));
+
+    // A plain station's steering commands are dropped; its other messages pass. The steering
+    // station's first message is therefore B's PING: neither its own broadcast nor B's command.
+    for (const char* command : {"SET_HAUSAUFGABE", "LOAD_HAUSAUFGABE", "LOAD_TEXTE", "SEND_LOGIN_NAME"})
+        ASSERT_EQ(b.Call({"broadcast", "Pellix", command, "/tmp/x.hal*?"}), "1");
+    ASSERT_EQ(b.Call({"broadcast", "Pellix", "LOGON", "Anna.pdt*?"}), "1");
+    EXPECT_EQ(steer.NextMessage(), "15 LOGON*Anna.pdt*?");
+    // Neither does a station hear itself.
+    ASSERT_EQ(steer.Call({"broadcast", "Pellix", "LOAD_TEXTE", "?"}), "1");
+    EXPECT_EQ(b.NextMessage(), "15 LOAD_TEXTE*?");
+
+    // Too long for a notification: refused, not cut.
+    EXPECT_EQ(steer.Call({"broadcast", "Pellix", "LOGON", std::string(8'100, 'x')}), "0");
+}
+
+TEST_F(ServaneServer, ALostServerEndsNetworkMode)
+{
+    Station b("station_b");
+    ASSERT_EQ(b.Open(), "1 ");
+    m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_b'");
+    EXPECT_EQ(b.NextMessage().substr(0, 3), "14 ");
+}
+
+TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("servane_profiles_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* name : {"Anna.pdt", "Ben.PDT", "Jörg's; Akte.patientdata", "notizen.txt"})
+        std::ofstream(root / name) << "x";
+    const std::string rootArg = Cp1252(root.string());
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+
+    // An administrators' logon (0) offers no new name.
+    EXPECT_EQ(a.Call({"logon", rootArg, ".pdt;.patientdata", "0", "Anna.pdt"}), "1 " + Cp1252((root / "Anna.pdt").string()));
+    EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1", "item Ben.PDT 1",
+                                                  "item Jörg's; Akte.patientdata 1"}));
+
+    // At B, A's profile shows in use and cannot be taken, not even typed as a new name.
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt;.patientdata", "2", "Anna.pdt"}),
+              "0 Das Profil Anna.pdt ist in Benutzung.");
+    EXPECT_EQ(b.dialog[0], "newname 1");
+    EXPECT_EQ(b.dialog[1], "item Anna.pdt (in Benutzung) 0");
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "../Anna"}), "0 Dieser Profilname ist nicht erlaubt.");
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "-"}).substr(0, 1), "0");
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "1", "Neu"}), "1 " + Cp1252((root / "Neu.pdt").string()));
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt;.patientdata", "1", "Jörg's; Akte.patientdata"}),
+              "1 " + Cp1252((root / "Jörg's; Akte.patientdata").string()));
+
+    ASSERT_EQ(a.Call({"logoff", "{APP}"}), "1");
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "Anna.pdt"}), "1 " + Cp1252((root / "Anna.pdt").string()));
+    fs::remove_all(root);
+}
+
+TEST(ServaneMounts, NetworkPathsMapToSharesAndBack)
+{
+    const std::string table = "/dev/sda1 / ext4 rw 0 0\n"
+                              "//schule/profile /mnt/profile cifs rw 0 0\n"
+                              "//schule/profile/klasse\\0403 /mnt/klasse\\0403 cifs rw 0 0\n"
+                              "nas:/export/texte /srv/texte nfs4 rw 0 0\n"
+                              "tmpfs /mnt/profilex tmpfs rw 0 0\n";
+    const auto mounts = servane::NetworkMountsFrom(table);
+    struct Case {
+        const char* path;
+        const char* unc; // null: local
+    };
+    const Case cases[] = {
+        {"/mnt/profile", "\\\\schule\\profile"},
+        {"/mnt/profile/Anna.pdt", "\\\\schule\\profile\\Anna.pdt"},
+        {"/mnt/klasse 3/Ben.pdt", "\\\\schule\\profile\\klasse 3\\Ben.pdt"}, // the longest mount wins
+        {"/srv/texte/Fabeln/Igel.txt", "\\\\nas\\export\\texte\\Fabeln\\Igel.txt"},
+        {"/mnt/profilex/Anna.pdt", nullptr}, // a neighbour's name is no child
+        {"/home/lea/Anna.pdt", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto unc = servane::ToUnc(c.path, mounts);
+        ASSERT_EQ(unc.has_value(), c.unc != nullptr) << c.path;
+        if (!c.unc)
+            continue;
+        EXPECT_EQ(*unc, c.unc) << c.path;
+        EXPECT_EQ(servane::FromUnc(*unc, mounts), std::optional<std::string>(c.path)) << c.path;
+    }
+    EXPECT_EQ(servane::FromUnc("\\\\SCHULE\\Profile\\Anna.pdt", mounts), std::optional<std::string>("/mnt/profile/Anna.pdt"));
+    EXPECT_EQ(servane::FromUnc("//schule/profile/Anna.pdt", mounts), std::optional<std::string>("/mnt/profile/Anna.pdt"));
+    EXPECT_FALSE(servane::FromUnc("\\\\andere\\profile\\Anna.pdt", mounts));
+}
+
+TEST(ServaneMounts, TheLibraryConvertsThroughTheMountTable)
+{
+    const fs::path table = fs::path(::testing::TempDir()) / ("servane_mounts_" + std::to_string(::getpid()));
+    std::ofstream(table) << "//schule/profile /mnt/profile cifs rw 0 0\n";
+    Station s("station_a", table.string()); // no connection needed
+    EXPECT_EQ(s.Call({"unc", Cp1252("/mnt/profile/Jörg.pdt")}), "1 0 " + Cp1252("\\\\schule\\profile\\Jörg.pdt"));
+    EXPECT_EQ(s.Call({"unc", "/home/lea"}), "1 1 /home/lea");
+    EXPECT_EQ(s.Call({"unc", "/mnt/profile/" + std::string(250, 'x')}).substr(0, 2), "0 ") << "too long as a share name";
+    fs::remove(table);
+}
+
+} // namespace
