@@ -330,14 +330,18 @@ void COnsetDetect::OnData(WAVEHDR* header)
     if (index < 0)
         return;
     Analyse(index, header->dwBytesRecorded);
-    m_bBusy = 0;
     if (m_bRequeue) {
         header->dwFlags &= ~WHDR_DONE;
         header->dwBytesRecorded = 0;
         const MMRESULT result = waveInAddBuffer(m_hWaveIn, header, sizeof(WAVEHDR));
         if (result != MMSYSERR_NOERROR)
             m_strLastMessage = "Function MM_WIM_DATAreturned: " + ErrorText(result); // no box on this thread
+        // Idle only once the buffer is back with the device: whoever waits for the detector
+        // before time moves on must not find both buffers out of the queue, where the device
+        // drops what it captures and the count falls behind for good.
+        m_bBusy = 0;
     } else {
+        m_bBusy = 0;
         bool allBack = true;
         for (int i = 0; i < 2; ++i)
             if (m_Buffers[i].GetIntStatus() && !(m_Headers[i].dwFlags & WHDR_DONE))

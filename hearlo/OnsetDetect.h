@@ -145,7 +145,7 @@ public:
     double m_dBufferSeconds = 0.2;
     DWORD m_nShortWindow = 0;
     DWORD m_nLongWindow = 0;
-    DWORD m_nBufferCount = 0;
+    std::atomic<DWORD> m_nBufferCount{0}; // read by other threads than the device's
     int m_nOnsetPos = 0;
     int m_nEndPos = 0;
     std::atomic<int> m_bCapturing{0};

@@ -94,10 +94,12 @@ protected:
             m_clock.Advance(10);
             m_elapsed += 10;
             // A buffer comes a little after its last frame (the source's chunking and latency).
-            // Its count goes up inside the analysis; what the analysis posts after that is in
-            // once the detector is no longer busy.
+            // Its count goes up inside the analysis; what the analysis posts after that is in,
+            // and the buffer is back with the device, once the detector is no longer busy.
             const DWORD due = m_elapsed < 40 ? 0 : static_cast<DWORD>((m_elapsed - 40) / 200);
-            for (int i = 0; i < 1000 && (detector.m_nBufferCount < due || detector.m_bBusy); ++i)
+            // No bound: the condition holds once the device's thread has run. (The one condition
+            // wait would move this virtual clock on by itself.)
+            while (detector.m_nBufferCount.load() < due || detector.m_bBusy)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             m_clock.Settle();
         }
@@ -237,9 +239,9 @@ TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
     ASSERT_FALSE(m_wnd.codes.empty());
     const bool closedByClose = std::any_of(m_wnd.codes.begin(), m_wnd.codes.end(), [](auto& c) { return c.code == 3 && c.value == 1; });
     EXPECT_TRUE(closedByClose);
-    const DWORD buffers = detector.m_nBufferCount;
+    const DWORD buffers = detector.m_nBufferCount.load();
     Run(detector, 400);
-    EXPECT_EQ(detector.m_nBufferCount, buffers);
+    EXPECT_EQ(detector.m_nBufferCount.load(), buffers);
 }
 
 TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
@@ -253,8 +255,8 @@ TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
     Run(detector, 600);
     // Mode 2: the onset once, statistics by value after each buffer.
     EXPECT_EQ(m_wnd.Count(4), 1);
-    EXPECT_EQ(m_wnd.Count(6), static_cast<int>(detector.m_nBufferCount));
-    EXPECT_EQ(m_wnd.Count(7), static_cast<int>(detector.m_nBufferCount));
+    EXPECT_EQ(m_wnd.Count(6), static_cast<int>(detector.m_nBufferCount.load()));
+    EXPECT_EQ(m_wnd.Count(7), static_cast<int>(detector.m_nBufferCount.load()));
     ASSERT_FALSE(m_wnd.statistics.empty());
     EXPECT_GT(m_wnd.statistics[1].onsetLevel, 0.0);
 
@@ -277,9 +279,9 @@ TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
     // With the window gone nothing is posted and capture goes on.
     m_wnd.detector = nullptr;
     m_wnd.DestroyWindow();
-    const DWORD buffers = detector.m_nBufferCount;
+    const DWORD buffers = detector.m_nBufferCount.load();
     Run(detector, 600);
-    EXPECT_GT(detector.m_nBufferCount, buffers);
+    EXPECT_GT(detector.m_nBufferCount.load(), buffers);
     EXPECT_EQ(detector.Close(), MMSYSERR_NOERROR);
 }
 
@@ -364,9 +366,9 @@ TEST_F(OnsetDetectTest, BuffersAnalysedAgainAndReleasedOneByOne)
     }
     ASSERT_EQ(m_wnd.Count(2), 1) << "both buffers are back";
 
-    const DWORD buffers = detector.m_nBufferCount;
+    const DWORD buffers = detector.m_nBufferCount.load();
     EXPECT_EQ(detector.ProcessBuffer(1), 1);
-    EXPECT_EQ(detector.m_nBufferCount, buffers + 1);
+    EXPECT_EQ(detector.m_nBufferCount.load(), buffers + 1);
     EXPECT_EQ(detector.GetBufferIndex(nullptr), -1);
     struct Case {
         int index;

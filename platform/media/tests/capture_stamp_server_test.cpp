@@ -1,7 +1,7 @@
-// Against the test script's sound server: tone bursts written into the sink "in" reach the
+// Against the test script's sound server: tone bursts played into the sink "in" reach the
 // default input "in.monitor". A burst cannot play before it was written, so its capture stamp
-// must not come earlier, however late the server or this process run; and the bursts keep their
-// spacing. Skips without the server.
+// must not come earlier, however late the server or this process run; and the bursts, written at
+// fixed places in one sound, keep their spacing. Skips without the server.
 #include "platform/base/Clock.h"
 #include "platform/media/AudioInput.h"
 #include "platform/media/tests/MediaTestSupport.h"
@@ -10,8 +10,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
+#include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace pellix::media;
 using namespace pellix::media::testing;
@@ -25,38 +31,38 @@ int64_t Now100ns()
     return static_cast<int64_t>(pellix::GetClock().NowMs()) * 10000;
 }
 
-// pacat playing into "in" what is written into its pipe; its generous buffer keeps a busy
-// machine from tearing gaps into the bursts' spacing.
-class InputPlayer {
+// The bursts as one sound held by the server (its sample cache) and played from there into "in".
+// Every burst lies at its place in that one sound, so however late this process or a player
+// runs, nothing can tear a gap between them: a stream fed on the way (pacat from a pipe) runs dry
+// when its feeder is not scheduled, and the server then plays silence and the rest later.
+class CachedSound {
 public:
-    InputPlayer()
-        : m_pipe(popen(("exec pacat --device=in --latency-msec=300 --raw --format=s16le --channels=1 --rate=" +
-                        std::to_string(kRate))
-                           .c_str(),
-                       "w"))
+    explicit CachedSound(const std::vector<int16_t>& samples)
+        : m_name("pellix-bursts-" + std::to_string(getpid()))
     {
+        const std::filesystem::path wav = std::filesystem::path(::testing::TempDir()) / (m_name + ".wav");
+        const auto bytes = PcmWave(samples, kRate, 1);
+        std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        m_loaded = Shell("pactl upload-sample '" + wav.string() + "' " + m_name + " && echo loaded") == "loaded\n";
+        std::filesystem::remove(wav);
     }
-    ~InputPlayer()
-    {
-        if (m_pipe)
-            pclose(m_pipe); // pacat plays what it has and ends
-    }
-    InputPlayer(const InputPlayer&) = delete;
-    InputPlayer& operator=(const InputPlayer&) = delete;
+    ~CachedSound() { Shell("pactl remove-sample " + m_name); }
+    CachedSound(const CachedSound&) = delete;
+    CachedSound& operator=(const CachedSound&) = delete;
 
-    // Writes the samples; gives the clock's time just before (100 ns).
-    int64_t Write(const std::vector<int16_t>& samples)
+    bool Loaded() const { return m_loaded; }
+    // Plays it into "in"; gives the clock's time just before (100 ns).
+    int64_t Play()
     {
         const int64_t now = Now100ns();
-        if (m_pipe) {
-            fwrite(samples.data(), 2, samples.size(), m_pipe);
-            fflush(m_pipe);
-        }
+        Shell("pactl play-sample " + m_name + " in");
         return now;
     }
 
 private:
-    FILE* m_pipe;
+    std::string m_name;
+    bool m_loaded = false;
 };
 
 // What a capture delivered, with each chunk's stamp.
@@ -99,6 +105,8 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
     const auto fixture = ToneBursts(kRate, 1.6, bursts);
     const auto offsets = BurstStarts(fixture, kRate);
     ASSERT_EQ(offsets.size(), bursts.size());
+    CachedSound sound(fixture);
+    ASSERT_TRUE(sound.Loaded());
 
     struct Case {
         const char* name;
@@ -117,21 +125,20 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
         ASSERT_TRUE(capture->Start(captured.Keep(), [] {}));
         ASSERT_TRUE(
             pellix::WaitUntil([&] { return captured.Samples().size() >= c.framesBefore; }, pellix::kWaitForever));
-        int64_t written = 0;
-        {
-            InputPlayer player;
-            written = player.Write(fixture);
-            // All bursts are in once a quiet half second follows the last.
-            ASSERT_TRUE(pellix::WaitUntil(
-                [&] {
-                    const auto heard = captured.Samples();
-                    const auto starts = BurstStarts(heard, kRate);
-                    return starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2;
-                },
-                pellix::kWaitForever, 20));
-        }
+        const int64_t written = sound.Play();
+        // All bursts are in once a quiet half second follows the last.
+        ASSERT_TRUE(pellix::WaitUntil(
+            [&] {
+                const auto heard = captured.Samples();
+                const auto starts = BurstStarts(heard, kRate);
+                return starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2;
+            },
+            pellix::kWaitForever, 20));
         capture->Stop();
 
+        // The stamps run on with the captured frames (following the device's clock by at most
+        // 0.01 %), so two bursts lie as far apart as they were written, within one frame for
+        // where each crosses the threshold.
         const auto starts = BurstStarts(captured.Samples(), kRate);
         ASSERT_EQ(starts.size(), bursts.size());
         const int64_t first = captured.StampOf(starts[0]);
@@ -141,9 +148,11 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
             // Both sides read the clock in whole milliseconds: 2 ms of leeway.
             EXPECT_GE(stamp, written + offset - 20000) << "burst " << i << " stamped "
                                                        << (written + offset - stamp) / 1e4 << " ms early";
-            EXPECT_NEAR((stamp - first) / 1e4, (offset - static_cast<int64_t>(offsets[0]) * 10000000 / kRate) / 1e4,
-                        10.0)
-                << "burst " << i;
+            const int64_t spacing = offset - static_cast<int64_t>(offsets[0]) * 10000000 / kRate;
+            const int64_t frame = 10000000 / kRate + 1;
+            EXPECT_LE(std::abs(stamp - first - spacing), frame + spacing / 10000)
+                << "burst " << i << ": " << (stamp - first) / 1e4 << " ms after the first, written " << spacing / 1e4
+                << " ms after it";
         }
     }
 }
