@@ -114,7 +114,7 @@ CBoxtreeFrame Frames(int count, const char* name)
     return frame;
 }
 
-struct HomeworkSpec {
+struct HomeworkFixture {
     const char* answerMail = "lehrerin@schule.example";
     const char* instructions = "<Tragen Sie hier allgemeine Hinweise ein>";
     const char* fontFace = nullptr;
@@ -122,18 +122,18 @@ struct HomeworkSpec {
 
 // A homework as the teachers' edition writes it: a reading task with two books of 2 and 1 texts,
 // practised three times; a word-list task with two lists; a new reading task.
-void WriteHomework(const fs::path& file, const HomeworkSpec& spec)
+void WriteHomework(const fs::path& file, const HomeworkFixture& fixture)
 {
     CBoxtreeDoc doc;
     doc.m_bAutoDelete = FALSE;
     CBoxtreeFrame& root = doc.m_RootFrame;
     root.AddData(CString("5.2"), hw::kKeyVersionCorvane);
-    if (spec.answerMail)
-        root.AddData(CString(spec.answerMail), hw::kKeyAnswerMail);
-    if (spec.fontFace) {
+    if (fixture.answerMail)
+        root.AddData(CString(fixture.answerMail), hw::kKeyAnswerMail);
+    if (fixture.fontFace) {
         LOGFONTA font{};
         font.lfHeight = -20;
-        std::strncpy(font.lfFaceName, spec.fontFace, LF_FACESIZE - 1);
+        std::strncpy(font.lfFaceName, fixture.fontFace, LF_FACESIZE - 1);
         root.AddData(font, hw::kKeyFont);
     }
     CBoxtreeFrame reading;
@@ -154,7 +154,7 @@ void WriteHomework(const fs::path& file, const HomeworkSpec& spec)
     CBoxtreeFrame fresh;
     fresh.AddData(CBoxtreeFrame(), hw::kKeyReadingSettings);
     root.AddData(fresh, "Neu");
-    doc.m_strInfo1 = pellix::Utf8ToCp1252(spec.instructions).c_str();
+    doc.m_strInfo1 = pellix::Utf8ToCp1252(fixture.instructions).c_str();
     fs::create_directories(file.parent_path());
     ASSERT_TRUE(doc.OnSaveDocument(pellix::FromNativePath(file.string()), TRUE, FALSE));
 }
@@ -277,7 +277,7 @@ TEST_F(HomeworkPanesTest, OverviewShowsTheHomeworkAndItsTasks)
 {
     struct Case {
         const char* what;
-        HomeworkSpec spec;
+        HomeworkFixture fixture;
         const char* instructions;
         const char* fontLine;
         bool sendBack;
@@ -294,7 +294,7 @@ TEST_F(HomeworkPanesTest, OverviewShowsTheHomeworkAndItsTasks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = m_dir / ("stick" + std::to_string(n++)) / "Lea 12.03.2023.hal";
-        WriteHomework(file, c.spec);
+        WriteHomework(file, c.fixture);
         HTREEITEM node = Load(file);
         ASSERT_NE(node, nullptr);
         CHaHomeView* view = Overview();

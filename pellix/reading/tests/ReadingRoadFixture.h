@@ -78,7 +78,7 @@ public:
 };
 
 // One chapter of the test book.
-struct ChapterSpec {
+struct ChapterFixture {
     CString title;
     int words;
     CGUID id;
@@ -148,7 +148,7 @@ protected:
 
     // "Tiere": chapter 1 "Der Hund" of 32 words with two questions, chapter 2 "Die Katze" of
     // 5 words without; whole-word texts in "<texts>/Tiere/0B".
-    CBook MakeBook(std::vector<ChapterSpec>& chapters, bool questions = true, const CString& title = "Tiere")
+    CBook MakeBook(std::vector<ChapterFixture>& chapters, bool questions = true, const CString& title = "Tiere")
     {
         CBook book;
         book.m_ID.CoCreateGuid();
@@ -160,7 +160,7 @@ protected:
             chapters = {{"Der Hund", 32, {}, "Hund.qby"}, {"Die Katze", 5, {}, "Katze.qby"}};
         book.AllocateTexts(static_cast<int>(chapters.size()));
         for (size_t i = 0; i < chapters.size(); ++i) {
-            ChapterSpec& c = chapters[i];
+            ChapterFixture& c = chapters[i];
             c.id.CoCreateGuid();
             CTextContents& chapter = book.m_pTexte[i];
             chapter.m_IDText = c.id;
@@ -183,12 +183,12 @@ protected:
     }
 
     // The book in the templates folder and its texts in the texts folder.
-    void InstallBook(CBook& book, const std::vector<ChapterSpec>& chapters)
+    void InstallBook(CBook& book, const std::vector<ChapterFixture>& chapters)
     {
         fs::create_directories(Templates());
         const fs::path texts = Texts() / pellix::ToUtf8(book.m_CdDir) / "0B";
         fs::create_directories(texts);
-        for (const ChapterSpec& c : chapters) {
+        for (const ChapterFixture& c : chapters) {
             CLesenbase text;
             MakeText(text, c.words, c.id, book.m_ID);
             ASSERT_EQ(text.Save((texts / pellix::ToUtf8(c.file)).c_str()), 0);
@@ -237,7 +237,7 @@ protected:
     }
 
     // A homework file with one reading task "Lesen" whose texts are the book.
-    void WriteHomework(const fs::path& path, CBook& book, const std::vector<ChapterSpec>& chapters, bool withPatient,
+    void WriteHomework(const fs::path& path, CBook& book, const std::vector<ChapterFixture>& chapters, bool withPatient,
                        bool lockSettings = false)
     {
         CBoxtreeFrame settings;
@@ -252,7 +252,7 @@ protected:
         prop.SetToFrame(settings);
         CBoxtreeFrame bookFrame, textFrames, complete, texts, task;
         book.SetToFrame(bookFrame);
-        for (const ChapterSpec& c : chapters) {
+        for (const ChapterFixture& c : chapters) {
             CBoxtreeFrame textFrame;
             CLesenbase text;
             MakeText(text, c.words, c.id, book.m_ID);

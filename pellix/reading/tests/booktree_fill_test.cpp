@@ -43,14 +43,14 @@ public:
     CFileName GetPathVorlagen(LANGUAGES_TYPE) override { return m_templates; }
 };
 
-struct ChapterSpec {
+struct ChapterFixture {
     const char* title;
     int words;
     std::vector<int> levels;
     int questions;
 };
 
-CBook MakeBook(const char* title, const char* description, const std::vector<ChapterSpec>& chapters)
+CBook MakeBook(const char* title, const char* description, const std::vector<ChapterFixture>& chapters)
 {
     CBook book;
     book.m_ID.CoCreateGuid();
@@ -59,21 +59,21 @@ CBook MakeBook(const char* title, const char* description, const std::vector<Cha
     book.m_CdDir = "Buch";
     book.AllocateTexts(static_cast<int>(chapters.size()));
     for (size_t i = 0; i < chapters.size(); ++i) {
-        const ChapterSpec& spec = chapters[i];
+        const ChapterFixture& fixture = chapters[i];
         CTextContents& chapter = book.m_pTexte[i];
-        chapter.m_Titel = spec.title;
+        chapter.m_Titel = fixture.title;
         chapter.m_Beschreibung = "Beschreibung";
         chapter.m_IDText.CoCreateGuid();
-        chapter.m_Dateiname = CString(spec.title) + ".qby";
-        chapter.AllocateSegmentProps(static_cast<int>(spec.levels.size()));
-        for (size_t k = 0; k < spec.levels.size(); ++k) {
-            chapter.listSeg[k].m_Schwierigkeit = spec.levels[k];
-            chapter.listSeg[k].m_nWords = spec.words;
-            chapter.listSeg[k].m_Subdir = spec.levels[k] == 100 ? "0B" : "8B";
+        chapter.m_Dateiname = CString(fixture.title) + ".qby";
+        chapter.AllocateSegmentProps(static_cast<int>(fixture.levels.size()));
+        for (size_t k = 0; k < fixture.levels.size(); ++k) {
+            chapter.listSeg[k].m_Schwierigkeit = fixture.levels[k];
+            chapter.listSeg[k].m_nWords = fixture.words;
+            chapter.listSeg[k].m_Subdir = fixture.levels[k] == 100 ? "0B" : "8B";
         }
-        if (spec.questions > 0) {
+        if (fixture.questions > 0) {
             CTextFragenMap* map = book.NewFrage(static_cast<INT_PTR>(i));
-            for (int q = 0; q < spec.questions; ++q) {
+            for (int q = 0; q < fixture.questions; ++q) {
                 CTextFrage question;
                 question.m_ID.CoCreateGuid();
                 map->SetAt(question.m_ID.ConvertIDToString(), question);

@@ -44,7 +44,7 @@ TEST_F(ReadingRoadTest, ReadsAChapterAnswersEarnsThePictureAndKeepsItAcrossARest
 {
     ASSERT_TRUE(Start());
     ASSERT_NE(Profile(), nullptr);
-    std::vector<ChapterSpec> chapters;
+    std::vector<ChapterFixture> chapters;
     CBook book = MakeBook(chapters);
     InstallBook(book, chapters);
     WriteTextsIni();
@@ -123,7 +123,7 @@ TEST_F(ReadingRoadTest, FailedRunsStoreNothingAndEmptyTextsEarnNothing)
     fs::create_directories(cd);
     SetEnv("PELLIX_EXTRA_OPTICAL_DRIVES", cd);
     ASSERT_TRUE(Start());
-    std::vector<ChapterSpec> chapters = {{"Leer", 0, {}, "Leer.qby"}, {"Kaputt", 3, {}, "Kaputt.qby"},
+    std::vector<ChapterFixture> chapters = {{"Leer", 0, {}, "Leer.qby"}, {"Kaputt", 3, {}, "Kaputt.qby"},
                                      {"Auf CD", 4, {}, "CD.qby"}};
     CBook book = MakeBook(chapters, false);
     InstallBook(book, chapters);
@@ -277,7 +277,7 @@ TEST_F(ReadingRoadTest, AHomeworkTaskKeepsItsResultsOnlyWhenItNamesItsLearner)
     const fs::path stick = m_dir / "stick";
     fs::create_directories(stick);
     SetEnv("PELLIX_EXTRA_VOLUMES", stick);
-    std::vector<ChapterSpec> chapters;
+    std::vector<ChapterFixture> chapters;
     CBook book = MakeBook(chapters);
     WriteHomework(stick / "Mit Lerner.hal", book, chapters, true, true);
     WriteHomework(stick / "Ohne Lerner.hal", book, chapters, false);
