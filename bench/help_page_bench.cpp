@@ -55,7 +55,11 @@ std::string Words(size_t bytes, int titles, bool rtf)
 // A folder with `titles` pages and the page to load.
 fs::path Folder(size_t bytes, int titles)
 {
-    const fs::path folder = Env().dir / ("f" + std::to_string(bytes) + "-" + std::to_string(titles));
+    std::string name = "f";
+    name += std::to_string(bytes);
+    name += '-';
+    name += std::to_string(titles);
+    const fs::path folder = Env().dir / name;
     if (fs::exists(folder))
         return folder;
     fs::create_directories(folder);
