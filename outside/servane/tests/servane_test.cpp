@@ -145,8 +145,10 @@ TEST_F(ServaneServer, ALockIsRefusedWithItsHolderUntilReleasedOrItsHolderDies)
     // A station that dies holding a lock frees it with its connection.
     ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
     a.Kill();
-    while (b.Call({"lock", "EDIT_TEXTE"}) != "1 ")
-        ::usleep(20'000);
+    // The server frees it once it has seen the connection go: the administrator's blocking lock
+    // returns exactly then.
+    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    ASSERT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
     EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "1");
 }
 
