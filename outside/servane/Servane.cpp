@@ -45,6 +45,9 @@ struct Station {
     std::atomic<void*> window{nullptr};
     std::set<std::string> held; // lock names this session holds
     std::string profile;        // UTF-8 path of the profile held for the session
+    // The identifier (a GUID) the program announced its logon with: the program tells it with
+    // its "LOGON" broadcast, the only call of a logon that carries it.
+    std::string logon;
 };
 
 Station& TheStation()
@@ -171,6 +174,7 @@ void EndSession()
     s.conn.Close();
     s.held.clear();
     s.profile.clear();
+    s.logon.clear();
 }
 
 } // namespace
@@ -246,7 +250,11 @@ SERVANE_EXPORT int BroadcastNetworkGobalOption(const char* app, const char* mess
     std::string payload = Utf8(app) + servane::kFieldSeparator + Utf8(message) + servane::kFieldSeparator + Utf8(target);
     if (payload.size() > kMaxPayload || std::count(payload.begin(), payload.end(), servane::kFieldSeparator) != 2)
         return 0;
-    return TheStation().conn.Exec("SELECT pg_notify($1, $2)", {servane::kChannel, payload}) ? 1 : 0;
+    if (!TheStation().conn.Exec("SELECT pg_notify($1, $2)", {servane::kChannel, payload}))
+        return 0;
+    if (std::string_view(message ? message : "") == "LOGON")
+        TheStation().logon = Utf8(app);
+    return 1;
 }
 
 SERVANE_EXPORT int LockCommonRessource(const char* name, char* buffer, int size)
@@ -369,8 +377,9 @@ SERVANE_EXPORT int SetNetUserActivity(const char* activity)
 {
     if (!Connected())
         return 0;
-    return TheStation().conn.Exec("INSERT INTO servane_activity (pid, activity) VALUES (pg_backend_pid(), $1)",
-                                  {Utf8(activity)})
+    Station& s = TheStation();
+    return s.conn.Exec("INSERT INTO servane_activity (pid, logon, activity) VALUES (pg_backend_pid(), $1, $2)",
+                       {s.logon, Utf8(activity)})
                ? 1
                : 0;
 }
@@ -379,10 +388,10 @@ namespace {
 
 std::optional<std::string> NewestActivity(const CString& user, const CString& query)
 {
-    (void)user; // one program per session: the session's rows are the user's
-    return TheStation().conn.Value("SELECT activity FROM servane_activity WHERE strpos(activity, $1) > 0 "
-                                   "ORDER BY id DESC LIMIT 1",
-                                   {Utf8(query.GetString())});
+    // An empty identifier asks for every session's activity.
+    return TheStation().conn.Value("SELECT activity FROM servane_activity WHERE ($1 = '' OR logon = $1) "
+                                   "AND strpos(activity, $2) > 0 ORDER BY id DESC LIMIT 1",
+                                   {Utf8(user.GetString()), Utf8(query.GetString())});
 }
 
 } // namespace

@@ -31,13 +31,16 @@ CREATE TABLE servane_lock_holder (
     holder text NOT NULL
 );
 
--- What each session is doing, newest last.
+-- What each session is doing, newest last, with the identifier its program logged on with ("" before
+-- its logon), by which activities are asked for.
 CREATE TABLE servane_activity (
     id       bigserial PRIMARY KEY,
     pid      integer NOT NULL,
+    logon    text NOT NULL,
     activity text NOT NULL,
     at       timestamptz NOT NULL DEFAULT now()
 );
+CREATE INDEX servane_activity_logon ON servane_activity (logon, id);
 
 -- A station may read the options and sessions and keep its own rows; only the owner sets options.
 GRANT SELECT ON servane_option TO servane_client;

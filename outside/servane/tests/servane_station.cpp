@@ -157,6 +157,15 @@ int main(int argc, char** argv)
                 int isLocal = -1;
                 const int rc = Entry<PFN_ConvertPathToUNC>(module, "ConvertPathToUNC")(path, &isLocal);
                 Say("ok " + std::to_string(rc) + " " + std::to_string(isLocal) + " " + path);
+            } else if (command == "activity") {
+                Say("ok " + std::to_string(Entry<PFN_SetNetUserActivity>(module, "SetNetUserActivity")(arg(1).c_str())));
+            } else if (command == "getactivity" || command == "asyncactivity") {
+                CString user(arg(1).c_str()), query(arg(2).c_str()), result;
+                const int rc = command == "getactivity"
+                    ? Entry<PFN_GetNetUserActivity>(module, "GetNetUserActivity")(result, user, query)
+                    : Entry<PFN_GetNetUserActivityAsynchron>(module, "GetNetUserActivityAsynchron")(
+                          window.GetSafeHwnd(), user, query);
+                Say("ok " + std::to_string(rc) + " " + result.GetString());
             } else {
                 Say("error unknown command " + command);
             }

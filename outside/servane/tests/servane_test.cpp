@@ -101,6 +101,7 @@ protected:
         m_admin = std::make_unique<Admin>();
         ASSERT_TRUE(m_admin->Ok());
         m_admin->Exec("DELETE FROM servane_option");
+        m_admin->Exec("DELETE FROM servane_activity");
     }
     std::unique_ptr<Admin> m_admin;
 };
@@ -216,6 +217,43 @@ TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
     ASSERT_EQ(a.Call({"logoff", "{APP}"}), "1");
     EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "Anna.pdt"}), "1 " + Cp1252((root / "Anna.pdt").string()));
     fs::remove_all(root);
+}
+
+TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
+{
+    const std::string idA = "{11111111-2222-3333-4444-555555555555}";
+    const std::string idB = "{66666666-7777-8888-9999-AAAAAAAAAAAA}";
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    // The program announces its logon identifier with its logon broadcast.
+    ASSERT_EQ(a.Call({"broadcast", idA, "LOGON", "Anna.pdt*?"}), "1");
+    ASSERT_EQ(b.Call({"broadcast", idB, "LOGON", "Ben.pdt*?"}), "1");
+    ASSERT_EQ(a.Call({"activity", Cp1252("Lesen: Jörg's Igel")}), "1");
+    ASSERT_EQ(b.Call({"activity", "Lesen: Fuchs"}), "1");
+    ASSERT_EQ(a.Call({"activity", "Buch: Igel"}), "1");
+
+    struct Case {
+        std::string user, query, answer;
+    };
+    const Case cases[] = {
+        {idA, "Lesen", "1 " + Cp1252("Lesen: Jörg's Igel")}, // not B's newer one
+        {idB, "Lesen", "1 Lesen: Fuchs"},
+        {idB, "Igel", "0 "},                                 // A's only
+        {idB, "", "1 Lesen: Fuchs"},
+        {"", "Igel", "1 Buch: Igel"},                        // everyone's newest
+        {"", "Lesen", "1 Lesen: Fuchs"},
+        {"", Cp1252("Jörg's"), "1 " + Cp1252("Lesen: Jörg's Igel")},
+        {"{00000000-0000-0000-0000-000000000000}", "", "0 "},
+        {idA + "' OR ''='", "", "0 "},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(b.Call({"getactivity", c.user, c.query}), c.answer) << c.user << " " << c.query;
+
+    EXPECT_EQ(b.Call({"asyncactivity", idA, "Igel"}), "1 ");
+    EXPECT_EQ(b.NextMessage(), "15 ACTIVITY_DATA*Buch: Igel");
+    EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
 }
 
 TEST(ServaneMounts, NetworkPathsMapToSharesAndBack)
