@@ -6,9 +6,9 @@
 
 #include "outside/servane/Listener.h"
 #include "outside/servane/LogonDialog.h"
-#include "outside/servane/MountTable.h"
 #include "outside/servane/PgConnection.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -358,7 +358,7 @@ SERVANE_EXPORT int ConvertPathToUNC(char* path, int* isLocal)
     if (!path || !isLocal)
         return 0;
     const std::string native = pellix::Cp1252ToUtf8(std::string_view(path, ::strnlen(path, kServanePathBufferSize - 1)));
-    const auto unc = servane::ToUnc(native, servane::NetworkMounts());
+    const auto unc = pellix::paths::ToUncPath(native, pellix::paths::NetworkMounts());
     if (!unc) {
         *isLocal = 1;
         return 1;

@@ -26,6 +26,12 @@ std::string ToNativePath(std::string_view cp1252Path)
         if (c == '\\')
             c = '/';
     }
+    // "\\server\share\..." from a Windows station opens through the mount of that share; only
+    // such names read the mount table.
+    if (utf8.size() > 2 && utf8[0] == '/' && utf8[1] == '/' && utf8[2] != '/') {
+        if (auto mounted = paths::FromUncPath(utf8, paths::NetworkMounts()))
+            return *mounted;
+    }
     return utf8;
 }
 

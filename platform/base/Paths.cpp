@@ -1,11 +1,13 @@
 #include "platform/base/Paths.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <pwd.h>
 #include <sstream>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,7 +76,7 @@ std::string DecodeMountField(const std::string& s)
 
 struct Mount {
     std::string device, point, type;
-    std::string majMin; // mountinfo only
+    std::string majMin, root; // mountinfo only
 };
 
 std::vector<Mount> ParseMounts(const std::string& text)
@@ -124,6 +126,7 @@ std::vector<Mount> ParseMountInfo(const std::string& text)
             continue;
         Mount m;
         m.majMin = f[2];
+        m.root = DecodeMountField(f[3]);
         m.point = DecodeMountField(f[4]);
         m.type = f[k + 1];
         m.device = DecodeMountField(f[k + 2]);
@@ -204,7 +207,49 @@ void SortUnique(std::vector<std::string>& v)
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
 
+std::string Backslashed(std::string text)
+{
+    std::replace(text.begin(), text.end(), '/', '\\');
+    return text;
+}
+
+std::string WithoutTrailing(std::string text, char separator)
+{
+    while (text.size() > 1 && text.back() == separator)
+        text.pop_back();
+    return text;
+}
+
+// Server and share names compare as Windows compares them; ASCII folding is all they need here,
+// as the rest of the name is the server's business.
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// What follows `base` in `path` on a component boundary: "" for base itself, else "<sep>...".
+std::optional<std::string> Below(const std::string& path, const std::string& base, char separator, bool noCase)
+{
+    if (path.size() < base.size())
+        return std::nullopt;
+    const std::string_view head(path.data(), base.size());
+    if (noCase ? !EqualNoCase(head, base) : head != base)
+        return std::nullopt;
+    std::string rest = path.substr(base.size());
+    if (!rest.empty() && rest[0] != separator && !(base.size() == 1 && base[0] == separator))
+        return std::nullopt;
+    return rest;
+}
+
 } // namespace
+
+std::string MountInfoPath()
+{
+    const std::string fixture = Env("PELLIX_MOUNT_TABLE");
+    return fixture.empty() ? std::string("/proc/self/mountinfo") : fixture;
+}
 
 std::string ProgramPath()
 {
@@ -367,6 +412,73 @@ std::vector<std::string> OpticalDrivesFromMountInfo(const std::string& mountInfo
         if (IsOptical(m) && std::find(drives.begin(), drives.end(), m.point) == drives.end())
             drives.push_back(m.point);
     return drives;
+}
+
+std::vector<NetworkMount> NetworkMountsFromMountInfo(const std::string& mountInfoText)
+{
+    std::vector<NetworkMount> mounts;
+    for (const Mount& m : ParseMountInfo(mountInfoText)) {
+        std::string share; // "//server/share..." with '/' separators
+        if ((m.type == "cifs" || m.type == "smb3") && m.device.rfind("//", 0) == 0 && m.device.size() > 2) {
+            share = m.device;
+        } else if (m.type.rfind("nfs", 0) == 0) {
+            const size_t colon = m.device.find(":/");
+            if (colon == std::string::npos || colon == 0)
+                continue;
+            share = "//" + m.device.substr(0, colon) + m.device.substr(colon + 1);
+        } else {
+            continue;
+        }
+        // A bind mount of a folder inside a share names that folder in its root; a share mounted
+        // from a folder down already names it in its source.
+        share = WithoutTrailing(share, '/');
+        const std::string root = WithoutTrailing(m.root, '/');
+        if (root != "/" && !root.empty() && !(share.size() >= root.size() && share.ends_with(root)))
+            share += root;
+        mounts.push_back({Backslashed(share), WithoutTrailing(m.point, '/')});
+    }
+    return mounts;
+}
+
+std::vector<NetworkMount> NetworkMounts(const MountSources& sources)
+{
+    return NetworkMountsFromMountInfo(ReadText(sources.mountInfo));
+}
+
+std::optional<std::string> ToUncPath(const std::string& nativePath, const std::vector<NetworkMount>& mounts)
+{
+    const NetworkMount* best = nullptr;
+    std::string bestRest;
+    for (const NetworkMount& m : mounts) {
+        auto rest = Below(nativePath, m.mountPoint, '/', false);
+        if (rest && (!best || m.mountPoint.size() > best->mountPoint.size())) {
+            best = &m;
+            bestRest = std::move(*rest);
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    return best->unc + Backslashed(bestRest);
+}
+
+std::optional<std::string> FromUncPath(const std::string& unc, const std::vector<NetworkMount>& mounts)
+{
+    const std::string name = Backslashed(unc);
+    if (name.rfind("\\\\", 0) != 0)
+        return std::nullopt;
+    const NetworkMount* best = nullptr;
+    std::string bestRest;
+    for (const NetworkMount& m : mounts) {
+        auto rest = Below(name, m.unc, '\\', true);
+        if (rest && (!best || m.unc.size() > best->unc.size())) {
+            best = &m;
+            bestRest = std::move(*rest);
+        }
+    }
+    if (!best)
+        return std::nullopt;
+    std::replace(bestRest.begin(), bestRest.end(), '\\', '/');
+    return best->mountPoint + bestRest;
 }
 
 std::vector<std::string> RemovableVolumes(const MountSources& sources)

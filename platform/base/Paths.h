@@ -2,6 +2,7 @@
 // The program's places on Linux, as native UTF-8 paths without a trailing '/'. Every place
 // follows the standard environment variables (XDG_*, HOME, TMPDIR), so tests point them at
 // temporary folders; PELLIX_PREFIX overrides the installation prefix.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,9 +36,13 @@ std::string AppCacheDir();      // <cache home>/pellix
 std::string DocumentsDir();
 std::string TempDir();          // $TMPDIR when it is an absolute path, else /tmp
 
+// /proc/self/mountinfo, or the file PELLIX_MOUNT_TABLE names: the one seam through which tests
+// (and the stations of the network tests) give every reader of the mount table a fixture.
+std::string MountInfoPath();
+
 // Where the mount table and sysfs are read from; tests point both at fixtures.
 struct MountSources {
-    std::string mountInfo = "/proc/self/mountinfo";
+    std::string mountInfo = MountInfoPath();
     std::string sysRoot = "/sys";
 };
 
@@ -61,5 +66,19 @@ std::vector<std::string> OpticalDrivesFrom(const std::string& mountsText);
 std::vector<std::string> RemovableVolumesFromMountInfo(const std::string& mountInfoText, const std::string& user,
                                                        const std::string& sysRoot);
 std::vector<std::string> OpticalDrivesFromMountInfo(const std::string& mountInfoText);
+
+// A network share of the mount table (cifs or smb3, nfs*): its name as a Windows station names
+// it, "\\server\share" (nfs: "\\server\export\path"), and where it is mounted here.
+struct NetworkMount {
+    std::string unc;
+    std::string mountPoint;
+};
+std::vector<NetworkMount> NetworkMountsFromMountInfo(const std::string& mountInfoText);
+std::vector<NetworkMount> NetworkMounts(const MountSources& sources = {});
+// Native path -> "\\server\share\rest" of the deepest mount it lies in; nullopt for a local path.
+std::optional<std::string> ToUncPath(const std::string& nativePath, const std::vector<NetworkMount>& mounts);
+// "\\server\share\rest" ('\' or '/' separators; server and share in any case) -> the native
+// path below the mount point; nullopt when no mount serves that share.
+std::optional<std::string> FromUncPath(const std::string& unc, const std::vector<NetworkMount>& mounts);
 
 } // namespace pellix::paths

@@ -2,7 +2,6 @@
 // that loads libservane.so beside an offscreen window, as the program does. The server is the
 // test script's (scripts/pg_server.sh); without it these tests skip. Nothing here waits for a
 // time: every wait is for a line a station writes, and ordering proves what did not arrive.
-#include "outside/servane/MountTable.h"
 #include "outside/servane/tests/StationProcess.h"
 #include "platform/base/Codepage.h"
 
@@ -256,43 +255,10 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
 }
 
-TEST(ServaneMounts, NetworkPathsMapToSharesAndBack)
-{
-    const std::string table = "/dev/sda1 / ext4 rw 0 0\n"
-                              "//schule/profile /mnt/profile cifs rw 0 0\n"
-                              "//schule/profile/klasse\\0403 /mnt/klasse\\0403 cifs rw 0 0\n"
-                              "nas:/export/texte /srv/texte nfs4 rw 0 0\n"
-                              "tmpfs /mnt/profilex tmpfs rw 0 0\n";
-    const auto mounts = servane::NetworkMountsFrom(table);
-    struct Case {
-        const char* path;
-        const char* unc; // null: local
-    };
-    const Case cases[] = {
-        {"/mnt/profile", "\\\\schule\\profile"},
-        {"/mnt/profile/Anna.pdt", "\\\\schule\\profile\\Anna.pdt"},
-        {"/mnt/klasse 3/Ben.pdt", "\\\\schule\\profile\\klasse 3\\Ben.pdt"}, // the longest mount wins
-        {"/srv/texte/Fabeln/Igel.txt", "\\\\nas\\export\\texte\\Fabeln\\Igel.txt"},
-        {"/mnt/profilex/Anna.pdt", nullptr}, // a neighbour's name is no child
-        {"/home/lea/Anna.pdt", nullptr},
-    };
-    for (const Case& c : cases) {
-        const auto unc = servane::ToUnc(c.path, mounts);
-        ASSERT_EQ(unc.has_value(), c.unc != nullptr) << c.path;
-        if (!c.unc)
-            continue;
-        EXPECT_EQ(*unc, c.unc) << c.path;
-        EXPECT_EQ(servane::FromUnc(*unc, mounts), std::optional<std::string>(c.path)) << c.path;
-    }
-    EXPECT_EQ(servane::FromUnc("\\\\SCHULE\\Profile\\Anna.pdt", mounts), std::optional<std::string>("/mnt/profile/Anna.pdt"));
-    EXPECT_EQ(servane::FromUnc("//schule/profile/Anna.pdt", mounts), std::optional<std::string>("/mnt/profile/Anna.pdt"));
-    EXPECT_FALSE(servane::FromUnc("\\\\andere\\profile\\Anna.pdt", mounts));
-}
-
 TEST(ServaneMounts, TheLibraryConvertsThroughTheMountTable)
 {
     const fs::path table = fs::path(::testing::TempDir()) / ("servane_mounts_" + std::to_string(::getpid()));
-    std::ofstream(table) << "//schule/profile /mnt/profile cifs rw 0 0\n";
+    std::ofstream(table) << "43 22 0:50 / /mnt/profile rw - cifs //schule/profile rw\n";
     Station s("station_a", table.string()); // no connection needed
     EXPECT_EQ(s.Call({"unc", Cp1252("/mnt/profile/Jörg.pdt")}), "1 0 " + Cp1252("\\\\schule\\profile\\Jörg.pdt"));
     EXPECT_EQ(s.Call({"unc", "/home/lea"}), "1 1 /home/lea");

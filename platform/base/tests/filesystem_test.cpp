@@ -113,6 +113,36 @@ TEST_F(FolderTest, AttributesAndFolders)
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+// A Windows station names files on a share "\\server\share\..."; here they open through the
+// share's mount, which the mount table (a fixture) names.
+TEST_F(FolderTest, ShareNamesOpenThroughTheirMount)
+{
+    Write("mountinfo", "50 22 0:50 / " + m_dir + " rw - cifs //schule/profile rw\n");
+    Write("Anna.pdt", "Anna");
+    const char* old = std::getenv("PELLIX_MOUNT_TABLE");
+    const std::string saved = old ? old : "";
+    setenv("PELLIX_MOUNT_TABLE", At("mountinfo").c_str(), 1);
+    struct Case {
+        const char* name;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"\\\\schule\\profile\\Anna.pdt", true},
+        {"\\\\SCHULE\\Profile\\Anna.pdt", true},
+        {"//schule/profile/Anna.pdt", true},
+        {"\\\\andere\\profile\\Anna.pdt", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pellix::ToNativePath(c.name) == At("Anna.pdt"), c.opens) << c.name;
+        EXPECT_EQ(GetFileAttributesA(c.name) != INVALID_FILE_ATTRIBUTES, c.opens) << c.name;
+    }
+    EXPECT_EQ(pellix::ToNativePath("\\\\andere\\profile\\Anna.pdt"), "//andere/profile/Anna.pdt");
+    if (old)
+        setenv("PELLIX_MOUNT_TABLE", saved.c_str(), 1);
+    else
+        unsetenv("PELLIX_MOUNT_TABLE");
+}
+
 TEST_F(FolderTest, DataNamesAreFoundWithoutCase)
 {
     ASSERT_TRUE(CreateDirectory(At("Anweisungen").c_str(), nullptr));

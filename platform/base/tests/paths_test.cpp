@@ -199,6 +199,64 @@ TEST(Volumes, RemovableFromTheMountInfoAndTheDisksSysfsSays)
               (std::vector<std::string>{"/media/lea/CD", "/media/lea/NET SHARE"}));
 }
 
+TEST(NetworkShares, MountedSharesMapToTheirNamesAndBack)
+{
+    const std::string info = "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "50 22 0:50 / /mnt/profile rw - cifs //schule/profile rw,vers=3.0\n"
+                             "51 22 0:50 /klasse\\0403 /mnt/klasse\\0403 rw - cifs //schule/profile/klasse\\0403 rw\n"
+                             "52 22 0:52 / /srv/texte/ rw - nfs4 nas:/export/texte rw\n"
+                             "53 22 0:50 /Lehrer /home/lea/lehrer rw - cifs //schule/profile rw\n"
+                             "54 22 0:54 / /mnt/Share\\040Name rw - smb3 //Schule/Share\\040Name rw\n"
+                             "55 22 0:53 / /mnt/profilex rw - tmpfs tmpfs rw\n"
+                             "56 22 0:55 / /mnt/odd rw - nfs :/export rw\n"
+                             "57 22 0:56 / /mnt/bare rw - cifs // rw\n"
+                             "short line\n";
+    const std::vector<NetworkMount> mounts = NetworkMountsFromMountInfo(info);
+    struct Both {
+        const char* path;
+        const char* unc; // null: a local path
+    };
+    const Both both[] = {
+        {"/mnt/profile", "\\\\schule\\profile"},
+        {"/mnt/profile/Anna.pdt", "\\\\schule\\profile\\Anna.pdt"},
+        {"/mnt/klasse 3/Ben.pdt", "\\\\schule\\profile\\klasse 3\\Ben.pdt"}, // a folder of a share, mounted
+        {"/home/lea/lehrer/Plan.hal", "\\\\schule\\profile\\Lehrer\\Plan.hal"}, // bound from inside a share
+        {"/srv/texte/Fabeln/Igel.txt", "\\\\nas\\export\\texte\\Fabeln\\Igel.txt"},
+        {"/mnt/Share Name/x.pdt", "\\\\Schule\\Share Name\\x.pdt"},
+        {"/mnt/profilex/Anna.pdt", nullptr}, // a neighbour's name is no child
+        {"/mnt/odd/a", nullptr},
+        {"/home/lea/Anna.pdt", nullptr},
+    };
+    for (const Both& c : both) {
+        const std::optional<std::string> unc = ToUncPath(c.path, mounts);
+        ASSERT_EQ(unc.has_value(), c.unc != nullptr) << c.path;
+        if (!c.unc)
+            continue;
+        EXPECT_EQ(*unc, c.unc) << c.path;
+        EXPECT_EQ(FromUncPath(*unc, mounts), std::optional<std::string>(c.path)) << c.path;
+    }
+    struct Back {
+        const char* unc;
+        const char* path; // null: no mount serves it
+    };
+    const Back back[] = {
+        {"\\\\schule\\profile", "/mnt/profile"},
+        {"\\\\SCHULE\\Profile\\Anna.pdt", "/mnt/profile/Anna.pdt"},
+        {"//schule/profile/Anna.pdt", "/mnt/profile/Anna.pdt"},
+        {"\\\\schule/profile\\Texte/a.txt", "/mnt/profile/Texte/a.txt"},
+        {"\\\\schule\\share name\\x.pdt", "/mnt/Share Name/x.pdt"},
+        {"\\\\schule\\profilex\\Anna.pdt", nullptr},
+        {"\\\\andere\\profile\\Anna.pdt", nullptr},
+        {"\\\\schule", nullptr},
+        {"\\\\", nullptr},
+        {"/mnt/profile/Anna.pdt", nullptr},
+        {"", nullptr},
+    };
+    for (const Back& c : back)
+        EXPECT_EQ(FromUncPath(c.unc, mounts), c.path ? std::optional<std::string>(c.path) : std::nullopt) << c.unc;
+    EXPECT_TRUE(NetworkMountsFromMountInfo("").empty());
+}
+
 TEST_F(EnvTest, ExtraFoldersCountAsVolumesAndOpticalDrives)
 {
     SysFixture sys("pellix-extra-");
