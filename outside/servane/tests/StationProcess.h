@@ -2,6 +2,7 @@
 // A station process for the servane tests and benchmark (tests/servane_station): commands go
 // to its input one line each, fields separated by tabs; answers and posted messages come back as
 // lines. The database server is the one PELLIX_TEST_PG_HOST and PELLIX_TEST_PG_PASSFILE name.
+// Lines a station writes unasked ("msg ...") are kept in the order they came, whenever they come.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,9 +15,15 @@ namespace servane_testing {
 
 class StationProcess {
 public:
-    // `station`: the station program; `role`: the database role it logs on as.
-    StationProcess(const char* station, const std::string& role, const std::string& mountTable = "")
+    // `station`: the station program; `role`: the database role it logs on as; `args`: the
+    // program's arguments.
+    StationProcess(const char* station, const std::string& role, const std::string& mountTable = "",
+                   const std::vector<std::string>& args = {})
     {
+        std::vector<char*> argv{const_cast<char*>(station)};
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
         int in[2], out[2];
         if (::pipe(in) != 0 || ::pipe(out) != 0)
             return;
@@ -31,14 +38,15 @@ public:
                 ::setenv("PGPASSFILE", passFile, 1);
             if (!mountTable.empty())
                 ::setenv("PELLIX_MOUNT_TABLE", mountTable.c_str(), 1);
-            ::execl(station, station, static_cast<char*>(nullptr));
+            ::execv(station, argv.data());
             ::_exit(127);
         }
         ::close(in[0]);
         ::close(out[1]);
         m_in = ::fdopen(in[1], "w");
         m_out = ::fdopen(out[0], "r");
-        ready = ReadLine() == "ready";
+        for (std::string line; !ready && !(line = ReadLine()).empty();)
+            ready = line == "ready";
     }
     ~StationProcess() { End(); }
     // Closes the station's input and waits for it: its exit status (-1 when it is gone already).
@@ -78,37 +86,36 @@ public:
                 return answer.substr(3);
             if (answer.rfind("item ", 0) == 0 || answer.rfind("newname ", 0) == 0)
                 dialog.push_back(answer);
-            else if (answer.rfind("msg ", 0) != 0 || answer.empty())
+            else if (answer.rfind("msg ", 0) != 0)
                 return answer;
         }
     }
     std::string Open() { return Call({"open", std::getenv("PELLIX_TEST_PG_HOST"), "/srv/pellix"}); }
-    // The next message servane posted ("14 text" or "15 text"), in order of arrival.
+    // The next message the station wrote unasked ("14 text" or "15 text" that servane posted), in
+    // order of arrival; "" once the station has ended.
     std::string NextMessage()
     {
-        if (!m_messages.empty()) {
-            std::string m = m_messages.front();
-            m_messages.erase(m_messages.begin());
-            return m;
+        while (m_messages.empty() && !ReadLine().empty()) {
         }
-        for (;;) {
-            const std::string line = ReadLine();
-            if (line.empty() || line.rfind("msg ", 0) == 0)
-                return line.empty() ? line : line.substr(4);
-        }
+        if (m_messages.empty())
+            return std::string();
+        std::string m = m_messages.front();
+        m_messages.erase(m_messages.begin());
+        return m;
     }
 
     bool ready = false;
     std::vector<std::string> dialog;
 
 private:
+    // The next line ("" at the end); a message line is kept for NextMessage.
     std::string ReadLine()
     {
         std::string line;
         int c;
-        while ((c = std::fgetc(m_out)) != EOF && c != '\n')
+        while (m_out && (c = std::fgetc(m_out)) != EOF && c != '\n')
             line += static_cast<char>(c);
-        if (line.rfind("msg ", 0) == 0 && m_collect)
+        if (line.rfind("msg ", 0) == 0)
             m_messages.push_back(line.substr(4));
         return line;
     }
@@ -116,7 +123,6 @@ private:
     pid_t m_pid = -1;
     FILE* m_in = nullptr;
     FILE* m_out = nullptr;
-    bool m_collect = false;
     std::vector<std::string> m_messages;
 };
 

@@ -3,29 +3,19 @@
 // is one line on stdout. Messages servane posts to the window are written as they arrive:
 // "msg <number - WM_USER> <text>". Texts are Windows-1252, as the program's are.
 #include "outside/servane/servane.h"
+#include "outside/servane/tests/StationIo.h"
 #include "platform/base/Module.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-namespace {
+using servane_testing::Say;
 
-void Say(const std::string& line)
-{
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
-}
+namespace {
 
 class StationWnd : public CWnd {
 protected:
@@ -40,58 +30,10 @@ protected:
     }
 };
 
-std::vector<std::string> Fields(const std::string& line)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    for (;;) {
-        const size_t tab = line.find('\t', start);
-        out.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos)
-            return out;
-        start = tab + 1;
-    }
-}
-
 template <typename F>
 F Entry(HMODULE module, const char* name)
 {
     return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-}
-
-// Answers the next logon dialog: lists its entries ("item <text> <0|1 selectable>"), then picks
-// the entry `pick`, or types `pick` as a new name when it is no entry, or cancels for "-".
-void AnswerLogonDialog(const std::string& pick)
-{
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, pick] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        auto* list = dialog->findChild<QListWidget*>("profiles");
-        auto* newName = dialog->findChild<QLineEdit*>("newName");
-        Say(std::string("newname ") + (newName ? "1" : "0"));
-        bool picked = false;
-        for (int i = 0; list && i < list->count(); ++i) {
-            QListWidgetItem* item = list->item(i);
-            const bool selectable = item->flags() & Qt::ItemIsEnabled;
-            Say("item " + item->text().toStdString() + " " + (selectable ? "1" : "0"));
-            if (selectable && item->data(Qt::UserRole).toString().toStdString() == pick) {
-                list->setCurrentItem(item);
-                picked = true;
-            }
-        }
-        if (pick == "-") {
-            dialog->reject();
-            return;
-        }
-        if (!picked && newName)
-            newName->setText(QString::fromStdString(pick));
-        dialog->accept();
-    });
-    timer->start(10);
 }
 
 } // namespace
@@ -110,67 +52,54 @@ int main(int argc, char** argv)
     }
     Entry<PFN_SetClientMainWnd>(module, "SetClientMainWnd")(window.GetSafeHwnd());
 
-    std::string pending;
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[4096];
-        const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            QApplication::quit();
-            return;
+    servane_testing::CommandInput input([&](const std::vector<std::string>& f) {
+        auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
+        const std::string& command = f[0];
+        char buffer[kServaneOptionBufferSize + 1] = {};
+        if (command == "open") {
+            const int rc = Entry<PFN_OpenServerConnection>(module, "OpenServerConnection")(
+                arg(1).c_str(), arg(2).c_str(), buffer, sizeof buffer);
+            Say("ok " + std::to_string(rc) + " " + buffer);
+        } else if (command == "option") {
+            const int rc = Entry<PFN_GetNetworkGobalOption>(module, "GetNetworkGobalOption")(arg(1).c_str(),
+                                                                                             arg(2).c_str(), buffer);
+            Say("ok " + std::to_string(rc) + " " + buffer);
+        } else if (command == "lock") {
+            const int size = arg(2).empty() ? 100 : std::stoi(arg(2));
+            const int rc = Entry<PFN_LockCommonRessource>(module, "LockCommonRessource")(arg(1).c_str(), buffer, size);
+            Say("ok " + std::to_string(rc) + " " + buffer);
+        } else if (command == "unlock") {
+            Say("ok " + std::to_string(Entry<PFN_UnLockCommonRessource>(module, "UnLockCommonRessource")(arg(1).c_str())));
+        } else if (command == "broadcast") {
+            Say("ok " + std::to_string(Entry<PFN_BroadcastNetworkGobalOption>(module, "BroadcastNetworkGobalOption")(
+                            arg(1).c_str(), arg(2).c_str(), arg(3).c_str())));
+        } else if (command == "logon") {
+            char path[kServanePathBufferSize] = {};
+            servane_testing::AnswerLogonDialog(arg(4));
+            const int rc = Entry<PFN_NetworkLogon>(module, "NetworkLogon")(arg(1).c_str(), arg(2).c_str(), 3,
+                                                                         std::stoi(arg(3)), path, 0);
+            Say("ok " + std::to_string(rc) + " " + path);
+        } else if (command == "logoff") {
+            Say("ok " + std::to_string(Entry<PFN_NetworkLogoff>(module, "NetworkLogoff")(arg(1).c_str())));
+        } else if (command == "unc") {
+            char path[kServanePathBufferSize] = {};
+            std::snprintf(path, sizeof path, "%s", arg(1).c_str());
+            int isLocal = -1;
+            const int rc = Entry<PFN_ConvertPathToUNC>(module, "ConvertPathToUNC")(path, &isLocal);
+            Say("ok " + std::to_string(rc) + " " + std::to_string(isLocal) + " " + path);
+        } else if (command == "activity") {
+            Say("ok " + std::to_string(Entry<PFN_SetNetUserActivity>(module, "SetNetUserActivity")(arg(1).c_str())));
+        } else if (command == "getactivity" || command == "asyncactivity") {
+            CString user(arg(1).c_str()), query(arg(2).c_str()), result;
+            const int rc = command == "getactivity"
+                ? Entry<PFN_GetNetUserActivity>(module, "GetNetUserActivity")(result, user, query)
+                : Entry<PFN_GetNetUserActivityAsynchron>(module, "GetNetUserActivityAsynchron")(
+                      window.GetSafeHwnd(), user, query);
+            Say("ok " + std::to_string(rc) + " " + result.GetString());
+        } else {
+            Say("error unknown command " + command);
         }
-        pending.append(chunk, static_cast<size_t>(n));
-        for (size_t end; (end = pending.find('\n')) != std::string::npos;) {
-            const std::vector<std::string> f = Fields(pending.substr(0, end));
-            pending.erase(0, end + 1);
-            auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
-            const std::string& command = f[0];
-            char buffer[kServaneOptionBufferSize + 1] = {};
-            if (command == "open") {
-                const int rc = Entry<PFN_OpenServerConnection>(module, "OpenServerConnection")(
-                    arg(1).c_str(), arg(2).c_str(), buffer, sizeof buffer);
-                Say("ok " + std::to_string(rc) + " " + buffer);
-            } else if (command == "option") {
-                const int rc = Entry<PFN_GetNetworkGobalOption>(module, "GetNetworkGobalOption")(arg(1).c_str(),
-                                                                                                 arg(2).c_str(), buffer);
-                Say("ok " + std::to_string(rc) + " " + buffer);
-            } else if (command == "lock") {
-                const int size = arg(2).empty() ? 100 : std::stoi(arg(2));
-                const int rc = Entry<PFN_LockCommonRessource>(module, "LockCommonRessource")(arg(1).c_str(), buffer, size);
-                Say("ok " + std::to_string(rc) + " " + buffer);
-            } else if (command == "unlock") {
-                Say("ok " + std::to_string(Entry<PFN_UnLockCommonRessource>(module, "UnLockCommonRessource")(arg(1).c_str())));
-            } else if (command == "broadcast") {
-                Say("ok " + std::to_string(Entry<PFN_BroadcastNetworkGobalOption>(module, "BroadcastNetworkGobalOption")(
-                                arg(1).c_str(), arg(2).c_str(), arg(3).c_str())));
-            } else if (command == "logon") {
-                char path[kServanePathBufferSize] = {};
-                AnswerLogonDialog(arg(4));
-                const int rc = Entry<PFN_NetworkLogon>(module, "NetworkLogon")(arg(1).c_str(), arg(2).c_str(), 3,
-                                                                             std::stoi(arg(3)), path, 0);
-                Say("ok " + std::to_string(rc) + " " + path);
-            } else if (command == "logoff") {
-                Say("ok " + std::to_string(Entry<PFN_NetworkLogoff>(module, "NetworkLogoff")(arg(1).c_str())));
-            } else if (command == "unc") {
-                char path[kServanePathBufferSize] = {};
-                std::snprintf(path, sizeof path, "%s", arg(1).c_str());
-                int isLocal = -1;
-                const int rc = Entry<PFN_ConvertPathToUNC>(module, "ConvertPathToUNC")(path, &isLocal);
-                Say("ok " + std::to_string(rc) + " " + std::to_string(isLocal) + " " + path);
-            } else if (command == "activity") {
-                Say("ok " + std::to_string(Entry<PFN_SetNetUserActivity>(module, "SetNetUserActivity")(arg(1).c_str())));
-            } else if (command == "getactivity" || command == "asyncactivity") {
-                CString user(arg(1).c_str()), query(arg(2).c_str()), result;
-                const int rc = command == "getactivity"
-                    ? Entry<PFN_GetNetUserActivity>(module, "GetNetUserActivity")(result, user, query)
-                    : Entry<PFN_GetNetUserActivityAsynchron>(module, "GetNetUserActivityAsynchron")(
-                          window.GetSafeHwnd(), user, query);
-                Say("ok " + std::to_string(rc) + " " + result.GetString());
-            } else {
-                Say("error unknown command " + command);
-            }
-        }
-    });
+    }, [] { QApplication::quit(); });
     Say("ready");
     const int rc = QApplication::exec();
     FreeLibrary(module);

@@ -2,33 +2,24 @@
 // that loads libservane.so beside an offscreen window, as the program does. The server is the
 // test script's (scripts/pg_server.sh); without it these tests skip. Nothing here waits for a
 // time: every wait is for a line a station writes, and ordering proves what did not arrive.
-#include "outside/servane/tests/StationProcess.h"
+#include "outside/servane/tests/ServerFixture.h"
 #include "platform/base/Codepage.h"
 
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
-#include <csignal>
 #include <pwd.h>
-#include <cstdio>
-#include <cstdlib>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <unistd.h>
-#include <sys/wait.h>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const char* Env(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : nullptr;
-}
+using namespace servane_testing;
 
 std::string Login()
 {
@@ -47,63 +38,6 @@ std::string Cp1252(const std::string& utf8)
 {
     return pellix::Utf8ToCp1252(utf8);
 }
-
-// The administrator's connection: sets options, ends stations' backends.
-class Admin {
-public:
-    Admin()
-    {
-        const std::string host = Env("PELLIX_TEST_PG_HOST");
-        const std::string port = host.substr(host.rfind(':') + 1);
-        const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
-        const char* values[] = {"127.0.0.1", port.c_str(), "servane", "servane_admin", Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
-        m_conn = PQconnectdbParams(keys, values, 0);
-    }
-    ~Admin() { PQfinish(m_conn); }
-    bool Ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    void Exec(const char* sql, std::vector<std::string> params = {})
-    {
-        std::vector<const char*> v;
-        for (const std::string& p : params)
-            v.push_back(p.c_str());
-        PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
-        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
-            << PQerrorMessage(m_conn);
-        PQclear(r);
-    }
-
-private:
-    PGconn* m_conn = nullptr;
-};
-
-// A station that must end cleanly: a sanitizer report in it ends it with a failure code.
-class Station : public servane_testing::StationProcess {
-public:
-    explicit Station(const std::string& role, const std::string& mountTable = "")
-        : StationProcess(SERVANE_STATION, role, mountTable)
-    {
-        EXPECT_TRUE(ready);
-    }
-    ~Station()
-    {
-        const int status = End();
-        EXPECT_TRUE(status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "station ended with " << status;
-    }
-};
-
-class ServaneServer : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!Env("PELLIX_TEST_PG_HOST") || !Env("PELLIX_TEST_PG_PASSFILE"))
-            GTEST_SKIP() << "no database server: scripts/test.sh starts one (PELLIX_TEST_PG_HOST)";
-        m_admin = std::make_unique<Admin>();
-        ASSERT_TRUE(m_admin->Ok());
-        m_admin->Exec("DELETE FROM servane_option");
-        m_admin->Exec("DELETE FROM servane_activity");
-    }
-    std::unique_ptr<Admin> m_admin;
-};
 
 TEST_F(ServaneServer, OptionsAreReadAsStoredAndAMissingOneGivesZero)
 {
@@ -229,6 +163,7 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     // The program announces its logon identifier with its logon broadcast.
     ASSERT_EQ(a.Call({"broadcast", idA, "LOGON", "Anna.pdt*?"}), "1");
     ASSERT_EQ(b.Call({"broadcast", idB, "LOGON", "Ben.pdt*?"}), "1");
+    EXPECT_EQ(b.NextMessage(), "15 LOGON*Anna.pdt*?");
     ASSERT_EQ(a.Call({"activity", Cp1252("Lesen: Jörg's Igel")}), "1");
     ASSERT_EQ(b.Call({"activity", "Lesen: Fuchs"}), "1");
     ASSERT_EQ(a.Call({"activity", "Buch: Igel"}), "1");

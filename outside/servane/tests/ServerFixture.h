@@ -1,0 +1,86 @@
+#pragma once
+// The network tests' server side: the administrator's connection to the test script's server
+// (scripts/pg_server.sh) and stations that must end cleanly. Without the server the tests skip.
+#include "outside/servane/tests/StationProcess.h"
+
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace servane_testing {
+
+inline const char* Env(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : nullptr;
+}
+
+// The administrator's connection: sets options, ends stations' backends.
+class Admin {
+public:
+    Admin()
+    {
+        const std::string host = Env("PELLIX_TEST_PG_HOST");
+        const std::string port = host.substr(host.rfind(':') + 1);
+        const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
+        const char* values[] = {"127.0.0.1", port.c_str(), "servane", "servane_admin", Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
+        m_conn = PQconnectdbParams(keys, values, 0);
+    }
+    ~Admin() { PQfinish(m_conn); }
+    bool Ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
+    void Exec(const char* sql, std::vector<std::string> params = {})
+    {
+        std::vector<const char*> v;
+        for (const std::string& p : params)
+            v.push_back(p.c_str());
+        PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << PQerrorMessage(m_conn);
+        PQclear(r);
+    }
+
+private:
+    PGconn* m_conn = nullptr;
+};
+
+// A station that must end cleanly: a sanitizer report in it ends it with a failure code.
+class Station : public StationProcess {
+public:
+    explicit Station(const std::string& role, const std::string& mountTable = "")
+        : Station(SERVANE_STATION, role, mountTable)
+    {
+    }
+    Station(const char* program, const std::string& role, const std::string& mountTable,
+            const std::vector<std::string>& args = {})
+        : StationProcess(program, role, mountTable, args)
+    {
+        EXPECT_TRUE(ready);
+    }
+    ~Station()
+    {
+        const int status = End();
+        EXPECT_TRUE(status == -1 || (WIFEXITED(status) && WEXITSTATUS(status) == 0)) << "station ended with " << status;
+    }
+};
+
+class ServaneServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Env("PELLIX_TEST_PG_HOST") || !Env("PELLIX_TEST_PG_PASSFILE"))
+            GTEST_SKIP() << "no database server: scripts/test.sh starts one (PELLIX_TEST_PG_HOST)";
+        m_admin = std::make_unique<Admin>();
+        ASSERT_TRUE(m_admin->Ok());
+        m_admin->Exec("DELETE FROM servane_option");
+        m_admin->Exec("DELETE FROM servane_activity");
+    }
+    std::unique_ptr<Admin> m_admin;
+};
+
+} // namespace servane_testing

@@ -1,0 +1,113 @@
+#pragma once
+// What the test stations (servane_station, servane_frame_station) share: their line protocol on
+// stdin and stdout, and the answer to servane's logon dialog.
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace servane_testing {
+
+inline void Say(const std::string& line)
+{
+    std::fputs((line + "\n").c_str(), stdout);
+    std::fflush(stdout);
+}
+
+// A command line's tab-separated fields.
+inline std::vector<std::string> Fields(const std::string& line)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (;;) {
+        const size_t tab = line.find('\t', start);
+        out.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return out;
+        start = tab + 1;
+    }
+}
+
+// Hands each line of stdin, split into its fields, to `command`; calls `end` when stdin ends.
+class CommandInput {
+public:
+    CommandInput(std::function<void(const std::vector<std::string>&)> command, std::function<void()> end)
+        : m_notifier(STDIN_FILENO, QSocketNotifier::Read)
+    {
+        QObject::connect(&m_notifier, &QSocketNotifier::activated, [this, command, end] {
+            char chunk[4096];
+            const ssize_t n = ::read(STDIN_FILENO, chunk, sizeof chunk);
+            if (n <= 0) {
+                m_notifier.setEnabled(false);
+                end();
+                return;
+            }
+            m_pending.append(chunk, static_cast<size_t>(n));
+            for (size_t eol; (eol = m_pending.find('\n')) != std::string::npos;) {
+                const std::string line = m_pending.substr(0, eol);
+                m_pending.erase(0, eol + 1);
+                command(Fields(line));
+            }
+        });
+    }
+
+private:
+    QSocketNotifier m_notifier;
+    std::string m_pending;
+};
+
+// Calls `then` once `ready` holds, looking each time the event loop comes round (modal loops
+// included): the stations wait for windows to appear, never for a time.
+template <typename Ready, typename Then>
+void WhenReady(Ready ready, Then then)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [timer, ready, then] {
+        if (!ready())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        then();
+    });
+    timer->start(10);
+}
+
+// Answers the next logon dialog: lists its entries ("item <text> <0|1 selectable>"), then picks
+// the entry `pick`, or types `pick` as a new name when it is no entry, or cancels for "-".
+inline void AnswerLogonDialog(const std::string& pick)
+{
+    WhenReady([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; }, [pick] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        auto* list = dialog->findChild<QListWidget*>("profiles");
+        auto* newName = dialog->findChild<QLineEdit*>("newName");
+        Say(std::string("newname ") + (newName ? "1" : "0"));
+        bool picked = false;
+        for (int i = 0; list && i < list->count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            const bool selectable = item->flags() & Qt::ItemIsEnabled;
+            Say("item " + item->text().toStdString() + " " + (selectable ? "1" : "0"));
+            if (selectable && item->data(Qt::UserRole).toString().toStdString() == pick) {
+                list->setCurrentItem(item);
+                picked = true;
+            }
+        }
+        if (pick == "-") {
+            dialog->reject();
+            return;
+        }
+        if (!picked && newName)
+            newName->setText(QString::fromStdString(pick));
+        dialog->accept();
+    });
+}
+
+} // namespace servane_testing

@@ -1,0 +1,213 @@
+// A workstation running the real program offscreen: the application object, its main frame and
+// tree on a scratch home and registry, in network mode with libservane.so. Arguments: the scratch
+// home, the server's shared folder ("ServerPath") and the profile to pick at the logon. The
+// database role comes from PGUSER, the server from PELLIX_TEST_PG_HOST.
+//
+// Lines written unasked: "msg frame <number - WM_USER> <text>" once the frame has handled a
+// message servane posted, "msg box <caption>|<text>" for each message box (answered with its
+// default button) and "msg ended" when the program has ended. Commands, one a line, fields
+// separated by tabs, each answered by "ok ...":
+//   broadcast <message> <target>  the program's own broadcast            -> ok <result>
+//   homework <path>               writes a small homework file there     -> ok <1 when written>
+//   tree <path>                   once posted messages ran               -> ok <path in the tree 0|1> <chosen homework>
+//   options                       opens the options dialog               -> ok <dialog-free flag>, once it shows
+//   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, once it ended
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/text/TextProp.h"
+#include "outside/servane/tests/StationIo.h"
+#include "pellix/PellixDoc.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/app/PellixApp.h"
+#include "pellix/homework/HomeworkFile.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/base/MessageSink.h"
+#include "platform/base/Registry.h"
+#include "platform/ui/DocTemplate.h"
+#include "platform/ui/Wnd.h"
+
+#include <QApplication>
+#include <QDialog>
+
+#include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using servane_testing::Say;
+
+namespace {
+
+class StationSink : public pellix::MessageSink {
+public:
+    int MessageBox(HWND, const CString& text, const CString& caption, UINT nType) override
+    {
+        ++m_shown;
+        std::string line = std::string(caption.GetString()) + "|" + text.GetString();
+        for (char& c : line)
+            if (c == '\n' || c == '\r')
+                c = ' ';
+        Say("msg box " + line);
+        return pellix::DefaultButton(nType);
+    }
+    void BeginWaitCursor() override {}
+    void EndWaitCursor() override {}
+    int Shown() const { return m_shown; }
+
+private:
+    int m_shown = 0;
+};
+
+} // namespace
+
+// The program's frame, telling what it was sent once it has handled it.
+class CStationFrame : public CMainFrame {
+    DECLARE_DYNCREATE(CStationFrame)
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_NETWORKQUIT && message != WM_NETWORKCOMMAND)
+            return CMainFrame::WindowProc(message, wParam, lParam);
+        const auto* text = reinterpret_cast<const CString*>(lParam);
+        const std::string copy = text ? text->GetString() : "";
+        const LRESULT result = CMainFrame::WindowProc(message, wParam, lParam);
+        Say("msg frame " + std::to_string(message - WM_USER) + " " + copy);
+        return result;
+    }
+};
+IMPLEMENT_DYNCREATE(CStationFrame, CMainFrame)
+
+namespace {
+
+class StationApp : public CPellixApp {
+public:
+    BOOL InitInstance() override
+    {
+        m_pDocTemplate = new CSingleDocTemplate(128, RUNTIME_CLASS(CPellixDoc), RUNTIME_CLASS(CStationFrame),
+                                                RUNTIME_CLASS(CLeftView));
+        AddDocTemplate(m_pDocTemplate);
+        return CPellixApp::InitInstance();
+    }
+};
+
+// A homework file with one reading task, as the other edition writes it.
+bool WriteHomework(const std::string& path)
+{
+    namespace hw = pellix::homework;
+    CBoxtreeDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    doc.OnNewDocument();
+    CBoxtreeFrame& root = doc.m_RootFrame;
+    root.AddData(CString("2.7.69"), hw::kKeyVersionCorvane);
+    CBoxtreeFrame settings, task;
+    CTextProp().SetToFrame(settings);
+    task.AddData(settings, hw::kKeyReadingSettings);
+    root.AddData(task, "Lesen");
+    root.SetCheckSumme();
+    return doc.OnSaveDocument(path.c_str(), FALSE, FALSE);
+}
+
+// The places of a workstation of its own: home, XDG folders, registry, and an installation
+// prefix whose library folder holds servane.
+bool MakePlaces(const fs::path& home)
+{
+    std::error_code ec;
+    for (const char* folder : {".config", ".local/share", ".cache", "registry", "prefix/lib"})
+        fs::create_directories(home / folder, ec);
+    fs::create_directories(home / "runtime", ec);
+    fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
+    if (!fs::exists(home / "prefix/lib/pellix"))
+        fs::create_directory_symlink(SERVANE_DIR, home / "prefix/lib/pellix", ec);
+    const std::pair<const char*, fs::path> places[] = {
+        {"HOME", home},
+        {"XDG_CONFIG_HOME", home / ".config"},
+        {"XDG_DATA_HOME", home / ".local/share"},
+        {"XDG_CACHE_HOME", home / ".cache"},
+        {"XDG_RUNTIME_DIR", home / "runtime"},
+        {"PELLIX_REGISTRY_DIR", home / "registry"},
+        {"PELLIX_PREFIX", home / "prefix"},
+    };
+    for (const auto& [name, value] : places)
+        ::setenv(name, value.c_str(), 1);
+    return !ec;
+}
+
+bool SetMachineValues(const std::string& serverPath)
+{
+    const char* host = std::getenv("PELLIX_TEST_PG_HOST");
+    CRegKey key;
+    return host && key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\Pellix") == ERROR_SUCCESS &&
+           key.SetDWORDValue("SpracheInterface", 7) == ERROR_SUCCESS &&
+           key.SetDWORDValue("SpracheKontent", 7) == ERROR_SUCCESS &&
+           key.SetStringValue("Server", host) == ERROR_SUCCESS &&
+           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4 || !MakePlaces(argv[1])) {
+        Say("error usage: frame_station <home> <server path> <profile>");
+        return 2;
+    }
+    QApplication qapp(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    StationSink sink;
+    pellix::ScopedMessageSink scopedSink(&sink);
+    StationApp app;
+    char* appArgv[] = {argv[0], nullptr};
+    app.m_argc = 1;
+    app.m_argv = appArgv;
+    if (!SetMachineValues(argv[2])) {
+        Say("error no machine hive or server");
+        return 2;
+    }
+    servane_testing::AnswerLogonDialog(argv[3]);
+    if (!app.InitInstance()) {
+        Say("error start");
+        app.ExitInstance();
+        return 2;
+    }
+    // The logon broadcast goes out before anyone hears of this station.
+    pellix::ui::PumpMessages();
+
+    servane_testing::CommandInput input(
+        [&](const std::vector<std::string>& f) {
+            auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
+            const std::string& command = f[0];
+            CWnd* frame = app.m_pMainWnd;
+            if (command == "broadcast") {
+                Say("ok " + std::to_string(app.BroadcastNetwork(CPellixApp::NetworkId().ConvertIDToString(),
+                                                               arg(1).c_str(), arg(2).c_str())));
+            } else if (command == "homework") {
+                Say(std::string("ok ") + (WriteHomework(arg(1)) ? "1" : "0"));
+            } else if (command == "tree") {
+                pellix::ui::PumpMessages();
+                CLeftView* tree = app.GetLeftView();
+                Say(std::string("ok ") + (tree && tree->IsHomeworkInTree(arg(1).c_str()) ? "1" : "0") + " " +
+                    (tree ? tree->m_strChosenHomework.GetString() : ""));
+            } else if (command == "options" && frame) {
+                frame->PostMessage(WM_COMMAND, ID_OPTIONEN);
+                servane_testing::WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
+                                           [&app] { Say("ok " + std::to_string(app.m_bModalDialog)); });
+            } else if (command == "endmodal") {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+                    dialog->reject();
+                servane_testing::WhenReady(
+                    [&app] { return !QApplication::activeModalWidget() && app.m_bModalDialog == 1; },
+                    [&sink] { Say("ok " + std::to_string(sink.Shown())); });
+            } else {
+                Say("error unknown command " + command);
+            }
+        },
+        [&app] {
+            // The end of the input closes the program as the learner does.
+            if (app.m_pMainWnd)
+                app.m_pMainWnd->PostMessage(WM_CLOSE);
+        });
+    Say("ready");
+    const int rc = app.Run();
+    Say("msg ended");
+    return rc;
+}
