@@ -222,6 +222,7 @@ pa_sample_spec ServerSampleFormat(const PcmFormat& format)
 struct ServerNames {
     std::string defaultSource;
     std::string defaultSink;
+    bool pipeWire = false; // PipeWire's PulseAudio server
 };
 
 ServerNames QueryServer(Link& link)
@@ -238,6 +239,7 @@ ServerNames QueryServer(Link& link)
             if (info) {
                 q->names->defaultSource = info->default_source_name ? info->default_source_name : "";
                 q->names->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+                q->names->pipeWire = info->server_name && std::strstr(info->server_name, "PipeWire");
             }
             q->link->Signal();
         },
@@ -274,6 +276,7 @@ public:
         m_held.clear();
         const pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
+        m_losesTime = QueryServer(*m_link).pipeWire;
         m_stream = pa_stream_new(m_link->Context(), "capture", &sampleFormat, nullptr);
         bool ok = false;
         if (m_stream) {
@@ -409,7 +412,12 @@ private:
         // agreeing, move it. Later ones hold the frames back meanwhile: the server may have lost
         // time. Earlier ones let them go at the start in force, which is then late, not early: a
         // few late estimates (a server that answered late) had moved it too far.
-        const int side = estimate.start - m_start > kStep ? 1 : m_start - estimate.start > kStep ? -1 : 0;
+        // PulseAudio never loses time (its null sink catches up, a card's clock runs on): there a
+        // few late estimates are a late answer, and stamps stay one continuous scale.
+        const int side = !m_losesTime                      ? 0
+                         : estimate.start - m_start > kStep ? 1
+                         : m_start - estimate.start > kStep ? -1
+                                                            : 0;
         if (side != 0) {
             if (side != m_offSide)
                 m_off.clear();
@@ -550,6 +558,7 @@ private:
     LostCallback m_lost;
     bool m_running = false;
     bool m_anchored = false;
+    bool m_losesTime = false; // the server's graph can stall (PipeWire)
     int64_t m_start = 0;  // frame 0 on the clock, 100 ns
     int64_t m_target = 0; // where m_start is heading
     uint64_t m_frames = 0;  // passed on
