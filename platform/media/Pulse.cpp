@@ -335,7 +335,8 @@ private:
     // and agreeing, move it at once for every frame after the last estimate that agreed with it.
     // Frames in between may have played before the stall: they come out late, never early.
     // The same number of earlier ones move it back.
-    static constexpr int64_t kStep = 30000; // 3 ms, above the scatter of single estimates
+    static constexpr int64_t kStep = 30000;    // 3 ms, above the scatter of single estimates
+    static constexpr int64_t kFarOff = 200000; // 20 ms: on PulseAudio, a start fixed wrong
     static constexpr size_t kConfirm = 3;
     // Otherwise the start follows by at most 0.05 % of the stamped length: beyond a sound card's
     // clock drift and PulseAudio's null sink (0.016 % fast), so stamps stay one continuous scale.
@@ -413,11 +414,9 @@ private:
         // time. Earlier ones let them go at the start in force, which is then late, not early: a
         // few late estimates (a server that answered late) had moved it too far.
         // PulseAudio never loses time (its null sink catches up, a card's clock runs on): there a
-        // few late estimates are a late answer, and stamps stay one continuous scale.
-        const int side = !m_losesTime                      ? 0
-                         : estimate.start - m_start > kStep ? 1
-                         : m_start - estimate.start > kStep ? -1
-                                                            : 0;
+        // few late estimates are a late answer, and only a start that was fixed far off moves.
+        const int64_t step = m_losesTime ? kStep : kFarOff;
+        const int side = estimate.start - m_start > step ? 1 : m_start - estimate.start > step ? -1 : 0;
         if (side != 0) {
             if (side != m_offSide)
                 m_off.clear();
