@@ -338,9 +338,9 @@ private:
     static constexpr int64_t kStep = 30000;    // 3 ms, above the scatter of single estimates
     static constexpr int64_t kFarOff = 200000; // 20 ms: on PulseAudio, a start fixed wrong
     static constexpr size_t kConfirm = 3;
-    // Otherwise the start follows by at most 0.05 % of the stamped length: beyond a sound card's
-    // clock drift and PulseAudio's null sink (0.016 % fast), so stamps stay one continuous scale.
-    static constexpr int64_t kFollowDivisor = 2000;
+    // Otherwise the start follows by at most 0.01 % of the stamped length, about a sound card's
+    // clock drift (PulseAudio's null sink runs 0.016 % fast), so stamps stay one continuous scale.
+    static constexpr int64_t kFollowDivisor = 10000;
 
     struct Estimate {
         uint64_t written; // frames the server had written into the stream
