@@ -222,6 +222,7 @@ pa_sample_spec ServerSampleFormat(const PcmFormat& format)
 struct ServerNames {
     std::string defaultSource;
     std::string defaultSink;
+    bool pipeWire = false; // PipeWire's PulseAudio server
 };
 
 ServerNames QueryServer(Link& link)
@@ -238,6 +239,7 @@ ServerNames QueryServer(Link& link)
             if (info) {
                 q->names->defaultSource = info->default_source_name ? info->default_source_name : "";
                 q->names->defaultSink = info->default_sink_name ? info->default_sink_name : "";
+                q->names->pipeWire = info->server_name && std::strstr(info->server_name, "PipeWire");
             }
             q->link->Signal();
         },
@@ -249,7 +251,9 @@ ServerNames QueryServer(Link& link)
 // stream (its timing info: what it wrote into the stream, what the source and, for a monitor,
 // its sink still hold, and when it said so), never from when reads arrive: an idle source wakes
 // with seconds of its sink's sound already rendered ahead, so reads arrive late or early by up
-// to that much.
+// to that much. A server can also lose time for good: PipeWire's graph stalls when it is not
+// scheduled in time (a cycle of 5 ms, under load 0.1 s), and everything after plays that much
+// later. So frames are passed on only once timing taken after them vouches for their start.
 class PulseSource final : public AudioSource {
 public:
     PulseSource(std::shared_ptr<Link> link, std::string device, const PcmFormat& format)
@@ -264,13 +268,15 @@ public:
         m_data = std::move(data);
         m_lost = std::move(lost);
         m_frames = 0;
+        m_vouched = 0;
         m_anchored = false;
         m_estimates.clear();
-        m_readsSinceUpdate = 0;
+        m_off.clear();
         m_heldReads = 0;
         m_held.clear();
         const pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
+        m_losesTime = QueryServer(*m_link).pipeWire;
         m_stream = pa_stream_new(m_link->Context(), "capture", &sampleFormat, nullptr);
         bool ok = false;
         if (m_stream) {
@@ -297,8 +303,11 @@ public:
     {
         m_link->Lock();
         if (m_stream) {
+            // A capture shorter than the measuring still gives what it has.
             if (m_running && !m_anchored)
-                Anchor(); // a capture shorter than the measuring still gives what it has
+                Anchor(0);
+            if (m_running)
+                Vouch(m_frames + m_held.size() / m_format.BlockAlign());
             pa_stream_set_read_callback(m_stream, nullptr, nullptr);
             pa_stream_set_state_callback(m_stream, nullptr, nullptr);
             pa_stream_set_latency_update_callback(m_stream, nullptr, nullptr);
@@ -314,19 +323,29 @@ public:
     const char* Kind() const override { return "pulse"; }
 
 private:
-    // Single estimates can be off by a server cycle (PipeWire's: tens of ms); while a source
-    // wakes, all of them are off by up to 0.1 s for a moment. The first chunk waits until the
-    // latest estimates agree (or a second has passed); the start is the median of the recent ones.
+    // Single estimates scatter by a server cycle (PipeWire's: a few ms); while a source wakes,
+    // all of them are off by up to 0.1 s for a moment. The first chunk waits until the latest
+    // estimates agree (or a second has passed); the start is the median of the recent ones.
     static constexpr size_t kSettleEstimates = 5;  // that agree within kSettleSpread
     static constexpr int64_t kSettleSpread = 30000; // 3 ms
-    static constexpr size_t kWindow = 15;          // the recent estimates (about 1.5 s)
+    static constexpr size_t kWindow = 15;          // the recent estimates
     static constexpr int kHoldReads = 100;         // about 1 s, with or without estimates
-    static constexpr int kReadsPerUpdate = 10;     // a fresh estimate every 100 ms once anchored
     static constexpr int64_t kDeadBand = 20000;    // 2 ms: the median moves about this much
-    // How fast stamps follow: 0.01 %, beyond a sound card's clock drift (tens of ppm), yet
-    // PipeWire's figures, which jump by 0.1 s now and then and run 0.5 % off its own samples on a
-    // null sink, move them little.
+    // Time the server lost: kConfirm estimates in a row, later than the start by more than kStep
+    // and agreeing, move it at once for every frame after the last estimate that agreed with it.
+    // Frames in between may have played before the stall: they come out late, never early.
+    // The same number of earlier ones move it back.
+    static constexpr int64_t kStep = 30000;    // 3 ms, above the scatter of single estimates
+    static constexpr int64_t kFarOff = 200000; // 20 ms: on PulseAudio, a start fixed wrong
+    static constexpr size_t kConfirm = 3;
+    // Otherwise the start follows by at most 0.01 % of the stamped length, about a sound card's
+    // clock drift (PulseAudio's null sink runs 0.016 % fast), so stamps stay one continuous scale.
     static constexpr int64_t kFollowDivisor = 10000;
+
+    struct Estimate {
+        uint64_t written; // frames the server had written into the stream
+        int64_t start;    // where that puts frame 0 on the clock, 100 ns
+    };
 
     static void OnState(pa_stream* stream, void* self)
     {
@@ -364,8 +383,8 @@ private:
         if (!info || info->write_index_corrupt || info->write_index <= 0)
             return;
         const PcmFormat& format = source->m_format;
-        const int64_t written = info->write_index / format.BlockAlign();
-        const int64_t streamTime = written * 10000000 / format.samplesPerSec +
+        const auto written = static_cast<uint64_t>(info->write_index) / format.BlockAlign();
+        const int64_t streamTime = static_cast<int64_t>(written * 10000000 / format.samplesPerSec) +
                                    static_cast<int64_t>(info->source_usec) * 10 -
                                    static_cast<int64_t>(info->sink_usec) * 10;
         // How long ago the server spoke, on its own (wall) clock, carried over to ours.
@@ -373,29 +392,73 @@ private:
         pa_gettimeofday(&now);
         const int64_t age = (static_cast<int64_t>(now.tv_sec) - info->timestamp.tv_sec) * 10000000 +
                             (static_cast<int64_t>(now.tv_usec) - info->timestamp.tv_usec) * 10;
-        source->AddEstimate(static_cast<int64_t>(GetClock().NowMs()) * 10000 - std::max<int64_t>(age, 0) - streamTime);
+        source->AddEstimate(
+            {written, static_cast<int64_t>(GetClock().NowMs()) * 10000 - std::max<int64_t>(age, 0) - streamTime});
     }
 
-    void AddEstimate(int64_t start)
+    void AddEstimate(const Estimate& estimate)
     {
-        m_estimates.push_back(start);
-        if (m_estimates.size() > kWindow)
-            m_estimates.erase(m_estimates.begin());
         if (!m_anchored) {
+            Remember(estimate.start);
             if (m_estimates.size() >= kSettleEstimates) {
                 const auto [low, high] = std::minmax_element(m_estimates.end() - kSettleEstimates, m_estimates.end());
                 if (*high - *low <= kSettleSpread) {
                     m_estimates.erase(m_estimates.begin(), m_estimates.end() - kSettleEstimates);
-                    Anchor();
+                    Anchor(estimate.written);
                 }
             }
             return;
         }
-        // Small differences are scatter; a drifting device clock is followed slowly, so stamps
-        // stay one continuous scale.
+        // Estimates off the start by more than kStep, kConfirm in a row on the same side and
+        // agreeing, move it. Later ones hold the frames back meanwhile: the server may have lost
+        // time. Earlier ones let them go at the start in force, which is then late, not early: a
+        // few late estimates (a server that answered late) had moved it too far.
+        // PulseAudio never loses time (its null sink catches up, a card's clock runs on): there a
+        // few late estimates are a late answer, and only a start that was fixed far off moves.
+        const int64_t step = m_losesTime ? kStep : kFarOff;
+        const int side = estimate.start - m_start > step ? 1 : m_start - estimate.start > step ? -1 : 0;
+        if (side != 0) {
+            if (side != m_offSide)
+                m_off.clear();
+            m_offSide = side;
+            m_off.push_back(estimate);
+            if (m_off.size() > kConfirm)
+                m_off.erase(m_off.begin());
+            const auto [low, high] = std::minmax_element(
+                m_off.begin(), m_off.end(), [](const Estimate& a, const Estimate& b) { return a.start < b.start; });
+            if (m_off.size() == kConfirm && high->start - low->start <= kSettleSpread)
+                MoveToOff();
+            else if (side > 0)
+                return;
+            Vouch(estimate.written);
+            return;
+        }
+        m_off.clear();
+        Remember(estimate.start);
+        // Small differences are scatter; a drifting device clock is followed slowly.
         const int64_t median = Median();
         if (std::abs(median - m_start) > kDeadBand)
             m_target = median;
+        Vouch(estimate.written);
+    }
+
+    // The estimates agree on a start of their own: the latest of them when they are earlier, the
+    // earliest when later, so stamps err late (lock held).
+    void MoveToOff()
+    {
+        m_estimates.clear();
+        for (const Estimate& e : m_off)
+            m_estimates.push_back(e.start);
+        const auto [low, high] = std::minmax_element(m_estimates.begin(), m_estimates.end());
+        m_start = m_target = m_offSide > 0 ? *low : *high;
+        m_off.clear();
+    }
+
+    void Remember(int64_t start)
+    {
+        m_estimates.push_back(start);
+        if (m_estimates.size() > kWindow)
+            m_estimates.erase(m_estimates.begin());
     }
 
     int64_t Median() const
@@ -415,25 +478,47 @@ private:
     void Deliver(const uint8_t* data, size_t size)
     {
         const size_t align = m_format.BlockAlign();
-        std::vector<uint8_t> silence;
-        if (!data) {
-            // A hole in the stream: silence of its length, so frame counts stay true.
-            silence.assign(size, m_format.bitsPerSample == 8 ? 0x80 : 0);
-            data = silence.data();
-        }
-        if (!m_anchored) {
-            // Held back until the server's timing places the start (asked for at every read).
+        if (data) {
             m_held.insert(m_held.end(), data, data + size - size % align);
-            RequestTiming();
+        } else {
+            // A hole in the stream: silence of its length, so frame counts stay true.
+            m_held.insert(m_held.end(), size - size % align, m_format.bitsPerSample == 8 ? 0x80 : 0);
+        }
+        // Every read asks for timing: the sooner an estimate follows, the sooner frames go out.
+        RequestTiming();
+        if (!m_anchored) {
             if (++m_heldReads >= kHoldReads)
-                Anchor();
+                Anchor(0);
             return;
         }
-        if (++m_readsSinceUpdate >= kReadsPerUpdate) {
-            m_readsSinceUpdate = 0;
-            RequestTiming();
+        Release();
+        // A server whose timing stops or never settles holds nothing back for longer than a
+        // second; later estimates that did not agree still say that time was lost.
+        if (m_held.size() / align > m_format.samplesPerSec) {
+            if (!m_off.empty() && m_offSide > 0)
+                MoveToOff();
+            Vouch(m_frames + m_held.size() / align);
         }
-        Emit(data, size);
+    }
+
+    // Timing taken after `written` frames puts them at the start in force (lock held).
+    void Vouch(uint64_t written)
+    {
+        m_vouched = std::max(m_vouched, written);
+        Release();
+    }
+
+    // Passes on the held frames that are vouched for (lock held).
+    void Release()
+    {
+        const size_t align = m_format.BlockAlign();
+        const uint64_t held = m_held.size() / align;
+        const uint64_t frames = m_vouched > m_frames ? std::min<uint64_t>(held, m_vouched - m_frames) : 0;
+        if (frames == 0)
+            return;
+        std::vector<uint8_t> out(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(frames * align));
+        m_held.erase(m_held.begin(), m_held.begin() + static_cast<std::ptrdiff_t>(frames * align));
+        Emit(out.data(), out.size());
     }
 
     // Stamps one chunk and passes it on; the start moves toward its target by a small part of the
@@ -446,21 +531,22 @@ private:
         m_frames += size / m_format.BlockAlign();
     }
 
-    // Fixes the start and passes on what was held back (lock held). Without any timing from the
-    // server, the held frames are taken to end now.
-    void Anchor()
+    // Fixes the start from the settled estimates (taken after `written` frames) and passes on
+    // what they vouch for (lock held). Without any timing from the server, the held frames are
+    // taken to end now.
+    void Anchor(uint64_t written)
     {
-        if (m_estimates.empty())
+        const uint64_t held = m_held.size() / m_format.BlockAlign();
+        if (m_estimates.empty()) {
             m_estimates.push_back(static_cast<int64_t>(GetClock().NowMs()) * 10000 -
-                                  static_cast<int64_t>(m_held.size() / m_format.BlockAlign()) * 10000000 /
-                                      m_format.samplesPerSec);
+                                  static_cast<int64_t>(held * 10000000 / m_format.samplesPerSec));
+            written = held;
+        } else if (written == 0) {
+            written = held; // a second without agreeing estimates: their median has to do
+        }
         m_start = m_target = Median();
         m_anchored = true;
-        if (!m_held.empty()) {
-            std::vector<uint8_t> held;
-            held.swap(m_held);
-            Emit(held.data(), held.size());
-        }
+        Vouch(written);
     }
 
     std::shared_ptr<Link> m_link;
@@ -471,13 +557,16 @@ private:
     LostCallback m_lost;
     bool m_running = false;
     bool m_anchored = false;
+    bool m_losesTime = false; // the server's graph can stall (PipeWire)
     int64_t m_start = 0;  // frame 0 on the clock, 100 ns
     int64_t m_target = 0; // where m_start is heading
-    uint64_t m_frames = 0;
-    std::vector<int64_t> m_estimates; // the latest, oldest first
-    int m_readsSinceUpdate = 0;
+    uint64_t m_frames = 0;  // passed on
+    uint64_t m_vouched = 0; // frames that timing taken after them puts at m_start
+    std::vector<int64_t> m_estimates; // the latest starts, oldest first
+    std::vector<Estimate> m_off;      // the latest estimates, all off m_start by kStep on one side
+    int m_offSide = 0;                // 1: later, -1: earlier
     int m_heldReads = 0;
-    std::vector<uint8_t> m_held;
+    std::vector<uint8_t> m_held; // received, not yet passed on: frames from m_frames on
 };
 
 class PulseBackend final : public AudioBackend {

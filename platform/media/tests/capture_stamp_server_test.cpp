@@ -1,23 +1,19 @@
 // Against the test script's sound server: tone bursts played into the sink "in" reach the
-// default input "in.monitor". A burst cannot play before it was written, so its capture stamp
-// must not come earlier, however late the server or this process run; and the bursts, written at
-// fixed places in one sound, keep their spacing. Skips without the server.
+// default input "in.monitor". A burst cannot play before it was written, nor before the server
+// says it played, so its capture stamp must not come earlier, however late the server or this
+// process run; and the bursts keep the spacing they played with (PipeWire's graph, when it is
+// not scheduled in time, stalls and plays the rest later). Skips without the server.
 #include "platform/base/Clock.h"
 #include "platform/media/AudioInput.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/media/tests/ServerPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <atomic>
 #include <mutex>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using namespace pellix::media;
 using namespace pellix::media::testing;
@@ -25,45 +21,6 @@ using namespace pellix::media::testing;
 namespace {
 
 constexpr uint32_t kRate = 22050;
-
-int64_t Now100ns()
-{
-    return static_cast<int64_t>(pellix::GetClock().NowMs()) * 10000;
-}
-
-// The bursts as one sound held by the server (its sample cache) and played from there into "in".
-// Every burst lies at its place in that one sound, so however late this process or a player
-// runs, nothing can tear a gap between them: a stream fed on the way (pacat from a pipe) runs dry
-// when its feeder is not scheduled, and the server then plays silence and the rest later.
-class CachedSound {
-public:
-    explicit CachedSound(const std::vector<int16_t>& samples)
-        : m_name("pellix-bursts-" + std::to_string(getpid()))
-    {
-        const std::filesystem::path wav = std::filesystem::path(::testing::TempDir()) / (m_name + ".wav");
-        const auto bytes = PcmWave(samples, kRate, 1);
-        std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
-        m_loaded = Shell("pactl upload-sample '" + wav.string() + "' " + m_name + " && echo loaded") == "loaded\n";
-        std::filesystem::remove(wav);
-    }
-    ~CachedSound() { Shell("pactl remove-sample " + m_name); }
-    CachedSound(const CachedSound&) = delete;
-    CachedSound& operator=(const CachedSound&) = delete;
-
-    bool Loaded() const { return m_loaded; }
-    // Plays it into "in"; gives the clock's time just before (100 ns).
-    int64_t Play()
-    {
-        const int64_t now = Now100ns();
-        Shell("pactl play-sample " + m_name + " in");
-        return now;
-    }
-
-private:
-    std::string m_name;
-    bool m_loaded = false;
-};
 
 // What a capture delivered, with each chunk's stamp.
 struct Captured {
@@ -97,7 +54,7 @@ struct Captured {
 
 } // namespace
 
-TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTheirSpacing)
+TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyPlayedAndKeepTheirSpacing)
 {
     unsetenv("PELLIX_AUDIO_INPUT");
     PELLIX_REQUIRE_SOUND_SERVER();
@@ -105,8 +62,6 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
     const auto fixture = ToneBursts(kRate, 1.6, bursts);
     const auto offsets = BurstStarts(fixture, kRate);
     ASSERT_EQ(offsets.size(), bursts.size());
-    CachedSound sound(fixture);
-    ASSERT_TRUE(sound.Loaded());
 
     struct Case {
         const char* name;
@@ -122,37 +77,68 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyWereWrittenAndKeepTh
         Captured captured;
         auto capture = OpenCapture("", PcmFormat{1, kRate, 16});
         ASSERT_TRUE(capture);
-        ASSERT_TRUE(capture->Start(captured.Keep(), [] {}));
-        ASSERT_TRUE(
-            pellix::WaitUntil([&] { return captured.Samples().size() >= c.framesBefore; }, pellix::kWaitForever));
-        const int64_t written = sound.Play();
-        // All bursts are in once a quiet half second follows the last.
+        // A capture the server ends says so instead of leaving the waits below hanging.
+        std::atomic<bool> lost{false};
+        ASSERT_TRUE(capture->Start(captured.Keep(), [&] { lost = true; }));
+        ASSERT_TRUE(pellix::WaitUntil([&] { return lost || captured.Samples().size() >= c.framesBefore; },
+                                      pellix::kWaitForever));
+        ServerPlayer player("in", kRate);
+        ASSERT_TRUE(player.Ready());
+        const int64_t written = player.Write(fixture);
+        // The server's account of the playback every 5 ms until the last burst has played, and
+        // all bursts are in once a quiet half second follows the last.
+        const auto playedLast = static_cast<int64_t>(offsets.back() + kRate / 5);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return player.Played() >= playedLast || player.Gone(); },
+                                      pellix::kWaitForever, 5));
+        ASSERT_FALSE(player.Gone()) << "the server ended the playback";
         ASSERT_TRUE(pellix::WaitUntil(
             [&] {
                 const auto heard = captured.Samples();
                 const auto starts = BurstStarts(heard, kRate);
-                return starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2;
+                return lost || (starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2);
             },
             pellix::kWaitForever, 20));
         capture->Stop();
+        ASSERT_FALSE(lost) << "the server ended the capture";
 
-        // The stamps run on with the captured frames (following the device's clock by at most
-        // 0.01 %), so two bursts lie as far apart as they were written, within one frame for
-        // where each crosses the threshold.
         const auto starts = BurstStarts(captured.Samples(), kRate);
         ASSERT_EQ(starts.size(), bursts.size());
+        // When each burst played, as far as the server's account of the playback wandered from
+        // 0.1 s before it to 0.1 s after (a stall of PipeWire's graph, a cycle it missed, a late
+        // report: under load a few ms to 0.1 s; PulseAudio's stays within a millisecond). Its
+        // reports move in steps (PipeWire: a graph cycle) and both clocks are read in whole
+        // milliseconds: a step and 2 ms more is what a comparison cannot resolve.
+        const int64_t leeway = player.Step() * 10000000 / kRate + 20000;
+        std::vector<ServerPlayer::Moment> played;
+        for (size_t offset : offsets) {
+            played.push_back(player.Around(static_cast<int64_t>(offset), kRate / 10));
+            ASSERT_TRUE(played.back().known);
+        }
         const int64_t first = captured.StampOf(starts[0]);
         for (size_t i = 0; i < starts.size(); ++i) {
+            SCOPED_TRACE("burst " + std::to_string(i));
             const int64_t offset = static_cast<int64_t>(offsets[i]) * 10000000 / kRate;
             const int64_t stamp = captured.StampOf(starts[i]);
-            // Both sides read the clock in whole milliseconds: 2 ms of leeway.
-            EXPECT_GE(stamp, written + offset - 20000) << "burst " << i << " stamped "
-                                                       << (written + offset - stamp) / 1e4 << " ms early";
-            const int64_t spacing = offset - static_cast<int64_t>(offsets[0]) * 10000000 / kRate;
-            const int64_t frame = 10000000 / kRate + 1;
-            EXPECT_LE(std::abs(stamp - first - spacing), frame + spacing / 10000)
-                << "burst " << i << ": " << (stamp - first) / 1e4 << " ms after the first, written " << spacing / 1e4
-                << " ms after it";
+            EXPECT_GE(stamp, written + offset - 20000)
+                << (written + offset - stamp) / 1e4 << " ms before it was written";
+            EXPECT_GE(stamp, played[i].after - leeway) << (played[i].after - stamp) / 1e4 << " ms before it played";
+            // Nothing was lost on the way to the capture: the bursts lie at least as many frames
+            // apart as in the sound (within one frame for where each crosses the threshold). A
+            // server that misses a cycle of the playback plays a cycle of silence in between.
+            const auto apart = static_cast<int64_t>(starts[i] - starts[0]);
+            const auto soundApart = static_cast<int64_t>(offsets[i] - offsets[0]);
+            EXPECT_GE(apart, soundApart - 1)
+                << "captured " << apart << " frames apart, " << soundApart << " in the sound";
+            // The stamps keep the spacing the bursts played with, as far as the server knows it.
+            // (A stall shortly after a burst can reach its stamp before the server's timing shows
+            // it, and the stamp comes late: the account around the burst shows that stall too.)
+            const int64_t spacing = stamp - first;
+            EXPECT_GE(spacing, played[i].after - played[0].before - leeway)
+                << spacing / 1e4 << " ms after the first, played " << (played[i].after - played[0].before) / 1e4
+                << " to " << (played[i].before - played[0].after) / 1e4 << " ms after it";
+            EXPECT_LE(spacing, played[i].before - played[0].after + leeway)
+                << spacing / 1e4 << " ms after the first, played " << (played[i].after - played[0].before) / 1e4
+                << " to " << (played[i].before - played[0].after) / 1e4 << " ms after it";
         }
     }
 }
