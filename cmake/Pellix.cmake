@@ -12,12 +12,14 @@ endif()
 
 # What a sanitizer build's debug information is read for is the file and line of every frame in a
 # report; clang's line tables give that, inlined frames included, for a sixth less processor time
-# per file and a third smaller objects, which the linker feels too. Full information for a
-# debugger: -DPELLIX_SANITIZE_DEBUG_INFO=-g.
+# per file and a third smaller objects, which the linker feels too. They name an inlined function
+# without its class, though, and tests check the names in their own reports: test programs (every
+# target that links GoogleTest, PELLIX_FULL_DEBUG_INFO, set in pellix_precompile_headers) keep the
+# full information. A debugger's full information everywhere: -DPELLIX_SANITIZE_DEBUG_INFO=-g.
 set(PELLIX_SANITIZE_DEBUG_INFO -gline-tables-only CACHE STRING
-  "Debug information of a clang sanitizer build with debug information (empty: the build type's)")
+  "Debug information of a clang sanitizer build's libraries and programs other than tests (empty: the build type's)")
 if((PELLIX_SANITIZE OR PELLIX_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND PELLIX_SANITIZE_DEBUG_INFO)
-  add_compile_options("$<$<CONFIG:RelWithDebInfo,Debug>:${PELLIX_SANITIZE_DEBUG_INFO}>")
+  add_compile_options("$<$<AND:$<CONFIG:RelWithDebInfo,Debug>,$<NOT:$<BOOL:$<TARGET_PROPERTY:PELLIX_FULL_DEBUG_INFO>>>>:${PELLIX_SANITIZE_DEBUG_INFO}>")
 endif()
 
 if(PELLIX_FUZZ)
@@ -162,6 +164,7 @@ function(_pellix_pch_family out kind qt gtest)
   endif()
   if(gtest STREQUAL "gtest")
     target_link_libraries(${name} PRIVATE GTest::gtest)
+    set_target_properties(${name} PROPERTIES PELLIX_FULL_DEBUG_INFO ON)
   endif()
   _pellix_pch_headers(headers ${gtest} ${qt})
   target_precompile_headers(${name} PRIVATE ${headers})
@@ -237,6 +240,10 @@ function(pellix_precompile_headers)
     list(LENGTH sources count)
     if(count EQUAL 0)
       continue()
+    endif()
+    _pellix_links(${t} GTest::gtest gtest)
+    if(gtest)
+      set_target_properties(${t} PROPERTIES PELLIX_FULL_DEBUG_INFO ON)
     endif()
     if(count LESS PELLIX_PCH_MIN_SOURCES)
       list(APPEND small ${t})
