@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <memory>
+
 namespace pellix::ui {
 
 QStringList DesktopEntryMimeTypes(const QString& desktopEntryText)
@@ -58,10 +60,15 @@ void CWinApp::RegisterShellFileTypes(BOOL /*bCompat*/)
     // The tools may be missing; the program runs the same without the registration.
     const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
     const QString xdgMenu = QStandardPaths::findExecutable(QStringLiteral("xdg-desktop-menu"));
-    if (!xdgMime.isEmpty())
-        QProcess::startDetached(xdgMime, {QStringLiteral("install"), QStringLiteral("--mode"), QStringLiteral("user"),
-                                          QStringLiteral("--novendor"), folder.filePath(packages.front())});
-    if (!xdgMenu.isEmpty())
-        QProcess::startDetached(xdgMenu, {QStringLiteral("install"), QStringLiteral("--mode"), QStringLiteral("user"),
-                                          QStringLiteral("--novendor"), entry.fileName()});
+    const auto start = [this](const QString& tool, const QString& file) {
+        if (tool.isEmpty())
+            return;
+        auto process = std::make_unique<QProcess>();
+        process->setProcessChannelMode(QProcess::ForwardedChannels);
+        process->start(tool, {QStringLiteral("install"), QStringLiteral("--mode"), QStringLiteral("user"),
+                              QStringLiteral("--novendor"), file});
+        m_shellRegistration.push_back(std::move(process));
+    };
+    start(xdgMime, folder.filePath(packages.front()));
+    start(xdgMenu, entry.fileName());
 }

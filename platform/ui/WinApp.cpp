@@ -9,6 +9,7 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
+#include <QProcess>
 
 #include <algorithm>
 #include <clocale>
@@ -47,6 +48,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName)
 
 CWinApp::~CWinApp()
 {
+    FinishShellRegistration();
     if (g_app == this) {
         g_app = nullptr;
         SetUiThreadObject(nullptr);
@@ -89,7 +91,19 @@ int CWinApp::Run()
 
 int CWinApp::ExitInstance()
 {
+    FinishShellRegistration();
     return 0;
+}
+
+void CWinApp::FinishShellRegistration()
+{
+    for (const std::unique_ptr<QProcess>& tool : m_shellRegistration) {
+        if (!tool->waitForFinished(60'000)) {
+            tool->kill();
+            tool->waitForFinished(-1);
+        }
+    }
+    m_shellRegistration.clear();
 }
 
 void CWinApp::BeginWaitCursor()

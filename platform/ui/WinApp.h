@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+class QProcess;
 class CCommandLineInfo;
 class CDocTemplate;
 class CDocument;
@@ -103,7 +104,8 @@ public:
     // The installed package declares the program's file types and desktop entry. A program run
     // from a build tree finds them in <program folder>/desktop and, while the system does not
     // know its types yet, registers them for the user (xdg-mime, xdg-desktop-menu, in the
-    // background). bCompat has no meaning here.
+    // background; ExitInstance and the destructor wait for them, so none outlives the program).
+    // bCompat has no meaning here.
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
     UINT m_nMaxMRU = 0;
 
@@ -111,7 +113,10 @@ private:
     void StartIdleProcessing();
     // WM_DEVICECHANGE to the main window while Run runs (DeviceWatcher.h).
     void StartDeviceNotices();
+    // Waits for the registration's tools; one that hangs is ended.
+    void FinishShellRegistration();
     std::unique_ptr<pellix::ui::DeviceWatcher> m_pDeviceWatcher;
+    std::vector<std::unique_ptr<QProcess>> m_shellRegistration;
     CString m_strAppName;
     CString m_strRegistryKey, m_strProfileName;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;

@@ -180,6 +180,27 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
     EXPECT_EQ(m_messages.shown().back().caption, "Warnung");
 }
 
+TEST_F(StartupTest, TheFileTypeRegistrationEndsWithTheProgram)
+{
+    // Stand-ins for the registration tools that finish only once the profile was saved at exit.
+    const std::filesystem::path tools = m_dir / "tools";
+    std::filesystem::create_directories(tools);
+    for (const char* name : {"xdg-mime", "xdg-desktop-menu"}) {
+        WriteBytes(tools / name, "#!/bin/sh\nn=0\nwhile [ ! -e '" + DefaultProfile().string() +
+                                     "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                 "echo \"$1 $2 $3 $4\" > '" + (m_dir / name).string() + ".done'\n");
+        std::filesystem::permissions(tools / name, std::filesystem::perms::owner_all);
+    }
+    const char* path = std::getenv("PATH");
+    SetEnv("PATH", tools.string() + ":" + (path ? path : "/usr/bin:/bin"));
+    // A system that does not know the program's types yet.
+    SetEnv("XDG_DATA_DIRS", m_dir / "system");
+    ASSERT_TRUE(Start());
+    Close();
+    EXPECT_EQ(ReadBytes(m_dir / "xdg-mime.done"), "install --mode user --novendor\n");
+    EXPECT_EQ(ReadBytes(m_dir / "xdg-desktop-menu.done"), "install --mode user --novendor\n");
+}
+
 TEST_F(StartupTest, LanguagesAndTheCLocale)
 {
     CPellixApp& app = MakeApp();
