@@ -243,6 +243,25 @@ std::optional<std::string> Below(const std::string& path, const std::string& bas
     return rest;
 }
 
+struct MountMatch {
+    const NetworkMount* mount;
+    std::string rest;
+};
+
+// The mount whose `side` (its mount point or its share name) is the longest leading part of
+// `path`, with what follows it there.
+std::optional<MountMatch> DeepestMount(const std::string& path, const std::vector<NetworkMount>& mounts,
+                                       std::string NetworkMount::*side, char separator, bool noCase)
+{
+    std::optional<MountMatch> best;
+    for (const NetworkMount& m : mounts) {
+        auto rest = Below(path, m.*side, separator, noCase);
+        if (rest && (!best || (m.*side).size() > (best->mount->*side).size()))
+            best = MountMatch{&m, std::move(*rest)};
+    }
+    return best;
+}
+
 } // namespace
 
 std::string MountInfoPath()
@@ -447,18 +466,10 @@ std::vector<NetworkMount> NetworkMounts(const MountSources& sources)
 
 std::optional<std::string> ToUncPath(const std::string& nativePath, const std::vector<NetworkMount>& mounts)
 {
-    const NetworkMount* best = nullptr;
-    std::string bestRest;
-    for (const NetworkMount& m : mounts) {
-        auto rest = Below(nativePath, m.mountPoint, '/', false);
-        if (rest && (!best || m.mountPoint.size() > best->mountPoint.size())) {
-            best = &m;
-            bestRest = std::move(*rest);
-        }
-    }
-    if (!best)
+    const auto match = DeepestMount(nativePath, mounts, &NetworkMount::mountPoint, '/', false);
+    if (!match)
         return std::nullopt;
-    return best->unc + Backslashed(bestRest);
+    return match->mount->unc + Backslashed(match->rest);
 }
 
 std::optional<std::string> FromUncPath(const std::string& unc, const std::vector<NetworkMount>& mounts)
@@ -466,19 +477,11 @@ std::optional<std::string> FromUncPath(const std::string& unc, const std::vector
     const std::string name = Backslashed(unc);
     if (name.rfind("\\\\", 0) != 0)
         return std::nullopt;
-    const NetworkMount* best = nullptr;
-    std::string bestRest;
-    for (const NetworkMount& m : mounts) {
-        auto rest = Below(name, m.unc, '\\', true);
-        if (rest && (!best || m.unc.size() > best->unc.size())) {
-            best = &m;
-            bestRest = std::move(*rest);
-        }
-    }
-    if (!best)
+    auto match = DeepestMount(name, mounts, &NetworkMount::unc, '\\', true);
+    if (!match)
         return std::nullopt;
-    std::replace(bestRest.begin(), bestRest.end(), '\\', '/');
-    return best->mountPoint + bestRest;
+    std::replace(match->rest.begin(), match->rest.end(), '\\', '/');
+    return match->mount->mountPoint + match->rest;
 }
 
 std::vector<std::string> RemovableVolumes(const MountSources& sources)
