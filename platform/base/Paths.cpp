@@ -469,7 +469,9 @@ std::optional<std::string> ToUncPath(const std::string& nativePath, const std::v
     const auto match = DeepestMount(nativePath, mounts, &NetworkMount::mountPoint, '/', false);
     if (!match)
         return std::nullopt;
-    return match->mount->unc + Backslashed(match->rest);
+    // Below a share mounted at "/" (a diskless station) the rest has no separator of its own.
+    const std::string rest = !match->rest.empty() && match->rest[0] != '/' ? "/" + match->rest : match->rest;
+    return match->mount->unc + Backslashed(rest);
 }
 
 std::optional<std::string> FromUncPath(const std::string& unc, const std::vector<NetworkMount>& mounts)
@@ -481,6 +483,9 @@ std::optional<std::string> FromUncPath(const std::string& unc, const std::vector
     if (!match)
         return std::nullopt;
     std::replace(match->rest.begin(), match->rest.end(), '\\', '/');
+    // The rest brings its own separator, which a mount at "/" must not double.
+    if (match->mount->mountPoint == "/")
+        return match->rest.empty() ? std::string("/") : match->rest;
     return match->mount->mountPoint + match->rest;
 }
 

@@ -257,6 +257,29 @@ TEST(NetworkShares, MountedSharesMapToTheirNamesAndBack)
     EXPECT_TRUE(NetworkMountsFromMountInfo("").empty());
 }
 
+TEST(NetworkShares, ASystemMountedFromTheNetworkAtTheRootKeepsItsSeparators)
+{
+    // A diskless station: "/" itself is an nfs export, with a share mounted further down.
+    const std::string info = "20 1 0:20 / / rw - nfs4 server:/srv/ltsp/root rw\n"
+                             "50 20 0:50 / /mnt/profile rw - cifs //schule/profile rw\n";
+    const std::vector<NetworkMount> mounts = NetworkMountsFromMountInfo(info);
+    const struct {
+        const char* path;
+        const char* unc;
+    } cases[] = {
+        {"/mnt/profile/Anna.pdt", "\\\\schule\\profile\\Anna.pdt"},
+        {"/opt/pellix", "\\\\server\\srv\\ltsp\\root\\opt\\pellix"},
+        {"/home/lea/Anna.pdt", "\\\\server\\srv\\ltsp\\root\\home\\lea\\Anna.pdt"},
+        {"/", "\\\\server\\srv\\ltsp\\root"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::string> unc = ToUncPath(c.path, mounts);
+        ASSERT_TRUE(unc.has_value()) << c.path;
+        EXPECT_EQ(*unc, c.unc) << c.path;
+        EXPECT_EQ(FromUncPath(*unc, mounts), std::optional<std::string>(c.path)) << c.path;
+    }
+}
+
 TEST_F(EnvTest, ExtraFoldersCountAsVolumesAndOpticalDrives)
 {
     SysFixture sys("pellix-extra-");
