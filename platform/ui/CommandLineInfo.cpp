@@ -13,7 +13,10 @@ bool Exists(const std::string& path)
     return ::lstat(path.c_str(), &st) == 0;
 }
 
-// See the header: on Linux '/' starts paths as well as switches.
+// See the header: on Linux '/' starts paths as well as switches. A switch's name never holds a
+// second '/' ("/Logfile:/tmp/x.log" has it only in its value); a path below the root does,
+// whether or not its folder exists: a profile named in a missing folder is still the file the
+// learner asked for, and saying that it cannot be made there is the program's business.
 bool IsSwitch(const char* arg)
 {
     if (arg[0] == '-')
@@ -23,11 +26,8 @@ bool IsSwitch(const char* arg)
     const std::string path(arg);
     if (Exists(path))
         return false;
-    const size_t slash = path.rfind('/');
-    if (slash == 0)
-        return true; // "/CDROM": nothing is created in the root
-    struct stat st {};
-    return !(::stat(path.substr(0, slash).c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+    const std::string name = path.substr(0, path.find(':'));
+    return name.find('/', 1) == std::string::npos;
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 // Arguments arrive as Linux passes them (UTF-8) and are turned into Windows-1252 text once,
 // here; a character Windows-1252 cannot hold becomes '?'. An argument starting with '-' is a
 // switch, and so is one starting with '/' unless it is a path: a '/' argument that names an
-// existing entry, or lies in an existing folder below the root ("/home/u/new.pdt"), is a file;
-// "/p", "/CDROM", "/Title:Lesen" and "/Logfile:/tmp/x.log" stay switches. ParseParam gets a
-// switch without its leading character and bFlag TRUE.
+// existing entry, or a '/' later in its name before any ':' ("/home/u/new.pdt", even where
+// "/home/u" is missing), is a file; "/p", "/CDROM", "/Title:Lesen" and "/Logfile:/tmp/x.log" stay
+// switches. ParseParam gets a switch without its leading character and bFlag TRUE.
 //
 // The base ParseParam knows "p" (print the file), "pt" (print to the printer named next) and
 // ignores other switches; the first plain argument is the file (FileNew becomes FileOpen at the

@@ -77,6 +77,8 @@ TEST_F(CommandLineTest, ArgumentsBecomeSwitchesAndFiles)
          {{dirCp + "/\xDC" "bung.pdt", false, true}}},
         {"a new file in an existing folder", {fresh}, CCommandLineInfo::FileOpen, dirCp + "/neu \xE4.hal", "", "", "",
          {{dirCp + "/neu \xE4.hal", false, true}}},
+        {"a file in a folder that is missing", {dirCp + "/fehlt/Lea.pdt"}, CCommandLineInfo::FileOpen,
+         dirCp + "/fehlt/Lea.pdt", "", "", "", {{dirCp + "/fehlt/Lea.pdt", false, true}}},
         {"umlauts and what Windows-1252 cannot hold", {"Stra\xC3\x9F" "e\xE2\x82\xAC \xE6\x97\xA5.hal"},
          CCommandLineInfo::FileOpen, "Stra\xDF" "e\x80 ?.hal", "", "", "", {{"Stra\xDF" "e\x80 ?.hal", false, true}}},
         {"second plain argument", {"a.pdt", "b.pdt"}, CCommandLineInfo::FileOpen, "a.pdt", "", "", "",
