@@ -108,6 +108,9 @@ TEST_F(SingleInstanceTest, SecondStartHandsTheHomeworkOver)
     QProcess& peer = StartPeer({"second", kClass, "/media/stick/Anna.hal"});
     PumpUntil([&] { return peer.state() == QProcess::NotRunning; });
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "first=0");
+    // The stand-in for our window went with the second program's run, not after it.
+    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
     PumpUntil([&] { return !main.got.empty(); });
     PumpFor(500); // anything else would arrive now
     ASSERT_EQ(main.got.size(), 1u);

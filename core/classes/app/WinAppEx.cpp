@@ -139,6 +139,16 @@ CWinAppEx::~CWinAppEx()
     }
 }
 
+int CWinAppEx::ExitInstance()
+{
+    DestroyHelpWindows();
+    DestroyTranslateDialog();
+    // What the stand-in still holds for the other instance is sent as it goes.
+    m_pOtherInstance.reset();
+    m_pInstanceEndpoint.reset();
+    return CWinApp::ExitInstance();
+}
+
 CWinAppEx* AfxGetAppEx()
 {
     // Asked each time rather than kept: a test or a restarted application object never leaves a

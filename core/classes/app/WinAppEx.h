@@ -46,6 +46,10 @@ class CWinAppEx : public CWinApp {
 public:
     CWinAppEx();
     ~CWinAppEx() override;
+    // Destroys the windows the application object holds (help and translation windows, the
+    // stand-in for another instance): they must go while the platform still runs, never in the
+    // destructor of a global application object.
+    int ExitInstance() override;
 
     // --- Shared settings the application and the libraries read directly
     int m_bUserActivity = 1;

@@ -1,4 +1,6 @@
-// The other process of the single-instance tests.
+// The other process of the single-instance tests. Like the program, it keeps its application
+// object global and runs it through AfxWinMain, so what that object holds must be gone before
+// the process ends.
 //   instance_peer first <class>          holds the endpoint with a window of the class until killed
 //                                        or until its standard input closes (the test is gone)
 //   instance_peer second <class> <path>  hands the homework path over to the first instance
@@ -15,8 +17,6 @@
 
 namespace {
 
-class PeerApp : public CWinAppEx {};
-
 // The test holds our standard input open while it runs; the end of it means it is gone.
 bool TestStillThere()
 {
@@ -27,20 +27,19 @@ bool TestStillThere()
     return ::read(STDIN_FILENO, &byte, 1) > 0;
 }
 
-} // namespace
+class PeerApp : public CWinAppEx {
+public:
+    PeerApp() { m_pszAppName = "PellixTest"; }
+    int result = 2;
 
-int main(int argc, char** argv)
-{
-    if (argc < 3)
-        return 2;
-    QApplication qt(argc, argv);
-    int result = 0;
+    // Either role runs here and ends the program: nothing is left for a message loop.
+    BOOL InitInstance() override
     {
-        PeerApp app;
-        app.m_pszAppName = "PellixTest";
-        const CString className = argv[2];
-        if (std::strcmp(argv[1], "first") == 0) {
-            app.RegisterUniqueWindowClass(className, 128);
+        if (m_argc < 3)
+            return FALSE;
+        const CString className = m_argv[2];
+        if (std::strcmp(m_argv[1], "first") == 0) {
+            RegisterUniqueWindowClass(className, 128);
             CWnd main;
             main.CreateEx(0, className, "Pellix", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100), nullptr, 0);
             std::printf("ready\n");
@@ -50,19 +49,31 @@ int main(int argc, char** argv)
                 pellix::ui::PumpMessages();
             }
             main.DestroyWindow();
-        } else if (argc >= 4) {
+            result = 0;
+        } else if (m_argc >= 4) {
             CWnd* found = nullptr;
-            const BOOL first = app.FirstInstance(className, &found);
+            const BOOL first = FirstInstance(className, &found);
             if (!first && found) {
                 CRegKey key;
                 if (key.Create(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\PellixTest") == ERROR_SUCCESS &&
-                    key.SetStringValue("HaToOpen", argv[3]) == ERROR_SUCCESS)
+                    key.SetStringValue("HaToOpen", m_argv[3]) == ERROR_SUCCESS)
                     found->PostMessage(WM_USER + 12, 0, 0);
                 found->PostMessage(WM_USER + 99, 1, 2); // not part of the hand-over: dropped there
             }
             std::printf("first=%d\n", first);
+            std::fflush(stdout);
             result = first ? 1 : 0;
         }
+        return FALSE;
     }
-    return result;
+};
+
+PeerApp thePeer;
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rc = AfxWinMain(argc, argv);
+    return rc != 0 ? rc : thePeer.result;
 }
