@@ -82,6 +82,7 @@ BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
     ON_WM_CREATE()
     ON_WM_CLOSE()
     ON_WM_DEVICECHANGE()
+    ON_WM_TIMER()
     ON_COMMAND(ID_LOESCHEN, OnLoeschen)
     ON_COMMAND(ID_UMBENENNEN, OnUmbenennen)
     ON_COMMAND(ID_NACH_OBEN, OnNachOben)
@@ -558,13 +559,45 @@ void CMainFrame::BroadcastProfile(const char* type)
 LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
 {
     CWinAppEx* app = App();
-    // Dropped while one of our modal dialogs runs: the close would pull the frame from under it.
-    if (!app || app->m_bModalDialog != 1)
+    if (!app)
         return 0;
     const auto* text = reinterpret_cast<const CString*>(lParam);
-    MessageBox(text ? text->GetString() : "", CStringEx(kIdsError), MB_OK | MB_ICONERROR);
-    PostMessage(WM_CLOSE);
+    const CString reason = text ? *text : CString();
+    // While one of our modal dialogs runs, the close would pull the frame from under it. The
+    // request is said only once and the server has already freed this station's profile for
+    // the others, so it waits for the dialog's end instead of being dropped.
+    if (app->m_bModalDialog != 1) {
+        m_strPendingNetworkQuit = reason;
+        if (!m_bNetworkQuitPending) {
+            m_bNetworkQuitPending = true;
+            SetTimer(kPendingNetworkQuitTimer, kPendingNetworkQuitCheckMs, nullptr);
+        }
+        return 0;
+    }
+    EndForLostServer(reason);
     return 0;
+}
+
+void CMainFrame::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kPendingNetworkQuitTimer) {
+        CFrameWnd::OnTimer(nIDEvent);
+        return;
+    }
+    CWinAppEx* app = App();
+    if (app && app->m_bModalDialog != 1)
+        return; // the dialog still runs
+    EndForLostServer(m_strPendingNetworkQuit);
+}
+
+void CMainFrame::EndForLostServer(const CString& reason)
+{
+    if (m_bNetworkQuitPending) {
+        KillTimer(kPendingNetworkQuitTimer);
+        m_bNetworkQuitPending = false;
+    }
+    MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
+    PostMessage(WM_CLOSE);
 }
 
 LRESULT CMainFrame::OnNetworkCommand(WPARAM /*wParam*/, LPARAM lParam)

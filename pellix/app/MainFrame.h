@@ -124,6 +124,7 @@ protected:
     afx_msg void OnUpdateFilePrintPreview(CCmdUI* pCmdUI);
     afx_msg LRESULT OnFrameCommand(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNetworkQuit(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnNetworkCommand(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnDeviceChange(UINT nEventType, DWORD_PTR dwData);
     DECLARE_MESSAGE_MAP()
@@ -135,5 +136,13 @@ private:
     // Hands a command to the right-hand view when it is of the named class.
     void RouteToRightView(const char* className, UINT nID);
     void BroadcastProfile(const char* type);
+    // Says why network mode ended and closes the program.
+    void EndForLostServer(const CString& reason);
+
+    // A lost server's end request that came while a dialog ran, looked at again until it is over.
+    static constexpr UINT_PTR kPendingNetworkQuitTimer = 0x4E51;
+    static constexpr UINT kPendingNetworkQuitCheckMs = 200;
+    bool m_bNetworkQuitPending = false;
+    CString m_strPendingNetworkQuit;
     PrintRoute RightViewPrintRoute(UINT nCommand) const;
 };

@@ -99,19 +99,21 @@ TEST_F(FrameStations, ALostServerClosesTheProgramUnlessADialogRuns)
     ASSERT_TRUE(idle->ready);
     EXPECT_EQ(NextCommand(*busy), "frame 15 USER_LOGON_PROFILE*<PROFILE>" + Profiles() + "Anna.pdt</PROFILE>*?");
 
-    // While the options dialog runs the program is not dialog-free: the end request is dropped,
-    // with no box, and the program goes on once the dialog ends.
-    ASSERT_EQ(busy->Call({"options"}), "0");
-    m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_a'");
-    EXPECT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(busy->Call({"endmodal"}), "0");
-
     // Dialog-free, the program says why and closes.
     m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_b'");
     EXPECT_EQ(NextCommand(*idle), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
     EXPECT_EQ(NextCommand(*idle), "frame 14 Die Verbindung zum Server ist abgebrochen.");
     EXPECT_EQ(NextCommand(*idle), "ended");
-    EXPECT_EQ(busy->Call({"tree", "/none"}), "0 ") << "the busy station still runs";
+
+    // While the options dialog runs the program is not dialog-free: the end request waits, with
+    // no box, and is carried out once the dialog is over. The server freed the profile for the
+    // other stations already, so the program must not go on with it.
+    ASSERT_EQ(busy->Call({"options"}), "0");
+    m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_a'");
+    EXPECT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(busy->Call({"endmodal"}), "0");
+    EXPECT_EQ(NextCommand(*busy), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*busy), "ended");
 }
 
 } // namespace

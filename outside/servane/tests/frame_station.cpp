@@ -11,7 +11,7 @@
 //   homework <path>               writes a small homework file there     -> ok <1 when written>
 //   tree <path>                   once posted messages ran               -> ok <path in the tree 0|1> <chosen homework>
 //   options                       opens the options dialog               -> ok <dialog-free flag>, once it shows
-//   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, once it ended
+//   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, at once
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
 #include "outside/servane/tests/StationIo.h"
@@ -192,11 +192,11 @@ int main(int argc, char** argv)
                 servane_testing::WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
                                            [&app] { Say("ok " + std::to_string(app.m_bModalDialog)); });
             } else if (command == "endmodal") {
+                // Answered before the dialog's loop returns: what the program does once the
+                // dialog is over comes after this line.
                 if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
                     dialog->reject();
-                servane_testing::WhenReady(
-                    [&app] { return !QApplication::activeModalWidget() && app.m_bModalDialog == 1; },
-                    [&sink] { Say("ok " + std::to_string(sink.Shown())); });
+                Say("ok " + std::to_string(sink.Shown()));
             } else {
                 Say("error unknown command " + command);
             }
