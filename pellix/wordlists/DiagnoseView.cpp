@@ -2,6 +2,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "boxtree/BoxtreeFrame.h"
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "outside/diagnose/DiagnoseFenster.h"
@@ -553,7 +554,10 @@ void CDiagnoseView::RunExercise()
         return;
     }
 
-    app->m_bModalDialog = 1;
+    // A network end request waits while the task dialog and the exercise run: a close delivered
+    // by their modal loops would free this pane under the run. It is answered once the run's
+    // results are in the profile.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     doc->m_bExerciseRunning = 1;
     m_pListTree->EnableTips(FALSE);
 
