@@ -8,6 +8,7 @@
 #include "outside/servane/LogonDialog.h"
 #include "outside/servane/PgConnection.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
@@ -304,11 +305,17 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
         Write(buffer, kServanePathBufferSize, "Keine Verbindung zum Server");
         return 0;
     }
-    const fs::path folder(Utf8(root));
+    // The program names the folder as the stations share it: "\\server\share\Profiles" once its
+    // server folder lies on a mounted share. That name stays the profiles' name (their locks are
+    // the same at every station); the folder is read where the share is mounted here.
+    std::string shared = Utf8(root);
+    std::replace(shared.begin(), shared.end(), '\\', '/');
+    const fs::path folder(shared);
+    const fs::path listed(pellix::ToNativePath(root));
     const std::vector<std::string> exts = SplitExtensions(Utf8(extensions));
     std::vector<servane::ProfileEntry> entries;
     std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
+    for (const fs::directory_entry& e : fs::directory_iterator(listed, ec)) {
         const std::string name = e.path().filename().string();
         if (e.is_regular_file(ec) && HasExtension(name, exts))
             entries.push_back({name, ProfileInUse((folder / name).string())});

@@ -152,6 +152,32 @@ TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
     fs::remove_all(root);
 }
 
+TEST_F(ServaneServer, ProfilesOnAShareAreListedWhereItIsMountedAndHeldByTheirShareName)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("servane_share_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "mnt/profile/Profiles");
+    for (const char* name : {"Anna.pdt", "Ben.pdt"})
+        std::ofstream(dir / "mnt/profile/Profiles" / name) << "x";
+    const fs::path table = dir / "mountinfo";
+    std::ofstream(table) << "22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                         << "50 22 0:50 / " << (dir / "mnt/profile").string() << " rw - cifs //schule/profile rw\n";
+    Station a("station_a", table.string());
+    Station b("station_b", table.string());
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+
+    // The program hands over its server folder as the share name the mount table gives it.
+    EXPECT_EQ(a.Call({"logon", "\\\\schule\\profile\\Profiles", ".pdt", "0", "Anna.pdt"}),
+              "1 //schule/profile/Profiles/Anna.pdt");
+    EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1", "item Ben.pdt 1"}));
+    // Typed as a new name at B, the profile is still the one A holds.
+    EXPECT_EQ(b.Call({"logon", "//schule/profile/Profiles", ".pdt", "2", "Anna.pdt"}),
+              "0 Das Profil Anna.pdt ist in Benutzung.");
+    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 1", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
+    fs::remove_all(dir);
+}
+
 TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
 {
     const std::string idA = "{11111111-2222-3333-4444-555555555555}";
