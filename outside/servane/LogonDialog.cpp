@@ -42,8 +42,12 @@ std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entrie
         return std::nullopt;
     if (newName && !newName->text().trimmed().isEmpty())
         return newName->text().trimmed().toStdString();
-    if (QListWidgetItem* item = list->currentItem(); item && (item->flags() & Qt::ItemIsEnabled))
-        return item->data(Qt::UserRole).toString().toStdString();
+    // Only the learner's own choice counts: the list's current row is where the focus happens to
+    // rest (the first free profile once the list has the focus), and logging on there would make
+    // this station another learner.
+    for (QListWidgetItem* item : list->selectedItems())
+        if (item->flags() & Qt::ItemIsEnabled)
+            return item->data(Qt::UserRole).toString().toStdString();
     return std::nullopt;
 }
 

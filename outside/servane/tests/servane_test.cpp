@@ -178,6 +178,27 @@ TEST_F(ServaneServer, ProfilesOnAShareAreListedWhereItIsMountedAndHeldByTheirSha
     fs::remove_all(dir);
 }
 
+TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("servane_choice_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* name : {"Anna.pdt", "Ben.pdt"})
+        std::ofstream(root / name) << "x";
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+
+    // Asked at B, where Anna's profile is in use, the learner confirms without choosing one:
+    // the free profile the list shows first is no choice.
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", ""}), "0 Keine Anmeldung");
+    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", "Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
+    fs::remove_all(root);
+}
+
 TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
 {
     const std::string idA = "{11111111-2222-3333-4444-555555555555}";
