@@ -370,6 +370,17 @@ BOOL CPellixApp::InitInstance()
         // A profile that is not there yet is made new under that name.
         if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen && !m_strProfilePath.Exist())
             cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+        // ... unless its folder is missing: the learner's work would be lost at the first save.
+        const CFileName folder = m_strProfilePath.GetPath();
+        if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !folder.IsEmpty() && !folder.IsDir()) {
+            if (!cmdInfo.m_strSplashTitle.IsEmpty())
+                CloseSpashScreen(cmdInfo.m_strSplashTitle);
+            ::MessageBox(nullptr,
+                         pellix::FromUtf8("Das Profil \"") + m_strProfilePath +
+                             pellix::FromUtf8("\" kann dort nicht angelegt werden: den Ordner gibt es nicht."),
+                         pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
+            return FALSE;
+        }
     } else if (network) {
         NetworkLogon(cmdInfo);
     } else if (m_strProfilePath.Exist()) {

@@ -95,6 +95,19 @@ TEST_F(StartupTest, AProfileNamedOnTheCommandLineIsTheOneSaved)
     EXPECT_EQ(Profile()->GetPathName(), Native(lea));
 }
 
+TEST_F(StartupTest, AProfileNamedInAMissingFolderIsReportedAndNothingStarts)
+{
+    const std::filesystem::path lea = m_dir / "fehlt/lea.pdt";
+    EXPECT_FALSE(Start({lea.string()}));
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_NE(m_messages.shown()[0].text.Find(Native(lea)), -1) << m_messages.shown()[0].text.GetString();
+    EXPECT_NE(m_messages.shown()[0].text.Find("kann dort nicht angelegt werden"), -1);
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    Close();
+    EXPECT_FALSE(std::filesystem::exists(lea.parent_path()));
+    EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
+}
+
 TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
 {
     MakeApp();
