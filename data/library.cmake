@@ -55,4 +55,9 @@ if(PELLIX_TESTS)
     CRAFTBAY_TEST_DATA="${PROJECT_SOURCE_DIR}/craftbay/tests/data"
     CRAFTBAY_FAKES="${CMAKE_BINARY_DIR}/craftbay-test"
     CRAFTBAY_BIN="${CMAKE_BINARY_DIR}/bin")
+  # The print station prints a demo chapter whose file name holds an umlaut.
+  if(TARGET pellix_print_tests)
+    add_dependencies(pellix_print_tests pellix_library)
+    target_compile_definitions(pellix_print_tests PRIVATE DEMO_LIBRARY="${library_image}")
+  endif()
 endif()

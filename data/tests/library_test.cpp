@@ -3,6 +3,7 @@
 // the same bytes, and installing adds only what is missing.
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
+#include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/String.h"
 
@@ -302,6 +303,50 @@ namespace {
 TEST(TranslationTables, EveryLibrarysResourceTextHasAnEnglishEntry)
 {
     translation_check::CheckEnglishTable(fs::path(LIBRARY_BOOKS).parent_path());
+}
+
+// The reading window's help page names the keys the reading window acts on (Space, Right, Left,
+// Page Down/Up, Up/Down for the contrast, Ctrl for the reading bar, Pause, Esc) and no key it
+// does not have: the speed is chosen in the reading bar.
+std::string PlainRtf(const std::string& rtf)
+{
+    std::string text;
+    for (size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf.compare(i, 2, "\\'") == 0 && i + 3 < rtf.size()) {
+            text += static_cast<char>(std::stoi(rtf.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            text += rtf[i];
+        }
+    }
+    return pellix::Cp1252ToUtf8(text);
+}
+
+TEST(HelpPages, ReadingWindowPageNamesItsKeys)
+{
+    const struct {
+        const char* lang;
+        std::vector<const char*> named, absent;
+    } pages[] = {
+        {"de_DE",
+         {"Leertaste:", "Pfeil nach rechts:", "Pfeil nach links:", "Bild ab und Bild auf:",
+          "Pfeil nach oben und Pfeil nach unten:", "Strg:", "Pause:", "Esc:"},
+         {"Plus", "Minus"}},
+        {"en_US",
+         {"Space bar:", "Right arrow:", "Left arrow:", "Page Down and Page Up:", "Up arrow and Down arrow:", "Ctrl:",
+          "Pause:", "Escape:"},
+         {"Plus", "plus", "minus"}},
+    };
+    for (const auto& page : pages) {
+        SCOPED_TRACE(page.lang);
+        const std::string text =
+            PlainRtf(ReadBytes(fs::path(LIBRARY_BOOKS).parent_path() / "Anweisungen" / page.lang / "Lesefenster.rtf"));
+        ASSERT_FALSE(text.empty());
+        for (const char* key : page.named)
+            EXPECT_NE(text.find(key), std::string::npos) << key;
+        for (const char* word : page.absent)
+            EXPECT_EQ(text.find(word), std::string::npos) << word;
+    }
 }
 
 } // namespace

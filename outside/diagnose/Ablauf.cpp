@@ -36,13 +36,20 @@ const CString& CDiagnoseAblauf::GetWord() const
 
 void CDiagnoseAblauf::Start()
 {
+    // A pass is one word shown. The list is gone through in shuffled rounds until the passes
+    // are used up: a long list shows a new choice of its words each run, a short one comes round
+    // again, and the count the learner set is the length of the run whatever the list's size.
     m_Order.clear();
-    const int passes = std::clamp(m_Settings.m_nPassCount, 1, kMaxPasses);
-    std::vector<int> pass(m_Words.size());
-    std::iota(pass.begin(), pass.end(), 0);
-    for (int p = 0; p < passes; ++p) {
-        std::shuffle(pass.begin(), pass.end(), m_Rng);
-        m_Order.insert(m_Order.end(), pass.begin(), pass.end());
+    const size_t passes = static_cast<size_t>(std::clamp(m_Settings.m_nPassCount, 1, kMaxPasses));
+    std::vector<int> round(m_Words.size());
+    std::iota(round.begin(), round.end(), 0);
+    while (!round.empty() && m_Order.size() < passes) {
+        std::shuffle(round.begin(), round.end(), m_Rng);
+        // Never the same word twice in a row where two rounds meet.
+        if (!m_Order.empty() && round.size() > 1 && round.front() == m_Order.back())
+            std::swap(round.front(), round.back());
+        const size_t take = std::min(round.size(), passes - m_Order.size());
+        m_Order.insert(m_Order.end(), round.begin(), round.begin() + static_cast<std::ptrdiff_t>(take));
     }
     m_Statistik = CDiagnoseStatistik();
     m_Statistik.m_nTestType = m_Settings.m_eTestType;

@@ -6,6 +6,7 @@
 #include "Templates_p.h"
 #include "boxtree/BoxtreeFrame.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/DC.h"
@@ -52,6 +53,7 @@ const bool g_registered = [] {
         t.items.push_back({"BUTTON", {}, D::IDC_CHOICE0 + i, 12 + i * 101, 230, 95, 20, WS_CHILD | WS_TABSTOP});
     t.items.push_back({"EDIT", {}, D::IDC_INPUT, 110, 232, 200, 16, WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL});
     t.items.push_back(Button("Einstellungen", D::IDC_BAR_TOGGLE, 4, 4, 60, 14));
+    t.items.push_back(Label(nullptr, 372, 6, 44, 10, D::IDC_PROGRESS, WS_VISIBLE | SS_RIGHT));
     t.items.push_back({"STATIC", pellix::ui::Text("Wort (ms)"), -1, 70, 6, 40, 10, WS_CHILD});
     t.items.push_back({"EDIT", {}, D::IDC_BAR_WORD, 110, 4, 36, 14, WS_CHILD | WS_BORDER | WS_TABSTOP});
     t.items.push_back({"STATIC", pellix::ui::Text("Pause (ms)"), -1, 152, 6, 40, 10, WS_CHILD});
@@ -319,6 +321,9 @@ void CDiagnoseFenster::Refresh()
             button->SetWindowText(choices[static_cast<size_t>(i)]);
         button->ShowWindow(show ? SW_SHOW : SW_HIDE);
     }
+    CString progress;
+    progress.Format("%d / %d", std::min(run.GetIndex() + 1, run.GetTotal()), run.GetTotal());
+    SetDlgItemText(IDC_PROGRESS, progress);
     CWnd* input = GetDlgItem(IDC_INPUT);
     const bool typing = answering && run.GetMode() == CDiagnoseAblauf::Typing;
     if (typing && !input->IsWindowVisible()) {
@@ -339,6 +344,15 @@ void CDiagnoseFenster::OnTimer(UINT_PTR nIDEvent)
         Refresh();
     if (m_pAblauf->IsFinished()) {
         KillTimer(kTimerId);
+        // The run came to its end (Escape ends it elsewhere): the learner sees how it went.
+        const CDiagnoseStatistik& stat = m_pAblauf->GetStatistic();
+        if (stat.GetNEntries() > 0) {
+            CString format = Str(kIdRunResult);
+            pellix::TranslateText(format);
+            CString result;
+            result.Format(format, stat.GetNRight(), stat.GetNEntries());
+            MessageBox(result, m_strTitel, MB_OK | MB_ICONINFORMATION);
+        }
         EndDialog(IDOK);
     }
 }

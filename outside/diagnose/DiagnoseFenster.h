@@ -1,8 +1,9 @@
 #pragma once
 // The exercise window. Constructing it makes no window: the program builds temporary ones to
 // ask for the run parameters and whether a list suits the settings. DoModal prepares the run
-// (CDiagnoseAblauf), shows it, and afterwards updates the card box and, in a homework, appends
-// the results to the task frame's "Daten".
+// (CDiagnoseAblauf), shows it with how far it has come, says at its end how many words were
+// right, and afterwards updates the card box and, in a homework, appends the results to the task
+// frame's "Daten".
 #include "Ablauf.h"
 #include "Einstellungen.h"
 #include "WortListe.h"
@@ -51,6 +52,7 @@ public:
         IDC_BAR_FONT = 2628,
         IDC_BAR_APPLY = 2629,
         IDC_BAR_TOGGLE = 2630,
+        IDC_PROGRESS = 2631, // "12 / 30": the word shown of the words of the run
     };
     static constexpr UINT_PTR kTimerId = 1;
 

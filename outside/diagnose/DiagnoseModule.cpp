@@ -20,6 +20,7 @@ struct DiagnoseModule {
             {2413, "Selbständig (Auswahl)"},
             {2414, "Selbständig (Eingabe)"},
             {2415, "Karteikasten"},
+            {2416, "Übung beendet: %d von %d Wörtern richtig."},
         });
     }
 };

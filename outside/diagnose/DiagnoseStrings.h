@@ -15,6 +15,7 @@ inline constexpr unsigned kIdModeAlone = 2412;
 inline constexpr unsigned kIdModeChoice = 2413;
 inline constexpr unsigned kIdModeTyping = 2414;
 inline constexpr unsigned kIdCardBoxDefault = 2415;
+inline constexpr unsigned kIdRunResult = 2416; // right answers, words shown
 
 // A string of this library (or of the application's chain).
 CString Str(unsigned id);

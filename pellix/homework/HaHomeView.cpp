@@ -10,6 +10,11 @@
 #include "pellix/homework/HomeworkPaneRules.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/QtSink.h"
+
+#include <algorithm>
 
 using namespace pellix::homework;
 
@@ -162,8 +167,52 @@ void CHaHomeView::SendHomeworkBack(const COleDateTime& today)
     mail.Subject(subject);
     mail.Text(body);
     mail.Attach(path, nullptr);
-    if (mail.Send(0))
+    if (mail.Send(0)) {
         MessageBox(pellix::panes::TranslatedText(kIdsMailSent), pellix::panes::TranslatedText(kIdsHomework), MB_OK);
+        return;
+    }
+    OfferToSaveInstead(path);
+}
+
+namespace {
+
+CString Translated(const char* utf8)
+{
+    CString text = pellix::ui::Text(utf8);
+    pellix::TranslateText(text);
+    return text;
+}
+
+} // namespace
+
+// No mail program took the mail (none set up, or it failed): the learner hears so and may save
+// the homework somewhere, a stick or a folder, to send it another way.
+void CHaHomeView::OfferToSaveInstead(const CString& path)
+{
+    const CString caption = pellix::panes::TranslatedText(kIdsHomework);
+    if (MessageBox(Translated("Die Hausaufgabe konnte keinem E-Mail-Programm übergeben werden. Auf diesem Rechner "
+                              "ist wohl keines eingerichtet.\r\n\r\nMöchten Sie die Hausaufgabe stattdessen "
+                              "speichern, um sie selbst zu verschicken?"),
+                   caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        return;
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    const CString name = path.Mid(slash + 1);
+    const int dot = name.ReverseFind('.');
+    const CString ext = dot > 0 ? name.Mid(dot + 1) : CString();
+    CString filter = Translated("Hausaufgabe");
+    filter += ext.IsEmpty() ? CString("|*.*||") : " (*." + ext + ")|*." + ext + "||";
+    CFileDialog dialog(FALSE, ext.IsEmpty() ? nullptr : ext.GetString(), name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       filter, this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString target = dialog.GetPathName();
+    // The copy is written beside the target and renamed into place: never a half-written file.
+    // Chosen as the file itself, it is already there.
+    if (!CopyFile(path, target, FALSE) && GetLastError() != ERROR_SHARING_VIOLATION) {
+        MessageBox(Translated("Die Hausaufgabe konnte dort nicht gespeichert werden."), caption, MB_OK | MB_ICONERROR);
+        return;
+    }
+    MessageBox(Translated("Die Hausaufgabe wurde gespeichert."), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void CHaHomeView::AdaptList()

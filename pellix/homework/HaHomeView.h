@@ -56,4 +56,6 @@ protected:
 private:
     void FillTasks(CLeftView* tree, HTREEITEM homeworkNode, CBoxtreeDoc& homework);
     void AdaptList();
+    // After a mail no mail program took: says so and offers to save a copy of the file.
+    void OfferToSaveInstead(const CString& path);
 };

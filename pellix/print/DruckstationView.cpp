@@ -10,6 +10,7 @@
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/print/PrintRules.h"
 #include "pellix/reading/TreeBookCtrl.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/ContextHelp.h"
 
@@ -53,10 +54,11 @@ std::vector<CWortPrint> SampleWords()
     return words;
 }
 
+// The path is Windows-1252 text as the tree composes it; the disk names are UTF-8.
 bool FileExists(const CString& path)
 {
     std::error_code ec;
-    return !path.IsEmpty() && std::filesystem::is_regular_file(std::filesystem::path(path.GetString()), ec);
+    return !path.IsEmpty() && std::filesystem::is_regular_file(pellix::ToNativePath(path), ec);
 }
 
 // The maker's web address for the page header: the machine setting "Webadresse", empty when not set.
@@ -413,11 +415,15 @@ BOOL CDruckstationView::LoadChapterForPrint()
 
 int CDruckstationView::LayoutWords(CRect rect, CDC* pDC)
 {
-    // The chapter keeps its layout once made (its first word's page is -1 until then).
+    // The chapter keeps its layout once made (its first word's page is -1 until then), as long
+    // as it is printed on the same body: a printer chosen in the preview may have another page
+    // or resolution, and the positions are device units.
     const bool sample = m_pWords == m_pSampleWords.get();
-    if (!sample && m_nWords > 0 && m_pWords[0].m_nPage != -1)
+    if (!sample && m_nWords > 0 && m_pWords[0].m_nPage != -1 && ::EqualRect(&rect, &m_rectLaidOut))
         return m_pWords[m_nWords - 1].m_nPage;
     m_device.Bind(pDC);
+    if (!sample)
+        m_rectLaidOut = rect;
     return pellix::print::LayoutWords(m_pWords, m_nWords, rect, pDC, m_device, m_nLayoutFlags,
                                       sample ? 1.0 : m_dLineSpacing);
 }
@@ -447,6 +453,9 @@ void CDruckstationView::DrawWords(CRect rect, CDC* pDC, CPrintInfo* pInfo)
     }
     std::unique_ptr<CPen> arcPen(CreateArcPen(pDC));
     pDC->SelectObject(arcPen.get());
+    // The kept sizes belong to the font and device they were measured on: the form's sample
+    // is measured on the screen between two print runs of a preview.
+    m_device.Bind(pDC);
     const int pages = LayoutWords(rect, pDC);
     if (pInfo) {
         m_nPages = pages;

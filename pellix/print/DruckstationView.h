@@ -40,7 +40,8 @@ public:
     // The selected chapter's words for printing; FALSE (and nothing to print) without a chapter
     // or without its segmentation.
     BOOL LoadChapterForPrint();
-    // Page count of the words in rect; the chapter is laid out once, the sample every time.
+    // Page count of the words in rect; the chapter is laid out once per body rectangle, the
+    // sample every time.
     int LayoutWords(CRect rect, CDC* pDC);
     void DrawPageHeader(CDC* pDC, CPrintInfo* pInfo);
     // The current page's words (all of them without print info) in rect.
@@ -123,6 +124,8 @@ private:
     // The preview draws the sample in place of the chapter's words; these point at what is drawn.
     CWortPrint* m_pWords = nullptr;
     int m_nWords = 0;
+    // The body the chapter's words were laid out on.
+    CRect m_rectLaidOut;
     // Measures and paints the words; sizes are kept while the font stays.
     CCachingWortPrintDevice m_device;
 };

@@ -7,6 +7,7 @@
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WinApp.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QPageLayout>
@@ -136,7 +137,7 @@ bool ScriptedDialogSink::PrintDialog(HWND, QPrinter* printer)
     if (!a)
         return false;
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(pellix::Cp1252ToUtf8(a->View())));
+    printer->setOutputFileName(QString::fromStdString(pellix::ToNativePath(*a)));
     return true;
 }
 

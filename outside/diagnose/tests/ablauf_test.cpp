@@ -1,4 +1,4 @@
-// The exercise run on the virtual clock: order and passes, the three answer modes, the timing
+// The exercise run on the virtual clock: order and passes (a pass is one word shown), the three answer modes, the timing
 // of the two kinds of showing, speaking, the card box and the homework results.
 #include "boxtree/BoxtreeFrame.h"
 #include "outside/diagnose/Ablauf.h"
@@ -81,7 +81,7 @@ TEST(DiagnoseAblauf, EveryAnswerModeRecordsOneEntryPerShownWord)
     };
     for (const Case& c : cases) {
         pellix::ui::VirtualClock clock;
-        CEinstellungenDialog s = Settings(4, 2);
+        CEinstellungenDialog s = Settings(4, 6);
         s.m_nDistractorIndex = c.distractors;
         CDiagnoseAblauf run(s, kWords, c.mode, 7);
         run.Start();
@@ -89,10 +89,46 @@ TEST(DiagnoseAblauf, EveryAnswerModeRecordsOneEntryPerShownWord)
         const CDiagnoseStatistik& stat = run.GetStatistic();
         EXPECT_EQ(stat.GetNEntries(), 6) << c.what;
         EXPECT_EQ(stat.GetNRight(), c.right) << c.what;
-        // Each word once per pass.
+        // Six passes over three words: each word twice.
         for (const CString& w : kWords)
             EXPECT_EQ(std::count_if(stat.m_Entries.begin(), stat.m_Entries.end(), [&](const auto& e) { return e.word == w; }), 2)
                 << c.what;
+    }
+}
+
+TEST(DiagnoseAblauf, APassIsOneWordShown)
+{
+    // The run is as long as the passes set, whatever the list's length: a short list comes round
+    // again (each word as often as the others, give or take one, never twice in a row), a long
+    // one shows a choice of its words, each once.
+    const struct {
+        int words, passes;
+    } cases[] = {{11, 30}, {3, 10}, {50, 30}, {1, 4}, {5, 1}, {0, 30}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.words << " words, " << c.passes << " passes");
+        std::vector<CString> words;
+        for (int i = 0; i < c.words; ++i)
+            words.push_back(CString("W") + CString(std::to_string(i).c_str()));
+        pellix::ui::VirtualClock clock;
+        CEinstellungenDialog s = Settings(4, c.passes);
+        CDiagnoseAblauf run(s, words, CDiagnoseAblauf::Supervised, 11);
+        run.Start();
+        const int total = c.words ? c.passes : 0;
+        EXPECT_EQ(run.GetTotal(), total);
+        std::vector<CString> shown;
+        AnswerAll(clock, run, [&](CDiagnoseAblauf& r) {
+            shown.push_back(r.GetWord());
+            return r.AnswerKey(true);
+        });
+        ASSERT_EQ(static_cast<int>(shown.size()), total);
+        for (size_t i = 1; i < shown.size() && c.words > 1; ++i)
+            EXPECT_NE(shown[i], shown[i - 1]) << i;
+        const int fewest = c.passes / std::max(c.words, 1);
+        for (const CString& w : words) {
+            const auto n = std::count(shown.begin(), shown.end(), w);
+            EXPECT_GE(n, fewest) << w.GetString();
+            EXPECT_LE(n, fewest + 1) << w.GetString();
+        }
     }
 }
 
@@ -118,7 +154,7 @@ TEST(DiagnoseAblauf, FlashAndShiftedShowingFollowTheClock)
     EXPECT_EQ(a.GetStatistic().m_Entries[0].reactionMs, 100);
 
     // Shifted kind: pause, then alternating sides; settings changed during the run apply.
-    CEinstellungenDialog shifted = Settings(9);
+    CEinstellungenDialog shifted = Settings(9, 3);
     CDiagnoseAblauf b(shifted, kWords, CDiagnoseAblauf::Supervised, 3);
     b.Start();
     EXPECT_EQ(b.GetPhase(), CDiagnoseAblauf::Pause);
@@ -192,7 +228,7 @@ TEST(DiagnoseAblauf, CardBoxAndHomeworkResultsAfterARun)
     auto run = [&](const std::function<bool(const CString&)>& right) {
         pellix::ui::VirtualClock clock;
         CDiagnoseFenster window(nullptr, "", listPath.c_str(), "", "", "", 0, 1);
-        window.GetDlgSet() = Settings(4);
+        window.GetDlgSet() = Settings(4, 3);
         window.m_nRunContext = 3;
         window.m_pTaskFrame = &task;
         window.OpenZettelKastenFile(boxPath.c_str());

@@ -1,5 +1,6 @@
 // Each dialog opens offscreen and answers a scripted click or key; the exercise window runs a
-// short supervised and a choice run to the end, and ends early on Escape.
+// short supervised and a choice run to the end, counting the words and saying at the end how
+// many were right, and ends early on Escape.
 #include "boxtree/BoxtreeFrame.h"
 #include "outside/diagnose/AufgabenDialog.h"
 #include "outside/diagnose/DiagnoseFenster.h"
@@ -202,8 +203,10 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
         s.m_nFixationTimeMs = 10;
         s.m_nWordDisplayMs = c.displayMs;
         s.m_nFontSizePx = 72;
-        s.m_nPassCount = 2;
+        s.m_nPassCount = 6;
         s.SetRunParameters(c.selection, 3);
+        m_sink.Clear();
+        std::vector<CString> progress;
         bool shot = c.shot == nullptr;
         // The run's phases and the window's timer follow this clock: each step moves it 10 ms and
         // then looks and presses, so no phase can pass unseen however slowly the test runs.
@@ -217,6 +220,10 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
                     window.UpdateWindow();
                     SaveScreenshot(window, c.shot);
                 }
+                CString shownProgress;
+                window.GetDlgItemText(CDiagnoseFenster::IDC_PROGRESS, shownProgress);
+                if (progress.empty() || progress.back() != shownProgress)
+                    progress.push_back(shownProgress);
                 if (shot)
                     Key(&window, c.key);
             }
@@ -231,6 +238,18 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
         EXPECT_EQ(result, c.escape ? IDCANCEL : IDOK) << c.what;
         ASSERT_NE(window.GetStatistic(), nullptr);
         EXPECT_EQ(window.GetStatistic()->GetNEntries(), c.entries) << c.what;
+        if (c.escape) {
+            // Ended by the learner: no result box.
+            EXPECT_TRUE(m_sink.shown().empty()) << c.what;
+            continue;
+        }
+        // The window counted the words up to the last, and the end says how it went.
+        EXPECT_EQ(progress, (std::vector<CString>{"1 / 6", "2 / 6", "3 / 6", "4 / 6", "5 / 6", "6 / 6"})) << c.what;
+        ASSERT_EQ(m_sink.shown().size(), 1u) << c.what;
+        CString told;
+        told.Format("\xDC" "bung beendet: %d von 6 W\xF6rtern richtig.", window.GetStatistic()->GetNRight());
+        EXPECT_EQ(m_sink.shown()[0].text, told) << c.what;
+        EXPECT_EQ(m_sink.shown()[0].caption, "Wortschatz") << c.what;
     }
     std::filesystem::remove_all(dir);
 }

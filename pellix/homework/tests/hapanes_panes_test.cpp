@@ -20,6 +20,7 @@
 #include "pellix/tree/LeftView.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
+#include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/ui.h"
 
@@ -383,6 +384,7 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
         SCOPED_TRACE(c.exitCode);
         const fs::path log = InstallMailProgram(c.exitCode);
         m_messages.Clear();
+        m_messages.QueueAnswer(IDNO); // a failed mail offers to save the file instead: not now
         Overview()->SendHomeworkBack(COleDateTime(2026, 3, 12, 9, 15, 0));
         const std::vector<std::string> args = Lines(log);
         ASSERT_EQ(args.size(), 8u);
@@ -401,7 +403,8 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
                       "Bearbeitete Hausaufgabe erfolgreich an das E-Mail-System übertragen."_cp1252);
             EXPECT_EQ(m_messages.shown()[0].caption, CString("Hausaufgabe"));
         } else {
-            EXPECT_TRUE(m_messages.shown().empty());
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            EXPECT_EQ(m_messages.shown()[0].type & MB_TYPEMASK, MB_YESNO);
         }
     }
     // The button sends with today's date.
@@ -518,4 +521,51 @@ TEST_F(HomeworkPanesTest, SearchDamagedAndNotUsablePages)
     invalid->SendMessage(WM_COMMAND, MAKEWPARAM(CInvalidHausaufgabe::kReload, BN_CLICKED), 0);
     m_clock.Settle();
     EXPECT_EQ(g_refreshes, 1);
+}
+
+// Without a mail program the learner is told so and may save the homework elsewhere instead.
+TEST_F(HomeworkPanesTest, MailBackWithoutAMailProgramOffersToSaveTheHomework)
+{
+    pellix::ui::ScriptedDialogSink dialogs;
+    pellix::ui::SetDialogSink(&dialogs);
+    const fs::path file = m_dir / "stick" / "Lea 12.03.2023.hal";
+    WriteHomework(file, {});
+    Open();
+    ASSERT_NE(Load(file), nullptr);
+    ASSERT_NE(Overview(), nullptr);
+    fs::create_directories(m_dir / "no-mail-program");
+    setenv("PATH", (m_dir / "no-mail-program").c_str(), 1);
+    fs::create_directories(m_dir / "Ablage");
+
+    const fs::path saved = m_dir / "Ablage" / "Lea zurück.hal";
+    struct Case {
+        const char* what;
+        int answer;
+        std::optional<CString> chosen;
+        size_t boxes;
+    } const cases[] = {
+        {"declined", IDNO, std::nullopt, 1},
+        {"file dialog cancelled", IDYES, std::nullopt, 1},
+        {"saved", IDYES, pellix::FromNativePath(saved.string()), 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        m_messages.QueueAnswer(c.answer);
+        dialogs.fileAnswers = {c.chosen};
+        dialogs.fileRequests.clear();
+        Overview()->SendHomeworkBack(COleDateTime(2026, 3, 12, 9, 15, 0));
+        ASSERT_EQ(m_messages.shown().size(), c.boxes);
+        EXPECT_EQ(m_messages.shown()[0].type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_NE(m_messages.shown()[0].text.Find("E-Mail-Programm"), -1);
+        EXPECT_EQ(dialogs.fileRequests.size(), c.answer == IDYES ? 1u : 0u);
+        if (!dialogs.fileRequests.empty()) {
+            EXPECT_FALSE(dialogs.fileRequests[0].open);
+            EXPECT_EQ(dialogs.fileRequests[0].initialPath, CString("Lea 12.03.2023.hal"));
+        }
+        EXPECT_EQ(fs::exists(saved), c.chosen.has_value());
+    }
+    EXPECT_EQ(ReadBytes(saved), ReadBytes(file));
+    EXPECT_EQ(m_messages.shown()[1].type & MB_ICONMASK, MB_ICONINFORMATION);
+    pellix::ui::SetDialogSink(nullptr);
 }

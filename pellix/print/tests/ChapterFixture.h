@@ -64,7 +64,8 @@ inline bool WriteText(const std::filesystem::path& file, int n)
         else if ((i + 1) % 9 == 0)
             p = ". ";
     }
-    return text.Save(file.string().c_str()) == 0;
+    // The program's paths are Windows-1252, the disk's UTF-8: a name with umlauts must survive both.
+    return text.Save(pellix::FromUtf8(file.string())) == 0;
 }
 
 // The book "<name>.book" in templates, its texts under texts/<name>/<segmentation folder>/.
@@ -108,7 +109,7 @@ inline bool WriteBook(const std::filesystem::path& templates, const std::filesys
             }
         }
     }
-    return book.OnSaveDocument((templates / (name + ".book")).string().c_str(), FALSE, TRUE) != 0;
+    return book.OnSaveDocument(pellix::FromUtf8((templates / (name + ".book")).string()), FALSE, TRUE) != 0;
 }
 
 } // namespace print_fixture

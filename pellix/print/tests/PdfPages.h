@@ -107,4 +107,17 @@ inline int PixelsOfColour(const QImage& page, QColor colour, int tolerance)
     return n;
 }
 
+// The pixels whose grey differs by more than tolerance; every pixel when the sizes differ.
+inline int DifferentPixels(const QImage& a, const QImage& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return std::max(a.width() * a.height(), b.width() * b.height());
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > tolerance)
+                ++n;
+    return n;
+}
+
 } // namespace print_pdf

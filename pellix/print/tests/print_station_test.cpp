@@ -2,7 +2,7 @@
 // their states, the line spacing, the segmentation combo and its proposal, and the printed
 // worksheet as PDF (pages as the layout counts them, header, body and footer on every page, the
 // page header's texts, landscape, coloured segments, a chapter without words), the preview, and
-// the print requests of the form's button.
+// the print requests of the form's button. Every path holds an umlaut, as a demo chapter's does.
 #include "core/classes/app/WinAppEx.h"
 #include "core/tests/TestDir.h"
 #include "pellix/PellixDoc.h"
@@ -29,6 +29,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -57,7 +58,8 @@ class PrintStationTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = UniqueTestDir("print-station");
+        // An umlaut in every path: the program's paths are Windows-1252, the disk's UTF-8.
+        m_dir = UniqueTestDir("druckstätte");
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "base");
         const auto files = pellix::registry::HiveFiles::InFolder((m_dir / "registry").string(), 1);
@@ -320,6 +322,52 @@ TEST_F(PrintStationTest, WorksheetPagesAsTheLayoutCounts)
     }
 }
 
+TEST_F(PrintStationTest, ChapterNamedWithUmlautsPrints)
+{
+    WriteBook({Chapter{"Der verlorene Schlüssel", 40}});
+    Open();
+    SelectChapter(0);
+    m_dialogs.printAnswers.push_back(Native(m_dir / "schlüssel.pdf"));
+    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    // Printed, not refused for a segmentation the chapter has.
+    EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
+    EXPECT_EQ(m_dialogs.printRequests, 1);
+    EXPECT_EQ(m_view->GetPrintWordCount(), 40);
+    EXPECT_TRUE(fs::exists(m_dir / "schlüssel.pdf"));
+}
+
+#ifdef DEMO_LIBRARY
+// The demo library as the program installs it: "Beim Bäcker" of "Erste Schritte".
+TEST_F(PrintStationTest, DemoChapterWithUmlautPrints)
+{
+    const fs::path image = DEMO_LIBRARY;
+    const fs::path books = image / "Vorlagen" / "Lesetexte.book" / "de_DE";
+    ASSERT_TRUE(fs::is_directory(books)) << books;
+    m_app->m_templates = Native(books);
+    m_app->m_texts = Native(image / "Texte" / "de_DE");
+    Open();
+    CTreeBookCtrl& tree = m_view->GetBookTree();
+    // The tree of projects, books and chapters: the chapter is found by its text.
+    std::function<HTREEITEM(HTREEITEM)> find = [&](HTREEITEM item) -> HTREEITEM {
+        for (; item; item = tree.GetNextSiblingItem(item)) {
+            if (tree.GetItemText(item) == "Beim B\xE4""cker")
+                return item;
+            if (HTREEITEM inner = find(tree.GetChildItem(item)))
+                return inner;
+        }
+        return nullptr;
+    };
+    HTREEITEM chapter = find(tree.GetRootItem());
+    ASSERT_NE(chapter, nullptr);
+    tree.SelectItem(chapter);
+    m_dialogs.printAnswers.push_back(Native(m_dir / "bäcker.pdf"));
+    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
+    EXPECT_EQ(m_dialogs.printRequests, 1);
+    EXPECT_GT(m_view->GetPrintWordCount(), 30);
+}
+#endif
+
 TEST_F(PrintStationTest, ColouredSegmentsCarryColourOne)
 {
     if (!print_pdf::HasTools())
@@ -424,5 +472,52 @@ TEST_F(PrintStationTest, PreviewShowsTheSamePagesAndTheSampleShrinks)
         label->GetWindowText(text);
         EXPECT_EQ(text, tenths == 120 ? "Druck-Vorschau" : "Druck-Vorschau - Verkleinerte Darstellung");
         EXPECT_EQ(view.GetPrintPoints(), tenths / 10);
+    }
+}
+
+TEST_F(PrintStationTest, PrintFromThePreviewGivesThePagesPrintedDirectly)
+{
+    if (!print_pdf::HasTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    // Arcs under the syllables and words wrapped at the line's end, on more than one page.
+    WriteBook({Chapter{"Wiese am Abend", 300}});
+    m_doc->m_bPrintArcs = m_doc->m_bPrintColouredArcs = m_doc->m_bPrintExtraSpace = 1;
+    m_doc->m_nPrintColour1 = static_cast<int>(kColour1);
+    m_doc->m_nPrintColour2 = static_cast<int>(RGB(0x10, 0x90, 0x20));
+    Open();
+    SelectChapter(0);
+    const fs::path direct = m_dir / "direct.pdf";
+    const int printed = PrintToPdf(direct).pages;
+    ASSERT_GE(printed, 2);
+
+    // The preview dialog on a PDF printer; while it is open the form paints its sample on the
+    // screen, then the dialog's print prints what it shows.
+    const fs::path fromPreview = m_dir / "preview.pdf";
+    QPrinter setup(QPrinter::HighResolution);
+    setup.setOutputFormat(QPrinter::PdfFormat);
+    setup.setOutputFileName(QString::fromStdString(fromPreview.string()));
+    pellix::ui::RememberPrinterSetup(setup);
+    bool printedFromPreview = false;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(0, look);
+            return;
+        }
+        m_view->GetWidget()->grab();
+        dialog->findChild<QPrintPreviewWidget*>()->print();
+        printedFromPreview = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT_PREVIEW, 0);
+    ASSERT_TRUE(printedFromPreview);
+
+    const auto want = print_pdf::Pages(direct, 50), got = print_pdf::Pages(fromPreview, 50);
+    ASSERT_EQ(static_cast<int>(want.size()), printed);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        EXPECT_EQ(print_pdf::DifferentPixels(want[i], got[i], 48), 0);
     }
 }

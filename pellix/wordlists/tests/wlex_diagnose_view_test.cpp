@@ -637,6 +637,7 @@ TEST_F(DiagnoseViewTest, AHomeworkWithoutListsAndLockedContentShowsThePlaceholde
 TEST_F(DiagnoseViewTest, TheRealExerciseWindowRunsFromAProfileNodeAndAHomeworkTask)
 {
     StartProgram();
+    Profile()->m_nPasses = 3; // three words shown
     HTREEITEM node = ExerciseNodeAs(4);
     Settings(node)->SetRunParameters(0, 3); // supervised: the learner's key judges
     CDiagnoseView* view = Show(node, false);
@@ -648,7 +649,7 @@ TEST_F(DiagnoseViewTest, TheRealExerciseWindowRunsFromAProfileNodeAndAHomeworkTa
     EXPECT_EQ(Profile()->m_strLastWordList, CString("Tiere"));
     EXPECT_EQ(Profile()->m_bExerciseRunning, 0);
 
-    const fs::path file = MakeHomework("Corvane 2.0.70", 4, 1);
+    const fs::path file = MakeHomework("Corvane 2.0.70", 4, 3);
     view = Show(HomeworkTask(), false);
     ASSERT_NE(view, nullptr);
     SelectList(*view, "Obst");
@@ -663,8 +664,10 @@ TEST_F(DiagnoseViewTest, TheRealExerciseWindowRunsFromAProfileNodeAndAHomeworkTa
     ASSERT_EQ(results.GetFromFrame(*dynamic_cast<CBoxtreeFrame*>(data->GetAt(CDiagnoseStatistik::FrameName()))), 1);
     EXPECT_EQ(results.GetNEntries(), 3);
     EXPECT_EQ(results.GetNRight(), 3);
+    // Each run ends with its result for the learner, and nothing else is shown.
+    EXPECT_EQ(m_messages.shown().size(), 2u);
     for (const auto& box : m_messages.shown())
-        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+        EXPECT_NE(box.text.Find(" richtig."), -1) << "unexpected message: " << box.text.GetString();
 }
 
 // A run that empties the card box removes its file: the tree makes the pane again.
