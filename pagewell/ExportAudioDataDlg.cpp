@@ -8,7 +8,6 @@
 namespace {
 constexpr UINT_PTR kProgressTimer = 1;
 
-using pellix::LoadText;
 
 } // namespace
 
@@ -63,7 +62,7 @@ BOOL CExportAudioDataDlg::OnInitDialog()
 void CExportAudioDataDlg::OnBrowse()
 {
     UpdateData(TRUE);
-    const CString filter = LoadText(28740) + "|";
+    const CString filter = CStringEx(28740) + "|";
     CFileDialog dialog(FALSE, "*.mp3", m_strTarget, OFN_HIDEREADONLY, filter, this);
     if (dialog.DoModal() == IDOK) {
         m_strTarget = CFileName(dialog.GetPathName());
@@ -95,19 +94,19 @@ void CExportAudioDataDlg::OnOK()
         m_strTarget = CFileName(ExportResolveTarget(m_strTarget, app->GetPathDocuments()));
     UpdateData(FALSE);
     if (m_strTarget.IsEmpty() || !m_strTarget.IsValidFileName()) {
-        AfxMessageBox(LoadText(31118));
+        AfxMessageBox(CStringEx(31118));
         return;
     }
     if (::GetFileAttributes(m_strTarget) != INVALID_FILE_ATTRIBUTES) {
         CString question;
-        question.Format(LoadText(31119), static_cast<LPCSTR>(m_strTarget));
-        if (MessageBox(question, LoadText(27038), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        question.Format(CStringEx(31119), static_cast<LPCSTR>(m_strTarget));
+        if (MessageBox(question, CStringEx(27038), MB_ICONQUESTION | MB_YESNO) != IDYES)
             return;
     }
     EnableInputs(FALSE);
     if (!m_bOptimize) {
         if (!SavePlain())
-            MessageBox(LoadText(28741), LoadText(27020), MB_ICONINFORMATION);
+            MessageBox(CStringEx(28741), CStringEx(27020), MB_ICONINFORMATION);
         EndDialog(IDOK);
         return;
     }
@@ -130,15 +129,15 @@ BOOL CExportAudioDataDlg::RunPass(Pass pass, UINT timerMs)
         ReleaseCapture();
         m_pOutput.reset();
         EndWait();
-        MessageBox(error, LoadText(27020), MB_ICONERROR);
+        MessageBox(error, CStringEx(27020), MB_ICONERROR);
         return FALSE;
     }
     SetEventHandler(this);
     if (pass == Pass::Measuring) {
-        m_strStatus = LoadText(27208) + "...";
+        m_strStatus = CStringEx(27208) + "...";
         SetGain(nullptr);
     } else {
-        m_strStatus.Format(LoadText(28742), static_cast<LPCSTR>(CStringEx::dtoa(m_dGain, 2)));
+        m_strStatus.Format(CStringEx(28742), static_cast<LPCSTR>(CStringEx::dtoa(m_dGain, 2)));
         m_ctrlProgress.SetPos(0);
         SetGain(&m_dGain);
     }
@@ -180,10 +179,10 @@ LRESULT CExportAudioDataDlg::OnGraphEvent(WPARAM, LPARAM)
                 m_pOutput.reset();
                 EndWait();
                 if (!written) {
-                    MessageBox(LoadText(28741), LoadText(27020), MB_ICONINFORMATION);
+                    MessageBox(CStringEx(28741), CStringEx(27020), MB_ICONINFORMATION);
                     return 0;
                 }
-                m_strStatus = LoadText(31120);
+                m_strStatus = CStringEx(31120);
                 SetDlgItemText(kStatus, m_strStatus);
                 OnCancel();
             }

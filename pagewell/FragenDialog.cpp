@@ -45,6 +45,12 @@ void CFragenDialog::DoDataExchange(CDataExchange* pDX)
 BOOL CFragenDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The template's texts (the caption, "Abbrechen"); the question and the answers are the
+    // book's and are set after this.
+    if (CWinAppEx* app = AfxGetAppEx()) {
+        app->SetWndNoTranslation(nullptr);
+        app->Translate(this);
+    }
     CWnd* question = GetDlgItem(kQuestionText);
     if (!m_strFontFace.IsEmpty() && m_font.CreatePointFont(120, m_strFontFace)) {
         if (question)

@@ -1,5 +1,7 @@
 #include "pagewell/LesenBelohnung.h"
 
+#include "core/classes/app/WinAppEx.h"
+
 namespace {
 constexpr UINT_PTR kStepTimer = 1;
 constexpr UINT kStepMs = 12;
@@ -42,6 +44,10 @@ void CLesenBelohnung::DoDataExchange(CDataExchange* pDX)
 BOOL CLesenBelohnung::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    if (CWinAppEx* app = AfxGetAppEx()) {
+        app->SetWndNoTranslation(nullptr);
+        app->Translate(this);
+    }
     SetDlgItemInt(kRightCount, static_cast<UINT>(m_nRight));
     SetDlgItemInt(kWrongCount, static_cast<UINT>(m_nWrong));
     for (auto [id, bitmap] : {std::pair{kRightPicture, &m_bmpRight}, std::pair{kWrongPicture, &m_bmpWrong}})

@@ -6,6 +6,7 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/imaging/EnBitmap.h"
 #include "platform/ui/DC.h"
+#include "core/classes/values/StringEx.h"
 
 #include <cstdlib>
 #include <limits>
@@ -13,7 +14,6 @@
 
 namespace {
 
-using pellix::LoadText;
 
 constexpr LPARAM kSourceReview = -1;
 constexpr WPARAM kCommandPlace = 1012;
@@ -92,7 +92,7 @@ void CLesenDetailsDlg::PaintLoading()
     font.CreatePointFont(200, "Arial");
     CFont* old = dc->SelectObject(&font);
     dc->SetBkMode(TRANSPARENT);
-    dc->DrawText(LoadText(28738), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    dc->DrawText(CStringEx(28738), &client, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     dc->SelectObject(old);
     ReleaseDC(dc);
 }

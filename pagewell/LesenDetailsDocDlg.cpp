@@ -7,6 +7,7 @@
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/recording/Wave.h"
 #include "platform/media/MmSystem.h"
+#include "core/classes/values/StringEx.h"
 
 #include <cmath>
 #include <ctime>
@@ -129,8 +130,8 @@ BOOL CLesenDetailsDocDlg::OnInitDialog()
     }
 
     m_bCloseAllowed = 1;
-    m_ctrlTab.InsertItem(0, LoadText(28719));
-    m_ctrlTab.InsertItem(1, LoadText(28720));
+    m_ctrlTab.InsertItem(0, CStringEx(28719));
+    m_ctrlTab.InsertItem(1, CStringEx(28720));
     SetAktSegment(0, 0);
     UpdateTabText();
     if (CWinAppEx* app = AfxGetAppEx()) {
@@ -285,7 +286,7 @@ void CLesenDetailsDocDlg::OnStart()
     m_posAktTag = nullptr;
     if (waveOutGetNumDevs() == 0) {
         // Nothing plays, so closing stays allowed.
-        MessageBox(LoadText(28744), LoadText(27020), MB_ICONERROR | MB_OK);
+        MessageBox(CStringEx(28744), CStringEx(27020), MB_ICONERROR | MB_OK);
         return;
     }
     m_bCloseAllowed = 0;
@@ -456,7 +457,7 @@ void CLesenDetailsDocDlg::ShowStatusButton(CWaveTag* tag)
     m_btnStatus.EnableWindow(m_nStatus != kSegmentNoTag);
     const CLesenDetailsStatusLook look = StatusLookFor(m_nStatus);
     m_btnStatus.SetIcon(look.icon);
-    const CString text = look.text == 28733 ? "<" + LoadText(look.text) + ">" : LoadText(look.text);
+    const CString text = look.text == 28733 ? "<" + CString(CStringEx(look.text)) + ">" : CString(CStringEx(look.text));
     m_btnStatus.SetTextStyle(m_nStatus == kSegmentCorrected ? DT_VCENTER : DT_VCENTER | DT_SINGLELINE);
     m_btnStatus.SetWindowText(text);
     m_btnStatus.Invalidate();
@@ -555,7 +556,7 @@ HBRUSH CLesenDetailsDocDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
 
 void CLesenDetailsDocDlg::OnDelete()
 {
-    if (MessageBox(LoadText(28743), LoadText(27144), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+    if (MessageBox(CStringEx(28743), CStringEx(27144), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
         return;
     m_player.UnLoadFile(m_fnRecording);
     if (::DeleteFile(m_fnRecording)) {

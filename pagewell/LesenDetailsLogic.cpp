@@ -6,6 +6,7 @@
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextProp.h"
 #include "platform/ui/WinApp.h"
+#include "core/classes/values/StringEx.h"
 
 #include <algorithm>
 #include <set>
@@ -273,7 +274,6 @@ CWaveTag* FindReviewStep(const CWaveWithTags& wave, POSITION& pos, ReviewStep st
 
 namespace {
 
-using pellix::LoadText;
 
 CString Number(const char* format, double value)
 {
@@ -287,12 +287,12 @@ CString Number(const char* format, double value)
 CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat,
                           const std::map<UINT, CString>* segmentationNames)
 {
-    CString text = LoadText(28721) + ":\r\n";
-    text += LoadText(27150) + ":\t";
+    CString text = CStringEx(28721) + ":\r\n";
+    text += CStringEx(27150) + ":\t";
     if (props.bEnableTimer)
         text += (props.nPhonemTimeoutFactor == 0 ? CString("0") : Number("%.0f", 100.0 / props.nPhonemTimeoutFactor)) + "%";
     else
-        text += LoadText(28722);
+        text += CStringEx(28722);
     text += "\r\n";
 
     CString segmentation = "<na>";
@@ -305,22 +305,22 @@ CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat
             segmentation.Remove('>');
         }
     }
-    text += LoadText(28723) + ":\t\t" + segmentation + "\r\n";
-    text += LoadText(28724) + ":\t\t" + Number("%.0f", props.bKontrast) + "%\r\n";
-    text += LoadText(28725) + ":\t" + Number("%.0f", 100.0 - props.bKontrastCursor) + "%\r\n";
-    text += LoadText(28726) + ":\t";
-    text += props.bDelayedBeep ? Number("%.0f", props.bDelayedBeep * 100.0) + "ms" : LoadText(4037);
+    text += CStringEx(28723) + ":\t\t" + segmentation + "\r\n";
+    text += CStringEx(28724) + ":\t\t" + Number("%.0f", props.bKontrast) + "%\r\n";
+    text += CStringEx(28725) + ":\t" + Number("%.0f", 100.0 - props.bKontrastCursor) + "%\r\n";
+    text += CStringEx(28726) + ":\t";
+    text += props.bDelayedBeep ? Number("%.0f", props.bDelayedBeep * 100.0) + "ms" : CString(CStringEx(4037));
     text += "\r\n";
     CString font = "<na>";
     if (!stat.GetFontName().IsEmpty())
         font = stat.GetFontName() + " " + Number("%.0f", stat.GetFontSize() / 10) + "pt";
-    text += LoadText(28727) + ":\t\t\t" + font + "\r\n";
+    text += CStringEx(28727) + ":\t\t\t" + font + "\r\n";
     text += "\r\n";
     const COleDateTimeSpan duration = stat.m_ZeitStop - stat.m_ZeitStart;
-    text += LoadText(28728) + ":\t\t\t" + duration.Format("%M Min. %S Sek.") + "\r\n";
+    text += CStringEx(28728) + ":\t\t\t" + duration.Format("%M Min. %S Sek.") + "\r\n";
     double wrong = 0;
     stat.GetSummayData(STAT_WRONG_COUNT, wrong);
-    text += LoadText(28729) + ":\t\t" + Number("%.0f", wrong) + "\r\n";
+    text += CStringEx(28729) + ":\t\t" + Number("%.0f", wrong) + "\r\n";
 
     const CWaveWithTags& wave = stat.GetWave();
     if (wave.GetNumberOfTags() > 0) {
@@ -332,9 +332,9 @@ CString ReviewSummaryText(const tagTextPropStruct& props, const CStatistik& stat
             if (tag->GetDelayValid() && tag->GetDelay() < 0)
                 ++early;
         }
-        text += LoadText(28730) + ":\t\t" + Number("%.0f", static_cast<double>(words.size())) + "\r\n";
-        text += LoadText(28731) + ":\t" + Number("%.0f", wave.GetNumberOfTags()) + "\r\n";
-        text += LoadText(28732) + ":\t" + Number("%.0f", early) + "\r\n";
+        text += CStringEx(28730) + ":\t\t" + Number("%.0f", static_cast<double>(words.size())) + "\r\n";
+        text += CStringEx(28731) + ":\t" + Number("%.0f", wave.GetNumberOfTags()) + "\r\n";
+        text += CStringEx(28732) + ":\t" + Number("%.0f", early) + "\r\n";
     }
     return text;
 }
@@ -343,22 +343,22 @@ CString ReviewDetailsText(const std::vector<CWaveTag*>* list,
                           const std::function<bool(UINT word, std::vector<CString>& segments)>& segmentsOf)
 {
     if (!list)
-        return LoadText(28734);
+        return CStringEx(28734);
     CString text;
     for (const CWaveTag* tag : *list) {
         if (!text.IsEmpty())
             text += "\r\n\r\n";
         std::vector<CString> segments;
         if (!segmentsOf || !segmentsOf(tag->m_nWord, segments)) {
-            text += LoadText(27020);
+            text += CStringEx(27020);
             continue;
         }
         for (size_t i = 0; i < segments.size(); ++i)
             text += i == tag->m_nSegment ? "[" + segments[i] + "]" : segments[i];
-        text += "\r\n" + LoadText(28735) + ": ";
-        text += tag->GetDelayValid() ? Number("%.0f", tag->GetDelay()) + " ms" : "<" + LoadText(28736) + ">";
+        text += "\r\n" + CStringEx(28735) + ": ";
+        text += tag->GetDelayValid() ? Number("%.0f", tag->GetDelay()) + " ms" : "<" + CString(CStringEx(28736)) + ">";
         if (tag->GetFlagWrongMark())
-            text += "\r\n" + LoadText(28729);
+            text += "\r\n" + CStringEx(28729);
     }
-    return text.IsEmpty() ? LoadText(28733) : text;
+    return text.IsEmpty() ? CString(CStringEx(28733)) : text;
 }

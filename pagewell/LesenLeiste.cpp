@@ -1,6 +1,7 @@
 #include "pagewell/LesenLeiste.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
 #include "pagewell/LeisteSettings.h"
 #include "pagewell/LesenReadOnly2.h"
 
@@ -8,8 +9,6 @@
 #include <vector>
 
 namespace {
-
-using pellix::LoadText;
 
 std::vector<CString> Entries(const CComboBox& box)
 {
@@ -22,11 +21,19 @@ std::vector<CString> Entries(const CComboBox& box)
     return entries;
 }
 
+// The lists hold the entries as the profile stores them (German); the boxes are kept out of the
+// bar's translation, so each entry is shown translated here. The numbers the bar reads lead
+// every entry in either language.
 void Fill(CComboBox& box, const CStringList& list)
 {
     box.ResetContent();
-    for (POSITION pos = list.GetHeadPosition(); pos;)
-        box.AddString(list.GetNext(pos));
+    CWinAppEx* app = AfxGetAppEx();
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        CString entry = list.GetNext(pos);
+        if (app)
+            app->Translate(entry);
+        box.AddString(entry);
+    }
 }
 
 CString Selected(const CComboBox& box)
@@ -85,9 +92,9 @@ BOOL CLesenLeiste::OnInitDialog()
 {
     CDialogEx::OnInitDialog();
     // Texts of the library's string table (registered with the library, not before).
-    SetDlgItemText(kIdHint, LoadText(kIdHint));
-    SetDlgItemText(kIdOpenAtStartup, LoadText(kIdOpenAtStartup));
-    SetDlgItemText(kIdStart, LoadText(28711));
+    SetDlgItemText(kIdHint, CStringEx(kIdHint));
+    SetDlgItemText(kIdOpenAtStartup, CStringEx(kIdOpenAtStartup));
+    SetDlgItemText(kIdStart, CStringEx(28711));
     if (m_pReadingWnd && m_pReadingWnd->m_hWnd) {
         CRect reading, bar;
         m_pReadingWnd->GetWindowRect(&reading);
@@ -140,7 +147,7 @@ void CLesenLeiste::Reset()
             break;
         }
     m_comboKontrast.SetCurSel(kontrast);
-    const int delay = m_comboDelay.FindStringExact(-1, reading::DelayText(m_nInitDelay, LoadText(31098)));
+    const int delay = m_comboDelay.FindStringExact(-1, reading::DelayText(m_nInitDelay, CStringEx(31098)));
     m_comboDelay.SetCurSel(delay >= 0 ? delay : 0);
     m_nGeschwIndex = reading::SpeedIndex(Entries(m_comboGeschw), m_dInitSpeedFactor);
     m_comboGeschw.SetCurSel(m_nGeschwIndex);
@@ -161,7 +168,7 @@ void CLesenLeiste::UpdateResetButton()
     if (CWnd* reset = GetDlgItem(kIdReset))
         reset->EnableWindow(changed);
     if (CWnd* start = GetDlgItem(kIdStart))
-        start->SetWindowText(LoadText(m_bStartedFromKey && !changed ? 28712 : 28711));
+        start->SetWindowText(CStringEx(m_bStartedFromKey && !changed ? 28712 : 28711));
 }
 
 void CLesenLeiste::OnSelchangeKontrast()

@@ -7,6 +7,7 @@
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/Book.h"
+#include "core/classes/values/StringEx.h"
 #include "core/classes/values/Guid.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Cursor.h"
@@ -93,7 +94,7 @@ struct CLesenReadOnly2::Ports : CCursorTimers,
     void ShowStatus(UINT stringId) override
     {
         if (w.m_pStatusLine && w.m_pStatusLine->m_hWnd)
-            w.m_pStatusLine->SetWindowText(LoadText(stringId));
+            w.m_pStatusLine->SetWindowText(CStringEx(stringId));
     }
     int GetHinweisText() const override { return w.m_ctrlText.GetHinweisText(); }
     int GetPrintPageFromWord(int word) const override { return w.m_ctrlText.GetPrintPageFromWord(word); }
@@ -409,9 +410,14 @@ int CLesenReadOnly2::StartMultimedia()
         file = m_fnRecordingFolder ^ (statistic->GetMessungID().ConvertIDToString() + ".mpg");
     if (EnableODSAudioRecorder(m_TextProp.nRecogniserMode, file))
         return 1;
-    pellix::GetMessageSink().MessageBox(
-        m_hWnd, LoadText(27080) + "\r\n\r\nGemeldeter Fehler:\r\n" + m_strLastError, "Multmedia-Fehler",
-        MB_OK);
+    CString reported = "Gemeldeter Fehler:";
+    CString caption = "Multmedia-Fehler";
+    if (CWinAppEx* app = AfxGetAppEx()) {
+        app->Translate(reported);
+        app->Translate(caption);
+    }
+    pellix::GetMessageSink().MessageBox(m_hWnd, CStringEx(27080) + "\r\n\r\n" + reported + "\r\n" + m_strLastError,
+                                        caption, MB_OK);
     // Keyboard mode for the rest of the window's life: the working copy too, or the next
     // contrast step or tool bar would copy recording back in.
     for (CTextProp* props : {&m_TextProp, &m_TextPropEdit}) {
@@ -572,7 +578,7 @@ BOOL CLesenReadOnly2::OnInitDialog()
     GetClientRect(&client);
     m_pStatusLine = GetDlgItem(kIdStatus);
     if (m_pStatusLine) {
-        m_pStatusLine->SetWindowText(LoadText(reading::kStringRunning));
+        m_pStatusLine->SetWindowText(CStringEx(reading::kStringRunning));
         CRect r;
         m_pStatusLine->GetWindowRect(&r);
         m_pStatusLine->MoveWindow(0, 0, client.Width(), r.Height());

@@ -136,7 +136,7 @@ CString PellixTitleText()
     CString title = "   Morvath";
     if (app.GetRunningOnNetworkMode())
         title += " [" + app.m_strUserName + "]";
-    title += " - " + app.GetLanguageName();
+    title += " - " + app.GetLanguageName(app.GetLanguageInterface());
     return title;
 }
 

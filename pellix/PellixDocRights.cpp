@@ -3,6 +3,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/FrameWnd.h"
@@ -23,7 +24,6 @@ constexpr UINT IDS_NEEDS_ADMIN = 61961;
 constexpr UINT IDS_RIGHTS_HINT = 61962;
 constexpr UINT IDS_CORE_ACCESS_DENIED = 27037;
 
-using pellix::LoadText;
 
 // Whether the caller's class or one of its bases is named so.
 bool IsClassNamed(const CObject* caller, std::initializer_list<const char*> names)
@@ -61,7 +61,7 @@ bool CheckRight(CString& cached, const RightKind& kind, bool& denied, CString& m
     else if (cached == kind.local) {
         if (!app->GetLocalLogOn()) {
             denied = true;
-            message = LoadText(IDS_NEEDS_LOCAL_LOGON);
+            message = CStringEx(IDS_NEEDS_LOCAL_LOGON);
         }
     } else if (cached == kind.admin) {
         CString user, computer, rights;
@@ -69,7 +69,7 @@ bool CheckRight(CString& cached, const RightKind& kind, bool& denied, CString& m
             return false;
         if (rights != "Admin") {
             denied = true;
-            message = LoadText(IDS_NEEDS_ADMIN);
+            message = CStringEx(IDS_NEEDS_ADMIN);
         }
     }
     return true;
@@ -90,7 +90,7 @@ CView* CPellixDoc::GetRightView() const
 BOOL CPellixDoc::CheckEditRights(CObject* caller, BOOL quiet)
 {
     bool denied = false;
-    CString message = LoadText(IDS_FUNCTION_DISABLED);
+    CString message = CStringEx(IDS_FUNCTION_DISABLED);
     if (IsClassNamed(caller, {"CListEditorView", "CWortListeDlg"})) {
         static const RightKind lists{"Wortlisten erstellen", "LIST_NO", "LIST_ALL", "LIST_LOCAL", "LIST_ADMIN"};
         if (!CheckRight(m_strListRights, lists, denied, message))
@@ -104,7 +104,7 @@ BOOL CPellixDoc::CheckEditRights(CObject* caller, BOOL quiet)
     if (!denied)
         return TRUE;
     if (!quiet && caller && caller->IsKindOf(RUNTIME_CLASS(CView)))
-        MessageBox(nullptr, message + "\r\n\r\n" + LoadText(IDS_RIGHTS_HINT), LoadText(IDS_CORE_ACCESS_DENIED),
+        MessageBox(nullptr, message + "\r\n\r\n" + CStringEx(IDS_RIGHTS_HINT), CStringEx(IDS_CORE_ACCESS_DENIED),
                    MB_OK | MB_ICONEXCLAMATION);
     return FALSE;
 }

@@ -3,13 +3,14 @@
 set -euo pipefail
 
 # locales-all gives the tests a German locale, under which number formatting must stay locale-free.
+# qt6-translations-l10n: Qt's own dialogs (print, preview) in the interface language.
 # poppler-utils (pdfinfo, pdftoppm) lets the print tests count and look at the pages they print;
 # the desktop, AppStream, MIME and Debian tools check the installation and its package; the
 # network library's tests run against a PostgreSQL server of their own.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev zlib1g-dev libzip-dev libpulse-dev
+  qt6-base-dev qt6-translations-l10n libgl-dev zlib1g-dev libzip-dev libpulse-dev
   libhyphen-dev hyphen-de hyphen-en-us hyphen-es hyphen-it hyphen-pt-br
   fonts-dejavu-core fonts-liberation2 xvfb xauth
   locales-all

@@ -62,6 +62,21 @@ TEST(TranslationTable, EscapesAndLineEnds)
     EXPECT_TRUE(pairs.empty());
 }
 
+// Numbers with decimals follow the interface language: a comma but in English (and in every
+// language shown through the English table).
+TEST(TranslationTable, DecimalsAsTheInterfaceLanguageWritesThem)
+{
+    const struct {
+        LANGUAGES_TYPE language;
+        const char* shown;
+    } cases[] = {{LANGUAGE_GERMAN, "100,0"},  {LANGUAGE_GERMAN_NEUTRAL, "100,0"}, {LANGUAGE_SWISS_GERMAN, "100,0"},
+                 {LANGUAGE_SPANISH, "100,0"}, {LANGUAGE_ITALIAN, "100,0"},        {LANGUAGE_PORTUGUESE, "100,0"},
+                 {LANGUAGE_ENGLISH, "100.0"}, {static_cast<LANGUAGES_TYPE>(5), "100.0"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(pellix::core::DecimalText("100.0", c.language), c.shown) << c.language;
+    EXPECT_EQ(pellix::core::DecimalText("", LANGUAGE_GERMAN), "");
+}
+
 class TranslateTest : public WinAppExFixture {};
 
 TEST_F(TranslateTest, SpanishTableTranslatesTexts)

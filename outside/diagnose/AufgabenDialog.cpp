@@ -98,7 +98,8 @@ CAufgabeDialog::CAufgabeDialog(CWnd* pParent, CDiagnoseFenster* pWindow, const c
 BOOL CAufgabeDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
-    SetDlgItemText(IDC_TEXT, m_strText);
+    diagnose::TranslateWindow(this);
+    SetDlgItemText(IDC_TEXT, diagnose::Translated(m_strText));
     return TRUE;
 }
 
@@ -141,6 +142,7 @@ CInputScancodeDialog::CInputScancodeDialog(CWnd* pParent, int scan)
 BOOL CInputScancodeDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
     if (m_nScanCode)
         SetDlgItemText(IDC_KEY, ScanText(m_nScanCode));
     return TRUE;

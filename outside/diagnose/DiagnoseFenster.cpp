@@ -274,6 +274,7 @@ INT_PTR CDiagnoseFenster::DoModal()
 BOOL CDiagnoseFenster::OnInitDialog()
 {
     CAbstractDiagnoseFenster::OnInitDialog();
+    diagnose::TranslateWindow(this);
     if (!m_strTitel.IsEmpty())
         SetWindowText(m_strTitel);
     m_nPositive = GetScancode(1);

@@ -1,5 +1,6 @@
 #include "DiagnoseStrings.h"
 
+#include "core/classes/app/WinAppEx.h"
 #include "platform/base/Resources.h"
 
 CString diagnose::Str(unsigned id)
@@ -7,6 +8,21 @@ CString diagnose::Str(unsigned id)
     CString text;
     pellix::FindString(nullptr, id, text);
     return text;
+}
+
+CString diagnose::Translated(CString text)
+{
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(text);
+    return text;
+}
+
+void diagnose::TranslateWindow(CWnd* wnd)
+{
+    if (CWinAppEx* app = AfxGetAppEx(); app && wnd) {
+        app->SetWndNoTranslation(nullptr);
+        app->Translate(wnd);
+    }
 }
 
 void diagnose::ThrowBadFormat(const CString& archiveName)

@@ -3,6 +3,8 @@
 #include "platform/base/Exception.h"
 #include "platform/base/String.h"
 
+class CWnd;
+
 namespace diagnose {
 
 inline constexpr unsigned kIdListExtension = 2100;     // ".wrdlst"
@@ -19,6 +21,12 @@ inline constexpr unsigned kIdRunResult = 2416; // right answers, words shown
 
 // A string of this library (or of the application's chain).
 CString Str(unsigned id);
+
+// The library's windows speak the program's interface language: a text, or a dialog's caption
+// and its direct children, through the running application's translation (as they are without
+// one).
+CString Translated(CString text);
+void TranslateWindow(CWnd* wnd);
 
 // A file, frame or archive form this library cannot read: a foreign version text, a value out
 // of range, a length past the end. Thrown as a pointer, like the platform's exceptions.

@@ -91,6 +91,7 @@ INT_PTR CNewWortlisteDialog::DoModal(const CString& folder, const char* proposal
 BOOL CNewWortlisteDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
     SetDlgItemText(IDC_NAME, m_strName);
     return TRUE;
 }
@@ -136,13 +137,14 @@ int CWortListDetailsDlg::GetFromFrame(CBoxtreeFrame& frame)
 BOOL CWortListDetailsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
     if (!m_bFromFrame && !m_strPath.IsEmpty())
         m_Liste.OnOpenDocument(m_strPath, FALSE); // a missing list shows empty details
     SetDlgItemText(IDC_DESCRIPTION, m_Liste.m_strBeschreibung);
     SetDlgItemText(IDC_INSTRUCTION, m_Liste.m_strAnweisung);
     char count[64];
     std::snprintf(count, sizeof count, "%d ", m_Liste.GetWortAnzahl());
-    SetDlgItemText(IDC_COUNT, CString(count) + pellix::ui::Text("Wörter"));
+    SetDlgItemText(IDC_COUNT, CString(count) + diagnose::Translated(pellix::ui::Text("Wörter")));
     auto* words = static_cast<CListBox*>(GetDlgItem(IDC_WORDS));
     for (const CWortObj& w : m_Liste.m_Woerter) {
         CString word = w.GetWort();

@@ -1,5 +1,6 @@
 #include "WortListeEditor.h"
 
+#include "DiagnoseStrings.h"
 #include "Templates_p.h"
 #include "WortListe.h"
 #include "platform/ui/Controls.h"
@@ -49,6 +50,7 @@ std::vector<CString> CWortListeEditor::SplitWords(const CString& text)
 BOOL CWortListeEditor::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
     if (!m_List.m_strTitel.IsEmpty())
         SetWindowText(m_List.m_strTitel);
     SetDlgItemText(IDC_DESCRIPTION, m_List.m_strBeschreibung);

@@ -6,6 +6,7 @@
 #include "core/classes/controls/EnTabCtrl.h"
 #include "core/classes/controls/MessageBoxDontShow.h"
 #include "core/classes/controls/RichEditCtrlGS.h"
+#include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "hearlo/Recogniser.h"
 #include "pellix/PellixDoc.h"
@@ -32,6 +33,8 @@ namespace {
 // The program's network identifier: fixed, the same in every build.
 constexpr const char* kNetworkId = "{5B0E3C21-7A4D-4F1B-9C62-2D8E41A7F0B3}";
 
+// Names of folders, files and profiles stay as the table writes them; texts shown to the user
+// are loaded translated (CStringEx).
 CString AppString(UINT id)
 {
     return pellix::LoadText(id);
@@ -266,7 +269,7 @@ CString CPellixApp::GetTitleText()
     CString title = "   Morvath";
     if (GetRunningOnNetworkMode())
         title += " [" + GetUsername() + "]";
-    return title + " - " + GetLanguageName();
+    return title + " - " + GetLanguageName(GetLanguageInterface());
 }
 
 CFileName CPellixApp::GetUserDataDir()
@@ -409,7 +412,7 @@ BOOL CPellixApp::InitInstance()
         // failure was the window's, not the file's.
         if (!cmdInfo.m_strSplashTitle.IsEmpty())
             CloseSpashScreen(cmdInfo.m_strSplashTitle);
-        ::MessageBox(nullptr, AppString(61277), pellix::LoadText(27033), MB_OK | MB_ICONSTOP);
+        ::MessageBox(nullptr, CStringEx(61277), CStringEx(27033), MB_OK | MB_ICONSTOP);
         return FALSE;
     }
 
@@ -427,7 +430,7 @@ BOOL CPellixApp::InitInstance()
         CloseSpashScreen(cmdInfo.m_strSplashTitle);
     CheckColourDepth(colourDepth);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    CRichEditCtrlGS::SetPageTitle(AppString(61536));
+    CRichEditCtrlGS::SetPageTitle(CStringEx(61536));
     CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);
     AfxInitRichEdit2();
     pellix::app::InstallStartupProbe(m_pMainWnd, &SelectFirstBookForProbe);
@@ -539,7 +542,7 @@ void CPellixApp::OnAppAbout()
 void CPellixApp::OnResetAll()
 {
     if (m_pMainWnd) {
-        if (::MessageBox(m_pMainWnd->GetSafeHwnd(), AppString(61271), pellix::LoadText(27144),
+        if (::MessageBox(m_pMainWnd->GetSafeHwnd(), CStringEx(61271), CStringEx(27144),
                          MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
             return;
         StartNewProfileFromTree();

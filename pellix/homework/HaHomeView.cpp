@@ -57,6 +57,16 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
     CLeftView* tree = GetLeftView();
     if (!tree || !tree->GetSafeHwnd())
         return;
+    // The template's texts first: the pane shows its buttons in the interface language also when
+    // the homework does not open below. What is filled in afterwards is the homework's own.
+    if (CWinAppEx* app = AfxGetAppEx()) {
+        app->SetWndNoTranslation(nullptr);
+        for (CWnd* wnd : std::initializer_list<CWnd*>{&m_staticTitle, &m_editInstructions, &m_listTasks,
+                                                      GetDlgItem(kFontLine), GetDlgItem(kPrompt), &m_treeViewer})
+            if (wnd)
+                app->SetWndNoTranslation(wnd);
+        app->Translate(this);
+    }
     HTREEITEM node = tree->GetCurrentItem();
     const CFileName path = tree->GetHomeworkPath();
     if (!pellix::panes::FileExists(path)) {
@@ -79,7 +89,11 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
     CString face;
     BOOL embedded = FALSE;
     const BOOL ownFont = profile && profile->GetHomeworkFont(face, embedded);
-    m_strFontLine = FontLineText(ownFont, face, embedded, profile ? profile->m_strFontLabel : CString("Standard"));
+    // The profile keeps its font label as written ("Standard" by default); it is shown translated.
+    CString fontLabel = profile ? profile->m_strFontLabel : CString("Standard");
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(fontLabel);
+    m_strFontLine = FontLineText(ownFont, face, embedded, fontLabel);
     UpdateData(FALSE);
 
     CString address;
@@ -94,15 +108,6 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
     if (ShowsMailHint(path)) {
         CMessageBoxDontShow hint(kIdsMailHint, kIdsNote, nullptr, 0);
         hint.DoModal();
-    }
-
-    if (CWinAppEx* app = AfxGetAppEx()) {
-        app->SetWndNoTranslation(nullptr);
-        for (CWnd* wnd : std::initializer_list<CWnd*>{&m_staticTitle, &m_editInstructions, &m_listTasks,
-                                                      GetDlgItem(kFontLine), GetDlgItem(kPrompt), &m_treeViewer})
-            if (wnd)
-                app->SetWndNoTranslation(wnd);
-        app->Translate(this);
     }
 }
 

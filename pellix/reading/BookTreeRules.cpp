@@ -1,5 +1,7 @@
 #include "pellix/reading/BookTreeRules.h"
 
+#include "core/classes/app/Translation.h"
+#include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/MessageSink.h"
@@ -120,7 +122,9 @@ CString ChapterInfoText(const ChapterInfo& info)
                    "\r\n\r\n" + info.strDescription + "\r\n\r\n";
     if (info.progress.bRead && info.progress.nSegmentations > 0 && info.progress.nWords > 0) {
         CString share = Text(61256);
-        share.Replace("%s", ReadShare(info.progress.nWordsRead, info.progress.nWords));
+        const CWinAppEx* app = AfxGetAppEx();
+        share.Replace("%s", pellix::core::DecimalText(ReadShare(info.progress.nWordsRead, info.progress.nWords),
+                                                      app ? app->GetLanguageInterface() : LANGUAGE_GERMAN));
         text += share;
     } else {
         text += Text(61259);

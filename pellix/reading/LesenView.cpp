@@ -2,6 +2,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
 #include "pagewell/LesenFarben.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
@@ -57,7 +58,6 @@ constexpr UINT kWhiteControls[] = {1084,  21013, 21133, 21143, 21144, 21146, 211
                                    21151, 21153, 21220, 21362, 21364, 21366};
 
 namespace hw = pellix::homework;
-using pellix::LoadText;
 
 } // namespace
 
@@ -146,7 +146,7 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     m_ctrlTab.SetSelItemImageList(&m_ilTabsSelected);
     if (m_ctrlTab.GetItemCount() == 0) {
         for (UINT id : {kTabPractice, kTabInstruction}) {
-            CString text = LoadText(id);
+            CString text = CStringEx(id);
             TCITEM item{};
             item.mask = TCIF_TEXT | TCIF_IMAGE;
             item.pszText = text.GetBuffer();
@@ -248,7 +248,8 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     if (app) {
         app->SetWndNoTranslation(nullptr);
         app->SetWndNoTranslation(&m_ctrlTitle);
-        app->SetWndNoTranslation(GetDlgItem(kTopRight));
+        // The tabs carry their own texts; the label above the book tree is translated with the rest.
+        app->SetWndNoTranslation(&m_ctrlTab);
         app->SetWndNoTranslation(&m_ctrlInstruction);
         app->Translate(static_cast<CWnd*>(this));
     }
@@ -383,7 +384,7 @@ void CLesenView::FillInstruction()
     if (!page.IsEmpty() && pellix::panes::FileExists(page)) {
         m_ctrlInstruction.LoadRTF(page, 0, 0);
     } else if (m_pTextProp) {
-        CString hint = LoadText(kHintText);
+        CString hint = CStringEx(kHintText);
         hint.Replace("%s", "");
         hint.Replace("\n", "\r\n");
         CString text = m_pTextProp->m_Abstract + "\r\n\r\n" + m_pTextProp->m_Discription;

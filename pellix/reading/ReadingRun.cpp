@@ -6,6 +6,7 @@
 #include "core/CoreFunctions.h"
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
 #include "core/classes/text/Book.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
@@ -28,7 +29,6 @@ namespace {
 
 namespace hw = pellix::homework;
 namespace rd = pellix::reading;
-using pellix::LoadText;
 
 constexpr UINT kErrorCaption = 27020, kHintCaption = 27144;
 constexpr UINT kNoChapter = 61226, kBookChosen = 61227, kInsertCd = 61228, kNoSegmentation = 61229,
@@ -63,7 +63,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
 
     CString problem;
     if (!CheckTextProp(pProp, problem)) {
-        MessageBox(problem, LoadText(kErrorCaption));
+        MessageBox(problem, CStringEx(kErrorCaption));
         return FALSE;
     }
 
@@ -75,7 +75,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
     HTREEITEM hChapter = GetSelectedItem();
     const int kind = GetItemIconId(hChapter);
     if (!rd::IsReadableChapter(kind)) {
-        MessageBox(LoadText(rd::IsBookKind(kind) ? kBookChosen : kNoChapter), LoadText(kErrorCaption),
+        MessageBox(CStringEx(rd::IsBookKind(kind) ? kBookChosen : kNoChapter), CStringEx(kErrorCaption),
                    MB_OK | MB_ICONWARNING);
         return FALSE;
     }
@@ -99,14 +99,14 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
 
     const int key = rd::SegmentationKey(static_cast<int>(pProp->nSchwierigkeit));
     if (book.GetSegmentierung(index, key) < 0) {
-        MessageBox(LoadText(kNoSegmentation) + "\r\n" + GetOfferedSegmentations(hChapter), LoadText(kHintCaption));
+        MessageBox(CStringEx(kNoSegmentation) + "\r\n" + GetOfferedSegmentations(hChapter), CStringEx(kHintCaption));
         return FALSE;
     }
     const CString subPath = book.GetSubPathToText(index, key);
     CFileName path = CFileName(GetTextFolder(hBook)) ^ subPath;
     if (!pellix::panes::FileExists(path) && m_nMode != 2) {
         if (m_nMode == 1) {
-            MessageBox(LoadText(kNoHomeworkText), LoadText(kErrorCaption));
+            MessageBox(CStringEx(kNoHomeworkText), CStringEx(kErrorCaption));
             return FALSE;
         }
         // The book may come from a CD: its drives are looked through until the learner gives up.
@@ -128,7 +128,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
                 path = found;
                 break;
             }
-            if (MessageBox(LoadText(kInsertCd) + book.m_CdTitle, LoadText(kErrorCaption),
+            if (MessageBox(CStringEx(kInsertCd) + book.m_CdTitle, CStringEx(kErrorCaption),
                            MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
                 return FALSE;
         }
@@ -151,7 +151,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
     if (homeworkBook) {
         CGUID textId = chapter.m_IDText;
         if (!window.GetFromFrame(GetBookFrame(hBook), textId, pProp)) {
-            MessageBox(LoadText(kTextNotLoaded), LoadText(kErrorCaption), MB_OK | MB_ICONERROR);
+            MessageBox(CStringEx(kTextNotLoaded), CStringEx(kErrorCaption), MB_OK | MB_ICONERROR);
             return FALSE;
         }
     } else if (window.Load(path, pProp, CString()) < 0) {
@@ -165,7 +165,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
     const bool readBefore = doc.m_mapTextsRead.Lookup(textKey, lastRead) != FALSE;
     DWORD startWord = 0;
     if (rd::OfferResume(readBefore, lastRead, words) &&
-        MessageBox(LoadText(kResume), chapter.m_Titel, MB_YESNO | MB_ICONQUESTION) == IDYES)
+        MessageBox(CStringEx(kResume), chapter.m_Titel, MB_YESNO | MB_ICONQUESTION) == IDYES)
         startWord = lastRead;
     if (doc.m_bShowAuthorNote)
         window.SetAutorenhinweis(book.m_Beschreibung);

@@ -4,6 +4,7 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/TextProp.h"
+#include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "pellix/PellixDoc.h"
@@ -38,7 +39,7 @@ void pellix::tree::detail::SetStatusText(UINT id)
     if (dynamic_cast<CMainFrame*>(main))
         main->SendMessage(WM_FRAMECOMMAND, 100, id); // the frame's own status text
     else if (auto* frame = dynamic_cast<CFrameWnd*>(main))
-        frame->SetMessageText(pellix::LoadText(id));
+        frame->SetMessageText(CStringEx(id));
 }
 
 namespace {
@@ -344,20 +345,20 @@ void CLeftView::BuildTree()
         }
     };
 
-    HTREEITEM exercise = Insert(pellix::LoadText(kIdsExerciseRoot), kExerciseRoot, TVI_ROOT);
+    HTREEITEM exercise = Insert(CStringEx(kIdsExerciseRoot), kExerciseRoot, TVI_ROOT);
     SetSlot(kSlotExerciseRoot, exercise);
     SetSlot(kSlotCurrent, exercise);
     insertSettings(doc->m_DiagSettings, [](const CEinstellungenDialog& e) { return e.m_strName; }, kDiagNew, exercise);
-    HTREEITEM reading = Insert(pellix::LoadText(kIdsReadingRoot), kReadingRoot, exercise);
+    HTREEITEM reading = Insert(CStringEx(kIdsReadingRoot), kReadingRoot, exercise);
     SetSlot(kSlotReadingRoot, reading);
     insertSettings(doc->m_TextProps, [](const CTextProp& p) { return p.m_Name; }, kReadNew, reading);
-    HTREEITEM own = Insert(pellix::LoadText(kIdsOwnMaterialRoot), kOwnMaterialRoot, TVI_ROOT);
+    HTREEITEM own = Insert(CStringEx(kIdsOwnMaterialRoot), kOwnMaterialRoot, TVI_ROOT);
     SetSlot(kSlotOwnMaterialRoot, own);
-    Insert(pellix::LoadText(kIdsListEditor), kListEditor, own);
+    Insert(CStringEx(kIdsListEditor), kListEditor, own);
     BuildOwnTextNodes();
-    SetSlot(kSlotHomeworkRoot, Insert(pellix::LoadText(kIdsHomework), kHomeworkFile, TVI_ROOT));
-    SetSlot(kSlotPrintStation, Insert(pellix::LoadText(kIdsPrintStation), kPrintStation, TVI_ROOT));
-    SetSlot(kSlotTrash, Insert(pellix::LoadText(kIdsTrash), doc->m_TrashList.GetEntryCount() > 0 ? kTrashFull : kTrashEmpty,
+    SetSlot(kSlotHomeworkRoot, Insert(CStringEx(kIdsHomework), kHomeworkFile, TVI_ROOT));
+    SetSlot(kSlotPrintStation, Insert(CStringEx(kIdsPrintStation), kPrintStation, TVI_ROOT));
+    SetSlot(kSlotTrash, Insert(CStringEx(kIdsTrash), doc->m_TrashList.GetEntryCount() > 0 ? kTrashFull : kTrashEmpty,
                                TVI_ROOT));
     RestyleChildren(exercise, TRUE);
     SetWindowContextHelpId(kHelpId);
@@ -458,7 +459,7 @@ void CLeftView::BuildOwnTextNodes()
         const CString path = folder ^ CString(file.name.c_str());
         NodeRecord record;
         record.path = path;
-        HTREEITEM project = Insert(pellix::LoadText(kIdsOwnTexts), kOwnTextsProject, own, std::move(record));
+        HTREEITEM project = Insert(CStringEx(kIdsOwnTexts), kOwnTextsProject, own, std::move(record));
         // A project that does not open shows without books; the projects after it still show.
         if (project)
             InsertBooks(project, path);
@@ -576,7 +577,7 @@ LRESULT CLeftView::OnTreeCommand(WPARAM wParam, LPARAM /*lParam*/)
     case 1:
         RefreshSearchFolders();
         SearchHomework(found);
-        if (!found && MessageBox(pellix::LoadText(kIdsNoHomeworkFound), pellix::LoadText(kIdsHomework), MB_YESNO | MB_ICONQUESTION) == IDYES)
+        if (!found && MessageBox(CStringEx(kIdsNoHomeworkFound), CStringEx(kIdsHomework), MB_YESNO | MB_ICONQUESTION) == IDYES)
             ChooseHomeworkFile();
         break;
     case 2:

@@ -9,6 +9,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
@@ -161,8 +162,10 @@ int CLeftView::CheckHomework()
         if (!MatchingFiles(folder + "*" + pellix::LoadText(kIdsPrpExtension)).empty()
             || !MatchingFiles(folder + "*" + diagnose::Str(diagnose::kIdSettingsExtension)).empty()) {
             using namespace pellix::literals;
-            MessageBox("Dieses Hausaufgaben-Format wird nicht mehr unterstützt."_cp1252, pellix::LoadText(kIdsHomework),
-                       MB_OK | MB_ICONERROR);
+            CString text = "Dieses Hausaufgaben-Format wird nicht mehr unterstützt."_cp1252;
+            if (CWinAppEx* app = AppEx())
+                app->Translate(text);
+            MessageBox(text, CStringEx(kIdsHomework), MB_OK | MB_ICONERROR);
             return -6;
         }
     }
@@ -182,7 +185,7 @@ BOOL CLeftView::AddHomeworkNode(const CString& path, HTREEITEM& last)
     std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
     if (!doc)
         return FALSE;
-    const CString text = HomeworkNodeText(pellix::LoadText(kIdsHomeworkOf), file.GetFileTitle());
+    const CString text = HomeworkNodeText(CStringEx(kIdsHomeworkOf), file.GetFileTitle());
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM node = nullptr;
@@ -253,7 +256,7 @@ void CLeftView::RemoveHomeworkNodes()
             if (NodeRecord* record = m_Nodes.Find(tree.GetItemData(root)))
                 record->path.Empty();
             SetKind(root, kHomeworkRemoved);
-            tree.SetItemText(root, pellix::LoadText(kIdsHomework));
+            tree.SetItemText(root, CStringEx(kIdsHomework));
         }
     } else {
         // The placeholder of the start-up stays and becomes the homework root.
@@ -329,7 +332,7 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
     const std::vector<CString> folders = SplitFolders(m_strSearchFolders);
     for (const CString& folder : folders) {
         if (!MatchingFiles(folder + hw::kLegacyMarkerFile).empty())
-            MessageBox(pellix::LoadText(kIdsFormatDropped), pellix::LoadText(kIdsError), MB_OK);
+            MessageBox(CStringEx(kIdsFormatDropped), CStringEx(kIdsError), MB_OK);
         const std::vector<CString> files = MatchingFiles(folder + "*" + hw::kExtension);
         bool added = false;
         for (const CString& file : files)
@@ -367,7 +370,7 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
 
 void CLeftView::ChooseHomeworkFile()
 {
-    const CString filter = pellix::LoadText(kIdsHomeworkFilter) + "|";
+    const CString filter = CStringEx(kIdsHomeworkFilter) + "|";
     CFileDialog dialog(TRUE, "*.hal", "*.hal", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this);
     if (dialog.DoModal() != IDOK)
         return;

@@ -1,5 +1,6 @@
 #include "pellix/wordlists/WordListRules.h"
 
+#include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "outside/diagnose/WortListMap.h"
@@ -31,11 +32,10 @@ int Rank(int icon)
     }
 }
 
+// A text of the string table in the interface language.
 CString Text(UINT id)
 {
-    CString text;
-    text.LoadString(id);
-    return text;
+    return CStringEx(id);
 }
 
 } // namespace

@@ -120,4 +120,14 @@ void ApplySwissSpelling(CString& text)
     text = CString(ReplaceAll(std::string(text.View()), "\xDF", "ss"));
 }
 
+CString DecimalText(const CString& number, LANGUAGES_TYPE interfaceLanguage)
+{
+    // Every number without a table of its own is shown in English (see LanguageCode).
+    if (LanguageCode(interfaceLanguage, FALSE) == "en_US")
+        return number;
+    CString text = number;
+    text.Replace('.', ',');
+    return text;
+}
+
 } // namespace pellix::core

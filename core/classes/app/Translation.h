@@ -2,6 +2,7 @@
 // Translation tables: "<code>.csv" files of German texts and their translations, one pair per
 // line, read as Windows-1252 bytes. Only the parsing lives here; the maps and the lookups are
 // the application object's (CWinAppEx).
+#include "core/classes/app/Languages.h"
 #include "platform/base/String.h"
 
 #include <functional>
@@ -29,5 +30,9 @@ void ParseTranslationTable(std::string_view text,
 
 // Swiss German is written without "ß": every one becomes "ss".
 void ApplySwissSpelling(CString& text);
+
+// A number made with a decimal point ("100.0"), written as the interface language writes it: a
+// decimal comma in every language but English (and the numbers shown in English).
+CString DecimalText(const CString& number, LANGUAGES_TYPE interfaceLanguage);
 
 } // namespace pellix::core

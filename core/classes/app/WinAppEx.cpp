@@ -5,6 +5,7 @@
 #include "core/classes/values/DiskPath.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
+#include "core/classes/app/ToolkitTranslation.h"
 #include "core/classes/app/Translation.h"
 #include "core/classes/app/UebersetzungDlg.h"
 #include "core/classes/app/WinAppExMenu.h"
@@ -619,6 +620,7 @@ BOOL CWinAppEx::SetLanguageInterface(LANGUAGES_TYPE lang)
         if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
             key.SetDWORDValue("SpracheInterface", static_cast<DWORD>(lang));
     }
+    pellix::core::InstallToolkitTranslation(m_nLanguageInterface);
     // Both German numbers show the texts as written: no table, no translation.
     const bool german = m_nLanguageInterface == LANGUAGE_GERMAN || m_nLanguageInterface == LANGUAGE_GERMAN_NEUTRAL;
     m_bTranslateEnable = german ? FALSE : TRUE;

@@ -140,7 +140,7 @@ TEST(BookTreeRules, TipAndInfoTexts)
     info.progress = {true, 49, 1, 100, false};
     info.nQuestions = 2;
     EXPECT_EQ(ChapterInfoText(info), "Buchtitel: Buch\r\nKapitel: Kapitel 1\r\n\r\nAm Meer\r\n\r\n"
-                                     "Der Text wurde zu 50.0% gelesen\r\nSinnentnehmende Fragen: 2");
+                                     "Der Text wurde zu 50,0% gelesen\r\nSinnentnehmende Fragen: 2");
     // Not read, no question map.
     info.progress = {false, 0, 1, 100, false};
     info.nQuestions = -1;
