@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -212,6 +213,45 @@ TEST_F(AppLanguagesTest, LanguagesAreStoredAndReadBack)
     m_appKey.SetStringValue("SpracheKontent", "9");
     next.SetLanguageKontent(LANGUAGE_ALL);
     EXPECT_EQ(next.GetLanguageKontent(), LANGUAGE_GERMAN);
+}
+
+TEST_F(AppLanguagesTest, ChosenLanguagesAreFoundAgainOnAFreshInstallation)
+{
+    // A fresh installation: the machine hive has no application key yet. A normal user's choice
+    // goes to the per-user overlay, an administrator's into the machine file.
+    for (int machineWritable : {0, 1}) {
+        SCOPED_TRACE(machineWritable);
+        m_app.reset();
+        m_appKey.Close();
+        const std::filesystem::path hives = m_dir / ("fresh" + std::to_string(machineWritable));
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(
+            pellix::registry::HiveFiles::InFolder(hives.string(), machineWritable)));
+        m_app = std::make_unique<CTestPellixApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->SetLanguage(LANGUAGE_SPANISH, LANGUAGE_PORTUGUESE);
+        EXPECT_EQ(std::filesystem::exists(hives / "machine.reg"), machineWritable == 1);
+
+        m_app = std::make_unique<CTestPellixApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->SetLanguageInterface(LANGUAGE_ALL);
+        m_app->SetLanguageKontent(LANGUAGE_ALL);
+        EXPECT_EQ(m_app->GetLanguageInterface(), LANGUAGE_SPANISH);
+        EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_PORTUGUESE);
+    }
+}
+
+TEST_F(AppLanguagesTest, ContentLanguagesAreTheOfferedOnesWhoseDictionaryIsInstalled)
+{
+    const std::filesystem::path base = m_dir / "base";
+    const std::filesystem::path dictionaries = base / "DIC/HyphenationLists";
+    std::filesystem::create_directories(dictionaries);
+    // Italian has a dictionary, but the application offers no Italian content.
+    for (const char* code : {"de_DE", "es_ANY", "it_IT"})
+        std::ofstream(dictionaries / (std::string("hyph_") + code + ".dic")) << "UTF-8\n";
+    CTestPellixApp& app = MakeApp(base);
+    EXPECT_EQ(app.GetInstalledLanguages(TRUE), FromUtf8("Deutsch;Español;Deutsch (CH);"));
+    EXPECT_FALSE(app.IsLanguageInstalled(LANGUAGE_ENGLISH, TRUE));
+    EXPECT_FALSE(app.IsLanguageInstalled(LANGUAGE_ITALIAN, TRUE));
 }
 
 TEST_F(AppLanguagesTest, ContentLanguageReadFromAMachineKeyTheUserMayNotWrite)

@@ -79,6 +79,9 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
                    MB_OK | MB_ICONWARNING);
         return FALSE;
     }
+    // The pane's refresh after the run selects the chapter just read, not the one it picked
+    // when it filled the tree.
+    m_hSelectItem = hChapter;
     const int index = static_cast<int>(GetItemData(hChapter));
     HTREEITEM hBook = GetParentItem(hChapter);
     const bool homeworkBook = m_nMode == 2 && IsHomeworkBook(hBook);
@@ -225,14 +228,19 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
         doc.SetModifiedFlag();
     }
 
+    // The profile's practice marks name its own settings nodes: a homework task marks itself by
+    // the results its homework keeps, and leaves the profile's marks as they are.
+    const bool profileNode = m_nMode == 0;
     const CString nodeName = left ? left->GetItemName(left->GetCurrentItem()) : CString();
     if (stat && stat->GetTextAnteilGelesen() != 0) {
         doc.m_guidLastBook = stat->GetBookID();
         doc.m_guidLastText = stat->GetTextID();
         doc.m_mapBooksRead.SetAt(stat->GetBookID().ConvertIDToString(), 0);
         doc.m_mapTextsRead.SetAt(textKey, stat->GetGelesenesWort());
-        doc.m_strLastNode = nodeName;
-        doc.m_mapUsedNodes.SetAt(nodeName, 0);
+        if (profileNode) {
+            doc.m_strLastNode = nodeName;
+            doc.m_mapUsedNodes.SetAt(nodeName, 0);
+        }
         doc.SetModifiedFlag();
     }
 
@@ -244,7 +252,8 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
                 hw::AddReadingResult(*m_pTaskFrame, *each);
     }
 
-    doc.m_strLastNode = nodeName;
+    if (profileNode)
+        doc.m_strLastNode = nodeName;
     MarkLastRead(TVI_ROOT);
     return TRUE;
 }

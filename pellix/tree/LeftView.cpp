@@ -188,7 +188,7 @@ BOOL CLeftView::LookupItemName(HTREEITEM node, CString& name) const
     if (!node)
         node = GetTreeCtrl().GetSelectedItem();
     const NodeRecord* record = GetNodeRecord(node);
-    if (!record || !record->settings)
+    if (!record || (!record->settings && !record->bTask))
         return FALSE;
     name = record->name;
     return TRUE;
@@ -385,7 +385,11 @@ void CLeftView::RestyleChildren(HTREEITEM parent, BOOL bMarkLast)
             RestyleChildren(child, bMarkLast);
             break;
         }
-        const int restyled = RestyledKind(kind, tree.GetItemText(child), doc->m_mapUsedNodes, doc->m_strLastNode, bMarkLast);
+        // The runs keep the untranslated name, whatever language the tree shows.
+        CString name;
+        if (!LookupItemName(child, name))
+            continue;
+        const int restyled = RestyledKind(kind, name, doc->m_mapUsedNodes, doc->m_strLastNode, bMarkLast);
         if (restyled != kind)
             SetKind(child, restyled);
     }
@@ -508,11 +512,11 @@ void CLeftView::OnUpdate(CView* /*pSender*/, LPARAM lHint, CObject* /*pHint*/)
         LockWindowUpdate();
         RestyleChildren(Slot(kSlotExerciseRoot), TRUE);
         if (HTREEITEM homework = Slot(kSlotHomeworkRoot)) {
-            RestyleChildren(homework, FALSE);
+            RestyleHomeworkTasks(homework);
             for (HTREEITEM node = GetTreeCtrl().GetNextSiblingItem(homework); node;
                  node = GetTreeCtrl().GetNextSiblingItem(node))
                 if (GetItemIconId(node) == kHomeworkFile)
-                    RestyleChildren(node, FALSE);
+                    RestyleHomeworkTasks(node);
         }
         UnlockWindowUpdate();
         break;

@@ -104,8 +104,12 @@ public:
     // A ".hal" file that opens becomes a node: the homework root when last is null, else a new
     // top-level node after last; last := the node. FALSE when it is no homework or fails to open.
     BOOL AddHomeworkNode(const CString& path, HTREEITEM& last);
-    // The task nodes of a homework file node, one per frame of the root, in file order.
+    // The task nodes of a homework file node, one per frame of the root, in file order; each
+    // keeps its frame's name as the node's name.
     void AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root);
+    // The marks of a homework file node's tasks from the tasks themselves: practised once the
+    // homework holds their results (the profile's practice marks are no homework's).
+    void RestyleHomeworkTasks(HTREEITEM node);
     // Every homework file node goes: the homework root stays as 137 "Hausaufgabe" (or, while the
     // start-up placeholder is there, that placeholder stays the root); the cache is emptied.
     void RemoveHomeworkNodes();

@@ -113,7 +113,7 @@ LANGUAGES_TYPE CLeftView::GetHomeworkLanguage(CBoxtreeFrame* task)
     if (!task) {
         if (!GetHomeworkDocument(weak) || !(doc = weak.lock()))
             return kGerman;
-        task = hw::GetTask(doc->m_RootFrame, GetItemText(GetCurrentItem()));
+        task = hw::GetTask(doc->m_RootFrame, GetItemName(GetCurrentItem()));
         if (!task)
             return kGerman;
     }
@@ -223,9 +223,32 @@ void CLeftView::AddHomeworkTasks(HTREEITEM node, CBoxtreeFrame* root)
         if (!task)
             continue;
         const hw::TaskKind kind = hw::GetTaskKind(*task);
+        NodeRecord record;
+        record.name = task->m_strName;
+        record.bTask = true;
         Insert(task->m_strName,
                HomeworkTaskKind(kind == hw::TaskKind::Reading, kind == hw::TaskKind::WordList, hw::HasResults(*task)),
-               node);
+               node, std::move(record));
+    }
+}
+
+void CLeftView::RestyleHomeworkTasks(HTREEITEM node)
+{
+    // Only a homework open already can have been practised since the tree was built: a refresh
+    // opens no file.
+    const NodeRecord* file = GetNodeRecord(node);
+    const std::shared_ptr<CBoxtreeDoc> doc = file && !file->path.IsEmpty() ? m_HomeworkDocs.Find(file->path).lock() : nullptr;
+    if (!doc)
+        return;
+    CTreeCtrl& tree = GetTreeCtrl();
+    for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child)) {
+        const NodeRecord* record = GetNodeRecord(child);
+        CBoxtreeFrame* task = record && record->bTask ? hw::GetTask(doc->m_RootFrame, record->name) : nullptr;
+        if (!task)
+            continue;
+        const hw::TaskKind kind = hw::GetTaskKind(*task);
+        SetKind(child, HomeworkTaskKind(kind == hw::TaskKind::Reading, kind == hw::TaskKind::WordList,
+                                        hw::HasResults(*task)));
     }
 }
 

@@ -73,7 +73,8 @@ struct NodeRecord {
     CString path;                 // own-texts project and homework file: the file's path
     POSITION settings = nullptr;  // settings node: its position in the profile's list
     int bookIndex = -1;           // book node: the book's index in its project
-    CString name;                 // settings node: the untranslated name
+    CString name;                 // settings node: the untranslated name; task node: its frame's name
+    bool bTask = false;           // a homework task node
 };
 
 class CTreeNodes {

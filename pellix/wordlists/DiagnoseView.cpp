@@ -23,6 +23,8 @@
 
 #include <QWidget>
 
+#include <set>
+
 using namespace pellix::wordlists;
 namespace hw = pellix::homework;
 
@@ -47,6 +49,26 @@ constexpr int kWhiteControls[] = {1300, 1084, 1026, 1037, 1058, 1236, 21011, 210
 CString Text(UINT id)
 {
     return pellix::panes::TranslatedText(id);
+}
+
+// Whether the lists are exactly the list files of that folder, by name.
+bool ListsReadFrom(const CWrdListList& lists, const CFileName& folder, const CString& extension)
+{
+    std::set<CString> files;
+    CFileFind find;
+    for (BOOL more = find.FindFile(folder ^ ("*" + extension)); more;) {
+        more = find.FindNextFile();
+        if (!find.IsDirectory())
+            files.insert(find.GetFileTitle());
+    }
+    std::set<CString> names;
+    for (POSITION p = lists.GetHeadPosition(); p;) {
+        const CWordListItem* item = lists.GetItem(p);
+        lists.GetNext(p);
+        if (item)
+            names.insert(item->m_strName);
+    }
+    return names == files;
 }
 
 } // namespace
@@ -303,12 +325,19 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
     m_wndDistractor.SetCurSel(m_pCurrentSettings->m_nDistractorIndex);
     UpdateDistractorEnabling();
 
-    // The combo is translated at the end of the first update; later ones find the translated text.
+    // Each delay entry carries its tenths: the entry is found, and the run reads its value, by
+    // that number, whatever language the text is shown in.
     const BYTE delay = m_pCurrentSettings->m_bySpeakDelay;
-    int entry = m_wndSpeak.FindStringExact(-1, SpeakDelayText(delay, CStringEx(kIdsSeconds)));
-    if (entry < 0)
-        entry = m_wndSpeak.FindStringExact(-1, SpeakDelayText(delay, Text(kIdsSeconds)));
-    m_wndSpeak.SetCurSel(entry < 0 ? 0 : entry);
+    const CString seconds = Text(kIdsSeconds);
+    m_wndSpeak.ResetContent();
+    int entry = 0;
+    for (BYTE tenths : kSpeakDelays) {
+        const int index = m_wndSpeak.AddString(SpeakDelayText(tenths, seconds));
+        m_wndSpeak.SetItemData(index, tenths);
+        if (tenths == delay)
+            entry = index;
+    }
+    m_wndSpeak.SetCurSel(entry);
 
     app->SetWndNoTranslation(&m_wndInstruction);
     for (int id : {IDC_WORD_MS, IDC_PAUSE_MS, IDC_FONT_PX, IDC_JUMP_PX})
@@ -316,6 +345,7 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
             app->SetWndNoTranslation(edit);
     app->SetWndNoTranslation(&m_wndTab);
     app->SetWndNoTranslation(&m_wndTitle);
+    app->SetWndNoTranslation(&m_wndSpeak);
     app->SetWndNoTranslation(m_pListTree.get());
     pellix::panes::TranslateWindow(this);
     ShowControlsForTab();
@@ -352,7 +382,7 @@ BOOL CDiagnoseView::FindSettings(LPARAM lHint)
         m_bLockSettings = hw::GetGlobalFlag(root, hw::kKeyLockSettings);
         m_bLockContent = hw::GetGlobalFlag(root, hw::kKeyLockContent);
         m_strCreatorVersion = hw::GetText(root, hw::kKeyVersionCorvane);
-        m_pTaskFrame = hw::GetTask(root, tree->GetItemText());
+        m_pTaskFrame = hw::GetTask(root, tree->GetItemName());
         if (!m_pTaskFrame)
             return FALSE;
         if (lHint != 2) {
@@ -403,6 +433,10 @@ void CDiagnoseView::BuildLists()
         const CFileName folder = app ? app->GetPathWortlisten(LANGUAGE_ALL) ^ app->GetLanguageKontentDIC(LANGUAGE_ALL, FALSE)
                                      : CFileName();
         const CString extension = diagnose::Str(diagnose::kIdListExtension);
+        // The profile's lists are read for one content language; after a homework task switched
+        // to another they are read again, so the pane lists those of the language in force.
+        if (app && !ListsReadFrom(doc->m_WordLists, folder, extension))
+            doc->RebuildLists();
         if (check) {
             m_pExerciseWindow = std::make_unique<CDiagnoseFenster>(nullptr, "", "", "", "", "", 0, 1);
             m_pExerciseWindow->GetDlgSet() = *m_pCurrentSettings;
@@ -488,7 +522,7 @@ CDiagnoseFenster* CDiagnoseView::PrepareExerciseWindow(const CFileName& listPath
         settings.m_RunGUID = CGUID();
     if (m_nViewMode == 2) {
         window.m_pTaskFrame = m_pTaskFrame;
-        if (CBoxtreeFrame* frame = m_pListTree->GetHomeworkFrame(m_hLastList))
+        if (CBoxtreeFrame* frame = m_pListTree->GetHomeworkFrame(m_pListTree->GetSelectedItem()))
             window.GetWortlistFromFrame(*frame);
     }
     if (m_nViewMode == 1 || m_nViewMode == 2) {
@@ -496,10 +530,8 @@ CDiagnoseFenster* CDiagnoseView::PrepareExerciseWindow(const CFileName& listPath
         window.m_bHausaufgabe = 1;
     }
     const int type = static_cast<int>(settings.m_eTestType);
-    CString speak;
-    if (m_wndSpeak.GetCurSel() >= 0)
-        m_wndSpeak.GetLBText(m_wndSpeak.GetCurSel(), speak);
-    settings.m_bySpeakDelay = SpeakDelayForRun(type, speak);
+    const int speak = m_wndSpeak.GetCurSel();
+    settings.m_bySpeakDelay = SpeakDelayForRun(type, speak >= 0 ? static_cast<BYTE>(m_wndSpeak.GetItemData(speak)) : 0);
 
     bool cancelled = false;
     auto ask = [&](auto& dialog) { cancelled = dialog.DoModal() != IDOK; };
@@ -542,14 +574,15 @@ void CDiagnoseView::RunExercise()
         return;
     }
 
-    m_hLastList = m_pListTree->GetSelectedItem();
-    if (!m_hLastList) {
+    // The chosen list becomes the one practised last only once a run gave answers.
+    const HTREEITEM list = m_pListTree->GetSelectedItem();
+    if (!list) {
         MessageBox(Text(kIdsNoList), "", MB_OK | MB_ICONERROR);
         return;
     }
     if (!UpdateData(TRUE))
         return;
-    if (!m_pListTree->IsListItem(m_hLastList)) {
+    if (!m_pListTree->IsListItem(list)) {
         MessageBox(Text(kIdsNoList), "", MB_OK | MB_ICONINFORMATION);
         return;
     }
@@ -569,8 +602,15 @@ void CDiagnoseView::RunExercise()
     current.m_nJumpWidthPx = m_nJumpPx;
     current.m_nDistractorIndex = m_wndDistractor.GetCurSel();
 
-    const CString listText = m_pListTree->GetItemText(m_hLastList);
-    const CFileName listPath = m_pListTree->GetItemFolder(m_hLastList) ^ (listText + diagnose::Str(diagnose::kIdListExtension));
+    const CString listText = m_pListTree->GetItemText(list);
+    const CFileName listPath = m_pListTree->GetItemFolder(list) ^ (listText + diagnose::Str(diagnose::kIdListExtension));
+    // A list of the task comes from the homework; any other from its file, which must be there.
+    if (!m_pListTree->GetHomeworkFrame(list) && !pellix::panes::FileExists(listPath)) {
+        m_pListTree->EnableTips(TRUE);
+        doc->m_bExerciseRunning = 0;
+        MessageBox(Text(kIdsFileNotFound) + "\r\n" + CString(listPath), Text(kIdsError), MB_OK | MB_ICONERROR);
+        return;
+    }
 
     std::shared_ptr<CBoxtreeDoc> homework = m_pHomeworkDoc.lock();
     if (m_nViewMode == 0) {
@@ -606,7 +646,9 @@ void CDiagnoseView::RunExercise()
 
     const CDiagnoseStatistik* statistic = window->GetStatistic();
     if (statistic && statistic->GetNEntries() != 0) {
-        if (tree) {
+        m_hLastList = list;
+        // A homework task marks itself by its homework's results, not by the profile's marks.
+        if (tree && !homeworkMode) {
             doc->m_strLastNode = tree->GetItemName();
             doc->m_mapUsedNodes.SetAt(doc->m_strLastNode, 0);
         }

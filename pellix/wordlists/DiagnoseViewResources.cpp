@@ -3,6 +3,7 @@
 #include "core/DialogLayout.h"
 #include "pellix/app/PellixModule.h"
 #include "pellix/wordlists/DiagnoseView.h"
+#include "pellix/wordlists/ExerciseTypes.h"
 
 #include <QImage>
 #include <QPainter>
@@ -29,8 +30,8 @@ DialogTemplate DiagnoseTemplate()
     const std::vector<CString> distractors = {pellix::ui::Text("Gewählte Liste"), pellix::ui::Text("Pseudowörter"),
                                               pellix::ui::Text("natürliche Wörter")};
     std::vector<CString> delays;
-    for (const char* d : {"0.4", "0.6", "0.8", "1.0", "1.2", "1.5", "2.0", "2.5", "3.0", "4.0", "5.0", "6.0", "8.0", "10.0"})
-        delays.push_back(CString(d) + " Sekunden");
+    for (BYTE tenths : pellix::wordlists::kSpeakDelays)
+        delays.push_back(pellix::wordlists::SpeakDelayText(tenths, "Sekunden"));
     constexpr int kLabelX = 216, kLabelW = 102, kFieldX = 320, kFieldW = 84;
     return MakeDialogTemplate(kFormStyle, 420, 300, nullptr, {
         Item("STATIC", "Titel", V::IDC_TITLE, 8, 4, 404, 22, kChild | SS_LEFT),

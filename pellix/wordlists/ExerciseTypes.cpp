@@ -112,15 +112,9 @@ int PassesForRun(int type, int settingsPasses, int profilePasses, const CString&
     return passes;
 }
 
-BYTE SpeakDelayForRun(int type, const CString& comboText)
+BYTE SpeakDelayForRun(int type, BYTE chosenTenths)
 {
-    if (type != 22)
-        return 0;
-    const double tenths = CStringEx(comboText).atof() * 10.0;
-    // Truncated as the stored BYTE takes it; a text outside the byte's range gives its bound.
-    if (!(tenths > 0))
-        return 0;
-    return static_cast<BYTE>(std::min(std::trunc(tenths + 1e-9), 255.0));
+    return type == 22 ? chosenTenths : 0;
 }
 
 CString SpeakDelayText(BYTE tenths, const CString& unit)

@@ -61,9 +61,12 @@ inline constexpr int kBuildKeepsPasses = 70;
 // homework version), else the settings' own; doubled for the types whose row says so.
 int PassesForRun(int type, int settingsPasses, int profilePasses, const CString& creatorVersion);
 
-// The delayed-speaking value of a run in tenths of a second: the number at the start of the
-// combo's text times 10, truncated, for type 22; 0 for every other type.
-BYTE SpeakDelayForRun(int type, const CString& comboText);
+// The delays the pane offers for delayed speaking, in tenths of a second. The combo's entries
+// carry these numbers; their texts only show them in the interface's language.
+inline constexpr BYTE kSpeakDelays[] = {4, 6, 8, 10, 12, 15, 20, 25, 30, 40, 50, 60, 80, 100};
+// The delayed-speaking value of a run in tenths of a second: the chosen entry's for type 22; 0
+// for every other type.
+BYTE SpeakDelayForRun(int type, BYTE chosenTenths);
 // The combo entry that shows a stored value: tenths / 10 with one decimal, a blank and the unit.
 CString SpeakDelayText(BYTE tenths, const CString& unit);
 

@@ -553,6 +553,10 @@ BOOL CWinAppEx::IsLanguageInstalled(LANGUAGES_TYPE lang, BOOL dictionary)
             return TRUE;
         return FindTableFile(code).Exist();
     }
+    // Nothing on Linux lists the dictionaries in the registry: a content language the application
+    // offers counts as installed when its syllable dictionary lies in the installation.
+    if (GetLanguageInstalled(lang) && (GetBaseDir() ^ "DIC" ^ "HyphenationLists" ^ ("hyph_" + code + ".dic")).Exist())
+        return TRUE;
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey() + "\\Hyphora\\DIC", KEY_READ) != ERROR_SUCCESS)
         return FALSE;
@@ -603,6 +607,16 @@ CFileName CWinAppEx::FindTableFile(const CString& code)
 
 // --- Setting the languages -------------------------------------------------------------------
 
+// A fresh installation's machine hive has no application key yet: it is made here, so the choice
+// is found at the next start. A user who may not write the machine file gets it in the per-user
+// overlay, where reads of the machine hive look first.
+static void StoreLanguage(const CString& appKey, const char* valueName, LANGUAGES_TYPE lang)
+{
+    CRegKey key;
+    if (key.Create(HKEY_LOCAL_MACHINE, appKey) == ERROR_SUCCESS)
+        key.SetDWORDValue(valueName, static_cast<DWORD>(lang));
+}
+
 BOOL CWinAppEx::SetLanguageInterface(LANGUAGES_TYPE lang)
 {
     m_mapTranslate.RemoveAll();
@@ -616,9 +630,7 @@ BOOL CWinAppEx::SetLanguageInterface(LANGUAGES_TYPE lang)
             QueryIntFromReg(key, "SpracheInterface", stored))
             m_nLanguageInterface = static_cast<LANGUAGES_TYPE>(stored);
     } else {
-        CRegKey key;
-        if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS)
-            key.SetDWORDValue("SpracheInterface", static_cast<DWORD>(lang));
+        StoreLanguage(GetAppRegistryKey(), "SpracheInterface", lang);
     }
     pellix::core::InstallToolkitTranslation(m_nLanguageInterface);
     // Both German numbers show the texts as written: no table, no translation.
@@ -651,8 +663,8 @@ BOOL CWinAppEx::SetLanguageKontent(LANGUAGES_TYPE lang)
         if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) == ERROR_SUCCESS &&
             QueryIntFromReg(key, "SpracheKontent", stored))
             m_nLanguageKontent = static_cast<LANGUAGES_TYPE>(stored);
-    } else if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_ALL_ACCESS) == ERROR_SUCCESS) {
-        key.SetDWORDValue("SpracheKontent", static_cast<DWORD>(lang));
+    } else {
+        StoreLanguage(GetAppRegistryKey(), "SpracheKontent", lang);
     }
     return TRUE;
 }

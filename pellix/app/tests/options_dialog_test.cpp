@@ -173,4 +173,36 @@ TEST_F(OptionsDialog, LibrarySwitchesWrittenOnlyOnOk)
     }
 }
 
+// The content box offers the content languages whose dictionaries the installation holds; the
+// choice made there is the content language of the next start, also for a user who may not write
+// the machine hive.
+TEST_F(OptionsDialog, ContentBoxOffersTheInstalledLanguagesAndTheChoiceIsKept)
+{
+    const std::filesystem::path dictionaries = m_base / "DIC/HyphenationLists";
+    std::filesystem::create_directories(dictionaries);
+    for (const char* code : {"de_DE", "en_US", "it_IT"})
+        WriteFile(dictionaries / (std::string("hyph_") + code + ".dic"), "UTF-8\n");
+    pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(
+        pellix::registry::HiveFiles::InFolder(m_dir.string(), 0)));
+    m_app->SetLanguageKontent(LANGUAGE_GERMAN);
+
+    COptionDialog dialog(m_doc.get());
+    std::vector<std::string> offered;
+    std::string selected;
+    Run(dialog, [&](COptionDialog& d) {
+        offered = Entries(d.m_ctlLanguageContent);
+        selected = Selected(d.m_ctlLanguageContent);
+        d.m_ctlLanguageContent.SetCurSel(d.m_ctlLanguageContent.FindStringExact(-1, "English"));
+        d.SendMessage(WM_COMMAND, IDOK);
+    });
+    EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English", "Deutsch (CH)"}));
+    EXPECT_EQ(selected, "Deutsch");
+
+    // The next start.
+    m_app = std::make_unique<CPellixApp>();
+    m_app->m_pszAppName = "PellixTest";
+    m_app->SetLanguageKontent(LANGUAGE_ALL);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+}
+
 } // namespace

@@ -336,4 +336,76 @@ TEST_F(ReadingRoadTest, AHomeworkTaskKeepsItsResultsOnlyWhenItNamesItsLearner)
     }
 }
 
+// A reading under a homework task marks the task by the results its homework now holds, and
+// leaves the profile's own practised-last mark where it was.
+TEST_F(ReadingRoadTest, APractisedHomeworkTaskIsMarkedAndTheProfilesMarkStays)
+{
+    const fs::path stick = m_dir / "stick";
+    fs::create_directories(stick);
+    SetEnv("PELLIX_EXTRA_VOLUMES", stick);
+    std::vector<ChapterFixture> chapters;
+    CBook book = MakeBook(chapters);
+    const fs::path file = stick / "Aufgabe 12.03.2023.hal";
+    WriteHomework(file, book, chapters, true);
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+
+    CPellixDoc& doc = *Profile();
+    const HTREEITEM own = Tree().GetChildItem(static_cast<HTREEITEM>(doc.m_hTreeItems[pellix::tree::kSlotReadingRoot]));
+    ASSERT_NE(own, nullptr);
+    const CString ownName = Left().GetItemName(own);
+    doc.m_strLastNode = ownName;
+    doc.m_mapUsedNodes.SetAt(ownName, 0);
+    doc.UpdateViews(nullptr, 2);
+    pellix::ui::PumpMessages();
+    ASSERT_EQ(Left().GetItemIconId(own), pellix::tree::kReadLast);
+
+    const HTREEITEM homework = HomeworkNode(file);
+    ASSERT_NE(homework, nullptr);
+    Tree().Expand(homework, TVE_EXPAND);
+    const HTREEITEM task = Tree().GetChildItem(homework);
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(Left().GetItemName(task), CString("Lesen")) << "a task node is named after its frame";
+    EXPECT_EQ(Left().GetItemIconId(task), pellix::tree::kReadNew);
+    ASSERT_TRUE(Select(task));
+    ASSERT_NE(View(), nullptr);
+    const HTREEITEM homeworkTexts = BookTreeItem(nullptr, pellix::LoadText(61252));
+    ASSERT_NE(homeworkTexts, nullptr);
+    const HTREEITEM chapter = ChapterItem("Tiere", "Der Hund", homeworkTexts);
+    ASSERT_NE(chapter, nullptr);
+    ASSERT_TRUE(View()->GetBookTree().SelectItem(chapter));
+    const Seen seen = Practise({{true, true}});
+    ASSERT_EQ(seen.readingWindows, 1);
+    pellix::ui::PumpMessages();
+
+    EXPECT_EQ(Left().GetItemIconId(task), pellix::tree::kReadDone);
+    EXPECT_EQ(doc.m_strLastNode, ownName);
+    EXPECT_EQ(Left().GetItemIconId(own), pellix::tree::kReadLast);
+    DWORD used = 0;
+    EXPECT_FALSE(doc.m_mapUsedNodes.Lookup(CString(), used)) << "no nameless node is practised";
+}
+
+// The chapter just read stays selected, so the next start reads it again rather than the
+// chapter the pane picked when it filled its tree.
+TEST_F(ReadingRoadTest, TheChapterJustReadStaysSelected)
+{
+    ASSERT_TRUE(Start());
+    std::vector<ChapterFixture> chapters;
+    CBook book = MakeBook(chapters, false);
+    InstallBook(book, chapters);
+    WriteTextsIni();
+    ASSERT_TRUE(Select(ReadingNode()));
+    ASSERT_NE(View(), nullptr);
+    CTreeBookCtrl& tree = View()->GetBookTree();
+    const HTREEITEM cat = ChapterItem("Tiere", "Die Katze");
+    ASSERT_NE(cat, nullptr);
+    ASSERT_NE(tree.GetSelectedItem(), cat) << "the pane picks another chapter when it fills";
+    ASSERT_TRUE(tree.SelectItem(cat));
+    const Seen seen = Practise();
+    ASSERT_EQ(seen.readingWindows, 1);
+    pellix::ui::PumpMessages();
+    ASSERT_NE(View(), nullptr);
+    EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), CString("Die Katze"));
+}
+
 } // namespace reading_road

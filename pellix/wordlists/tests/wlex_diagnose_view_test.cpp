@@ -20,6 +20,7 @@
 #include "pellix/tree/TreeNodes.h"
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
+#include "pellix/wordlists/WordListRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/VirtualClock.h"
@@ -257,7 +258,8 @@ protected:
 
     // A homework with one word-list task "Tiere üben" of the given type: its settings, and its
     // list "Obst" inside the task. Added to the tree as the homework root.
-    fs::path MakeHomework(const char* version, int type, int passes, bool lockContent = false, bool withList = true)
+    fs::path MakeHomework(const char* version, int type, int passes, bool lockContent = false, bool withList = true,
+                          const char* language = nullptr)
     {
         const fs::path path = m_dir / "stick/Hausaufgabe_01.hal";
         fs::create_directories(path.parent_path());
@@ -283,6 +285,8 @@ protected:
             lists.AddData(obst, "Obst");
         }
         task.AddData(lists, hw::kKeyWordLists);
+        if (language)
+            task.AddData(CString(language), hw::kKeyLanguage);
         root.AddData(task, pellix::FromUtf8("Tiere üben"));
         EXPECT_TRUE(doc.OnSaveDocument(pellix::FromNativePath(path.string()), TRUE, FALSE));
         HTREEITEM last = nullptr;
@@ -814,4 +818,85 @@ TEST_F(DiagnoseViewTest, TheOlderHomeworkFormTakesItsSettingsFromAFileBesideIt)
     EXPECT_EQ(g_seen[0].homework, 1);
     EXPECT_EQ(g_seen[0].inputDelay, 77);
     EXPECT_EQ(g_seen[0].wordMs, 650);
+}
+
+// The delay entries carry their value: an English pane shows the stored delay translated and the
+// run takes that value, not the number of another entry.
+TEST_F(DiagnoseViewTest, TheSpeakingDelayKeepsItsValueInEnglish)
+{
+    MachineKey().SetDWORDValue("SpracheInterface", LANGUAGE_ENGLISH);
+    StartProgram();
+    HTREEITEM node = ExerciseNodeAs(22);
+    ASSERT_NE(node, nullptr);
+    Settings(node)->m_bySpeakDelay = 10;
+    CDiagnoseView* view = Show(node, true);
+    ASSERT_NE(view, nullptr);
+    auto* speak = static_cast<CComboBox*>(view->GetDlgItem(CDiagnoseView::IDC_SPEAK));
+    CString shown;
+    ASSERT_GE(speak->GetCurSel(), 0);
+    speak->GetLBText(speak->GetCurSel(), shown);
+    EXPECT_EQ(shown, CString("1.0 seconds"));
+    SelectList(*view, "Tiere");
+    g_run.answers = 1;
+    ClickStart(*view);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(g_seen[0].speakDelay, 10);
+    EXPECT_EQ(Settings(node)->m_bySpeakDelay, 10);
+}
+
+// A word-list run under a homework task marks the task by its results and leaves the profile's
+// practised-last node alone.
+TEST_F(DiagnoseViewTest, AHomeworkRunMarksItsTaskAndKeepsTheProfilesMarks)
+{
+    StartProgram();
+    HTREEITEM own = ExerciseNodeAs(4);
+    ASSERT_NE(own, nullptr);
+    const CString ownName = m_tree->GetItemName(own);
+    Profile()->m_strLastNode = ownName;
+    Profile()->m_mapUsedNodes.SetAt(ownName, 0);
+    Profile()->UpdateViews(nullptr, 2);
+    ASSERT_EQ(m_tree->GetItemIconId(own), pellix::tree::kDiagLast);
+
+    MakeHomework("Corvane 2.0.70", 4, 1);
+    EXPECT_EQ(m_tree->GetItemIconId(HomeworkTask()), pellix::tree::kDiagNew);
+    CDiagnoseView* view = Show(HomeworkTask(), true);
+    ASSERT_NE(view, nullptr);
+    SelectList(*view, "Obst");
+    g_run.answers = 2;
+    ClickStart(*view);
+    ASSERT_EQ(g_seen.size(), 1u);
+    EXPECT_EQ(m_tree->GetItemIconId(HomeworkTask()), pellix::tree::kDiagDone);
+    EXPECT_EQ(Profile()->m_strLastNode, ownName);
+    EXPECT_EQ(m_tree->GetItemIconId(own), pellix::tree::kDiagLast);
+}
+
+// After a homework task switched the content language, the pane lists that language's lists; a
+// list whose file is gone does not start: the pane says so and marks nothing.
+TEST_F(DiagnoseViewTest, ListsFollowTheContentLanguageAHomeworkSwitchedTo)
+{
+    const fs::path english = m_lists.parent_path() / "en_US";
+    fs::create_directories(english);
+    SaveList(english / "Animals.wrdlst", MakeList({"cat", "dog"}));
+    StartProgram();
+    MakeHomework("Corvane 2.0.70", 4, 1, false, true, "en_US");
+    ASSERT_NE(Show(HomeworkTask(), true), nullptr);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+
+    CDiagnoseView* view = Show(ExerciseNodeAs(4), true);
+    ASSERT_NE(view, nullptr);
+    CTreeWortListCtrl& lists = view->GetListTree();
+    EXPECT_EQ(lists.FindItem(nullptr, "Tiere"), nullptr);
+    HTREEITEM animals = SelectList(*view, "Animals");
+    ASSERT_NE(animals, nullptr);
+
+    fs::remove(english / "Animals.wrdlst");
+    m_messages.Clear();
+    g_run.answers = 1;
+    ClickStart(*view);
+    EXPECT_TRUE(g_seen.empty());
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_NE(m_messages.shown()[0].text.Find("Animals"), -1) << m_messages.shown()[0].text.GetString();
+    EXPECT_TRUE(Profile()->m_strLastWordList.IsEmpty());
+    EXPECT_NE(lists.GetItemIcon(animals), pellix::wordlists::kIconLastList);
+    EXPECT_EQ(Profile()->m_bExerciseRunning, 0);
 }

@@ -151,15 +151,12 @@ TEST(ExerciseTypes, DelayedSpeakingOnlyForTheSpeakingType)
 {
     struct Case {
         int type;
-        const char* text;
+        BYTE chosen;
         int tenths;
     };
-    const Case cases[] = {
-        {22, "1.5 Sekunden", 15}, {22, "0.6 Sekunden", 6}, {22, "10.0 seconds", 100}, {22, "", 0},
-        {22, "99 Sekunden", 255}, {0, "1.5 Sekunden", 0},  {9, "2.0 Sekunden", 0},
-    };
+    const Case cases[] = {{22, 15, 15}, {22, 100, 100}, {22, 0, 0}, {0, 15, 0}, {9, 20, 0}};
     for (const Case& c : cases)
-        EXPECT_EQ(SpeakDelayForRun(c.type, c.text), c.tenths) << c.type << " " << c.text;
+        EXPECT_EQ(SpeakDelayForRun(c.type, c.chosen), c.tenths) << c.type << " " << int(c.chosen);
 
     EXPECT_EQ(SpeakDelayText(15, "Sekunden"), CString("1.5 Sekunden"));
     EXPECT_EQ(SpeakDelayText(4, "Sekunden"), CString("0.4 Sekunden"));
