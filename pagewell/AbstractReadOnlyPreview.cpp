@@ -35,6 +35,17 @@ int CharX(CEdit& edit, int index)
     return edit.PosFromChar(static_cast<UINT>(index)).x;
 }
 
+// The sample in the interface language: the parts are cut from the text the learner sees, so a
+// later translation of the window finds nothing left to change under the marks.
+CString SampleText(int stringId)
+{
+    CString text;
+    text.LoadString(static_cast<UINT>(stringId));
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(text);
+    return text;
+}
+
 } // namespace
 
 CAbstractReadOnlyPreview::CAbstractReadOnlyPreview() = default;
@@ -136,10 +147,8 @@ void CAbstractReadOnlyPreview::SetColorsLeftRightOfCursor()
 
 void CAbstractReadOnlyPreview::AnzeigeInitialisieren(CWnd* window, int stringId, LOGFONTA* font)
 {
-    CString text;
-    text.LoadString(static_cast<UINT>(stringId));
     CString before, segment, after;
-    SplitPreviewText(text, before, segment, after);
+    SplitPreviewText(SampleText(stringId), before, segment, after);
     AnzeigeInitialisieren(window, before, segment, after, font);
 }
 
@@ -229,8 +238,7 @@ void CAbstractReadOnlyPreview::AnzeigeInitialisieren(CWnd* window, CString befor
 
 void CAbstractReadOnlyPreview::AnzeigeInitialisieren(CPagewellCtrl2& control, int stringId, LOGFONTA* font)
 {
-    CString text;
-    text.LoadString(static_cast<UINT>(stringId));
+    const CString text = SampleText(stringId);
     int size = 0;
     if (CDC* dc = control.GetDC()) {
         size = GetFontPointsVorschau(dc, &control, text, font, kLargestSize);

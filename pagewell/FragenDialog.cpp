@@ -3,6 +3,8 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/RandomizedList.h"
 
+#include <QPlainTextEdit>
+
 namespace {
 constexpr UINT_PTR kEndTimer = 1;
 constexpr UINT kEndDelayMs = 1000;
@@ -103,8 +105,13 @@ BOOL CFragenDialog::OnInitDialog()
             m_btnAntwort[i].ShowWindow(SW_HIDE);
         }
     }
-    if (question)
+    if (question) {
+        // The question is read, not edited: it has the focus (for the keys that scroll it) but
+        // no caret.
         question->SetFocus();
+        if (auto* text = qobject_cast<QPlainTextEdit*>(question->GetWidget()))
+            text->setCursorWidth(0);
+    }
     return FALSE;
 }
 

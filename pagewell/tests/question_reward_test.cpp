@@ -8,6 +8,12 @@
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/ui.h"
 
+#include <QApplication>
+#include <QColor>
+#include <QMouseEvent>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 using pagewell_test::Click;
@@ -40,6 +46,18 @@ CTextFrage Question(std::initializer_list<const char*> answers, const CString& r
         q.antworten.AddTail(pellix::ui::Text(a));
     q.m_strAntwortRichtig = right;
     return q;
+}
+
+// A left click as the mouse gives it, in the middle of the window.
+void MouseClick(CWnd* wnd)
+{
+    QWidget* w = wnd->GetWidget();
+    const QPoint at = w->rect().center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+    }
 }
 
 bool Shown(CWnd* wnd)
@@ -76,6 +94,10 @@ TEST(QuestionDialog, TheAnswerBehindTheButtonDecides)
             CString caption;
             dialog.GetWindowText(caption);
             EXPECT_EQ(caption, pellix::ui::Text("Verständnisfrage zum Text - 2 / 5"));
+            // The question has the focus but shows no caret: it is read, not edited.
+            auto* question = qobject_cast<QPlainTextEdit*>(dialog.GetDlgItem(CFragenDialog::kQuestionText)->GetWidget());
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(question->cursorWidth(), 0);
             int button = -1;
             const auto& shown = dialog.GetShownAnswers();
             ASSERT_EQ(shown.size(), 3u);
@@ -88,16 +110,24 @@ TEST(QuestionDialog, TheAnswerBehindTheButtonDecides)
                     button = static_cast<int>(i);
             }
             ASSERT_GE(button, 0);
-            Click(dialog, 6000 + button);
+            MouseClick(dialog.GetDlgItem(6000 + button));
             EXPECT_EQ(dialog.m_bKorrekt, c.korrekt) << c.clicked;
             auto* field = static_cast<CButtonColour*>(dialog.GetDlgItem(6000 + button));
             EXPECT_EQ(field->GetBackGroundColour(), c.korrekt ? CFragenDialog::kRight : CFragenDialog::kWrong);
             EXPECT_TRUE(field->GetStyle() & BS_OWNERDRAW);
+            // The field shows its colour (green right, red wrong) for the second until the end.
+            const QColor expected = c.korrekt ? QColor(0, 255, 0) : QColor(255, 0, 0);
+            for (int wait : {0, 500}) {
+                clock.Advance(wait);
+                const QImage shot = field->GetWidget()->grab().toImage();
+                EXPECT_EQ(QColor(shot.pixel(shot.width() / 2, shot.height() / 2)), expected) << c.clicked;
+                EXPECT_EQ(QColor(shot.pixel(shot.width() / 4, shot.height() / 3)), expected) << c.clicked;
+            }
             // A second click, on any button, changes nothing; Enter does nothing.
             Click(dialog, 6000 + (button + 1) % 3);
             dialog.SendMessage(WM_COMMAND, IDOK, 0);
             EXPECT_EQ(dialog.m_bKorrekt, c.korrekt);
-            clock.Advance(999);
+            clock.Advance(499);
             EXPECT_TRUE(dialog.IsWindowVisible());
             clock.Advance(1);
             EXPECT_FALSE(dialog.IsWindowVisible());

@@ -4,13 +4,17 @@
 #include "pagewell/LesenFarben.h"
 #include "pagewell/PagewellCtrl2.h"
 #include "pagewell/tests/PagewellTestSupport.h"
+#include "core/classes/app/WinAppEx.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -132,6 +136,47 @@ TEST(ReadingPreview, OverlaysLineUpWithTheWholeLine)
     EXPECT_EQ(segment.top - 20, 80 - segment.bottom);
     preview.AnzeigeLoeschen();
     EXPECT_EQ(preview.GetPreviewEdit(0), nullptr);
+}
+
+// In another interface language the preview shows the sample in that language, and its marks
+// lie on that text's words, also after the window it sits in is translated once more.
+TEST(ReadingPreview, MarksTheWordsOfTheTranslatedSample)
+{
+    const std::filesystem::path dir = UniqueTestDir("preview-translated");
+    std::filesystem::create_directories(dir);
+    pellix::registry::SetDefaultStore(
+        std::make_unique<pellix::registry::RegistryStore>(pellix::registry::HiveFiles::InFolder(dir.string(), 0)));
+    {
+        CWinAppEx app;
+        app.SetTranslateEnable(TRUE);
+        app.SetTranslationItem("Lesen macht Freude", "Reading is fun");
+        Host host;
+        Preview preview;
+        preview.m_pParent = &host.window;
+        preview.m_TextProp.bType = 6; // the first letter
+        preview.AnzeigeInitialisieren(&host.area, 28709, nullptr);
+        // The window's own translation, with the exclusions reset as a view does it.
+        app.SetWndNoTranslation(nullptr);
+        app.Translate(&host.window);
+
+        CEditColour& whole = *preview.GetPreviewEdit(0);
+        for (int i = 0; i < 4; ++i) {
+            CString text;
+            preview.GetPreviewEdit(i)->GetWindowText(text);
+            EXPECT_EQ(text, "Reading is fun") << "edit " << i;
+        }
+        const CRect segment = HostRect(*preview.GetPreviewEdit(1), host.window);
+        const CRect fixation = HostRect(*preview.GetPreviewEdit(2), host.window);
+        const CRect rest = HostRect(*preview.GetPreviewEdit(3), host.window);
+        EXPECT_EQ(segment.left, HostPos(whole, host.window, 8).x);   // "is"
+        EXPECT_EQ(segment.right, HostPos(whole, host.window, 10).x);
+        EXPECT_EQ(fixation.left, segment.left);
+        EXPECT_EQ(fixation.right, HostPos(whole, host.window, 9).x);
+        EXPECT_EQ(rest.left, segment.right);
+        preview.AnzeigeLoeschen();
+    }
+    pellix::registry::SetDefaultStore(nullptr);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ReadingPreview, ColoursWithAndWithoutCursorContrast)

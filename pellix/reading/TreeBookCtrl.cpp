@@ -592,7 +592,7 @@ void CTreeBookCtrl::ShowChapterInfo(HTREEITEM hChapter)
     MessageBox(ChapterInfoText(info), Text(61258), MB_OK);
 }
 
-void CTreeBookCtrl::OnMouseMove(UINT /*nFlags*/, CPoint point)
+void CTreeBookCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     HTREEITEM node = HitTest(point);
     if (node != m_hHoverItem) {
@@ -605,6 +605,10 @@ void CTreeBookCtrl::OnMouseMove(UINT /*nFlags*/, CPoint point)
                 m_pToolTip->SetMaxTipWidth(500);
                 m_pToolTip->SetDelayTime(TTDT_AUTOMATIC, 100);
                 m_pToolTip->Activate(TRUE);
+                // This move went past the relay before the tip existed: a mouse that rests on the
+                // node after one move would never start the tip's delay.
+                MSG msg{m_hWnd, WM_MOUSEMOVE, nFlags, MAKELPARAM(point.x, point.y), 0, {0, 0}};
+                m_pToolTip->RelayEvent(&msg);
             }
         }
         m_hHoverItem = node;

@@ -36,7 +36,7 @@ enum NodeKind : int {
     kOwnTextsProject = 336,
     kHomeworkRemoved = 137,
     kHomeworkFile = 2237,
-    kNoTask = 145, // a homework frame that is no task
+    kNoTask = 146, // a homework frame that is no task (145 is the word-list trees' card box)
     kPrintStation = 353,
 };
 

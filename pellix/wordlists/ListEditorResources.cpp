@@ -1,5 +1,5 @@
 // The word-list editor's resources: its form, its strings, the word-list tree's icons (lists,
-// marks, folders, the placeholder; our own drawings) and the program's no-drop cursor. The
+// marks, folders, the card box, the placeholder; our own drawings) and the program's no-drop cursor. The
 // word-list exercise view uses the same icons and strings of the tree.
 #include "core/DialogLayout.h"
 #include "pellix/app/PellixModule.h"
@@ -124,6 +124,17 @@ QImage PaintListIcon(int icon, int size)
         p.drawLine(QPointF(7, 11.75), QPointF(13, 11.75));
         break;
     }
+    case kIconCardBoxFolder: {
+        // A green folder with a white arrow turning back on itself: the words to practise again.
+        Folder(p, QColor(120, 190, 110));
+        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(6.5, 7.5, 7, 7), 60 * 16, 270 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPolygon(QPolygonF({QPointF(12.2, 6.4), QPointF(15.2, 9.2), QPointF(11.3, 10.2)}));
+        break;
+    }
     case kIconPlaceholder:
         p.setPen(QPen(QColor(150, 150, 150), 1.1, Qt::DashLine));
         p.setBrush(QColor(245, 245, 245));
@@ -156,7 +167,7 @@ const struct ListEditorResources {
         });
         pellix::ui::RegisterDialogTemplate(module, CListEditorView::IDD, EditorTemplate());
         for (int icon : {kIconEditor, kIconList, kIconPractised, kIconLastList, kIconFolder, kIconHomeworkFolder,
-                         kIconPlaceholder})
+                         kIconCardBoxFolder, kIconPlaceholder})
             pellix::ui::AddIconResource(module, static_cast<UINT>(icon),
                                         {PaintListIcon(icon, 20), PaintListIcon(icon, 32), PaintListIcon(icon, 40)});
         pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Cursor, CTreeWortListCtrl::kNoDropCursor,

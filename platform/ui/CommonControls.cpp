@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -136,7 +137,28 @@ protected:
             state.pressButton = Qt::NoButton; // armed again only if the press reaches the tree's own handling
         if (e->type() == QEvent::MouseMove && BeginDragIfMoved(static_cast<QMouseEvent*>(e)))
             return true;
+        if (e->type() == QEvent::ToolTip)
+            ShowCutLabel(static_cast<QHelpEvent*>(e));
         return RouteViewportMouse(this, e, [this](QEvent* ev) { return Hooked<QTreeWidget>::viewportEvent(ev); });
+    }
+    // A label the tree cannot show whole shows whole in a tip over it, as the tree views of the
+    // platform do; a tip the program shows (its own tool-tip control) is left alone.
+    void ShowCutLabel(const QHelpEvent* e)
+    {
+        if (AnyToolTipShown())
+            return;
+        const QModelIndex index = indexAt(e->pos());
+        if (!index.isValid())
+            return;
+        const QRect cell = visualRect(index);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        option.rect = cell;
+        const int needed = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        const int shown = std::min(cell.right() + 1, viewport()->width()) - cell.left();
+        if (needed <= shown)
+            return;
+        QToolTip::showText(viewport()->mapToGlobal(cell.topLeft()), index.data(Qt::DisplayRole).toString(), viewport(), cell);
     }
     void mousePressEvent(QMouseEvent* e) override
     {
@@ -976,6 +998,8 @@ namespace {
 
 struct ListState {
     DWORD exStyle = 0;
+    // The row a range selection starts from: moved by a click or a key without Shift, and by
+    // SetItemState only while there is none.
     int selectionMark = -1;
     std::vector<bool> lastSelection; // what LVN_ITEMCHANGED was last sent for, by row
     bool quiet = false;
@@ -1009,6 +1033,19 @@ public:
         if (CWnd* self = OwnerOf(this))
             self->NotifyParentNm(&nm.hdr);
     }
+    // A press on a row makes it the mark, unless Shift extends a range from the mark.
+    void MarkAfterPress(const QModelIndex& pressed, Qt::KeyboardModifiers mods)
+    {
+        if (pressed.isValid() && !(mods & Qt::ShiftModifier))
+            state.selectionMark = pressed.row();
+    }
+    // A key that moved the focus row and selected it (no Shift, no Ctrl) moves the mark with it.
+    void MarkAfterKey(const QModelIndex& before, Qt::KeyboardModifiers mods, QAbstractItemView* view)
+    {
+        const QModelIndex now = view->currentIndex();
+        if (now.isValid() && now != before && !(mods & (Qt::ShiftModifier | Qt::ControlModifier)))
+            state.selectionMark = now.row();
+    }
 
 protected:
     // LVN_KEYDOWN goes to the parent before the list acts on the key (the Delete key of a
@@ -1017,8 +1054,20 @@ protected:
     {
         QPointer<ListWidget> alive(this);
         SendKeyDown(e);
+        if (!alive)
+            return;
+        const QModelIndex before = currentIndex();
+        Hooked<QTreeWidget>::keyPressEvent(e);
         if (alive)
-            Hooked<QTreeWidget>::keyPressEvent(e);
+            MarkAfterKey(before, e->modifiers(), this);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QPointer<ListWidget> alive(this);
+        const QModelIndex pressed = indexAt(e->position().toPoint());
+        Hooked<QTreeWidget>::mousePressEvent(e);
+        if (alive)
+            MarkAfterPress(pressed, e->modifiers());
     }
     // Esc (or any close without a commit) cancels the label edit.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
@@ -1045,8 +1094,20 @@ protected:
     {
         QPointer<IconView> alive(this);
         m_list->SendKeyDown(e);
+        if (!alive)
+            return;
+        const QModelIndex before = currentIndex();
+        QListView::keyPressEvent(e);
         if (alive)
-            QListView::keyPressEvent(e);
+            m_list->MarkAfterKey(before, e->modifiers(), this);
+    }
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        QPointer<IconView> alive(this);
+        const QModelIndex pressed = indexAt(e->position().toPoint());
+        QListView::mousePressEvent(e);
+        if (alive)
+            m_list->MarkAfterPress(pressed, e->modifiers());
     }
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
@@ -1154,6 +1215,20 @@ public:
         s.editOpen = true;
         s.edit->SetSel(0, -1);
         return s.edit->GetWidget();
+    }
+    // LVS_EX_GRIDLINES: each cell framed by light grey lines at its right and bottom edge, over
+    // the item as the style paints it (selected rows keep their colours).
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        if (!(m_list->state.exStyle & LVS_EX_GRIDLINES) || option.widget == m_list->icons)
+            return;
+        painter->save();
+        painter->setPen(QColor(0xd0, 0xd0, 0xd0));
+        const QRect r = option.rect;
+        painter->drawLine(r.topRight(), r.bottomRight());
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
     }
     // The text was put in when the edit was made (the parent may have changed it since).
     void setEditorData(QWidget*, const QModelIndex&) const override {}
@@ -1433,6 +1508,9 @@ int CListCtrl::InsertItem(int nItem, LPCSTR lpszItem, int nImage)
     t->insertTopLevelItem(nItem, it);
     s.quiet = false;
     s.lastSelection.insert(s.lastSelection.begin() + std::min<size_t>(static_cast<size_t>(nItem), s.lastSelection.size()), false);
+    // The mark stays on its row.
+    if (s.selectionMark >= nItem)
+        ++s.selectionMark;
     return nItem;
 }
 
@@ -1447,6 +1525,10 @@ BOOL CListCtrl::DeleteItem(int nItem)
     s.quiet = false;
     if (static_cast<size_t>(nItem) < s.lastSelection.size())
         s.lastSelection.erase(s.lastSelection.begin() + nItem);
+    // The mark stays on its row; on the deleted row it passes to the next (the last at the end).
+    if (s.selectionMark > nItem)
+        --s.selectionMark;
+    s.selectionMark = std::min(s.selectionMark, t->topLevelItemCount() - 1);
     NMLISTVIEW nm{};
     nm.hdr.code = LVN_DELETEITEM;
     nm.iItem = nItem;
@@ -1523,26 +1605,40 @@ UINT CListCtrl::GetItemState(int nItem, UINT nMask) const
 
 BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
 {
-    auto* t = W<QTreeWidget>(this);
+    ListWidget* t = ListOf(this);
     if (!t)
         return FALSE;
+    QPointer<ListWidget> alive(t);
     auto apply = [&](int i) {
         QTreeWidgetItem* it = t->topLevelItem(i);
-        if (nMask & LVIS_SELECTED)
-            it->setSelected((nState & LVIS_SELECTED) != 0);
+        if (!it)
+            return;
         if ((nMask & LVIS_FOCUSED) && (nState & LVIS_FOCUSED)) {
+            // Focusing a row while nothing had the focus or the mark gives it the mark.
+            if (t->state.selectionMark == -1 && !t->currentItem())
+                t->state.selectionMark = i;
             QItemSelectionModel::SelectionFlags keep = QItemSelectionModel::NoUpdate;
             t->setCurrentItem(it, 0, keep);
         }
+        // The parent hears of the change and may delete rows, or the list.
+        if (alive && (nMask & LVIS_SELECTED))
+            it->setSelected((nState & LVIS_SELECTED) != 0);
     };
     if (nItem == -1) {
-        for (int i = 0; i < t->topLevelItemCount(); ++i)
+        for (int i = 0; alive && i < t->topLevelItemCount(); ++i)
             apply(i);
-        return TRUE;
+    } else {
+        if (nItem < 0 || nItem >= t->topLevelItemCount())
+            return FALSE;
+        apply(nItem);
     }
-    if (nItem < 0 || nItem >= t->topLevelItemCount())
-        return FALSE;
-    apply(nItem);
+    // A new selection without a mark marks its first row.
+    if (alive && (nMask & nState & LVIS_SELECTED) && t->state.selectionMark == -1)
+        for (int i = 0; i < t->topLevelItemCount(); ++i)
+            if (t->topLevelItem(i)->isSelected()) {
+                t->state.selectionMark = i;
+                break;
+            }
     return TRUE;
 }
 
@@ -1758,7 +1854,9 @@ DWORD CListCtrl::SetExtendedStyle(DWORD dwNewStyle)
         return 0;
     const DWORD old = std::exchange(t->state.exStyle, dwNewStyle);
     t->header()->setSectionsMovable((dwNewStyle & LVS_EX_HEADERDRAGDROP) != 0);
-    t->setStyleSheet((dwNewStyle & LVS_EX_GRIDLINES) ? QStringLiteral("QTreeView::item { border: 1px solid #d0d0d0; }") : QString());
+    // The grid lines are the label painter's (a style sheet on the items would take the
+    // selection's colours with it); the rows show them at the next paint.
+    t->viewport()->update();
     return old;
 }
 

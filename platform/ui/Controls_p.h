@@ -101,4 +101,8 @@ bool ReflectDrawItem(Control* c, UINT message, LPARAM lParam, LRESULT* pResult)
     return true;
 }
 
+// Whether some tool-tip control shows its tip now (ToolTipCtrl.cpp): a control's own tips, which
+// share Qt's one tip window, yield to it.
+bool AnyToolTipShown();
+
 } // namespace pellix::ui::controls_detail

@@ -40,6 +40,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
+constexpr UINT kIdAppExit = 0xE141; // ID_APP_EXIT, "Beenden" in a program's file menu
+
 // The document side calls into the views through these.
 struct HookInstaller {
     HookInstaller()
@@ -364,7 +366,21 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
     if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
         return TRUE;
     CWinApp* app = AfxGetApp();
-    return app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    if (app && app->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
+    // The standard exit command that nobody took: the platform ends the program the way closing
+    // its main window does (the program's own close handling saves and asks as it would then).
+    if (nID == kIdAppExit && nCode == static_cast<int>(CN_COMMAND)) {
+        if (pHandlerInfo) {
+            pHandlerInfo->pTarget = this;
+            pHandlerInfo->pEntry = nullptr;
+            return TRUE;
+        }
+        CWnd* main = app && app->m_pMainWnd && app->m_pMainWnd->m_hWnd ? app->m_pMainWnd : this;
+        main->SendMessage(WM_CLOSE);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 void CFrameWnd::PostNcDestroy()

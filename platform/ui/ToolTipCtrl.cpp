@@ -1,6 +1,7 @@
 #include "platform/ui/ToolTipCtrl.h"
 
 #include "platform/base/Resources.h"
+#include "platform/ui/Controls_p.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QFontMetrics>
@@ -8,6 +9,7 @@
 #include <QToolTip>
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 using namespace pellix::ui;
@@ -74,6 +76,13 @@ std::unordered_map<HWND, FrameworkTip>& FrameworkTips()
     return tips;
 }
 
+// The tool-tip controls whose tip shows now (the tips share Qt's one tip window).
+std::unordered_set<const void*>& ShownTips()
+{
+    static std::unordered_set<const void*> shown;
+    return shown;
+}
+
 } // namespace
 
 namespace pellix::ui {
@@ -122,6 +131,7 @@ struct Tool {
 
 class ToolTipState {
 public:
+    ~ToolTipState() { ShownTips().erase(this); }
     std::vector<Tool> tools;
     bool active = true;
     bool frameworkOwned = false; // made by EnableToolTips: deletes itself with its window
@@ -132,7 +142,7 @@ public:
     HWND curHwnd = nullptr;
     UINT_PTR curId = 0;
     bool clicked = false; // a button went down on the current tool: no tip until it changes
-    bool shown = false;
+    bool shown = false; // through SetShown
     bool recentlyShown = false; // a tip showed on the previous tool: the next comes sooner
     CString shownText;
     POINT lastScreen{0, 0};
@@ -147,12 +157,21 @@ public:
         return nullptr;
     }
 
+    void SetShown(bool on)
+    {
+        shown = on;
+        if (on)
+            ShownTips().insert(this);
+        else
+            ShownTips().erase(this);
+    }
+
     void Hide(CToolTipCtrl* tip)
     {
         tip->KillTimer(kPopTimer);
         if (!shown)
             return;
-        shown = false;
+        SetShown(false);
         shownText.Empty();
         QToolTip::hideText();
     }
@@ -193,7 +212,7 @@ public:
         // The answer may have removed the tool or the tip itself.
         if (alive.expired() || !Current() || text.IsEmpty())
             return;
-        shown = true;
+        SetShown(true);
         shownText = text;
         QToolTip::showText(QPoint(lastScreen.x, lastScreen.y + 20), TipLayout(text, maxWidth));
         if (autopop > 0)
@@ -227,7 +246,7 @@ BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle)
 void CToolTipCtrl::PostNcDestroy()
 {
     if (m_state->shown) {
-        m_state->shown = false;
+        m_state->SetShown(false);
         QToolTip::hideText();
     }
     if (m_state->frameworkOwned) {
@@ -524,3 +543,8 @@ void RelayMouseToToolTips(CWnd* pTarget, UINT message, WPARAM, LPARAM lParam)
 }
 
 } // namespace pellix::ui
+
+bool pellix::ui::controls_detail::AnyToolTipShown()
+{
+    return !ShownTips().empty();
+}

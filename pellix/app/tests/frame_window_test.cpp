@@ -183,6 +183,30 @@ TEST_F(MainFrameTest, MenuLacksTheHelpAndTranslationItemsAlsoAfterALanguageChang
     EXPECT_EQ(m_app->m_bModalDialog, 1);
 }
 
+TEST_F(MainFrameTest, EveryMenuItemHasSomebodyToCarryItOut)
+{
+    // A menu item nobody handles is greyed whenever its popup opens.
+    CTestFrame& frame = MakeFrame(1024);
+    ASSERT_NE(frame.GetMenu(), nullptr);
+    std::set<UINT> ids;
+    std::set<std::string> texts;
+    CollectIds(frame.GetMenu(), ids, texts);
+    constexpr UINT kExit = 0xE141; // "&Beenden", the platform's exit command
+    ASSERT_TRUE(ids.count(kExit));
+    for (UINT id : ids) {
+        AFX_CMDHANDLERINFO who{nullptr, nullptr};
+        EXPECT_TRUE(frame.OnCmdMsg(id, static_cast<int>(CN_COMMAND), nullptr, &who)) << id;
+    }
+
+    // "Beenden" ends the program the way closing its window does: the profile is saved.
+    const std::filesystem::path profile = m_dir / "Lea.pdt";
+    m_doc->SetPathName(profile.string().c_str(), FALSE);
+    frame.SendMessage(WM_COMMAND, kExit);
+    pellix::ui::PumpMessages();
+    m_pFrame = nullptr; // gone with its window
+    EXPECT_TRUE(std::filesystem::exists(profile));
+}
+
 TEST_F(MainFrameTest, ReplacePaneSwapsOnlyForAnotherClassOrWhenForced)
 {
     CTestFrame& frame = MakeFrame(1024);

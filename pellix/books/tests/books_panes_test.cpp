@@ -11,6 +11,7 @@
 #include "craftbay/EditorIds.h"
 #include "craftbay/SegmentierungenStorage.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
 #include "pellix/app/Splitter.h"
 #include "pellix/books/BookView.h"
@@ -27,6 +28,8 @@
 #include <QApplication>
 #include <QWidget>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeWidget>
 #include <QTimer>
 
 #include <cstdlib>
@@ -90,6 +93,20 @@ void PressKey(QWidget* widget, Qt::Key key)
     QApplication::sendEvent(widget, &press);
     QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// A click on a list row, as the mouse gives it.
+void ClickRow(CListCtrl& list, int row)
+{
+    auto* w = qobject_cast<QTreeWidget*>(list.GetWidget());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->topLevelItem(row), nullptr);
+    const QPoint at = w->visualItemRect(w->topLevelItem(row)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &e);
+    }
 }
 
 // Runs fn once the modal loop that starts next is running.
@@ -468,6 +485,31 @@ TEST_F(BooksPanesTest, RenameChecksAndATextsFolderThatCannotMove)
     EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Zoo:0", "Meer:1"}));
     EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book"));
     EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Zoo/8B/Hund.qby"));
+}
+
+TEST_F(BooksPanesTest, TheClickedChapterIsTheOneTheButtonsAndTheMenuMove)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_FALSE(book->m_btnEdit.IsWindowEnabled()) << "no chapter chosen yet";
+
+    ClickRow(book->m_TextList, 1);
+    EXPECT_TRUE(book->m_btnEdit.IsWindowEnabled());
+    EXPECT_TRUE(book->m_btnDelete.IsWindowEnabled());
+    EXPECT_TRUE(book->m_btnUp.IsWindowEnabled());
+    EXPECT_FALSE(book->m_btnDown.IsWindowEnabled());
+
+    // "Nach oben" from the menu moves the clicked chapter.
+    book->SendMessage(WM_COMMAND, ID_NACH_OBEN, 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Katze,Hund)");
+    book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Katze", "Hund"}));
+    EXPECT_EQ(book->m_TextList.GetSelectionMark(), 0) << "the moved chapter stays chosen";
 }
 
 TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)

@@ -364,16 +364,19 @@ TEST_F(BookTreeTest, InfoBoxTipsAndTextPath)
     EXPECT_EQ(m_messages.shown()[2].text, "Dies ist die falsche Hausaufgabendiskette.");
     fs::rename(m_dir / "weg.book", m_dir / "Vorlagen" / "A Erstes.book");
 
-    // Tips: the chapter's word count once the mouse rested on it.
+    // Tips: the chapter's word count once the mouse rested on it, also after a single move onto
+    // the node.
     Mouse(m_tree.get(), QEvent::MouseMove, On(first));
-    Mouse(m_tree.get(), QEvent::MouseMove, On(first) + CPoint(2, 0));
     m_clock.Advance(100);
     ASSERT_NE(m_tree->m_pToolTip, nullptr);
     EXPECT_EQ(m_tree->m_pToolTip->GetShownText(), "100 Wörter"_cp1252);
+    Mouse(m_tree.get(), QEvent::MouseMove, On(first) + CPoint(2, 0));
+    EXPECT_EQ(m_tree->m_pToolTip->GetShownText(), "100 Wörter"_cp1252) << "a move on the same node keeps it";
     Mouse(m_tree.get(), QEvent::MouseMove, On(book));
-    Mouse(m_tree.get(), QEvent::MouseMove, On(book) + CPoint(2, 0));
-    m_clock.Advance(100);
+    m_clock.Advance(99);
     ASSERT_NE(m_tree->m_pToolTip, nullptr);
+    EXPECT_FALSE(m_tree->m_pToolTip->IsTipShown());
+    m_clock.Advance(1);
     EXPECT_EQ(m_tree->m_pToolTip->GetShownText(), "Kurze Texte\nEinige Kapitel enthalten sinnentnehmende Fragen");
 
     // The reading text of a difficulty: 81 is looked up as 80.

@@ -8,10 +8,12 @@
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/tree/TreeNodes.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
+#include "platform/ui/IconResource.h"
 #include "platform/ui/ui.h"
 
 #include <gtest/gtest.h>
@@ -110,6 +112,26 @@ protected:
 };
 
 } // namespace
+
+// Every picture the word-list trees put in their image lists is the program's own (a missing
+// one shows the image list's grey stand-in), no two kinds look alike, and none is a picture the
+// navigation tree shows for a node kind of its own (icons are known by their resource id).
+TEST(WordListTreeIcons, EveryKindHasItsOwnPicture)
+{
+    const int icons[] = {kIconEditor, kIconList, kIconPractised, kIconLastList, kIconFolder, kIconHomeworkFolder,
+                         kIconCardBoxFolder, kIconPlaceholder};
+    std::vector<QImage> seen;
+    for (int icon : icons) {
+        const std::vector<QImage> sizes = pellix::ui::FindIconImages(nullptr, static_cast<UINT>(icon));
+        ASSERT_FALSE(sizes.empty()) << icon;
+        const QImage small = sizes.front();
+        for (const QImage& other : seen)
+            EXPECT_NE(small, other) << icon;
+        seen.push_back(small);
+        for (const auto& node : pellix::tree::kNodeIcons)
+            EXPECT_NE(node.kind, icon) << "the navigation tree shows icon " << icon << " too";
+    }
+}
 
 TEST_F(WordListTreeTest, EveryKindFindsItsFolderIconTipAndFile)
 {

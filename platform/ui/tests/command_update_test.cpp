@@ -36,6 +36,7 @@ enum : UINT {
     ID_NOBODY = 32775, // neither update nor command handler
     ID_COMMAND_ONLY = 32776, // a command handler, no update handler
     ID_SUB_ITEM = 32777, // inside a sub-popup
+    ID_APP_EXIT = 0xE141, // the platform's exit command: nobody in the program handles it
 };
 
 class UpdFrame : public CFrameWnd {
@@ -88,7 +89,8 @@ struct CommandUpdates : ::testing::Test {
                                             {MF_SEPARATOR, 0, ""},
                                             {MF_STRING, ID_NOBODY, "Niemand"},
                                             {MF_STRING, ID_COMMAND_ONLY, "Nur Befehl"},
-                                            {MF_POPUP, 0, "Mehr", {{MF_STRING | MF_GRAYED, ID_SUB_ITEM, "Unten"}}}}}});
+                                            {MF_POPUP, 0, "Mehr", {{MF_STRING | MF_GRAYED, ID_SUB_ITEM, "Unten"}}},
+                                            {MF_STRING, ID_APP_EXIT, "Beenden"}}}});
         frame = new UpdFrame; // deletes itself with its window
         ASSERT_TRUE(frame->Create(nullptr, "Rahmen", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300)));
         app.m_pMainWnd = frame;
@@ -136,6 +138,7 @@ TEST_F(CommandUpdates, APopupAsksItsUpdateHandlersAsItOpens)
         {ID_CHECKED, true, true, "Markiert"},    // checked and renamed by its handler
         {ID_NOBODY, false, false, "Niemand"},    // nobody handles it
         {ID_COMMAND_ONLY, true, false, "Nur Befehl"},
+        {ID_APP_EXIT, true, false, "Beenden"}, // the platform's own command
     };
     for (const Case& c : cases) {
         QAction* a = Action(edit, c.id);
@@ -155,6 +158,20 @@ TEST_F(CommandUpdates, APopupAsksItsUpdateHandlersAsItOpens)
     Action(edit, ID_RENAME)->trigger();
     pellix::ui::PumpMessages();
     EXPECT_EQ(frame->ran, (std::vector<UINT>{ID_RENAME}));
+}
+
+TEST_F(CommandUpdates, ExitFromTheMenuClosesTheMainWindow)
+{
+    QMenu* edit = Popup(0);
+    emit edit->aboutToShow();
+    QAction* exit = Action(edit, ID_APP_EXIT);
+    ASSERT_NE(exit, nullptr);
+    ASSERT_TRUE(exit->isEnabled());
+    const HWND hwnd = frame->m_hWnd;
+    exit->trigger();
+    pellix::ui::PumpMessages();
+    EXPECT_FALSE(::IsWindow(hwnd));
+    frame = nullptr; // gone with its window
 }
 
 TEST_F(CommandUpdates, ASubPopupIsUpdatedWhenItOpensAndAutoEnableCanBeSwitchedOff)

@@ -18,8 +18,15 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QImage>
+#include <QKeyEvent>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -243,6 +250,147 @@ TEST_F(ControlsFixture, ListViewRowsSortByCallbackAndReportSelection)
     EXPECT_EQ(pos, nullptr);
     EXPECT_TRUE(lv.DeleteItem(0));
     EXPECT_EQ(lv.GetItemCount(), 2);
+}
+
+// A press and release on a list row (or below the rows when row < 0), with modifiers.
+void ClickRow(CListCtrl& lv, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    auto* w = qobject_cast<QTreeWidget*>(lv.GetWidget());
+    ASSERT_NE(w, nullptr);
+    const QPoint at = row >= 0 ? w->visualItemRect(w->topLevelItem(row)).center() : QPoint(5, w->viewport()->height() - 3);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent e(type, at, w->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
+        QApplication::sendEvent(w->viewport(), &e);
+    }
+}
+
+void KeyOn(CListCtrl& lv, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(lv.GetWidget(), &press);
+}
+
+std::vector<int> SelectedRows(const CListCtrl& lv)
+{
+    std::vector<int> rows;
+    for (int i = lv.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = lv.GetNextItem(i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+// The selection mark is where a range selection starts: a click or a plain arrow key puts it
+// on its row, Shift extends from it, a selection made by the program marks its first row only
+// while there is no mark, and the mark keeps its row as rows come and go.
+TEST_F(ControlsFixture, ListSelectionMarkFollowsClicksKeysAndNewSelections)
+{
+    CListCtrl lv;
+    ASSERT_TRUE(lv.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 300, 200), &parent, 51));
+    lv.InsertColumn(0, "Kapitel", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 5; ++i)
+        lv.InsertItem(i, ("Kapitel " + std::to_string(i + 1)).c_str());
+    EXPECT_EQ(lv.GetSelectionMark(), -1);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int mark;
+        std::vector<int> selected;
+    };
+    const Step steps[] = {
+        {"program selects 2", [&] { lv.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED); }, 2, {2}},
+        {"program adds 4", [&] { lv.SetItemState(4, LVIS_SELECTED, LVIS_SELECTED); }, 2, {2, 4}},
+        {"click on 1", [&] { ClickRow(lv, 1); }, 1, {1}},
+        {"shift-click on 3", [&] { ClickRow(lv, 3, Qt::ShiftModifier); }, 1, {1, 2, 3}},
+        {"ctrl-click on 4", [&] { ClickRow(lv, 4, Qt::ControlModifier); }, 4, {1, 2, 3, 4}},
+        {"arrow up", [&] { KeyOn(lv, Qt::Key_Up); }, 3, {3}},
+        {"shift arrow up", [&] { KeyOn(lv, Qt::Key_Up, Qt::ShiftModifier); }, 3, {2, 3}},
+        {"click below the rows", [&] { ClickRow(lv, -1); }, 3, {}},
+        {"row 0 deleted", [&] { lv.DeleteItem(0); }, 2, {}},
+        {"row inserted at 0", [&] { lv.InsertItem(0, "Vorwort"); }, 3, {}},
+        {"row inserted after it", [&] { lv.InsertItem(4, "Nachwort"); }, 3, {}},
+        {"the marked row deleted", [&] { lv.DeleteItem(3); }, 3, {}},
+        {"set by the program", [&] { lv.SetSelectionMark(0); }, 0, {}},
+        {"program selects 3", [&] { lv.SetItemState(3, LVIS_SELECTED, LVIS_SELECTED); }, 0, {3}},
+    };
+    for (const Step& st : steps) {
+        st.act();
+        EXPECT_EQ(lv.GetSelectionMark(), st.mark) << st.what;
+        EXPECT_EQ(SelectedRows(lv), st.selected) << st.what;
+    }
+}
+
+// The parent hears of a click when the row is selected and marked already.
+class MarkReadingParent : public Parent {
+public:
+    CListCtrl* list = nullptr;
+    std::vector<int> marksAtClick;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override
+    {
+        if (reinterpret_cast<NMHDR*>(lParam)->code == NM_CLICK && list)
+            marksAtClick.push_back(list->GetSelectionMark());
+        return Parent::OnNotify(wParam, lParam, pResult);
+    }
+};
+
+TEST(ListSelectionMark, IsInPlaceWhenTheClickIsReported)
+{
+    MarkReadingParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, CRect(0, 0, 400, 300), nullptr, 0));
+    CListCtrl lv;
+    ASSERT_TRUE(lv.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(0, 0, 300, 200), &parent, 52));
+    parent.list = &lv;
+    lv.InsertColumn(0, "Kapitel", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 3; ++i)
+        lv.InsertItem(i, "Kapitel");
+    ClickRow(lv, 2);
+    ClickRow(lv, 0);
+    EXPECT_EQ(parent.marksAtClick, (std::vector<int>{2, 0}));
+}
+
+// Pixels of a row that stand out from its fill (taken at the row's right end, past its text).
+int InkedPixels(const QImage& img, const CRect& row)
+{
+    const QColor fill(img.pixel(row.right - 4, row.CenterPoint().y));
+    int inked = 0;
+    for (int y = row.top + 2; y < row.bottom - 2; ++y)
+        for (int x = row.left + 2; x < row.right - 4; ++x) {
+            const QColor c(img.pixel(x, y));
+            if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) + std::abs(c.blue() - fill.blue()) > 200)
+                ++inked;
+        }
+    return inked;
+}
+
+// A selected row stands out from the others and its text stays readable on it, with or without
+// grid lines, and whether the list has the focus or not.
+TEST_F(ControlsFixture, SelectedListRowsShowTheirText)
+{
+    const struct {
+        DWORD exStyle;
+        bool focus;
+    } cases[] = {{0, false}, {LVS_EX_GRIDLINES, false}, {0, true}, {LVS_EX_GRIDLINES | LVS_EX_HEADERDRAGDROP, true}};
+    parent.ShowWindow(SW_SHOW);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << c.exStyle << (c.focus ? " focused" : ""));
+        CListCtrl lv;
+        ASSERT_TRUE(lv.Create(WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(0, 0, 300, 200), &parent, 53));
+        lv.SetExtendedStyle(c.exStyle);
+        lv.InsertColumn(0, "Kapitel", LVCFMT_LEFT, 200);
+        lv.InsertItem(0, "Hund und Katze");
+        lv.InsertItem(1, "Hund und Katze");
+        lv.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        if (c.focus)
+            lv.SetFocus();
+        const QImage img = lv.GetWidget()->grab().toImage();
+        CRect selected, plain;
+        ASSERT_TRUE(lv.GetItemRect(0, &selected, LVIR_BOUNDS));
+        ASSERT_TRUE(lv.GetItemRect(1, &plain, LVIR_BOUNDS));
+        EXPECT_NE(img.pixel(selected.right - 4, selected.CenterPoint().y), img.pixel(plain.right - 4, plain.CenterPoint().y));
+        EXPECT_GT(InkedPixels(img, plain), 20);
+        EXPECT_GT(InkedPixels(img, selected), 20);
+        lv.DestroyWindow();
+    }
 }
 
 TEST_F(ControlsFixture, TreeHandlesStayValidOnlyWhileTheirItemLives)

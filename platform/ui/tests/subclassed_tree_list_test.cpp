@@ -182,7 +182,7 @@ TEST_F(TakenOverControls, ListKeepsItsStateAndNotifiesThroughEveryOwner)
     ASSERT_TRUE(again.SubclassDlgItem(kList, &dlg));
     EXPECT_EQ(again.GetItemCount(), 2);
     EXPECT_EQ(again.GetExtendedStyle(), static_cast<DWORD>(LVS_EX_GRIDLINES));
-    EXPECT_EQ(again.GetSelectionMark(), 2);
+    EXPECT_EQ(again.GetSelectionMark(), 1); // still on "drei", one up since row 0 went
     EXPECT_EQ(again.GetHeaderCtrl()->GetItemCount(), 2);
     // Only changes are reported: row 0 stays selected and is not reported again.
     dlg.notices.clear();

@@ -183,7 +183,7 @@ TEST_F(ViewTips, AskedForTheHoveredItemOnceTheDelayPassed)
     Mouse(tree, QEvent::MouseMove, OnItem(chapter));
     clock.Advance(500);
     ASSERT_EQ(Shown(), "12 W\xf6rter");
-    EXPECT_EQ(QToolTip::text(), QString::fromUtf8("12 Wörter"));
+    EXPECT_EQ(QToolTip::text().toStdString(), "12 Wörter");
 }
 
 TEST_F(ViewTips, ClickHidesTheTipUntilAnotherItem)
@@ -333,3 +333,55 @@ TEST(ToolTipLines, LongTextsWrapAtTheMaximumWidth)
 }
 
 } // namespace
+
+namespace {
+
+// Asks the tree's item view for a tip at the start of an item's label, as Qt does once the
+// mouse rests there.
+void AskTreeTip(CTreeCtrl& tree, HTREEITEM item)
+{
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(item, &r, TRUE));
+    QWidget* view = qobject_cast<QAbstractScrollArea*>(tree.GetWidget())->viewport();
+    const QPoint local = view->mapFrom(tree.GetWidget(), QPoint(r.left + 4, r.CenterPoint().y));
+    QHelpEvent e(QEvent::ToolTip, local, view->mapToGlobal(local));
+    QApplication::sendEvent(view, &e);
+}
+
+} // namespace
+
+// A tree label cut at the tree's edge shows whole in a tip over it; a label shown whole gets none,
+// and a tip the program shows for the tree keeps its place.
+TEST(TreeLabelTips, ACutLabelShowsWholeUnlessTheProgramShowsATip)
+{
+    VirtualClock clock;
+    CWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, nullptr, "Baum", WS_POPUP | WS_VISIBLE, CRect(40, 40, 240, 240), nullptr, 0));
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS, CRect(0, 0, 120, 200), &wnd, kTree));
+    const char* longText = "Ein sehr langer Kapitelname, der nicht passt";
+    const HTREEITEM shortItem = tree.InsertItem("Kurz");
+    const HTREEITEM longItem = tree.InsertItem(longText);
+
+    AskTreeTip(tree, shortItem);
+    EXPECT_NE(QToolTip::text().toStdString(), "Kurz");
+    AskTreeTip(tree, longItem);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text().toStdString(), longText);
+
+    CToolTipCtrl own;
+    ASSERT_TRUE(own.Create(&wnd, TTS_ALWAYSTIP));
+    own.AddTool(&tree, "12 W\xf6rter");
+    own.SetDelayTime(TTDT_AUTOMATIC, 100);
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(longItem, &r, TRUE));
+    MSG m{tree.m_hWnd, WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 4, r.CenterPoint().y), 0, {0, 0}};
+    own.RelayEvent(&m);
+    clock.Advance(100);
+    ASSERT_TRUE(own.IsTipShown());
+    AskTreeTip(tree, longItem);
+    EXPECT_EQ(QToolTip::text().toStdString(), "12 Wörter");
+    own.DestroyWindow();
+    tree.DestroyWindow();
+    wnd.DestroyWindow();
+}
