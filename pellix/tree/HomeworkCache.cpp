@@ -20,7 +20,7 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
     auto it = m_docs.find(path);
     if (it != m_docs.end()) {
         if (!CFileName(path).Exist()) {
-            // The medium went: nobody may keep working on (or save) what it held.
+            // The medium went: the cache hands out nothing of what it held any more.
             m_docs.erase(it);
             return FALSE;
         }

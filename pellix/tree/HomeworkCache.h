@@ -1,8 +1,9 @@
 #pragma once
 // The open homework documents, one per file, keyed by the exact path (two names that differ by
-// case are two files). The cache owns them; a view gets a weak reference, because a search
-// empties the cache before the pane it shows is replaced: lock() it for each use and take an
-// empty result as "the homework is gone".
+// case are two files). The cache hands out weak references: lock() one for each use and take an
+// empty result as "the homework is gone". A search, or a request for a file that went, drops a
+// document while a pane may still show it; so a pane that keeps frame pointers into a document
+// holds it (a shared reference) until its next update, and saves only after checking the file.
 #include "platform/base/String.h"
 
 #include <functional>
