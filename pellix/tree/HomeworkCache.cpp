@@ -27,10 +27,20 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
         doc = it->second;
         return TRUE;
     }
+    pellix::homework::FileStamp stamp;
+    const BOOL stamped = pellix::homework::GetFileStamp(path, stamp);
+    if (auto failed = m_failed.find(path); failed != m_failed.end()) {
+        if (stamped && failed->second == stamp)
+            return FALSE;
+        m_failed.erase(failed);
+    }
     auto fresh = std::make_shared<CBoxtreeDoc>();
     fresh->m_bAutoDelete = FALSE;
-    if (!m_opener(*fresh, path))
+    if (!m_opener(*fresh, path)) {
+        if (stamped)
+            m_failed[path] = stamp;
         return FALSE;
+    }
     doc = fresh;
     m_docs.emplace(path, std::move(fresh));
     return TRUE;

@@ -353,3 +353,18 @@ TEST_F(HomeworkRoadTest, ATaskWithoutReadingSettingsTakesTheDefaults)
 }
 
 } // namespace reading_road
+
+namespace reading_road {
+
+// A homework whose tree the reader cannot read (cut short on the stick): the start-up builds the
+// tree twice, yet the learner is told once.
+TEST_F(HomeworkRoadTest, ADamagedHomeworkIsReportedOnce)
+{
+    const std::string bytes = ReadBytes(m_file);
+    WriteBytes(m_file, bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(Start());
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(BoxesSaying("unerwartetes Dateiformat"), 1);
+}
+
+} // namespace reading_road
