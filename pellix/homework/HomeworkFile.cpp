@@ -6,45 +6,55 @@
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextProp.h"
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/Module.h"
 
+#include <sys/stat.h>
+
+#include <cstring>
 #include <memory>
 
 namespace pellix::homework {
 
 namespace {
 
-const CString* ElementName(const CObject* element)
+// Items and frames that share a name are different things: the root's own items ("Letzte
+// Bearbeitung", the flags) sit beside task frames whose names the teacher chose, and a task's
+// "Daten" item (not ours) beside our results frame. Every lookup here asks for one of the two.
+enum class Kind { Item, Frame };
+
+const CString* ElementName(const CObject* element, Kind kind)
 {
-    if (const auto* frame = dynamic_cast<const CBoxtreeFrame*>(element))
-        return &frame->m_strName;
-    if (const auto* item = dynamic_cast<const CBoxtreeObject*>(element))
-        return &item->m_strName;
-    return nullptr;
+    if (kind == Kind::Frame) {
+        const auto* frame = dynamic_cast<const CBoxtreeFrame*>(element);
+        return frame ? &frame->m_strName : nullptr;
+    }
+    const auto* item = dynamic_cast<const CBoxtreeObject*>(element);
+    return item ? &item->m_strName : nullptr;
 }
 
-// The first element named key, whatever the lookup cursor says: with keys that repeat, the
-// cursor could lead a plain lookup to a later one.
-POSITION FindFirst(CBoxtreeFrame& frame, const CString& key)
+// The first element of that kind named key, whatever the lookup cursor says: with keys that
+// repeat, the cursor could lead a plain lookup to a later one.
+POSITION FindFirst(CBoxtreeFrame& frame, const CString& key, Kind kind)
 {
     for (POSITION pos = frame.GetHeadPosition(); pos;) {
         const POSITION at = pos;
-        const CString* name = ElementName(frame.CObList::GetNext(pos));
+        const CString* name = ElementName(frame.CObList::GetNext(pos), kind);
         if (name && *name == key)
             return at;
     }
     return nullptr;
 }
 
-// Moves what `added` just appended into the place of the first element named key, which goes;
-// without such an element the new one stays at the tail. A file that went through us keeps the
-// order it came in.
+// Moves what `added` just appended into the place of the first element of its kind named key,
+// which goes; without such an element the new one stays at the tail. A file that went through
+// us keeps the order it came in.
 void TakePlaceOf(CBoxtreeFrame& frame, const CString& key, POSITION added)
 {
-    const POSITION old = FindFirst(frame, key);
+    CObject* fresh = frame.CObList::GetAt(added);
+    const POSITION old = FindFirst(frame, key, dynamic_cast<CBoxtreeFrame*>(fresh) ? Kind::Frame : Kind::Item);
     if (!old || old == added)
         return;
-    CObject* fresh = frame.CObList::GetAt(added);
     frame.CObList::RemoveAt(added);
     std::unique_ptr<CObject> gone(frame.CObList::GetAt(old));
     frame.CObList::SetAt(old, fresh);
@@ -58,10 +68,17 @@ void Replace(CBoxtreeFrame& frame, const char* key, const Value& value)
     TakePlaceOf(frame, CString(key), added);
 }
 
+template <typename Item>
+const Item* ItemAt(CBoxtreeFrame& frame, const char* key)
+{
+    const POSITION pos = FindFirst(frame, CString(key), Kind::Item);
+    return pos ? dynamic_cast<const Item*>(frame.CObList::GetAt(pos)) : nullptr;
+}
+
 CBoxtreeFrame* FrameAt(CBoxtreeFrame& frame, const CString& key)
 {
-    const POSITION pos = FindFirst(frame, key);
-    return pos ? dynamic_cast<CBoxtreeFrame*>(frame.CObList::GetAt(pos)) : nullptr;
+    const POSITION pos = FindFirst(frame, key, Kind::Frame);
+    return pos ? static_cast<CBoxtreeFrame*>(frame.CObList::GetAt(pos)) : nullptr;
 }
 
 CBoxtreeFrame* PreferredFrame(CBoxtreeFrame& task, const char* current, const char* original)
@@ -84,16 +101,17 @@ CBoxtreeFrame* ContentFrame(CBoxtreeFrame& task, const char* name)
 
 int GetGlobalFlag(CBoxtreeFrame& root, const char* key)
 {
-    const POSITION pos = FindFirst(root, CString(key));
-    const auto* item = pos ? dynamic_cast<const CBoxtreeInt*>(root.CObList::GetAt(pos)) : nullptr;
+    const auto* item = ItemAt<CBoxtreeInt>(root, key);
     return item ? item->m_nValue : 0;
 }
 
 BOOL GetPatientId(CBoxtreeFrame& root, GUID& id)
 {
+    const auto* item = ItemAt<CBoxtreeRawBytes>(root, kKeyPatientId);
     GUID read{};
-    if (!root.GetData(read, CString(kKeyPatientId)))
+    if (!item || !item->m_pData || item->m_dwSize != sizeof read)
         return FALSE;
+    std::memcpy(&read, item->m_pData.get(), sizeof read);
     if (read == GUID{})
         return FALSE;
     id = read;
@@ -108,8 +126,7 @@ BOOL HasPatient(CBoxtreeFrame& root)
 
 CString GetText(CBoxtreeFrame& root, const char* key)
 {
-    const POSITION pos = FindFirst(root, CString(key));
-    const auto* item = pos ? dynamic_cast<const CBoxtreeText*>(root.CObList::GetAt(pos)) : nullptr;
+    const auto* item = ItemAt<CBoxtreeText>(root, key);
     return item ? item->m_strValue : CString();
 }
 
@@ -129,7 +146,9 @@ TaskKind GetTaskKind(CBoxtreeFrame& task)
 
 BOOL HasResults(CBoxtreeFrame& task)
 {
-    return FindFirst(task, CString(kKeyResults)) ? TRUE : FALSE;
+    return FindFirst(task, CString(kKeyResults), Kind::Frame) || FindFirst(task, CString(kKeyResults), Kind::Item)
+               ? TRUE
+               : FALSE;
 }
 
 CBoxtreeFrame* GetReadingSettings(CBoxtreeFrame& task)
@@ -212,8 +231,9 @@ void RemoveCurrentSettings(CBoxtreeFrame& root)
         if (!task)
             continue;
         for (const char* key : {kKeyReadingSettingsCurrent, kKeyDiagSettingsCurrent})
-            while (const POSITION at = FindFirst(*task, CString(key)))
-                task->RemoveAt(at);
+            for (const Kind kind : {Kind::Frame, Kind::Item})
+                while (const POSITION at = FindFirst(*task, CString(key), kind))
+                    task->RemoveAt(at);
     }
 }
 
@@ -225,12 +245,16 @@ SaveResult SaveHomework(CBoxtreeDoc& doc, const CString& path)
     return doc.OnSaveDocument(path, TRUE, TRUE) ? SaveResult::Saved : SaveResult::Failed;
 }
 
-BOOL GetCreationTime(const CString& path, CTime& created)
+BOOL GetFileStamp(const CString& path, FileStamp& stamp)
 {
     CFileStatus status;
-    if (path.IsEmpty() || !CFile::GetStatus(path, status))
+    struct stat st {};
+    if (path.IsEmpty() || !CFile::GetStatus(path, status)
+        || ::stat(pellix::ToNativePath(path).c_str(), &st) != 0)
         return FALSE;
-    created = status.m_ctime;
+    stamp.created = status.m_ctime;
+    stamp.size = status.m_size;
+    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
     return TRUE;
 }
 

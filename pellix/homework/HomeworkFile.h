@@ -69,7 +69,7 @@ BOOL GetPatientId(CBoxtreeFrame& root, GUID& id);
 BOOL HasPatient(CBoxtreeFrame& root);
 // The text item key; empty when missing.
 CString GetText(CBoxtreeFrame& root, const char* key);
-// The root's element named exactly name when it is a frame; else null.
+// The root's first frame named exactly name; else null. Items of that name are no tasks.
 CBoxtreeFrame* GetTask(CBoxtreeFrame& root, const CString& name);
 
 // --- Reading a task
@@ -95,14 +95,16 @@ CBoxtreeFrame* GetWordLists(CBoxtreeFrame& task);
 // The settings of the task's last reading: "LeseEinstellungenAktuell" written by
 // CTextProp::SetToFrame, in the old one's place, or appended.
 void SetCurrentReadingSettings(CBoxtreeFrame& task, const CTextProp& settings);
-// "Daten", made empty (appended) when missing.
+// The first frame "Daten", made empty (appended) when there is none; an item of that name
+// (not ours) stays where it is.
 CBoxtreeFrame& GetResults(CBoxtreeFrame& task);
 // One reading start: stat written by CStatistik::SetToFrame, appended to "Daten" as
 // "frDatenLesen".
 void AddReadingResult(CBoxtreeFrame& task, CStatistik& stat);
 // "%d.%m.%Y %H:%M" of the local time.
 CString FormatLastEdit(const CTime& when);
-// Root "Letzte Bearbeitung" := FormatLastEdit(when), in the old item's place, or appended.
+// Root "Letzte Bearbeitung" := FormatLastEdit(when), in the old item's place, or appended. Here
+// and in every lookup of the root's own items a task frame of the same name is never touched.
 void StampLastEdit(CBoxtreeFrame& root, const CTime& when);
 // Root "VERSION_PELLIX" := version, in the old item's place, or appended.
 void StampVersion(CBoxtreeFrame& root, const CString& version);
@@ -123,8 +125,20 @@ enum class SaveResult {
 // computed anew and the progress bar shown; the tagged-tree save writes a temporary file and
 // renames it into place.
 SaveResult SaveHomework(CBoxtreeDoc& doc, const CString& path);
-// The file's creation time (birth time, else modification time). A save replaces the file, so
-// a view reads it again after each update of its own, never keeps one from before a save.
-BOOL GetCreationTime(const CString& path, CTime& created);
+// One version of the file as the disk shows it: creation time (birth time, else modification
+// time), size and modification time to the nanosecond. A newer homework copied over the old one
+// in place keeps the old creation time, so all three count. A save replaces the file, so a view
+// reads the stamp again after each update of its own, never keeps one from before a save.
+struct FileStamp {
+    CTime created;
+    ULONGLONG size = 0;
+    long long modifiedNs = 0;
+    bool operator==(const FileStamp& other) const
+    {
+        return created == other.created && size == other.size && modifiedNs == other.modifiedNs;
+    }
+    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
+BOOL GetFileStamp(const CString& path, FileStamp& stamp);
 
 } // namespace pellix::homework

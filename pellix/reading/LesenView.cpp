@@ -171,11 +171,13 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     std::shared_ptr<CBoxtreeDoc> homework;
     CBoxtreeFrame* settingsFrame = nullptr;
     if (m_nMode == 2) {
-        if (!left->GetHomeworkDocument(m_pHomeworkDoc) || !(homework = m_pHomeworkDoc.lock())) {
+        std::weak_ptr<CBoxtreeDoc> cached;
+        if (!left->GetHomeworkDocument(cached) || !(homework = cached.lock())) {
             left->PostMessage(WM_TREECOMMAND, 0, 0);
             ShowLoading(FALSE);
             return;
         }
+        m_pHomeworkDoc = homework;
         CBoxtreeFrame& root = homework->m_RootFrame;
         m_bLockSettings = hw::GetGlobalFlag(root, hw::kKeyLockSettings);
         m_bLockContent = hw::GetGlobalFlag(root, hw::kKeyLockContent);
@@ -190,7 +192,10 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
         }
     }
 
-    if (lHint != kHintRefresh) {
+    // A refresh keeps the books, unless they came from another homework document than the one
+    // shown now (the cache dropped and reopened the file meanwhile).
+    const bool refill = lHint != kHintRefresh || m_ctrlBookTree.GetHomeworkDocument() != homework;
+    if (refill) {
         m_ctrlBookTree.m_pDoc = doc;
         m_ctrlBookTree.m_hSelectItem = nullptr;
         m_ctrlBookTree.ClearTree();
@@ -199,9 +204,9 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     }
     m_ctrlBookTree.m_strTextPropPath.Empty();
     m_ctrlBookTree.m_nMode = m_nMode;
-    if (m_nMode != 0 && left) {
-        hw::GetCreationTime(left->GetHomeworkPath(), m_timeHomeworkCreated);
-    }
+    m_HomeworkStamp = {};
+    if (m_nMode != 0 && left)
+        hw::GetFileStamp(left->GetHomeworkPath(), m_HomeworkStamp);
     EnableSettings(!m_bLockSettings);
 
     m_pTextProp = nullptr;
@@ -215,10 +220,13 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
         if (settingsFrame) {
             if (doc)
                 doc->LoadHomeworkFont(homework.get());
+            // Nothing of the task shown before may stay: what the frame lacks, or a frame that
+            // holds no reading settings at all, leaves the defaults.
+            m_TextProp = CTextProp();
             m_TextProp.GetFromFrame(*settingsFrame);
             m_pTextProp = &m_TextProp;
-            if (lHint != kHintRefresh)
-                m_ctrlBookTree.FillFromHomework(m_pTaskFrame, TVI_ROOT, TRUE, &homework->m_RootFrame);
+            if (refill)
+                m_ctrlBookTree.FillFromHomework(m_pTaskFrame, TVI_ROOT, TRUE, &homework->m_RootFrame, homework);
         }
     }
 

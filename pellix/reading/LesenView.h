@@ -7,12 +7,14 @@
 //
 // m_pTextProp is borrowed: in mode 0 it points into the profile's reading settings, in modes 1
 // and 2 at the preview's own CTextProp; every update sets it again. The homework document
-// belongs to the navigation tree; the pane keeps only a weak reference to it while shown.
+// belongs to the navigation tree's cache; the pane holds the one it shows (its task frame points
+// into it) until the next update, even when the cache drops it because the file went.
 // Printing (the reward picture a run left) lives in LesenViewPrint.cpp.
 #include "core/classes/controls/FormViewEx.h"
 #include "core/classes/controls/RichEditCtrlGS.h"
 #include "pagewell/AbstractReadOnlyPreview.h"
 #include "pellix/controls/EnTabCtrlEx.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/AbstractRightView.h"
 #include "pellix/reading/ReadingSettings.h"
 #include "pellix/reading/TreeBookCtrl.h"
@@ -124,9 +126,10 @@ protected:
 
     // 0 normal, 1 homework folder, 2 homework task.
     int m_nMode = 0;
-    std::weak_ptr<CBoxtreeDoc> m_pHomeworkDoc;
-    CBoxtreeFrame* m_pTaskFrame = nullptr;
-    CTime m_timeHomeworkCreated;
+    std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
+    CBoxtreeFrame* m_pTaskFrame = nullptr; // in m_pHomeworkDoc
+    // The homework file as the last update saw it; a run starts and saves only over that one.
+    pellix::homework::FileStamp m_HomeworkStamp;
     int m_bLockContent = 0;
     int m_bLockSettings = 0;
 

@@ -37,6 +37,16 @@ constexpr UINT kTimeMarksOnly = 0x200;
 constexpr int kSwissLanguage = 23;
 constexpr WPARAM kHomeworkRecheck = 0;
 
+// Said when a reading's results cannot go into the homework file, in the interface language.
+CString ResultsNotSavedText()
+{
+    using namespace pellix::literals;
+    CString text = "Die Ergebnisse dieser Übung konnten nicht in der Hausaufgabe gespeichert werden: die Hausaufgabe ist nicht mehr da oder wurde inzwischen geändert."_cp1252;
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(text);
+    return text;
+}
+
 // The file name after the last separator.
 CString FileNamePart(const CString& path)
 {
@@ -265,13 +275,16 @@ void CLesenView::StartPractice()
     // One reading at a time: the CD search lets messages through while it waits.
     if (!doc || !m_pTextProp || doc->m_bExerciseRunning)
         return;
-    if (m_nMode != 0) {
-        CTime created;
-        if (!left || !hw::GetCreationTime(left->GetHomeworkPath(), created) || created != m_timeHomeworkCreated) {
-            if (left)
-                left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
-            return;
-        }
+    // The homework on disk must still be the one this pane read: a newer one copied over it
+    // would otherwise be overwritten with the old tree and this run's results.
+    auto unchanged = [&] {
+        hw::FileStamp now;
+        return left && hw::GetFileStamp(left->GetHomeworkPath(), now) && now == m_HomeworkStamp;
+    };
+    if (m_nMode != 0 && !unchanged()) {
+        if (left)
+            left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
+        return;
     }
     doc->m_bExerciseRunning = 1;
     StoreControls();
@@ -281,11 +294,13 @@ void CLesenView::StartPractice()
         SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
     if (m_nMode == 2 && left) {
         const CString path = left->GetHomeworkPath();
-        std::shared_ptr<CBoxtreeDoc> homework = m_pHomeworkDoc.lock();
-        bool gone = !pellix::panes::FileExists(path);
-        if (!gone && read && homework)
-            gone = hw::SaveHomework(*homework, path) == hw::SaveResult::Gone;
-        if (gone)
+        // The file may have gone (the stick pulled) or changed while the learner read.
+        bool lost = !unchanged();
+        if (!lost && read && m_pHomeworkDoc)
+            lost = hw::SaveHomework(*m_pHomeworkDoc, path) == hw::SaveResult::Gone;
+        if (lost && read && m_ctrlBookTree.m_guidPatient != CGUID())
+            MessageBox(ResultsNotSavedText(), LoadText(kErrorCaption), MB_OK | MB_ICONWARNING);
+        if (lost)
             left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
     }
     if (locked)

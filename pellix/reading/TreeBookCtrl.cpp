@@ -167,6 +167,9 @@ BOOL CTreeBookCtrl::ClearTree()
     m_mapBookPath.RemoveAll();
     m_hHomeworkItem = nullptr;
     m_hSelectItem = nullptr;
+    m_pTaskFrame = nullptr;
+    m_pHomeworkRoot = nullptr;
+    m_pHomeworkDoc.reset();
     return ok;
 }
 
@@ -255,8 +258,10 @@ void CTreeBookCtrl::InsertFolder(const CString& path, const CString& title, HTRE
     FillFromFolder(path, node, bHomework);
 }
 
-void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOOL bHomework, CBoxtreeFrame* pHomeworkRoot)
+void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOOL bHomework, CBoxtreeFrame* pHomeworkRoot,
+                                     std::shared_ptr<CBoxtreeDoc> document)
 {
+    m_pHomeworkDoc = std::move(document);
     m_pTaskFrame = pTask;
     m_pHomeworkRoot = pHomeworkRoot;
     if (!pTask)

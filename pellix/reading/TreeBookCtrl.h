@@ -6,8 +6,9 @@
 // keeps while the reading runs.
 //
 // A node's kind is the resource id of its icon (BookTreeRules.h). Item data: a folder's rank, a
-// chapter's index in its book, a homework book's "BuchKomplett" frame (borrowed from the
-// homework document, which the navigation tree owns; valid until the next fill), 0 otherwise.
+// chapter's index in its book, a homework book's "BuchKomplett" frame (in the homework document,
+// which the tree holds from the fill until it is cleared: the navigation tree's cache may drop
+// the document meanwhile), 0 otherwise.
 // The owning view sets the mode, the profile, the patient and the reading font before it fills.
 #include "core/classes/controls/AbstractExtendedClass.h"
 #include "core/classes/imaging/ImageListEx.h"
@@ -15,7 +16,10 @@
 #include "platform/base/Collections.h"
 #include "platform/ui/ui.h"
 
+#include <memory>
+
 class CBook;
+class CBoxtreeDoc;
 class CBoxtreeFrame;
 class CLeftView;
 class CLesenReadOnly2;
@@ -35,7 +39,11 @@ public:
     // open is reported by the book and left out; the fill goes on with the next file.
     void FillFromFolder(const CString& folder, HTREEITEM parent, BOOL bHomework);
     // The books of a homework task ("Lesetexte", or "<language>.Lesetexte" by its "Sprache").
-    void FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOOL bHomework, CBoxtreeFrame* pHomeworkRoot);
+    // The task and root lie in document, which the tree holds until it is cleared.
+    void FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOOL bHomework, CBoxtreeFrame* pHomeworkRoot,
+                          std::shared_ptr<CBoxtreeDoc> document = {});
+    // The homework document the last fill took its frames from; null when none.
+    const std::shared_ptr<CBoxtreeDoc>& GetHomeworkDocument() const { return m_pHomeworkDoc; }
     // Deletes every node and empties the maps; TRUE when every deletion succeeded.
     BOOL ClearTree();
     // A book and its chapters under parent, icons from the profile; null for a book without
@@ -101,8 +109,8 @@ public:
     CMap<HTREEITEM, HTREEITEM, CString, const CString&> m_mapBookPath;
     HTREEITEM m_hSelectItemAlt = nullptr;
     CLesenReadOnly2* m_pReadingWindow = nullptr; // owned; null between runs
-    CBoxtreeFrame* m_pTaskFrame = nullptr;       // not owned
-    CBoxtreeFrame* m_pHomeworkRoot = nullptr;    // not owned
+    CBoxtreeFrame* m_pTaskFrame = nullptr;       // in m_pHomeworkDoc (or the caller's)
+    CBoxtreeFrame* m_pHomeworkRoot = nullptr;    // in m_pHomeworkDoc (or the caller's)
     CToolTipCtrl* m_pToolTip = nullptr;          // owned
     HTREEITEM m_hHoverItem = nullptr;
 
@@ -129,4 +137,6 @@ private:
     // The reading view's start, when the tree sits in one.
     void StartPracticeOfParent();
     void DeleteToolTip();
+
+    std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
 };

@@ -1,8 +1,10 @@
 #pragma once
 // The open homework documents, one per file, keyed by the exact path (two names that differ by
-// case are two files). The cache owns them; a view gets a weak reference, because a search
-// empties the cache before the pane it shows is replaced: lock() it for each use and take an
-// empty result as "the homework is gone".
+// case are two files). The cache hands out weak references: lock() one for each use and take an
+// empty result as "the homework is gone". A search, or a request for a file that went, drops a
+// document while a pane may still show it; so a pane that keeps frame pointers into a document
+// holds it (a shared reference) until its next update, and saves only after checking the file.
+#include "pellix/homework/HomeworkFile.h"
 #include "platform/base/String.h"
 
 #include <functional>
@@ -29,7 +31,9 @@ public:
     // dropped, FALSE. Not cached: made and opened, and cached only when it opened. A document
     // whose open failed is never kept: handing out its half-read tree would let a view save it
     // over the damaged file; the next request opens the file anew (and fails again, or finds it
-    // mended).
+    // mended). A file that failed and has not changed since (size, times) fails again without
+    // being read, so the learner hears about it once: the start-up builds the tree twice, and
+    // every search asks again.
     BOOL Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc);
     // The cached document of that path without touching the file; empty when none.
     std::weak_ptr<CBoxtreeDoc> Find(const CString& path) const;
@@ -39,6 +43,8 @@ public:
 private:
     Opener m_opener;
     std::map<CString, std::shared_ptr<CBoxtreeDoc>> m_docs;
+    // Files that failed to open, as they were then; kept across Clear.
+    std::map<CString, pellix::homework::FileStamp> m_failed;
 };
 
 } // namespace pellix::tree

@@ -228,7 +228,7 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
             pellix::panes::PostTreeCommand(0);
             return;
         }
-        m_pHomeworkDoc = weak;
+        m_pHomeworkDoc = homework;
         m_bLockContent = hw::GetGlobalFlag(homework->m_RootFrame, hw::kKeyLockContent);
         const LANGUAGES_TYPE language = tree->GetHomeworkLanguage(nullptr);
         if (language != app->GetLanguageKontent()) {
@@ -290,6 +290,9 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
                              type);
 
     if (lHint == 0)
+        m_bListsBuilt = 0;
+    // Lists read from a homework document the cache has since replaced are read anew.
+    if (m_nViewMode == 2 && m_pListTree->GetHomeworkDocument() != m_pHomeworkDoc)
         m_bListsBuilt = 0;
     if (lHint == 2) {
         m_pListTree->MarkLastList(m_hLastList);
@@ -374,7 +377,7 @@ BOOL CDiagnoseView::FindSettings(LPARAM lHint)
         std::shared_ptr<CBoxtreeDoc> homework;
         if (!tree->GetHomeworkDocument(weak) || !(homework = weak.lock()))
             return FALSE;
-        m_pHomeworkDoc = weak;
+        m_pHomeworkDoc = homework;
         // The task, its switches and the creator's version are looked up after every update,
         // also after a run (hint 2): the next start writes into this task again. Only the
         // settings of the run just made are kept as they are.
@@ -420,6 +423,7 @@ void CDiagnoseView::BuildLists()
     lists.Clear();
     int inserted = 0;
     if (m_nViewMode == 2 && m_pTaskFrame) {
+        lists.HoldHomework(m_pHomeworkDoc);
         if (CBoxtreeFrame* listsFrame = hw::GetWordLists(*m_pTaskFrame))
             for (POSITION p = listsFrame->GetHeadPosition(); p;)
                 if (auto* list = dynamic_cast<CBoxtreeFrame*>(listsFrame->GetNext(p))) {
@@ -612,7 +616,7 @@ void CDiagnoseView::RunExercise()
         return;
     }
 
-    std::shared_ptr<CBoxtreeDoc> homework = m_pHomeworkDoc.lock();
+    std::shared_ptr<CBoxtreeDoc> homework = m_pHomeworkDoc;
     if (m_nViewMode == 0) {
         current.m_nInputDelayMs = doc->m_nInputPauseMs;
         current.m_nFixationTimeMs = doc->m_nFixationMs;

@@ -11,7 +11,8 @@
 //
 // Ownership: the settings of mode 0 live in the profile (not owned); the homework settings and
 // the exercise window (only during a run, or briefly during an update) are owned; the homework
-// document and its task frame are the tree's and are only borrowed while the view is shown.
+// document comes from the navigation tree's cache, and the view (and its list tree) hold the one
+// their frames point into, so a cache that drops it because the file went frees nothing in use.
 #include "core/classes/controls/FormViewEx.h"
 #include "core/classes/controls/RichEditCtrlGS.h"
 #include "core/classes/imaging/ImageListEx.h"
@@ -97,8 +98,8 @@ public:
     int m_bListsBuilt = 0;
     CEinstellungenDialog* m_pCurrentSettings = nullptr;
     CEinstellungenDialog m_HomeworkSettings;
-    std::weak_ptr<CBoxtreeDoc> m_pHomeworkDoc;
-    CBoxtreeFrame* m_pTaskFrame = nullptr;
+    std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
+    CBoxtreeFrame* m_pTaskFrame = nullptr; // in m_pHomeworkDoc
     CTime m_timeHomework;
     CString m_strCreatorVersion;
     int m_bLockContent = 0;

@@ -187,6 +187,7 @@ void CTreeWortListCtrl::Clear()
     m_mapTipsHomework.RemoveAll();
     m_mapTipsCardBox.RemoveAll();
     m_mapHomeworkFrames.RemoveAll();
+    m_pHomeworkDoc.reset();
     m_hHomeworkRoot = m_hCardBoxRoot = m_hLastList = nullptr;
     m_hTipItem = nullptr;
     m_hDropTarget = nullptr;

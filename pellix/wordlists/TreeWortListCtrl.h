@@ -6,8 +6,8 @@
 //
 // An item's kind is its icon's resource id (WordListRules.h); its item data is its own handle.
 // The tree borrows the image list and the profile document; it owns its tool-tip control and
-// the drag image. Homework frames are borrowed from the homework document that the exercise
-// view keeps open while the tree shows them.
+// the drag image. Homework frames lie in the homework document the exercise view hands over
+// (HoldHomework); the tree holds it until Clear.
 //
 // Used by the word-list editor (CListEditorView, all lists may be dragged) and the word-list
 // exercise view (CDiagnoseView: only card-box lists may be dragged, practised marks shown).
@@ -20,6 +20,7 @@
 
 #include <memory>
 
+class CBoxtreeDoc;
 class CBoxtreeFrame;
 class CPellixDoc;
 class CToolTipCtrl;
@@ -54,8 +55,11 @@ public:
     void LoadFolders(const CFileName& listFolder, int nTestType);
     // Writes the folder map into the word-list folder; FALSE when it could not be written.
     BOOL SaveFolders();
-    // Every item and every map of items.
+    // Every item and every map of items, and the held homework document.
     void Clear();
+    // Keeps the homework document the kHomeworkFrame lists point into alive until Clear.
+    void HoldHomework(std::shared_ptr<CBoxtreeDoc> document) { m_pHomeworkDoc = std::move(document); }
+    const std::shared_ptr<CBoxtreeDoc>& GetHomeworkDocument() const { return m_pHomeworkDoc; }
 
     // --- Items
     // A list appended under the parent of its kind: a profile list in its folder, homework
@@ -165,7 +169,8 @@ private:
     CMap<HTREEITEM, HTREEITEM, CString, const CString&> m_mapTipsProfile;
     CMap<HTREEITEM, HTREEITEM, CString, const CString&> m_mapTipsHomework;
     CMap<HTREEITEM, HTREEITEM, CString, const CString&> m_mapTipsCardBox;
-    CMap<HTREEITEM, HTREEITEM, CBoxtreeFrame*, CBoxtreeFrame*> m_mapHomeworkFrames;
+    CMap<HTREEITEM, HTREEITEM, CBoxtreeFrame*, CBoxtreeFrame*> m_mapHomeworkFrames; // in m_pHomeworkDoc
+    std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
 
     CFileName m_fileListFolder;
     CFileName m_fileCardBoxFolder;

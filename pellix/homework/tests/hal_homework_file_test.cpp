@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -270,10 +271,83 @@ TEST_F(HomeworkFileTest, AGoneFileIsNeitherSavedNorMade)
 {
     CBoxtreeDoc doc;
     Open(doc);
-    CTime created;
-    ASSERT_TRUE(hw::GetCreationTime(Path(), created));
+    hw::FileStamp stamp;
+    ASSERT_TRUE(hw::GetFileStamp(Path(), stamp));
     std::filesystem::remove(m_path);
     EXPECT_EQ(hw::SaveHomework(doc, Path()), hw::SaveResult::Gone);
     EXPECT_FALSE(std::filesystem::exists(m_path));
-    EXPECT_FALSE(hw::GetCreationTime(Path(), created));
+    EXPECT_FALSE(hw::GetFileStamp(Path(), stamp));
+}
+
+// Teachers name their tasks freely: a task frame may carry the name of one of the root's own
+// items, and a task may hold a "Daten" item of its own. Stamps, flags and results go to the
+// element of their kind and leave the other one alone.
+TEST_F(HomeworkFileTest, ItemsAndTasksOfTheSameNameStayApart)
+{
+    CBoxtreeDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    CBoxtreeFrame& root = doc.m_RootFrame;
+    CBoxtreeFrame task, settings;
+    CTextProp().SetToFrame(settings);
+    task.AddData(settings, hw::kKeyReadingSettings);
+    task.AddData(7, hw::kKeyResults); // not ours: stays
+    for (const char* name : {hw::kKeyLastEdit, hw::kKeyVersionPellix, hw::kKeyLockContent, hw::kKeyPatientId,
+                             hw::kKeyAnswerMail})
+        root.AddData(task, name);
+    root.AddData(1, hw::kKeyLockContent);
+    root.AddData(Patient(3), hw::kKeyPatientId);
+    root.AddData(CString("lehrer@example.org"), hw::kKeyAnswerMail);
+
+    // Twice: the second time the stamps replace our own items.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        hw::StampLastEdit(root, CTime(2024, 5, round, 8, 0, 0));
+        hw::StampVersion(root, "1.2.3");
+        EXPECT_EQ(Names(root), (std::vector<std::string>{"Letzte Bearbeitung", "VERSION_PELLIX", "GLOBAL_LOCK_CONTENT",
+                                                         "PatientID", "AntwortMail", "GLOBAL_LOCK_CONTENT", "PatientID",
+                                                         "AntwortMail", "Letzte Bearbeitung", "VERSION_PELLIX"}));
+        for (const char* name : {hw::kKeyLastEdit, hw::kKeyVersionPellix, hw::kKeyLockContent, hw::kKeyPatientId,
+                                 hw::kKeyAnswerMail}) {
+            CBoxtreeFrame* named = hw::GetTask(root, name);
+            ASSERT_NE(named, nullptr) << name << ": the task is still there";
+            EXPECT_EQ(hw::GetTaskKind(*named), hw::TaskKind::Reading) << name;
+        }
+        EXPECT_EQ(hw::GetText(root, hw::kKeyLastEdit), CString(round == 1 ? "01.05.2024 08:00" : "02.05.2024 08:00"));
+        EXPECT_EQ(hw::GetText(root, hw::kKeyVersionPellix), CString("1.2.3"));
+        EXPECT_EQ(hw::GetText(root, hw::kKeyAnswerMail), CString("lehrer@example.org"));
+        EXPECT_EQ(hw::GetGlobalFlag(root, hw::kKeyLockContent), 1);
+        GUID id{};
+        ASSERT_TRUE(hw::GetPatientId(root, id));
+        EXPECT_EQ(id, Patient(3));
+
+        // Every reading's results land in one frame beside the foreign item.
+        CBoxtreeFrame& practised = *hw::GetTask(root, hw::kKeyAnswerMail);
+        CStatistik stat;
+        hw::AddReadingResult(practised, stat);
+        EXPECT_EQ(Names(practised), (std::vector<std::string>{"LeseEinstellungen", "Daten", "Daten"}));
+        EXPECT_EQ(hw::GetResults(practised).GetCount(), round);
+        EXPECT_TRUE(hw::HasResults(*hw::GetTask(root, hw::kKeyLastEdit))) << "the foreign item says practised";
+    }
+}
+
+// A homework copied over the old one in place keeps its creation time; size and modification
+// time tell the two apart. The same file untouched gives the same stamp.
+TEST_F(HomeworkFileTest, AStampTellsACopyInPlaceFromTheFileItReplaced)
+{
+    hw::FileStamp before, again, after;
+    ASSERT_TRUE(hw::GetFileStamp(Path(), before));
+    ASSERT_TRUE(hw::GetFileStamp(Path(), again));
+    EXPECT_EQ(before, again);
+    const std::string bytes = ReadBytes(m_path);
+    for (const std::string& newer : {bytes + "x", bytes}) {
+        // Written through the same file (no rename): the creation time stays. The copy is a later
+        // one; the clock's coarse ticks could give two quick writes one time.
+        const auto earlier = std::filesystem::last_write_time(m_path);
+        WriteBytes(m_path, newer);
+        std::filesystem::last_write_time(m_path, earlier + std::chrono::seconds(1));
+        ASSERT_TRUE(hw::GetFileStamp(Path(), after));
+        EXPECT_EQ(after.created, before.created);
+        EXPECT_NE(after, before) << newer.size() << " bytes";
+        before = after;
+    }
 }

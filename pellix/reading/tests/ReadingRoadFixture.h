@@ -37,6 +37,8 @@ struct Learner {
     std::vector<bool> answers;
     // OK ("Drucken und Sammeln!") instead of "Sammeln !".
     bool printPicture = false;
+    // Done once when the reading window first shows (a stick pulled while the learner reads).
+    std::function<void()> whileReading = nullptr;
 };
 
 // What one run showed.
@@ -343,6 +345,8 @@ protected:
                         ++seen.readingWindows;
                         seen.firstWord = reading->GetAktWord();
                         seen.windowTitle = reading->m_strTextTitle;
+                        if (learner.whileReading)
+                            learner.whileReading();
                     } else if (reading->GetAktWord() == seen.firstWord + 3) {
                         ShotOnce("2-reading");
                     }

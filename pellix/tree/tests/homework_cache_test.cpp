@@ -69,10 +69,16 @@ TEST_F(HomeworkCacheTest, AFailedOpenIsNeverKept)
     EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_TRUE(doc.expired());
     EXPECT_EQ(m_cache.GetCount(), 0u);
-    // Asked again: opened anew and failing again, never the half-read tree of the first try
-    // (which a view would save over the damaged file).
+    // Asked again, also after a search emptied the cache: failing again without reading (and
+    // telling) again, never with the half-read tree of the first try (which a view would save
+    // over the damaged file).
+    m_cache.Clear();
     EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_TRUE(doc.expired());
     EXPECT_TRUE(m_cache.Find(Path("Kaputt.hal")).expired());
+    EXPECT_EQ(m_opens[std::string(Path("Kaputt.hal").View())], 1);
+    // A file that changed since (another copy) is read anew.
+    WriteBytes(m_dir / "Kaputt.hal", "xy");
+    EXPECT_FALSE(m_cache.Open(Path("Kaputt.hal"), doc));
     EXPECT_EQ(m_opens[std::string(Path("Kaputt.hal").View())], 2);
 }

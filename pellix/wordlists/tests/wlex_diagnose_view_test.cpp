@@ -900,3 +900,36 @@ TEST_F(DiagnoseViewTest, ListsFollowTheContentLanguageAHomeworkSwitchedTo)
     EXPECT_NE(lists.GetItemIcon(animals), pellix::wordlists::kIconLastList);
     EXPECT_EQ(Profile()->m_bExerciseRunning, 0);
 }
+
+// A word-list task named like the root's last-edit item: the start's stamp leaves the task alone,
+// and the run's results go into it.
+TEST_F(DiagnoseViewTest, AWordListTaskNamedLikeTheLastEditItemKeepsItsResults)
+{
+    StartProgram();
+    const fs::path file = MakeHomework("Corvane 2.0.70", 3, 4);
+    {
+        CBoxtreeDoc doc;
+        CBoxtreeFrame* task = ReopenTask(file, doc);
+        ASSERT_NE(task, nullptr);
+        task->m_strName = hw::kKeyLastEdit;
+        ASSERT_TRUE(doc.OnSaveDocument(pellix::FromNativePath(file.string()), TRUE, FALSE));
+    }
+    m_tree->RemoveHomeworkNodes();
+    HTREEITEM last = nullptr;
+    ASSERT_TRUE(m_tree->AddHomeworkNode(pellix::FromNativePath(file.string()), last));
+    m_homeworkNode = last;
+    CDiagnoseView* view = Show(HomeworkTask(), true);
+    ASSERT_NE(view, nullptr);
+    SelectList(*view, "Obst");
+    g_run.answers = 2;
+    ClickStart(*view);
+    ASSERT_EQ(g_seen.size(), 1u);
+
+    CBoxtreeDoc reopened;
+    reopened.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(reopened.OnOpenDocument(pellix::FromNativePath(file.string()), TRUE));
+    CBoxtreeFrame* task = hw::GetTask(reopened.m_RootFrame, hw::kKeyLastEdit);
+    ASSERT_NE(task, nullptr) << "the task is still in the file";
+    EXPECT_EQ(ResultFrames(*task), 1);
+    EXPECT_EQ(hw::GetText(reopened.m_RootFrame, hw::kKeyLastEdit).GetLength(), 16);
+}

@@ -1,0 +1,370 @@
+// Homework tasks on the reading road, the whole program offscreen: panes that go on showing a
+// homework the tree's cache dropped, tasks whose names and items clash with the root's own, a
+// homework file changed or pulled while the pane shows it, and a task without reading settings.
+#include "pellix/reading/tests/ReadingRoadFixture.h"
+
+#include "core/tests/TestDir.h"
+#include "outside/diagnose/Einstellungen.h"
+#include "outside/diagnose/WortListe.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "pellix/homework/HomeworkFile.h"
+#include "pellix/wordlists/DiagnoseView.h"
+#include "pellix/wordlists/TreeWortListCtrl.h"
+
+namespace reading_road {
+
+namespace hw = pellix::homework;
+
+namespace {
+
+// "Daten" elements of a task: "i" an item, "F<n>" a frame of n results.
+std::string ResultsLayout(CBoxtreeFrame& task)
+{
+    std::string layout;
+    for (POSITION pos = task.GetHeadPosition(); pos;) {
+        CObject* e = task.CObList::GetNext(pos);
+        if (auto* f = dynamic_cast<CBoxtreeFrame*>(e); f && f->m_strName == hw::kKeyResults)
+            layout += " F" + std::to_string(f->GetCount());
+        else if (auto* i = dynamic_cast<CBoxtreeObject*>(e); i && i->m_strName == hw::kKeyResults)
+            layout += " i";
+    }
+    return layout;
+}
+
+} // namespace
+
+class HomeworkRoadTest : public ReadingRoadTest {
+protected:
+    // A stick with the homework "Anna.hal" (one reading task "Lesen" of the book "Tiere").
+    void SetUp() override
+    {
+        ReadingRoadTest::SetUp();
+        m_stick = m_dir / "stick";
+        fs::create_directories(m_stick);
+        SetEnv("PELLIX_EXTRA_VOLUMES", m_stick);
+        // The stick is no mail program's folder: the homework overview, which a search may
+        // show, asks nothing.
+        fs::create_directories(m_dir / "tmp");
+        SetEnv("TMPDIR", m_dir / "tmp");
+        m_file = m_stick / "Anna.hal";
+        m_book = MakeBook(m_chapters);
+        WriteHomework(m_file, m_book, m_chapters, true);
+    }
+
+    // The teacher's edition changes the file: opened, edited, saved with a valid sum.
+    void Edit(const fs::path& file, const std::function<void(CBoxtreeFrame& root)>& change)
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnOpenDocument(file.c_str(), TRUE));
+        change(doc.m_RootFrame);
+        ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
+    }
+
+    // A newer homework (the teacher added an item) copied over the file in place: same file,
+    // same creation time. Returns its bytes.
+    std::string CopyNewerInPlace()
+    {
+        const fs::path newer = m_dir / "newer.hal";
+        fs::copy_file(m_file, newer, fs::copy_options::overwrite_existing);
+        Edit(newer, [](CBoxtreeFrame& root) { root.AddData(CString("neu"), "Neu vom Lehrer"); });
+        const std::string bytes = ReadBytes(newer);
+        const auto before = fs::last_write_time(m_file);
+        WriteBytes(m_file, bytes);
+        // A later copy; the clock's coarse ticks could give it the old time.
+        fs::last_write_time(m_file, before + std::chrono::seconds(2));
+        return bytes;
+    }
+
+    // The task node of the homework shown; its chapter "Der Hund" picked in the book tree.
+    HTREEITEM ShowTask(const char* task = nullptr)
+    {
+        const HTREEITEM homework = HomeworkNode(m_file);
+        if (!homework)
+            return nullptr;
+        Tree().Expand(homework, TVE_EXPAND);
+        HTREEITEM node = Tree().GetChildItem(homework);
+        while (node && task && Tree().GetItemText(node) != task)
+            node = Tree().GetNextSiblingItem(node);
+        if (!node || !Show(node) || !View() || View()->GetMode() != 2)
+            return nullptr;
+        const HTREEITEM homeworkTexts = BookTreeItem(nullptr, pellix::LoadText(61252));
+        const HTREEITEM chapter = homeworkTexts ? ChapterItem("Tiere", "Der Hund", homeworkTexts) : nullptr;
+        if (chapter)
+            View()->GetBookTree().SelectItem(chapter);
+        return chapter;
+    }
+
+    // "Standard wiederherstellen" on the homework, confirmed.
+    void RestoreDefaults()
+    {
+        m_messages.Clear();
+        m_messages.QueueAnswer(IDOK);
+        m_app->m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(ID_STANDARD_WIEDERHERSTELLEN, 0), 0);
+        pellix::ui::PumpMessages();
+    }
+
+    int BoxesSaying(const char* part)
+    {
+        int count = 0;
+        for (const auto& box : m_messages.shown())
+            count += std::string(box.text.View()).find(part) != std::string::npos;
+        return count;
+    }
+
+    fs::path m_stick, m_file;
+    std::vector<ChapterFixture> m_chapters;
+    CBook m_book;
+};
+
+// The file goes without a device notice (a mail attachment deleted, a share gone) and the
+// restore command asks the cache for it: the cache drops the document while the pane still
+// shows it. A right click on a homework chapter then shows its info from frames still alive.
+TEST_F(HomeworkRoadTest, ChapterInfoAfterTheCacheDroppedTheHomework)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    const HTREEITEM chapter = ShowTask();
+    ASSERT_NE(chapter, nullptr);
+
+    fs::remove(m_file);
+    RestoreDefaults();
+    EXPECT_EQ(Left().GetHomeworkCache().GetCount(), 0u) << "the cache dropped the document";
+    ASSERT_NE(View(), nullptr) << "the reading pane is still the one filled from that document";
+
+    CTreeBookCtrl& tree = View()->GetBookTree();
+    tree.EnsureVisible(chapter);
+    CRect r;
+    ASSERT_TRUE(tree.GetItemRect(chapter, &r, TRUE));
+    m_messages.Clear();
+    m_messages.QueueAnswer(IDOK);
+    tree.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(BoxesSaying("Der Hund"), 1) << "the chapter's info";
+}
+
+// The same with the word-list pane: its list tree keeps each homework list's frame, and
+// "details" on a list (a right click) reads it.
+TEST_F(HomeworkRoadTest, ListDetailsAfterTheCacheDroppedTheHomework)
+{
+    const fs::path file = m_stick / "Woerter.hal";
+    fs::remove(m_file);
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        CBoxtreeFrame task, settingsFrame, lists, obst;
+        CEinstellungenDialog settings(nullptr, "Tiere");
+        settings.m_eTestType = static_cast<Test_enum_type>(4);
+        settings.SetToFrame(settingsFrame);
+        task.AddData(settingsFrame, hw::kKeyDiagSettings);
+        CWortListeDlg list;
+        list.AddWort("Apfel");
+        list.AddWort("Birne");
+        list.SetToFrame(obst);
+        lists.AddData(obst, "Obst");
+        task.AddData(lists, hw::kKeyWordLists);
+        doc.m_RootFrame.AddData(task, "Woerter");
+        ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
+    }
+    ASSERT_TRUE(Start());
+    const HTREEITEM homework = HomeworkNode(file);
+    ASSERT_NE(homework, nullptr);
+    Tree().Expand(homework, TVE_EXPAND);
+    ASSERT_TRUE(Select(Tree().GetChildItem(homework)));
+    auto* view = dynamic_cast<CDiagnoseView*>(Left().GetRightPane());
+    ASSERT_NE(view, nullptr);
+    CTreeWortListCtrl& lists = view->GetListTree();
+    HTREEITEM obst = nullptr;
+    for (HTREEITEM folder = lists.GetRootItem(); folder && !obst; folder = lists.GetNextSiblingItem(folder))
+        obst = lists.FindItem(folder, "Obst");
+    ASSERT_NE(obst, nullptr);
+    ASSERT_NE(lists.GetHomeworkFrame(obst), nullptr);
+
+    fs::remove(file);
+    RestoreDefaults();
+    EXPECT_EQ(Left().GetHomeworkCache().GetCount(), 0u);
+    ASSERT_EQ(Left().GetRightPane(), view) << "the word-list pane is still the one filled from that document";
+
+    lists.EnsureVisible(obst);
+    CRect r;
+    ASSERT_TRUE(lists.GetItemRect(obst, &r, TRUE));
+    Watcher watcher;
+    ASSERT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    int dialogs = 0;
+    watcher.onTick = [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(top)); dialog && top->isVisible()) {
+                ++dialogs;
+                dialog->EndDialog(IDOK);
+            }
+    };
+    watcher.SetTimer(1, 100, nullptr);
+    m_clock->RunWhenIdle(true);
+    lists.SendMessage(WM_RBUTTONDOWN, 0, MAKELPARAM(r.CenterPoint().x, r.CenterPoint().y));
+    m_clock->RunWhenIdle(false);
+    watcher.KillTimer(1);
+    watcher.DestroyWindow();
+    EXPECT_EQ(dialogs, 1) << "the list's details";
+}
+
+// Task frames named like the root's own items, and a task with a "Daten" item that is not ours:
+// the start's stamp leaves the task alone, and every reading's results land in one frame of it.
+TEST_F(HomeworkRoadTest, TasksNamedLikeRootItemsKeepTheirResultsInOneFrame)
+{
+    const struct {
+        const char* task;
+        bool foreignResults;
+    } cases[] = {{"Letzte Bearbeitung", false}, {"VERSION_PELLIX", true}, {"Lesen", true}};
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.task);
+        WriteHomework(m_file, m_book, m_chapters, true);
+        Edit(m_file, [&](CBoxtreeFrame& root) {
+            CBoxtreeFrame* task = hw::GetTask(root, "Lesen");
+            ASSERT_NE(task, nullptr);
+            task->m_strName = c.task;
+            if (c.foreignResults)
+                task->AddData(1, hw::kKeyResults);
+        });
+        Left().SendMessage(WM_TREECOMMAND, 0, 0); // the search finds the file as it is now
+        pellix::ui::PumpMessages();
+
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run);
+            ASSERT_NE(ShowTask(), nullptr);
+            m_messages.Clear();
+            const Seen seen = Practise({{true, true}});
+            EXPECT_EQ(seen.readingWindows, 1);
+            for (const auto& box : m_messages.shown())
+                ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+
+            CBoxtreeDoc saved;
+            ASSERT_TRUE(saved.OnOpenDocument(m_file.c_str(), TRUE));
+            CBoxtreeFrame* task = hw::GetTask(saved.m_RootFrame, c.task);
+            ASSERT_NE(task, nullptr) << "the task is still in the file";
+            EXPECT_EQ(ResultsLayout(*task), std::string(c.foreignResults ? " i" : "") + " F" + std::to_string(run));
+            EXPECT_EQ(hw::GetText(saved.m_RootFrame, hw::kKeyLastEdit).GetLength(), 16);
+        }
+    }
+}
+
+// A newer homework copied over the file in place while the pane shows the old one: a start
+// finds the change, runs nothing and the tree searches again; the next start works on the newer
+// homework and keeps what the teacher added.
+TEST_F(HomeworkRoadTest, ANewerHomeworkCopiedInPlaceIsNeverOverwritten)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    ASSERT_NE(ShowTask(), nullptr);
+    const std::string newer = CopyNewerInPlace();
+
+    const Seen refused = Practise({{true, true}});
+    EXPECT_EQ(refused.readingWindows, 0);
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(ReadBytes(m_file), newer);
+
+    ASSERT_NE(ShowTask(), nullptr);
+    const Seen seen = Practise({{true, true}});
+    EXPECT_EQ(seen.readingWindows, 1);
+    CBoxtreeDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(m_file.c_str(), TRUE));
+    EXPECT_EQ(hw::GetText(saved.m_RootFrame, "Neu vom Lehrer"), CString("neu"));
+    CBoxtreeFrame* task = hw::GetTask(saved.m_RootFrame, "Lesen");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(ResultsLayout(*task), " F1");
+}
+
+// While the learner reads, the stick is pulled or a newer homework is copied over the file: the
+// results cannot go in, nothing is written, and the learner is told once.
+TEST_F(HomeworkRoadTest, ResultsThatCannotBeSavedAreNeverDroppedSilently)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    const struct {
+        const char* name;
+        bool pull;
+    } cases[] = {{"the stick pulled", true}, {"a newer homework copied in place", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteHomework(m_file, m_book, m_chapters, true);
+        Left().SendMessage(WM_TREECOMMAND, 0, 0);
+        pellix::ui::PumpMessages();
+        ASSERT_NE(ShowTask(), nullptr);
+        std::string after;
+        Learner learner{{true, true}};
+        learner.whileReading = [&] {
+            if (c.pull)
+                fs::remove(m_file);
+            else
+                after = CopyNewerInPlace();
+        };
+        m_messages.Clear();
+        const Seen seen = Practise(learner);
+        EXPECT_EQ(seen.readingWindows, 1);
+        EXPECT_EQ(fs::exists(m_file), !c.pull);
+        EXPECT_EQ(ReadBytes(m_file), after);
+        EXPECT_EQ(BoxesSaying("Ergebnisse"), 1);
+        pellix::ui::PumpMessages();
+    }
+}
+
+// A task whose settings frame holds no reading settings (another type) shown after a task with
+// settings of its own: it reads with the defaults, never with the settings of the task before.
+TEST_F(HomeworkRoadTest, ATaskWithoutReadingSettingsTakesTheDefaults)
+{
+    Edit(m_file, [](CBoxtreeFrame& root) {
+        CBoxtreeFrame* first = hw::GetTask(root, "Lesen");
+        ASSERT_NE(first, nullptr);
+        CTextProp own;
+        auto* settings = dynamic_cast<CBoxtreeFrame*>(first->GetAt(CString(hw::kKeyReadingSettings)));
+        ASSERT_NE(settings, nullptr);
+        ASSERT_TRUE(own.GetFromFrame(*settings));
+        own.nHintergrundfarbeLesefenster = RGB(1, 2, 3);
+        own.nPhonemTimeoutFactor = 2.5;
+        CBoxtreeFrame changed;
+        own.SetToFrame(changed);
+        first->RemoveAt(CString(hw::kKeyReadingSettings));
+        first->AddData(changed, hw::kKeyReadingSettings);
+
+        CBoxtreeFrame second(*first), foreign;
+        second.m_strName = "Lesen ohne Einstellungen";
+        second.RemoveAt(CString(hw::kKeyReadingSettings));
+        foreign.m_strType = "Fremd";
+        foreign.AddData(7, "nHintergrundfarbeLesefenster");
+        second.AddData(foreign, hw::kKeyReadingSettings);
+        root.AddData(second, second.m_strName);
+    });
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    const CTextProp defaults;
+
+    ASSERT_NE(ShowTask("Lesen"), nullptr);
+    ASSERT_NE(View()->GetTextProp(), nullptr);
+    EXPECT_EQ(View()->GetTextProp()->nHintergrundfarbeLesefenster, RGB(1, 2, 3));
+
+    ShowTask("Lesen ohne Einstellungen");
+    ASSERT_NE(View(), nullptr);
+    ASSERT_EQ(View()->GetMode(), 2);
+    ASSERT_NE(View()->GetTextProp(), nullptr);
+    EXPECT_EQ(View()->GetTextProp()->nHintergrundfarbeLesefenster, defaults.nHintergrundfarbeLesefenster);
+    EXPECT_EQ(View()->GetTextProp()->nPhonemTimeoutFactor, defaults.nPhonemTimeoutFactor);
+}
+
+} // namespace reading_road
+
+namespace reading_road {
+
+// A homework whose tree the reader cannot read (cut short on the stick): the start-up builds the
+// tree twice, yet the learner is told once.
+TEST_F(HomeworkRoadTest, ADamagedHomeworkIsReportedOnce)
+{
+    const std::string bytes = ReadBytes(m_file);
+    WriteBytes(m_file, bytes.substr(0, bytes.size() / 2));
+    ASSERT_TRUE(Start());
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(BoxesSaying("unerwartetes Dateiformat"), 1);
+}
+
+} // namespace reading_road
