@@ -353,9 +353,29 @@ BOOL CPellixDoc::OnNewDocument()
 BOOL CPellixDoc::SaveModified()
 {
     // A guest logon (kind 0) never stores its profile; the learner is never asked.
-    if (App().m_nProfileMode != 0 && !m_strPathName.IsEmpty())
-        DoSave(m_strPathName, TRUE);
-    return TRUE;
+    if (App().m_nProfileMode == 0 || m_strPathName.IsEmpty() || DoSave(m_strPathName, TRUE))
+        return TRUE;
+    // The save told why it failed. Ending now would lose the session (points, what was read,
+    // the recycle bin's latest entries): the program stays open unless the learner says so, and
+    // the next close tries again (a stick put back, a share back on line).
+    const CString text = pellix::FromUtf8("Das Profil \"") + m_strPathName +
+                         pellix::FromUtf8("\" konnte nicht gespeichert werden.\r\nWenn Sie das Programm jetzt beenden, "
+                                          "gehen die Änderungen dieser Sitzung verloren.\r\n\r\nTrotzdem beenden?");
+    return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+BOOL CPellixDoc::SaveNow()
+{
+    if (App().m_nProfileMode == 0)
+        return TRUE;
+    if (m_strPathName.IsEmpty()) {
+        AfxMessageBox(pellix::FromUtf8("Das Profil wird in dieser Sitzung nicht gespeichert: es kann nichts in den "
+                                       "Papierkorb gelegt werden."),
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    // The path and the window's title stay as they are.
+    return DoSave(m_strPathName, FALSE);
 }
 
 void CPellixDoc::ResetOptions()

@@ -43,7 +43,13 @@ public:
     void Serialize(CArchive& ar) override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // Saves the profile without asking (not a guest's). When the save fails the learner is told
+    // and asked whether to end anyway: FALSE (the default answer) keeps the program open.
     BOOL SaveModified() override;
+    // Saves the profile at once where the end of the run would (a guest's is never stored): TRUE
+    // when it was saved or is not stored at all. A delete into the recycle bin saves first, so
+    // that a file goes only once the bin holding its contents is on disk; a failure was told.
+    BOOL SaveNow();
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
     void RebuildLists();

@@ -11,6 +11,9 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace {
 
@@ -187,6 +190,52 @@ TEST_F(EnBitmapTest, AnIconDirectoryClaimingMoreImagesThanTheFileHoldsCostsOnlyW
     qInstallMessageHandler(previous);
     EXPECT_TRUE(none.isNull());
     EXPECT_EQ(g_qtMessages, 0);
+}
+
+// The 54 bytes of a 24-bit BMP's headers claiming w x h pixels, and no pixel.
+QByteArray BmpHeaderOnly(quint32 w, quint32 h)
+{
+    QByteArray b(54, '\0');
+    auto put = [&b](int at, quint32 v, int n) {
+        for (int i = 0; i < n; ++i)
+            b[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, 54 + w * h * 3, 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, w, 4);
+    put(22, h, 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    return b;
+}
+
+// A header claims the size; the program shows a few screens at most. A picture beyond that is
+// refused by its header (a 27-byte BMP claiming 768 x 30,900 pixels cost 3 s and 293 MB).
+TEST_F(EnBitmapTest, PicturesLargerThanTheProgramShowsAreRefusedByTheirHeader)
+{
+    std::ifstream in(CORE_TEST_DATA "/pictures/bmp-header-768x30900.bmp", std::ios::binary);
+    const std::string claims768x30900((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_EQ(claims768x30900.size(), 27u);
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"768 x 30900 by a header alone", QByteArray::fromStdString(claims768x30900), false},
+        {"8192 x 8192 by a header alone", BmpHeaderOnly(8192, 8192), false},
+        {"one pixel wider than the bound", Encode(Solid(8193, 1, qRgb(1, 2, 3)), "bmp"), false},
+        {"as wide as the bound", Encode(Solid(8192, 1, qRgb(1, 2, 3)), "bmp"), true},
+        {"as tall as the bound", Encode(Solid(1, 8192, qRgb(1, 2, 3)), "bmp"), true},
+    };
+    for (const Case& c : cases) {
+        const QImage picture = CEnBitmap::LoadFromBuffer(reinterpret_cast<const BYTE*>(c.bytes.constData()),
+                                                         static_cast<int>(c.bytes.size()));
+        EXPECT_EQ(!picture.isNull(), c.loads) << c.what;
+    }
 }
 
 TEST_F(EnBitmapTest, LoadsFromResourcesByTypeName)

@@ -74,6 +74,9 @@ struct AppResources {
             // The document strings of the one template: title, document name, new-file name,
             // filter name, extension.
             {128, "Pellix\nLastData\nLastData\nPellix-Profil (*.pdt)\n.pdt"},
+            // The program's title, which core's placeholder of the same id stands in for: the
+            // name measurements and the editor's boxes carry.
+            {15000, "Pellix"},
             {21401, "Die verwendete Bildschirm - Farbtiefe dieses Computers ist sehr gering!\nSie beträgt nur %s "
                     "Farben, es werden jedoch mindestens 65536 Farben empfohlen, um eine optimale Funktion des "
                     "Programms zu ermöglichen.\nHinweis: Sie können diese Einstellung in der "

@@ -643,12 +643,13 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
 
 void CMainFrame::OnClose()
 {
-    SendMessage(WM_FRAMECOMMAND, 202);
     // As a document frame closes: the document may keep it open; the profile saves itself here.
     CDocument* doc = GetPellixDoc();
     if (!doc)
         doc = GetActiveDocument();
     if (doc && !doc->SaveModified())
         return;
+    // The others hear of the logoff only when the program really ends, with its profile saved.
+    SendMessage(WM_FRAMECOMMAND, 202);
     CFrameWnd::OnClose();
 }

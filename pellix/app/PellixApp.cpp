@@ -76,11 +76,15 @@ CPellixApp::CPellixApp()
 {
     // The registry key, the demo library's installer and the documents root all use this name.
     m_pszAppName = "Pellix";
-    pellix::ProgramResources();
+    // The program's resources come first, as an application's own do: its title (string 15000)
+    // stands where core keeps a placeholder.
+    AfxSetResourceHandle(pellix::ProgramResources());
 }
 
 CPellixApp::~CPellixApp()
 {
+    if (AfxGetResourceHandle() == pellix::ProgramResources())
+        AfxSetResourceHandle(nullptr);
     if (m_hHunspell)
         FreeLibrary(m_hHunspell);
 }

@@ -1,9 +1,16 @@
 #include "pellix/books/BookRules.h"
 
 #include "core/classes/text/Book.h"
+#include "core/classes/values/StringEx.h"
 #include "platform/base/FileSystem.h"
 
+#include <algorithm>
+
 namespace pellix::books {
+
+namespace {
+constexpr UINT kIdsQuestionsExt = 27134; // ".frg"
+}
 
 BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
                               const CString& forbiddenChars)
@@ -71,6 +78,13 @@ CString RetitleSubFolder(const CString& subFolder, const CString& newTitle)
     return cut < 0 ? newTitle : newTitle + subFolder.Mid(cut);
 }
 
+CString QuestionsFileOf(const CString& bookFile)
+{
+    const int dot = bookFile.ReverseFind('.');
+    const int slash = std::max(bookFile.ReverseFind('/'), bookFile.ReverseFind('\\'));
+    return (dot > slash ? bookFile.Left(dot) : bookFile) + CString(CStringEx(kIdsQuestionsExt));
+}
+
 CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle)
 {
     CBook book;
@@ -84,7 +98,18 @@ CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString
     }
     if (!book.OnSaveDocument(files.newBookFile, FALSE, FALSE))
         return CompiledRename::NotSaved;
+    // The questions file is named after the book file and moves with it; a book without
+    // questions has none to move.
+    const CString oldQuestions = QuestionsFileOf(files.oldBookFile);
+    const CString newQuestions = QuestionsFileOf(files.newBookFile);
+    const bool questions = ::GetFileAttributes(oldQuestions) != INVALID_FILE_ATTRIBUTES;
+    if (questions && !::MoveFileEx(oldQuestions, newQuestions, MOVEFILE_REPLACE_EXISTING)) {
+        ::DeleteFile(files.newBookFile);
+        return CompiledRename::QuestionsKept;
+    }
     if (!::MoveFile(files.oldTextsFolder, files.newTextsFolder)) {
+        if (questions)
+            ::MoveFileEx(newQuestions, oldQuestions, MOVEFILE_REPLACE_EXISTING);
         ::DeleteFile(files.newBookFile);
         return CompiledRename::FolderKept;
     }

@@ -70,12 +70,17 @@ enum class CompiledRename {
     Done,
     NotOpened,    // the old book file did not open: nothing changed on disk
     NotSaved,     // the new book file could not be written: nothing changed on disk
-    FolderKept,   // the texts folder could not be moved: the new book file was removed again
+    QuestionsKept, // the questions file could not be moved: the new book file was removed again
+    FolderKept,   // the texts folder could not be moved: questions and book file as they were
 };
 
-// The old book file retitled and written as the new one (without its questions), then the
-// texts folder moved (never over an existing one), and only then the old book file deleted,
-// so that no book file ever names folders that are not there.
+// A book file's questions file: its name with ".frg" for the extension.
+CString QuestionsFileOf(const CString& bookFile);
+
+// The old book file retitled and written as the new one, its questions file moved to the new
+// name, then the texts folder moved (never over an existing one), and only then the old book
+// file deleted, so that no book file ever names folders that are not there and the questions
+// stay with the book; a step that fails undoes the ones before.
 CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle);
 
 // --- The texts lock

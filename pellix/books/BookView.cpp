@@ -6,6 +6,7 @@
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/books/BookRules.h"
+#include "pellix/books/TrashRules.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 
@@ -186,17 +187,30 @@ void CBookView::DeleteChapter()
         CEditorDoc project;
         if (OpenBook(project) && project.SetActiveKapitel(row) && project.GetActiveKapitel()) {
             const CTextContents copy(*project.GetActiveKapitel());
-            project.DeleteActiveText();
-            if (project.OnSaveDocument(m_TextList.m_strProjectPath)) {
-                CWinAppEx* app = AfxGetAppEx();
-                // The compiled files go only once the project no longer names the chapter.
-                if (app)
-                    BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
-                if (doc) {
-                    CLeftView* tree = GetLeftView();
-                    doc->SetModifiedFlag(TRUE);
-                    doc->m_TrashList.AddText(copy, app ? CString(app->GetPathVorlagen(LANGUAGE_ALL)) : CString(),
-                                             tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString());
+            // The bin holds the chapter, on disk, before the project lets it go.
+            POSITION entry = nullptr;
+            bool binStored = true;
+            if (doc) {
+                CLeftView* tree = GetLeftView();
+                const pellix::books::BinPlace place = pellix::books::BinPlaceOfProject(
+                    m_TextList.m_strProjectPath, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 1);
+                entry = doc->m_TrashList.AddText(copy, place.origin, place.treePath);
+                doc->SetModifiedFlag(TRUE);
+                binStored = doc->SaveNow() != FALSE;
+                if (!binStored)
+                    doc->m_TrashList.RemoveEntry(entry);
+            }
+            if (binStored) {
+                project.DeleteActiveText();
+                if (project.OnSaveDocument(m_TextList.m_strProjectPath)) {
+                    CWinAppEx* app = AfxGetAppEx();
+                    // The compiled files go only once the project no longer names the chapter.
+                    if (app)
+                        BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
+                } else if (doc) {
+                    // The chapter stays in its book: the bin gives it back.
+                    doc->m_TrashList.RemoveEntry(entry);
+                    doc->SaveNow();
                 }
             }
         }

@@ -7,6 +7,7 @@
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/books/BookRules.h"
+#include "pellix/books/TrashRules.h"
 #include "pellix/dialogs/RenameObjectDialog.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
@@ -184,10 +185,24 @@ void CTexteEditView::DeleteBook()
                               MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     const CBook copy(*book);
-    project.DeleteActiveBook();
     CWinAppEx* app = AfxGetAppEx();
     CLeftView* tree = GetLeftView();
-    if (project.OnSaveDocument(GetProjectPath())) {
+    const CString path = GetProjectPath();
+    // The bin holds the book, on disk, before the project lets it go.
+    POSITION entry = nullptr;
+    if (doc) {
+        const pellix::books::BinPlace place =
+            pellix::books::BinPlaceOfProject(path, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 0);
+        entry = doc->m_TrashList.AddBook(copy, place.origin, place.treePath);
+        doc->SetModifiedFlag(TRUE);
+        if (!doc->SaveNow()) {
+            doc->m_TrashList.RemoveEntry(entry);
+            doc->UpdateViews(nullptr, 3);
+            return;
+        }
+    }
+    project.DeleteActiveBook();
+    if (project.OnSaveDocument(path)) {
         // The compiled files go only once the project no longer names the book.
         if (app)
             BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
@@ -208,11 +223,10 @@ void CTexteEditView::DeleteBook()
             for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
                 tree->SetBookIndex(child, n++);
         }
-        if (doc) {
-            doc->SetModifiedFlag(TRUE);
-            doc->m_TrashList.AddBook(copy, app ? CString(app->GetPathVorlagen(LANGUAGE_ALL)) : CString(),
-                                     tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString());
-        }
+    } else if (doc) {
+        // The book stays in its project: the bin gives it back.
+        doc->m_TrashList.RemoveEntry(entry);
+        doc->SaveNow();
     }
     if (doc)
         doc->UpdateViews(nullptr, 3);
@@ -276,9 +290,10 @@ BOOL CTexteEditView::RenameBook(int index, const CString& newName)
             files.oldTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(oldTitle));
             files.newTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(name));
             const pellix::books::CompiledRename result = pellix::books::RenameCompiledBook(files, name);
-            if (result == pellix::books::CompiledRename::FolderKept) {
-                // The texts stay where the old book file points: project and tree take the old
-                // title back.
+            if (result == pellix::books::CompiledRename::FolderKept ||
+                result == pellix::books::CompiledRename::QuestionsKept) {
+                // The texts and questions stay where the old book file points: project and tree
+                // take the old title back.
                 book->m_Titel = oldTitle;
                 project.OnSaveDocument(path);
                 if (tree && node)

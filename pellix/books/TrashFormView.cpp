@@ -9,6 +9,9 @@
 #include "pellix/books/TrashRules.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/FileSystem.h"
+
+#include <filesystem>
 
 namespace {
 constexpr UINT kIdsName = 61211, kIdsDeleted = 61212, kIdsType = 61213, kIdsOrigin = 61214;
@@ -58,15 +61,25 @@ protected:
     {
         return m_view.CAbstractTextCreator::BereinigeTexte(project, texts, templates);
     }
-    void ProjectChanged(const CString& projectTitle) override
+    void ProjectChanged(const CString& projectFile) override
     {
         CLeftView* tree = m_view.GetLeftView();
         if (!tree || !m_doc)
             return;
         auto own = static_cast<HTREEITEM>(m_doc->m_hTreeItems[pellix::tree::kSlotOwnMaterialRoot]);
+        // Every project node shows the same text: the node is found by its file.
+        bool shown = false;
+        CTreeCtrl& nodes = tree->GetTreeCtrl();
+        const auto native = [](const CString& path) {
+            return std::filesystem::path(pellix::ToNativePath(path)).lexically_normal();
+        };
+        const std::filesystem::path wanted = native(projectFile);
+        for (HTREEITEM node = own ? nodes.GetChildItem(own) : nullptr; node && !shown; node = nodes.GetNextSiblingItem(node))
+            shown = tree->GetItemIconId(node) == pellix::tree::kOwnTextsProject &&
+                    native(CString(tree->GetBsdPath(node))) == wanted;
         // Every book node of the project again, each with its index; a project that had no node
         // (its file was made just now) gets one with its books.
-        if (own && tree->FindItemByText(own, projectTitle, FALSE))
+        if (shown)
             tree->RebuildBookNodes(FALSE);
         else
             tree->BuildOwnTextNodes();

@@ -4,8 +4,12 @@
 #include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
+#include "outside/diagnose/WortListMap.h"
+#include "pellix/wordlists/WordListRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+
+#include <algorithm>
 
 namespace pellix::books {
 
@@ -93,6 +97,24 @@ void SplitChapterPath(const CString& treePath, CString& project, CString& book)
     book = parts.back();
 }
 
+BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, int fromEnd)
+{
+    const CString& path = projectFile;
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    CString title = path.Mid(slash + 1);
+    if (const int dot = title.ReverseFind('.'); dot > 0)
+        title = title.Left(dot);
+    BinPlace place;
+    place.origin = slash > 0 ? path.Left(slash) : CString();
+    std::vector<CString> parts = PathParts(nodePath);
+    const int at = static_cast<int>(parts.size()) - 1 - fromEnd;
+    if (at >= 0)
+        parts[static_cast<size_t>(at)] = title;
+    for (size_t i = 0; i < parts.size(); ++i)
+        place.treePath += (i ? "\\" : "") + parts[i];
+    return place;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 CTrashRestorer::CTrashRestorer(RestoreFolders folders) : m_folders(std::move(folders)) {}
@@ -115,28 +137,54 @@ CTrashRestorer::Outcome CTrashRestorer::SaveFailed()
     return Outcome::Failed;
 }
 
-bool CTrashRestorer::OpenProject(CEditorDoc& project, const CString& path, const CString& name)
+CString CTrashRestorer::ProjectFileOf(const CDeletedObj& record, const CString& name, const CString* bookTitle) const
+{
+    const CString named = record.m_strOrigin + "/" + name + m_folders.projectExt;
+    if (FileThere(named))
+        return named;
+    std::vector<pellix::FoundFile> found;
+    pellix::FindMatchingFiles((record.m_strOrigin + "/*" + m_folders.projectExt).View(), found);
+    std::vector<CString> projects;
+    for (const pellix::FoundFile& f : found)
+        if (!(f.attributes & FILE_ATTRIBUTE_DIRECTORY))
+            projects.push_back(record.m_strOrigin + "/" + CString(f.name.c_str()));
+    std::sort(projects.begin(), projects.end(), [](const CString& a, const CString& b) { return a.Compare(b) < 0; });
+    if (!bookTitle)
+        return projects.size() == 1 ? projects.front() : named;
+    for (const CString& file : projects) {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        if (project.OnOpenDocument(file) && project.GetBookByTitlePos(*bookTitle))
+            return file;
+    }
+    return named;
+}
+
+bool CTrashRestorer::OpenProject(CEditorDoc& project, const CString& path)
 {
     project.m_bAutoDelete = FALSE;
-    CString title = name;
-    if (FileThere(path)) {
+    if (FileThere(path))
         // A project that is there but does not read is never replaced by a new one.
-        if (!project.OnOpenDocument(path))
-            return false;
-    } else {
-        project.OnNewDocument();
-        title = m_folders.defaultProject;
-    }
+        return project.OnOpenDocument(path) != FALSE;
+    project.OnNewDocument();
+    // Titled as the tree will title it, after its file: the compiled texts go where it looks.
+    const int slash = path.ReverseFind('/');
+    CString title = path.Mid(slash + 1);
+    title = title.Left(title.GetLength() - m_folders.projectExt.GetLength());
     project.SetTitle(title);
     return true;
 }
 
 CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedObj& record)
 {
-    const CString name = ProjectOfBookPath(record.m_strTreePath);
-    const CString file = record.m_strOrigin + "/" + name + m_folders.projectExt;
+    CString name = ProjectOfBookPath(record.m_strTreePath);
+    if (name.IsEmpty())
+        name = m_folders.defaultProject;
     CEditorDoc project;
-    if (!CAbstractTextCreator::IsPlainComponent(name) || !OpenProject(project, file, name))
+    if (!CAbstractTextCreator::IsPlainComponent(name))
+        return SaveFailed();
+    const CString file = ProjectFileOf(record, name, nullptr);
+    if (!OpenProject(project, file))
         return SaveFailed();
     book.m_bModified = 1;
     if (POSITION same = project.GetBookByTitlePos(book.m_Titel)) {
@@ -150,12 +198,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
                      project.m_bCompiledOnce))
         return Outcome::Failed;
-    // Saving names the project after its file; the tree knows it by the title it had.
-    const CString title = project.GetTitle();
     if (!SaveProject(project, file))
         return SaveFailed();
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
-    ProjectChanged(title);
+    ProjectChanged(file);
     return Outcome::Done;
 }
 
@@ -163,9 +209,13 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
 {
     CString name, bookTitle;
     SplitChapterPath(record.m_strTreePath, name, bookTitle);
-    const CString file = record.m_strOrigin + "/" + name + m_folders.projectExt;
+    if (name.IsEmpty())
+        name = m_folders.defaultProject;
     CEditorDoc project;
-    if (!CAbstractTextCreator::IsPlainComponent(name) || !OpenProject(project, file, name))
+    if (!CAbstractTextCreator::IsPlainComponent(name))
+        return SaveFailed();
+    const CString file = ProjectFileOf(record, name, &bookTitle);
+    if (!OpenProject(project, file))
         return SaveFailed();
     bool newBook = false;
     if (POSITION bookPos = project.GetBookByTitlePos(bookTitle)) {
@@ -188,12 +238,11 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
                      project.m_bCompiledOnce))
         return Outcome::Failed;
-    const CString title = project.GetTitle();
     if (!SaveProject(project, file))
         return SaveFailed();
     if (newBook) {
         BereinigeTexte(&project, m_folders.texts, m_folders.templates);
-        ProjectChanged(title);
+        ProjectChanged(file);
     }
     return Outcome::Done;
 }
@@ -214,6 +263,17 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, con
         return SaveFailed();
     if (!SaveWordList(list, file))
         return SaveFailed();
+    // A list of the editor's comes back into the folder it was shown in (the folder map beside
+    // the lists); a map that cannot be written leaves it at the root, the list itself is back.
+    if (const CString shownIn = record.m_bNoListIndex ? CString() : wordlists::ListFolderOfBinPath(record.m_strTreePath);
+        !shownIn.IsEmpty()) {
+        CWortListMap map;
+        const CFileName mapFile = wordlists::FolderMapPath(CFileName(record.m_strOrigin));
+        if (!FileThere(mapFile) || map.OnOpenDocument(mapFile, FALSE)) {
+            map.SetAt(record.m_strName, shownIn);
+            map.OnSaveDocument(mapFile, FALSE);
+        }
+    }
     if (!record.m_bNoListIndex) {
         list.m_strPfad = file;
         lists.AddFromWordList(list);

@@ -33,9 +33,20 @@ std::vector<TrashRow> TrashRows(const CTrashList& bin, int language);
 CString FormatDeletionTime(const COleDateTime& when);
 
 // A book's tree path ends in its project's name; a chapter's names the project second and the
-// book last ("Eigenes Material\Eigene Lesetexte\Tiere").
+// book last ("Eigenes Material\Lesestart\Tiere").
 CString ProjectOfBookPath(const CString& treePath);
 void SplitChapterPath(const CString& treePath, CString& project, CString& book);
+
+// What a delete records of a book's or chapter's project. Every project node shows the same
+// text, so the tree path names the project by its file's title instead, in the part that is
+// fromEnd parts before the last (0 for a book deleted from the project node, 1 for a chapter
+// deleted from its book's node); the origin is the project file's folder. The restore opens
+// origin/<title>.bsd: the project the object came from.
+struct BinPlace {
+    CString origin;
+    CString treePath;
+};
+BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, int fromEnd);
 
 // Where a restore puts things back.
 struct RestoreFolders {
@@ -44,7 +55,7 @@ struct RestoreFolders {
     CString bookExt;    // ".book"
     CString projectExt; // ".bsd"
     CString listExt;    // the word lists' extension
-    CString defaultProject; // "Eigene Lesetexte" for a project file that is gone
+    CString defaultProject; // "Eigene Lesetexte": the project of an entry that names none
 };
 
 class CTrashRestorer {
@@ -77,8 +88,8 @@ protected:
                             int onlyChanged) = 0;
     virtual int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase) = 0;
     // The project's books changed on disk (a book came back, was replaced or made anew): the tree
-    // shows the project's books again, each with its index.
-    virtual void ProjectChanged(const CString& projectTitle) = 0;
+    // shows the project's books again, each with its index. projectFile is the project's path.
+    virtual void ProjectChanged(const CString& projectFile) = 0;
     // Saving: the project and the word list (tests make them fail).
     virtual BOOL SaveProject(CEditorDoc& project, const CString& path);
     virtual BOOL SaveWordList(CWortListeDlg& list, const CString& path);
@@ -87,8 +98,13 @@ private:
     Outcome RestoreBook(CBook& book, const CDeletedObj& record);
     Outcome RestoreChapter(CTextContents& chapter, const CDeletedObj& record);
     Outcome RestoreWordList(CWortListeDlg& list, const CDeletedObj& record, CWrdListList& lists, bool& skipped);
-    // Opens the project file, or a new project of the default name when it is not there.
-    bool OpenProject(CEditorDoc& project, const CString& path, const CString& name);
+    // The project the entry names (origin/<name>.bsd). When that file is gone (an entry made
+    // before the bin named projects by their files says "Eigene Lesetexte" for any of them, or
+    // the project went): for a chapter the project in the origin folder that holds its book, for
+    // a book the origin folder's only project; else the named file, made anew.
+    CString ProjectFileOf(const CDeletedObj& record, const CString& name, const CString* bookTitle) const;
+    // Opens the project file, or a new project when it is not there; titled after its file.
+    bool OpenProject(CEditorDoc& project, const CString& path);
     Outcome SaveFailed();
 
     RestoreFolders m_folders;

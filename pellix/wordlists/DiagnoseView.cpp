@@ -762,18 +762,29 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
     // recycle bin and lose the words for good.
     if (!list.OnOpenDocument(path, TRUE))
         return FALSE;
-    if (!::DeleteFile(CString(path)))
-        return FALSE;
+    // The bin holds the list, stored in the profile, before its file goes.
+    POSITION added = nullptr;
     if (doc && app) {
         CLeftView* tree = GetLeftView();
         CString origin;
         origin.Format("%s/%d%s", CString(app->GetUserDataDir()).GetString(),
                       m_pCurrentSettings ? static_cast<int>(m_pCurrentSettings->m_eTestType) : 0, extension.GetString());
-        const POSITION added = doc->m_TrashList.AddWordList(list, origin, tree ? tree->GetItemPath() : CString(), text);
+        added = doc->m_TrashList.AddWordList(list, origin, tree ? tree->GetItemPath() : CString(), text);
         if (CDeletedObj* record = doc->m_TrashList.GetInfo(added)) {
             record->m_bNeedsRights = 0;
             record->m_bNoListIndex = 1;
         }
+        if (!doc->SaveNow()) {
+            doc->m_TrashList.RemoveEntry(added);
+            return FALSE;
+        }
+    }
+    if (!::DeleteFile(CString(path))) {
+        if (added) {
+            doc->m_TrashList.RemoveEntry(added);
+            doc->SaveNow();
+        }
+        return FALSE;
     }
     const POSITION entry = lists.RemoveItem(hItem);
     if (HTREEITEM root = lists.GetCardBoxRoot(); root && !lists.ItemHasChildren(root))

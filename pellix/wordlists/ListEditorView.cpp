@@ -303,7 +303,11 @@ void CListEditorView::DeleteList(HTREEITEM hItem)
     what.origin = ListFolder();
     what.treePath = navigation && navigation->GetSafeHwnd() ? navigation->GetItemPath() : CString();
     what.name = name;
+    if (HTREEITEM folder = m_Tree.GetParentItem(hItem); folder && m_Tree.GetItemIcon(folder) == kIconFolder)
+        what.folder = m_Tree.GetItemText(folder);
     what.report = true;
+    if (doc)
+        what.storeBin = [doc] { return doc->SaveNow() != FALSE; };
     DeleteOutcome outcome = DeleteOutcome::NotDeleted;
     if (doc) {
         CWaitCursor wait;

@@ -163,6 +163,19 @@ RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdLi
     return RenameOutcome::Renamed;
 }
 
+CString ListBinPath(const CString& navigationPath, const CString& folder)
+{
+    return folder.IsEmpty() ? navigationPath : navigationPath + "\\" + folder;
+}
+
+CString ListFolderOfBinPath(const CString& treePath)
+{
+    // "<own material>\<list editor>\<folder>": the folder name itself may hold a backslash.
+    const int first = treePath.Find('\\');
+    const int second = first < 0 ? -1 : treePath.Find('\\', first + 1);
+    return second < 0 ? CString() : treePath.Mid(second + 1);
+}
+
 DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortListeDlg* deleted)
 {
     CWortListeDlg list;
@@ -170,9 +183,18 @@ DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortLi
         return DeleteOutcome::Unreadable;
     if (list.m_bGeschuetzt)
         return DeleteOutcome::Protected;
-    if (!::DeleteFile(what.path))
+    const POSITION entry = bin.AddWordList(list, what.origin, ListBinPath(what.treePath, what.folder), what.name);
+    if (what.storeBin && !what.storeBin()) {
+        bin.RemoveEntry(entry);
         return DeleteOutcome::NotDeleted;
-    bin.AddWordList(list, what.origin, what.treePath, what.name);
+    }
+    if (!::DeleteFile(what.path)) {
+        // The stored bin holds a list that is still there: it goes out again.
+        bin.RemoveEntry(entry);
+        if (what.storeBin)
+            what.storeBin();
+        return DeleteOutcome::NotDeleted;
+    }
     if (deleted)
         *deleted = list;
     return DeleteOutcome::Deleted;

@@ -11,6 +11,7 @@
 #include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
+#include <functional>
 #include <vector>
 
 class CTrashList;
@@ -105,16 +106,26 @@ enum class RenameOutcome {
 RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdListList* profile, bool& profileChanged);
 
 // --- Deleting a list into the recycle bin: the list must read (one that does not is kept on
-// disk: deleting it would lose it, the bin would only hold an empty list), must not be one of
-// the maker's own, and its file must go; only then the bin takes it.
+// disk: deleting it would lose it, the bin would only hold an empty list) and must not be one of
+// the maker's own. The bin takes it and is stored (storeBin: the profile saved) before the file
+// goes; when either fails the bin gives it back and the file stays.
 enum class DeleteOutcome { Deleted, Unreadable, Protected, NotDeleted };
 struct ListDelete {
     CFileName path;
     CString origin;   // the folder the bin restores it to
     CString treePath; // the navigation node it was deleted from
     CString name;
+    CString folder{}; // the editor's folder the list was shown in; empty: the root
     bool report = false; // a list that does not read is reported (the file base's message)
+    std::function<bool()> storeBin{}; // null: the bin is not stored (it lives in memory only)
 };
+// The bin's tree path of a list: the navigation node's path, and the editor's folder after it
+// when there is one ("Eigenes Material\Wortlisten\Tiere"), so that a restore puts the list back
+// into its folder (ListFolderOfBinPath).
+CString ListBinPath(const CString& navigationPath, const CString& folder);
+// The folder of a list's bin tree path: what follows the list editor's node (the second part);
+// empty for a list at the root, and for entries made without it.
+CString ListFolderOfBinPath(const CString& treePath);
 DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortListeDlg* deleted = nullptr);
 
 // --- Export: "<Ordner>name>" blocks around their lists, root lists on their own; each list

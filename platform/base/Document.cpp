@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <new>
 #include <fcntl.h>
@@ -56,19 +57,52 @@ namespace {
 // POSITION of view i: i + 1, so that null ends the walk.
 POSITION PositionOf(size_t i) { return reinterpret_cast<POSITION>(static_cast<UINT_PTR>(i + 1)); }
 
-// A short name in the target's folder that no one else uses: "<folder>/.~<pid>-<n>.tmp".
-CString TempNameBeside(const CString& target)
+// Where a save to a native path writes: a symbolic link is followed to the file it names (also
+// when that file is not there yet), so that the link stays a link and its file gets the save (a
+// profile kept in a synced folder through a link). 0, or the errno (ELOOP for a ring of links).
+int WrittenPath(std::string path, std::string& written)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            written = path; // whatever is wrong with it, the save itself says
+            return 0;
+        }
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n < 0)
+            return errno;
+        if (static_cast<size_t>(n) >= link.size())
+            return ENAMETOOLONG;
+        link.resize(static_cast<size_t>(n));
+        if (link.empty())
+            return ENOENT;
+        const size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return ELOOP;
+}
+
+// A new file with a short name in the target's folder ("<folder>/.~<pid>-<n>.tmp": a long target
+// name leaves no room for a suffix), made exclusively so that nothing already there (a file left
+// by a crash, a planted link) is ever used. The descriptor, or -1 with errno; a folder that
+// refuses the file (missing, not a folder, no access, a share gone) fails at once.
+int CreateTempBeside(const std::string& nativeTarget, std::string& temp)
 {
     static std::atomic<unsigned> counter{0};
-    const int slash = std::max(target.ReverseFind('/'), target.ReverseFind('\\'));
-    const CString folder = slash >= 0 ? target.Left(slash + 1) : CString();
-    for (;;) {
-        CString name;
-        name.Format("%s.~%d-%u.tmp", folder.GetString(), static_cast<int>(::getpid()), counter++);
-        struct stat st {};
-        if (::lstat(pellix::ToNativePath(name).c_str(), &st) != 0 && errno == ENOENT)
-            return name;
+    const size_t slash = nativeTarget.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temp = folder + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        int fd;
+        do {
+            fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
     }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -178,7 +212,15 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
 BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
 {
     const CString target(lpszPathName ? lpszPathName : "");
-    const std::string nativeTarget = pellix::ToNativePath(target);
+    auto fail = [&](int error) {
+        const LONG osError = CFileException::ErrnoToOsError(error);
+        CFileException fe(CFileException::OsErrorToException(osError), osError, target);
+        ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    };
+    std::string nativeTarget;
+    if (const int error = WrittenPath(pellix::ToNativePath(target), nativeTarget))
+        return fail(error);
 
     // A read-only file (no owner write bit: the read-only attribute) or one the user may not
     // write stays untouched, as on Windows; renaming over it would otherwise replace it.
@@ -192,16 +234,15 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         return FALSE;
     }
 
-    const CString temp = TempNameBeside(target);
-    CFileException fe;
-    CFile* pFile = GetFile(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fe);
-    if (pFile == nullptr) {
-        fe.m_strFileName = target;
-        ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
-        return FALSE;
-    }
+    std::string temp;
+    const int fd = CreateTempBeside(nativeTarget, temp);
+    if (fd < 0)
+        return fail(errno);
     if (exists)
-        ::fchmod(pFile->m_hFile, targetStat.st_mode & 07777);
+        ::fchmod(fd, targetStat.st_mode & 07777);
+    CFile* pFile = new CFile;
+    pFile->m_hFile = fd;
+    pFile->m_bCloseOnDelete = TRUE;
     pFile->SetFilePath(target); // failures name the document, not the temporary file
 
     CArchive saveArchive(pFile, CArchive::store | CArchive::bNoFlushOnDelete);
@@ -216,7 +257,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
             CFile* done = pFile;
             pFile = nullptr;
             ReleaseFile(done, FALSE);
-            if (::rename(pellix::ToNativePath(temp).c_str(), nativeTarget.c_str()) != 0)
+            if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
                 CFileException::ThrowErrno(errno, target);
             pellix::SyncFolderOf(nativeTarget);
         } catch (const std::bad_alloc&) {
@@ -225,7 +266,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     } catch (CException* e) {
         saveArchive.Abort();
         ReleaseFile(pFile, TRUE);
-        ::unlink(pellix::ToNativePath(temp).c_str());
+        ::unlink(temp.c_str());
         AfxEndWaitCursor();
         ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         e->Delete();

@@ -5,8 +5,10 @@
 //
 // Open: DeleteContents, then (unless the file is empty) Serialize through a loading archive.
 // Any failure is reported through the message sink and FALSE returned; the document is then
-// empty, unmodified and without a path, so nothing can save it over the file that failed. Save: Serialize into a temporary file beside the target, flush it to disk, then
-// rename it over the target; a failure leaves the old file as it was and is reported.
+// empty, unmodified and without a path, so nothing can save it over the file that failed.
+// Save: Serialize into a temporary file beside the target, flush it to disk, then rename it over
+// the target; a failure leaves the old file as it was and is reported. A target that is a
+// symbolic link is saved into the file it names, beside which the temporary file is made.
 #include "platform/base/Archive.h"
 #include "platform/base/CmdTarget.h"
 #include "platform/base/Exception.h"

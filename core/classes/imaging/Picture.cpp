@@ -56,6 +56,12 @@ int LargestIcon(QIODevice& device)
     return best;
 }
 
+// What the program shows (reward and homework pictures, icons) fits a few screens. A header may
+// claim any size, and decoding it costs memory and time for every pixel it claims, so a picture
+// beyond these is refused by its header before a pixel is decoded.
+constexpr int kMaxSide = 8192;
+constexpr qint64 kMaxPixels = qint64{8192} * 4096;
+
 } // namespace
 
 QImage DecodePicture(QIODevice& device)
@@ -71,6 +77,12 @@ QImage DecodePicture(QIODevice& device)
         if (best < 0 || !reader.jumpToImage(best))
             return {};
     }
+    // A reader that cannot tell the size before decoding is held to the same bound by its
+    // allocation limit (four bytes a pixel).
+    reader.setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)));
+    if (const QSize size = reader.size(); size.isValid()
+        && (size.width() > kMaxSide || size.height() > kMaxSide || qint64{size.width()} * size.height() > kMaxPixels))
+        return {};
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.width() <= 0 || image.height() <= 0)
         return {};

@@ -1,8 +1,8 @@
 #pragma once
 // Pictures from outside (files on USB sticks, library resources): BMP, GIF, ICO and JPEG,
-// decoded by their content alone (a PNG or anything else is refused, whatever its name says)
-// within Qt's allocation limit. A picture keeps its pixel size; an icon gives its largest image,
-// a GIF its first frame.
+// decoded by their content alone (a PNG or anything else is refused, whatever its name says).
+// A picture keeps its pixel size, which is at most 8192 on a side and 8192 x 4096 pixels in all
+// (a larger one is refused by its header); an icon gives its largest image, a GIF its first frame.
 #include "platform/base/WinTypes.h"
 
 #include <QImage>

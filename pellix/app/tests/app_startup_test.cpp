@@ -3,6 +3,7 @@
 #include "pellix/app/tests/AppTestFixture.h"
 
 #include "core/classes/controls/MessageBoxDontShow.h"
+#include "core/classes/recording/Statistik.h"
 #include "pellix/app/Messages.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/ui/DocTemplate.h"
@@ -42,6 +43,11 @@ TEST_F(StartupTest, StandAloneStartMakesTheDefaultProfileAndSavesItAtExit)
     EXPECT_EQ(app.GetPathTexte(LANGUAGE_SWISS_GERMAN), documents + "/Texte/de_DE");
     EXPECT_EQ(app.GetPathWortlisten(LANGUAGE_GERMAN), documents + "/Vorlagen");
     EXPECT_EQ(app.GetAppGroupName(), "Lesen");
+    // Measurements and the editor's boxes carry the program's own title, not core's placeholder.
+    EXPECT_EQ(app.GetAppName(), "Pellix");
+    CStatistik measurement;
+    measurement.SetAppData();
+    EXPECT_EQ(measurement.GetAppName(), "Pellix");
     EXPECT_EQ(app.m_strVersionText.Left(8), "Version ");
     ASSERT_NE(app.m_pMainWnd, nullptr);
     ASSERT_NE(app.GetLeftView(), nullptr);

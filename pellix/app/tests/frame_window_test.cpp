@@ -47,9 +47,13 @@ public:
 };
 IMPLEMENT_DYNCREATE(CCountingTree, CLeftView)
 
-// A right-hand view of its own class, for the pane replacement.
+// A right-hand view of its own class, for the pane replacement. Each one made is counted: a new
+// view may take the address of the one it replaced, a count is never reused.
 class CTestPane : public CView {
     DECLARE_DYNCREATE(CTestPane)
+public:
+    static inline int s_nMade = 0;
+    CTestPane() { ++s_nMade; }
 };
 IMPLEMENT_DYNCREATE(CTestPane, CView)
 
@@ -225,11 +229,15 @@ TEST_F(MainFrameTest, ReplacePaneSwapsOnlyForAnotherClassOrWhenForced)
     };
     for (const Step& s : steps) {
         CWnd* before = splitter.GetPane(0, 1);
+        const int madeBefore = CTestPane::s_nMade;
         EXPECT_EQ(splitter.ReplacePane(0, 1, s.cls, CSize(10, 10), s.title, s.force), s.made) << s.title;
         auto* view = dynamic_cast<CView*>(splitter.GetPane(0, 1));
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->GetRuntimeClass(), s.cls);
-        EXPECT_EQ(view != before, s.made != FALSE);
+        if (s.made)
+            EXPECT_EQ(CTestPane::s_nMade, madeBefore + 1) << s.title; // every step that makes one makes a CTestPane
+        else
+            EXPECT_EQ(view, before) << s.title;
         EXPECT_EQ(view->GetDocument(), m_doc.get()); // the profile goes on in the new view
         EXPECT_EQ(std::string(m_doc->GetTitle().GetString()), s.expectedTitle);
         // The tree was active and stays so: the switch does not take the focus of commands.

@@ -144,6 +144,8 @@ protected:
         m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
         m_doc = std::make_unique<CPellixDoc>();
         m_doc->m_bAutoDelete = FALSE;
+        // A delete stores the recycle bin in the profile before the book or chapter goes.
+        m_doc->SetPathName(Path("data/LastData.pdt"));
     }
     void TearDown() override
     {
@@ -395,6 +397,13 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_EQ(Project(), "Haustiere(Hund)");
     EXPECT_FALSE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    {
+        // The bin was stored with the chapter before the project let it go.
+        CPellixDoc stored;
+        stored.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(stored.OnOpenDocument(Path("data/LastData.pdt")));
+        EXPECT_EQ(stored.m_TrashList.GetEntryCount(), 1);
+    }
 
     // Deleting the last book: the project node has no children left.
     Select(ProjectNode());
@@ -540,6 +549,29 @@ TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
     EXPECT_EQ(BookNodes(), std::vector<std::string>{"Tiere:0"});
     ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_NORMAL);
+
+    // A bin that cannot be stored (the profile is read-only) keeps the chapter and the book in
+    // their project: the end of the run could not save the bin either.
+    ASSERT_TRUE(m_doc->DoSave(Path("data/LastData.pdt")));
+    ::SetFileAttributes(Path("data/LastData.pdt"), FILE_ATTRIBUTE_READONLY);
+    m_messages.Clear();
+    Select(Tree().GetChildItem(ProjectNode()));
+    book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    SelectRow(book->m_TextList, 0);
+    book->DeleteChapter();
+    m_clock.Settle();
+    Select(ProjectNode());
+    books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    books->DeleteBook();
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
+    EXPECT_TRUE(fs::exists(dog));
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_EQ(Shown().size(), 4u) << "each delete: its question, then the save that failed";
+    ::SetFileAttributes(Path("data/LastData.pdt"), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)

@@ -3,8 +3,10 @@
 // and list files, with failures injected through read-only files and blocking folders.
 #include "core/tests/TestDir.h"
 #include "craftbay/EditorDoc.h"
+#include "outside/diagnose/WortListMap.h"
 #include "pellix/books/BookRules.h"
 #include "pellix/books/TrashRules.h"
+#include "pellix/wordlists/WordListRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
@@ -120,8 +122,11 @@ protected:
         book.m_pTexte[0].m_Titel = "Hund";
         book.m_pTexte[0].AllocateSegmentProps(1);
         book.m_pTexte[0].listSeg[0].m_Subdir = "Tiere\\8B";
+        CTextFrage question;
+        question.m_strAntwortRichtig = "bellt";
+        book.NewFrage(0)->SetAt("q1", question);
         fs::create_directories(m_dir / "Vorlagen");
-        ASSERT_TRUE(book.OnSaveDocument(Path("Vorlagen/Tiere.book"), FALSE, FALSE));
+        ASSERT_TRUE(book.OnSaveDocument(Path("Vorlagen/Tiere.book"), FALSE, TRUE));
         m_files = {Path("Vorlagen/Tiere.book"), Path("Vorlagen/Zoo.book"), Path("Texte/Tiere"), Path("Texte/Zoo")};
     }
     void TearDown() override { fs::remove_all(m_dir); }
@@ -139,9 +144,13 @@ TEST_F(CompiledRenameTest, TheBookFileFollowsTheTextsFolder)
     EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Tiere.book"));
     EXPECT_TRUE(fs::exists(m_dir / "Texte/Zoo/8B/Hund.qby"));
     CBook renamed;
-    ASSERT_TRUE(renamed.OnOpenDocument(m_files.newBookFile, FALSE, FALSE));
+    ASSERT_TRUE(renamed.OnOpenDocument(m_files.newBookFile, FALSE, TRUE));
     EXPECT_EQ(renamed.m_Titel, CString("Zoo"));
     EXPECT_EQ(renamed.m_pTexte[0].listSeg[0].m_Subdir, CString("Zoo\\8B"));
+    // The comprehension questions go with the book.
+    EXPECT_EQ(renamed.GetNFragen(INT_PTR{0}), 1);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Tiere.frg"));
+    EXPECT_EQ(QuestionsFileOf(Path("Vorlagen/Tiere.book")), Path("Vorlagen/Tiere.frg"));
 }
 
 TEST_F(CompiledRenameTest, ATextsFolderThatCannotMoveKeepsTheOldBookFile)
@@ -151,8 +160,18 @@ TEST_F(CompiledRenameTest, ATextsFolderThatCannotMoveKeepsTheOldBookFile)
     EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::FolderKept);
     EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Zoo.book"));
     CBook old;
-    ASSERT_TRUE(old.OnOpenDocument(m_files.oldBookFile, FALSE, FALSE));
+    ASSERT_TRUE(old.OnOpenDocument(m_files.oldBookFile, FALSE, TRUE));
     EXPECT_EQ(old.m_Titel, CString("Tiere"));
+    EXPECT_EQ(old.GetNFragen(INT_PTR{0}), 1);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Zoo.frg"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Tiere/8B/Hund.qby"));
+
+    // Questions that cannot move (a folder in the new file's place) keep the old book too.
+    fs::remove_all(m_dir / "Texte" / "Zoo");
+    fs::create_directories(m_dir / "Vorlagen/Zoo.frg/x");
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::QuestionsKept);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Zoo.book"));
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Tiere.frg"));
     EXPECT_TRUE(fs::exists(m_dir / "Texte/Tiere/8B/Hund.qby"));
 
     fs::remove(m_dir / "Vorlagen/Tiere.book");
@@ -206,7 +225,7 @@ class ScriptedRestorer : public CTrashRestorer {
 public:
     using CTrashRestorer::CTrashRestorer;
     std::deque<int> answers;
-    std::vector<CString> asked, told, changed;
+    std::vector<CString> asked, told, changed, compiledInto;
     bool allowed = true;
     int compiles = 0;
 
@@ -221,7 +240,11 @@ protected:
     }
     void Tell(const CString& text, const CString&) override { told.push_back(text); }
     BOOL MayRestore(CObject*) override { return allowed; }
-    int CreateTexte(CEditorDoc*, const CString&, const CString&, int) override { return ++compiles, 1; }
+    int CreateTexte(CEditorDoc*, const CString&, const CString& templates, int) override
+    {
+        compiledInto.push_back(templates);
+        return ++compiles, 1;
+    }
     int BereinigeTexte(CEditorDoc*, const CString&, const CString&) override { return 1; }
     void ProjectChanged(const CString& title) override { changed.push_back(title); }
 };
@@ -317,7 +340,8 @@ TEST_F(RestoreTest, BooksAndChaptersGoBackIntoTheirProject)
     EXPECT_EQ(r.GetRestored(), 3);
     EXPECT_EQ(r.compiles, 3);
     // The tree hears of the new books only.
-    EXPECT_EQ(r.changed, (std::vector<CString>{"Eigene Lesetexte", "Eigene Lesetexte"}));
+    EXPECT_EQ(r.changed, (std::vector<CString>{Path("Vorlagen") + "/Eigene Lesetexte.bsd",
+                                               Path("Vorlagen") + "/Eigene Lesetexte.bsd"}));
     EXPECT_TRUE(r.asked.empty());
 }
 
@@ -402,13 +426,81 @@ TEST_F(RestoreTest, RefusedEntriesAreCountedAndStay)
     EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString("Tiere"));
 }
 
-TEST_F(RestoreTest, AProjectFileThatIsGoneIsMadeUnderTheDefaultTitle)
+TEST_F(RestoreTest, AProjectFileThatIsGoneIsMadeAgainUnderItsOwnTitle)
 {
     m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "E\\Meine Texte");
     ScriptedRestorer r(m_folders);
     EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
     EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Meine Texte.bsd"));
-    EXPECT_EQ(r.changed, std::vector<CString>{"Eigene Lesetexte"});
+    EXPECT_EQ(r.changed, std::vector<CString>{Path("Vorlagen") + "/Meine Texte.bsd"});
+    // Compiled where the tree looks for the books of "Meine Texte.bsd".
+    EXPECT_EQ(r.compiledInto, std::vector<CString>{Path("Vorlagen") + "/Meine Texte.book"});
+}
+
+// Every project node shows "Eigene Lesetexte": a delete names the project by its file, and the
+// restore puts the book or chapter back into that file, not into a new project named after the
+// node's text.
+TEST_F(RestoreTest, BooksAndChaptersGoBackIntoTheProjectFileTheyCameFrom)
+{
+    CEditorDoc lesestart;
+    lesestart.m_bAutoDelete = FALSE;
+    lesestart.OnNewDocument();
+    CBook zoo = Book("Zoo", {"Der Bär"});
+    lesestart.m_Books.AddTail(zoo);
+    const CString file = Path("Vorlagen/Lesestart.bsd");
+    ASSERT_TRUE(lesestart.OnSaveDocument(file));
+
+    const BinPlace ofBook = BinPlaceOfProject(file, "Eigenes Material\\Eigene Lesetexte", 0);
+    EXPECT_EQ(ofBook.origin, Path("Vorlagen"));
+    EXPECT_EQ(ofBook.treePath, "Eigenes Material\\Lesestart");
+    const BinPlace ofChapter = BinPlaceOfProject(file, "Eigenes Material\\Eigene Lesetexte\\Zoo", 1);
+    EXPECT_EQ(ofChapter.treePath, "Eigenes Material\\Lesestart\\Zoo");
+    m_bin.AddBook(Book("Tiere", {"Hund"}), ofBook.origin, ofBook.treePath);
+    CTextContents monkey;
+    monkey.m_Titel = "Der Affe";
+    m_bin.AddText(monkey, ofChapter.origin, ofChapter.treePath);
+    // Entries written before the bin named files say "Eigene Lesetexte" for every project: the
+    // chapter goes to the project holding its book, the book to the folder's only project.
+    CTextContents parrot;
+    parrot.m_Titel = "Der Papagei";
+    m_bin.AddText(parrot, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Zoo");
+    m_bin.AddBook(Book("Meer", {}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+
+    ScriptedRestorer r(m_folders);
+    EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(m_bin.GetEntryCount(), 0);
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.bsd"));
+    CEditorDoc back;
+    back.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(back.OnOpenDocument(file));
+    std::string books;
+    for (POSITION p = back.m_Books.GetHeadPosition(); p;) {
+        const CBook* b = back.m_Books.GetNext(p);
+        books += std::string(b->m_Titel.View()) + "(";
+        for (int i = 0; i < b->m_nText; ++i)
+            books += (i ? "," : "") + std::string(b->m_pTexte[i].m_Titel.View());
+        books += ") ";
+    }
+    EXPECT_EQ(books, "Zoo(Der Bär,Der Affe,Der Papagei) Tiere(Hund) Meer() ");
+    EXPECT_EQ(r.changed, (std::vector<CString>{file, file}));
+    for (const CString& into : r.compiledInto)
+        EXPECT_EQ(into, Path("Vorlagen") + "/Lesestart.book");
+}
+
+// A list shown in one of the editor's folders comes back into it.
+TEST_F(RestoreTest, AWordListComesBackIntoItsFolder)
+{
+    CWortListeDlg list;
+    m_bin.AddWordList(list, Path("Listen"), "Eigenes Material\\Wortlisten\\Tiere", "Anlaute");
+    m_bin.AddWordList(list, Path("Listen"), "Eigenes Material\\Wortlisten", "Reime");
+    ScriptedRestorer r(m_folders);
+    EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    CWortListMap map;
+    ASSERT_TRUE(map.OnOpenDocument(pellix::wordlists::FolderMapPath(CFileName(Path("Listen"))), FALSE));
+    CString folder;
+    EXPECT_TRUE(map.Lookup("Anlaute", folder));
+    EXPECT_EQ(folder, "Tiere");
+    EXPECT_FALSE(map.Lookup("Reime", folder));
 }
 
 TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)

@@ -82,6 +82,8 @@ protected:
         fs::create_directories(m_lists);
         m_doc = std::make_unique<CPellixDoc>();
         m_doc->m_bAutoDelete = FALSE;
+        // A delete stores the recycle bin in the profile before the list goes.
+        m_doc->SetPathName(Path(m_dir / "LastData.pdt"));
     }
     void TearDown() override
     {

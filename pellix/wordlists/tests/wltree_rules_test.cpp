@@ -336,6 +336,44 @@ TEST_F(WordListFiles, OnlyAListThatReadsGoesIntoTheBin)
     }
 }
 
+// The bin lives in the profile: it is stored with the list in it before the file goes, and a
+// bin that cannot be stored keeps the file. A list shown in a folder records the folder.
+TEST_F(WordListFiles, TheBinIsStoredBeforeTheFileGoes)
+{
+    for (const bool stored : {true, false}) {
+        SCOPED_TRACE(stored);
+        WriteList(List("Tiere"), {"Hund", "Katze"}, "Lies");
+        CTrashList bin;
+        bool fileThereAtStore = false;
+        int binEntriesAtStore = 0;
+        ListDelete what{ListFilePath(m_folder, "Tiere"), "/lists", "Eigenes Material\\Wortlisten", "Tiere"};
+        what.folder = "Zoo";
+        what.storeBin = [&] {
+            fileThereAtStore = fs::exists(List("Tiere"));
+            binEntriesAtStore = static_cast<int>(bin.GetEntryCount());
+            return stored;
+        };
+        EXPECT_EQ(DeleteListIntoBin(what, bin), stored ? DeleteOutcome::Deleted : DeleteOutcome::NotDeleted);
+        EXPECT_TRUE(fileThereAtStore);
+        EXPECT_EQ(binEntriesAtStore, 1);
+        EXPECT_EQ(fs::exists(List("Tiere")), !stored);
+        ASSERT_EQ(bin.GetEntryCount(), stored ? 1 : 0);
+        if (stored)
+            EXPECT_EQ(bin.GetInfo(bin.GetHeadPosition())->m_strTreePath, "Eigenes Material\\Wortlisten\\Zoo");
+    }
+    // The folder comes back out of the tree path; an entry without one is a root list.
+    const struct {
+        const char* path;
+        const char* folder;
+    } paths[] = {{"Eigenes Material\\Wortlisten\\Zoo", "Zoo"},
+                 {"Eigenes Material\\Wortlisten\\Zoo\\Affen", "Zoo\\Affen"},
+                 {"Eigenes Material\\Wortlisten", ""},
+                 {"", ""}};
+    for (const auto& p : paths)
+        EXPECT_EQ(ListFolderOfBinPath(p.path), p.folder) << p.path;
+    EXPECT_EQ(ListBinPath("E\\W", ""), "E\\W");
+}
+
 TEST_F(WordListFiles, ExportReadsTheListsFromTheirFiles)
 {
     WriteList(List("Tiere"), {"Hund", "Bär"}, "Lies laut");

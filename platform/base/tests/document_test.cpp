@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
@@ -189,6 +190,66 @@ TEST_F(DocumentTest, ReadOnlyFileIsNotReplaced)
     EXPECT_EQ(ReadAll(Path("ro.doc")), "old");
     ASSERT_EQ(m_sink.shown().size(), 1u);
     EXPECT_GE(m_sink.shown()[0].text.Find("schreibgesch"), 0);
+}
+
+// Whatever the folder answers (missing, a file in its place, a ring of links, a name too long),
+// the save fails at once with a message and leaves nothing behind.
+TEST_F(DocumentTest, ASaveIntoAFolderThatRefusesItFailsAtOnce)
+{
+    WriteAll(Path("plainfile"), "x");
+    ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
+    const char* cases[] = {"gone/a.doc", "plainfile/a.doc", "loop/a.doc", "loop"};
+    const std::string tooLong = std::string(300, 'd') + "/a.doc";
+    std::vector<std::string> targets(std::begin(cases), std::end(cases));
+    targets.push_back(tooLong);
+    for (const std::string& name : targets) {
+        SCOPED_TRACE(name.substr(0, 40));
+        m_sink.Clear();
+        CTestDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.m_text = "Punkte 7";
+        EXPECT_FALSE(doc.OnSaveDocument((m_dir + "/" + name).c_str()));
+        EXPECT_EQ(m_sink.shown().size(), 1u);
+        EXPECT_EQ(m_sink.WaitCursorDepth(), 0);
+    }
+    std::vector<std::string> left = Entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"loop", "plainfile"}));
+}
+
+// A file kept elsewhere through a link (a synced folder, a stick) gets the save; the link stays.
+TEST_F(DocumentTest, ASaveThroughALinkWritesTheFileItNames)
+{
+    WriteAll(Path("real.doc"), "old");
+    ASSERT_EQ(::symlink("real.doc", Path("relative.doc").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("real.doc").c_str(), Path("absolute.doc").c_str()), 0);
+    ASSERT_EQ(::symlink("relative.doc", Path("chained.doc").c_str()), 0);
+    ASSERT_EQ(::symlink("later.doc", Path("dangling.doc").c_str()), 0);
+    struct Case {
+        const char* link;
+        const char* file;
+    };
+    const Case cases[] = {{"relative.doc", "real.doc"},
+                          {"absolute.doc", "real.doc"},
+                          {"chained.doc", "real.doc"},
+                          {"dangling.doc", "later.doc"}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        CTestDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.m_n = ++n;
+        ASSERT_TRUE(doc.OnSaveDocument(Path(c.link).c_str()));
+        struct stat st {};
+        ASSERT_EQ(::lstat(Path(c.link).c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a plain file";
+        EXPECT_EQ(ReadAll(Path(c.file)), std::string(1, static_cast<char>(n)) + std::string("\0\0\0\0", 4));
+    }
+    std::vector<std::string> left = Entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"absolute.doc", "chained.doc", "dangling.doc", "later.doc",
+                                              "real.doc", "relative.doc"}));
+    EXPECT_TRUE(m_sink.shown().empty());
 }
 
 TEST_F(DocumentTest, SaveModifiedAsksAndFollowsTheAnswer)
