@@ -366,6 +366,51 @@ TEST_F(PrintStationTest, DemoChapterWithUmlautPrints)
     EXPECT_EQ(m_dialogs.printRequests, 1);
     EXPECT_GT(m_view->GetPrintWordCount(), 30);
 }
+
+// Every chapter of the demo library in both languages, chosen in the tree as the learner does:
+// the books lie in a project's folder, their texts in the project's folder under the texts root,
+// and the names hold spaces and umlauts. Each prints its words onto pages headed by its title.
+TEST_F(PrintStationTest, EveryDemoChapterPrints)
+{
+    if (!print_pdf::HasTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    const fs::path image = DEMO_LIBRARY;
+    for (const char* language : {"de_DE", "en_US"}) {
+        SCOPED_TRACE(language);
+        m_app->m_templates = Native(image / "Vorlagen" / "Lesetexte.book" / language);
+        m_app->m_texts = Native(image / "Texte" / language);
+        Open();
+        CTreeBookCtrl& tree = m_view->GetBookTree();
+        // The chapters are the leaves: folder, book, chapter.
+        std::vector<HTREEITEM> chapters;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM item) {
+            for (; item; item = tree.GetNextSiblingItem(item)) {
+                if (HTREEITEM child = tree.GetChildItem(item))
+                    walk(child);
+                else if (tree.GetParentItem(tree.GetParentItem(item)))
+                    chapters.push_back(item);
+            }
+        };
+        walk(tree.GetRootItem());
+        EXPECT_GE(chapters.size(), 3u);
+        int n = 0;
+        for (HTREEITEM chapter : chapters) {
+            const std::string title = pellix::ToUtf8(tree.GetItemText(chapter));
+            SCOPED_TRACE(title);
+            ASSERT_TRUE(tree.SelectItem(chapter));
+            const fs::path pdf = m_dir / (std::string(language) + "-" + std::to_string(++n) + ".pdf");
+            m_dialogs.printAnswers.clear();
+            const print_pdf::Info info = PrintToPdf(pdf);
+            EXPECT_GE(info.pages, 1);
+            EXPECT_GT(m_view->GetPrintWordCount(), 10);
+            EXPECT_NE(print_pdf::PageText(pdf, 1).find(title), std::string::npos);
+        }
+        EXPECT_TRUE(m_messages.shown().empty())
+            << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
+        m_frame->DestroyWindow();
+        m_frame = nullptr;
+    }
+}
 #endif
 
 TEST_F(PrintStationTest, ColouredSegmentsCarryColourOne)
