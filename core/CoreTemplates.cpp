@@ -39,7 +39,7 @@ DialogTemplate MessageBoxTemplate()
         Item("BUTTON", "OK", IDOK, 249, 84, 50, 14, kDefButton),
         Item("BUTTON", "Abbrechen", IDCANCEL, 194, 84, 50, 14, kButton),
         Item("STATIC", nullptr, 1229, 7, 5, 292, 79, kLabel),
-        Item("BUTTON", "Diese Meldung nicht mehr anzeigen", 1230, 7, 84, 129, 14, kCheck),
+        Item("BUTTON", "Diese Meldung nicht mehr anzeigen", 1230, 7, 84, 132, 14, kCheck),
     });
 }
 
@@ -66,7 +66,7 @@ DialogTemplate ReadingWindowTemplate()
 {
     return MakeDialogTemplate(WS_POPUP | WS_VISIBLE | WS_BORDER | DS_CENTER, 337, 136, nullptr, {
         Item("STATIC", "Drücken Sie nochmals die PAUSE-Taste, um die Zeitsteuerung wieder zu aktivieren", 31083, 7, 7,
-             264, 8, kLabel),
+             264, 18, kLabel),
         Item("STATIC", "Autorenhinweis", 31085, 7, 121, 323, 8, WS_CHILD | SS_LEFT),
     });
 }
@@ -125,7 +125,7 @@ DialogTemplate TextPropTemplate()
         Item("EDIT", nullptr, 31025, 338, 214, 40, 12, kEdit | ES_NUMBER),
         Item("STATIC", "Abstract", -1, 14, 262, 44, 8, kLabel),
         Item("EDIT", nullptr, 31072, 60, 260, 353, 12, kEdit),
-        Item("STATIC", "Beschreibung", -1, 14, 278, 44, 8, kLabel),
+        Item("STATIC", "Beschreibung", -1, 14, 278, 46, 8, kLabel),
         Item("EDIT", nullptr, 31073, 60, 276, 353, 30, kChild | WS_TABSTOP | WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL),
         Item("BUTTON", "OK", IDOK, 309, 312, 50, 14, kDefButton),
         Item("BUTTON", "Abbrechen", IDCANCEL, 363, 312, 50, 14, kButton),

@@ -54,17 +54,17 @@ DialogTemplate LeisteTemplate()
     constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     return MakeDialogTemplate(WS_POPUP | WS_BORDER | DS_MODALFRAME, 660, 46, nullptr, {
         {"STATIC", {}, L::kIdTextName, 6, 4, 240, 10, WS_VISIBLE},
-        {"STATIC", Text("Lesegeschwindigkeit"), -1, 6, 17, 90, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, L::kIdGeschw, 6, 27, 90, 100, kCombo},
-        {"STATIC", Text("Verzögertes Aussprechen"), -1, 102, 17, 100, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, L::kIdDelay, 102, 27, 100, 100, kCombo},
-        {"STATIC", Text("Kontrast Text"), -1, 208, 17, 70, 9, WS_VISIBLE},
-        {"COMBOBOX", {}, L::kIdKontrast, 208, 27, 70, 100, kCombo},
-        {"STATIC", {}, L::kIdHint, 286, 17, 230, 9, WS_VISIBLE},
-        {"BUTTON", {}, L::kIdOpenAtStartup, 286, 29, 230, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
+        {"STATIC", Text("Lesegeschwindigkeit"), -1, 6, 17, 116, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdGeschw, 6, 27, 116, 100, kCombo},
+        {"STATIC", Text("Verzögertes Aussprechen"), -1, 128, 17, 100, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdDelay, 128, 27, 100, 100, kCombo},
+        {"STATIC", Text("Kontrast Text"), -1, 234, 17, 70, 9, WS_VISIBLE},
+        {"COMBOBOX", {}, L::kIdKontrast, 234, 27, 70, 100, kCombo},
+        {"STATIC", {}, L::kIdHint, 312, 17, 206, 9, WS_VISIBLE},
+        {"BUTTON", {}, L::kIdOpenAtStartup, 312, 29, 206, 10, WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX},
         {"BUTTON", {}, L::kIdStart, 522, 25, 42, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON},
-        {"BUTTON", Text("Zurücksetzen"), L::kIdReset, 568, 25, 48, 14, kButton},
-        {"BUTTON", Text("Ende"), L::kIdEnde, 620, 25, 34, 14, kButton},
+        {"BUTTON", Text("Zurücksetzen"), L::kIdReset, 567, 25, 51, 14, kButton},
+        {"BUTTON", Text("Ende"), L::kIdEnde, 621, 25, 33, 14, kButton},
         {"BUTTON", Text("Hilfe"), L::kIdHilfe, 620, 6, 34, 14, BS_PUSHBUTTON},
     });
 }

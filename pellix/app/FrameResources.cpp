@@ -204,7 +204,7 @@ pellix::ui::DialogTemplate OptionsTemplate()
         combo(D::IDC_LANGUAGE_CONTENT, 211, 166, 131, {}),
         Label("In der Sprachauswahl  Deutsch (CH)  werden alle ß durch ss ersetzt, um Inhalte bzw. "
               "Benutzeroberfläche an die schweizer Rechtschreibung anzupassen.",
-              211, 184, 131, 36, D::IDC_SWISS_NOTE),
+              211, 182, 131, 39, D::IDC_SWISS_NOTE),
 
         Item("BUTTON", "OK", IDOK, 240, 229, 50, 14, kDefButton),
         Button("Abbrechen", IDCANCEL, 299, 229, 50, 14),

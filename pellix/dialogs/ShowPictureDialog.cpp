@@ -60,6 +60,7 @@ BOOL CShowPictureDialog::OnInitDialog()
     CDialog::OnInitDialog();
     SetWindowText(m_strTitle);
     m_picture.AdaptSizeToView(1);
+    KeepPictureAboveCaption();
     ReloadPicture();
     if (m_strCaption.IsEmpty()) {
         // The reward of a reading: collecting is the way out, printing collects as well.
@@ -73,6 +74,23 @@ BOOL CShowPictureDialog::OnInitDialog()
     if (CWinApp* app = AfxGetApp())
         app->DoWaitCursor(-1);
     return TRUE;
+}
+
+// Fitted to the whole dialog the picture would run under the caption and the buttons, which
+// would then be drawn over it: it ends a little above the caption.
+void CShowPictureDialog::KeepPictureAboveCaption()
+{
+    CWnd* caption = GetDlgItem(kCaption);
+    if (!m_picture.GetSafeHwnd() || !caption)
+        return;
+    CRect picture, below;
+    m_picture.GetWindowRect(&picture);
+    ScreenToClient(&picture);
+    caption->GetWindowRect(&below);
+    ScreenToClient(&below);
+    const int bottom = below.top - 4;
+    if (picture.bottom > bottom && bottom > picture.top)
+        m_picture.MoveWindow(picture.left, picture.top, picture.Width(), bottom - picture.top);
 }
 
 void CShowPictureDialog::ReloadPicture()

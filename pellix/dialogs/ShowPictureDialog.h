@@ -34,4 +34,7 @@ protected:
     void OnOK() override;
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     DECLARE_MESSAGE_MAP()
+
+private:
+    void KeepPictureAboveCaption();
 };

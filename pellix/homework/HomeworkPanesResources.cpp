@@ -21,8 +21,8 @@ DialogTemplate HomeTemplate()
     using V = CHaHomeView;
     return MakeDialogTemplate(kFormStyle, 420, 290, nullptr, {
         Item("STATIC", nullptr, V::kTitle, 10, 8, 290, 14, kChild | SS_LEFT),
-        Item("BUTTON", "Hausaufgabe schließen", V::kClose, 310, 8, 100, 16, kPush),
-        Item("BUTTON", "Hausaufgabe zurückschicken", V::kSendBack, 310, 28, 100, 16, kPush),
+        Item("BUTTON", "Hausaufgabe schließen", V::kClose, 308, 8, 104, 16, kPush),
+        Item("BUTTON", "Hausaufgabe zurückschicken", V::kSendBack, 308, 28, 104, 16, kPush),
         Item("STATIC", "Allgemeine Hinweise:", V::kTaskLabel, 10, 30, 200, 10, kChild | SS_LEFT),
         Item("EDIT", nullptr, V::kInstructions, 10, 42, 290, 48,
              kChild | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL),

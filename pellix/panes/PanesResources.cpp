@@ -31,7 +31,7 @@ DialogTemplate HomeTemplate()
              20, 118, 360, 10, kChild | SS_CENTER),
         Item("BUTTON", "Programmbeschreibung\nzum Ausdrucken", H::kDescription, 140, 136, 120, 24,
              kChild | WS_TABSTOP | BS_PUSHBUTTON | BS_MULTILINE),
-        Item("STATIC", "Pellix - Lesen lernen Schritt für Schritt", H::kTitle, 20, 180, 360, 18, kChild | SS_CENTER),
+        Item("STATIC", "Pellix - Lesen lernen Schritt für Schritt", H::kTitle, 20, 180, 360, 20, kChild | SS_CENTER),
         Item("STATIC", "Lesetraining", H::kEdition, 20, 204, 360, 40, kChild | SS_CENTER),
         Item("STATIC", "Ein Übungsprogramm für Kinder und für das Training nach Hirnverletzungen", H::kMaker,
              20, 252, 360, 10, kChild | SS_CENTER),

@@ -153,12 +153,15 @@ void CSprachSelectorView::FitTreeRow()
 void CSprachSelectorView::OnSize(UINT nType, int cx, int cy)
 {
     CFormViewEx::OnSize(nType, cx, cy);
+    // While the strip is too low for its buttons, its vertical scroll bar stands at the right
+    // edge: the buttons end before it instead of running under it.
+    const int right = GetTotalSize().cy > cy ? cx - GetSystemMetrics(SM_CXVSCROLL) : cx;
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         CRect r;
         child->GetWindowRect(&r);
         ScreenToClient(&r);
-        if (cx > r.left)
-            child->MoveWindow(r.left, r.top, cx - r.left, r.Height());
+        if (right > r.left)
+            child->MoveWindow(r.left, r.top, right - r.left, r.Height());
     }
     FitTreeRow();
 }

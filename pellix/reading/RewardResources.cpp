@@ -31,7 +31,7 @@ DialogTemplate RootTemplate()
         Item("BUTTON", "Zum Sammeln auswählen", V::kCollect, 194, 18, 106, 15, kChild | WS_TABSTOP | BS_PUSHBUTTON),
         Item("STATIC", nullptr, V::kStoryTitle, 16, 38, 284, 12, kChild | SS_LEFT),
         Item("BUTTON", "Punkte", -1, 316, 6, 112, 48, kChild | BS_GROUPBOX),
-        Item("STATIC", "Lesen macht Spaß und lohnt sich!", V::kSlogan, 8, 60, 420, 18, kChild | SS_CENTER),
+        Item("STATIC", "Lesen macht Spaß und lohnt sich!", V::kSlogan, 8, 59, 420, 20, kChild | SS_CENTER),
         Item("STATIC",
              "Für sieben Punkte gibt es ein neues Bild der Sammelgeschichte. Ein Doppelklick auf ein gesammeltes Bild "
              "zeigt es groß. Markierte gesammelte Bilder lassen sich drucken.",

@@ -33,7 +33,7 @@ DialogTemplate EditorTemplate()
     constexpr DWORD kTreeStyle = kChild | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                                  TVS_SHOWSELALWAYS;
     return MakeDialogTemplate(kFormStyle, 420, 290, nullptr, {
-        Item("STATIC", "Wortlisten Editor", V::kHeading, 10, 6, 300, 20, kChild | SS_LEFT),
+        Item("STATIC", "Wortlisten Editor", V::kHeading, 10, 6, 300, 23, kChild | SS_LEFT),
         Item("STATIC",
              "Hier können Sie neue Wortlisten erstellen oder vorhandene verändern.\nVerschieben Sie die Wortlisten "
              "mit der Maus in den gewünschten Ordner.",

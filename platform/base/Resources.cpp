@@ -1,3 +1,4 @@
+#include "platform/base/ResourceFallback.h"
 #include "platform/base/Resources.h"
 
 #include "platform/base/Codepage.h"
@@ -31,6 +32,7 @@ struct Registry {
     uintptr_t nextHandle = 0x10;
     std::map<uintptr_t, Module> modules;
     std::vector<uintptr_t> loadOrder;
+    std::vector<uintptr_t> fallbacks; // after every other module, whenever they were loaded
     uintptr_t application = 0;
 
     Module* Get(HINSTANCE h)
@@ -45,6 +47,9 @@ struct Registry {
         if (application && modules.count(application))
             chain.push_back(application);
         for (uintptr_t h : loadOrder)
+            if (h != application)
+                chain.push_back(h);
+        for (uintptr_t h : fallbacks)
             if (h != application)
                 chain.push_back(h);
         return chain;
@@ -91,6 +96,19 @@ HINSTANCE RegisterResourceModule(std::string_view name)
     return reinterpret_cast<HINSTANCE>(h);
 }
 
+HINSTANCE RegisterFallbackResourceModule(std::string_view name)
+{
+    const HINSTANCE module = RegisterResourceModule(name);
+    Registry& r = Reg();
+    std::unique_lock lock(r.mutex);
+    const uintptr_t h = reinterpret_cast<uintptr_t>(module);
+    if (std::find(r.loadOrder.begin(), r.loadOrder.end(), h) != r.loadOrder.end()) {
+        r.loadOrder.erase(std::remove(r.loadOrder.begin(), r.loadOrder.end(), h), r.loadOrder.end());
+        r.fallbacks.push_back(h);
+    }
+    return module;
+}
+
 void UnregisterResourceModule(HINSTANCE module)
 {
     Registry& r = Reg();
@@ -99,6 +117,7 @@ void UnregisterResourceModule(HINSTANCE module)
     if (!r.modules.erase(h))
         return;
     r.loadOrder.erase(std::remove(r.loadOrder.begin(), r.loadOrder.end(), h), r.loadOrder.end());
+    r.fallbacks.erase(std::remove(r.fallbacks.begin(), r.fallbacks.end(), h), r.fallbacks.end());
     if (r.application == h)
         r.application = 0;
 }

@@ -2194,11 +2194,20 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     m_ids.assign(lpIDArray, lpIDArray + nIDCount);
     std::vector<int> widths(static_cast<size_t>(nIDCount), -1);
     SetParts(nIDCount, widths.data());
+    auto* s = W<QStatusBar>(this);
     for (int i = 0; i < nIDCount; ++i) {
         CString text;
         if (lpIDArray[i] != ID_SEPARATOR)
             pellix::FindString(nullptr, lpIDArray[i], text);
         SetText(text, i, 0);
+        auto* pane = s ? s->findChild<QLabel*>(QStringLiteral("pane%1").arg(i)) : nullptr;
+        if (!pane)
+            continue;
+        // Each pane is a sunken field; an indicator keeps the width of its text while its key
+        // is off and the text is gone, as the lock keys' fields stand still beside each other.
+        pane->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (lpIDArray[i] != ID_SEPARATOR)
+            pane->setMinimumWidth(pane->fontMetrics().horizontalAdvance(ToQt(text)) + 12);
     }
     return TRUE;
 }

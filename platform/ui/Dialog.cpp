@@ -15,8 +15,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPushButton>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -69,9 +71,15 @@ LOGFONTA TemplateLogFont(const std::string& face, int pointSize)
 
 CSize DialogBaseUnits(const std::string& face, int pointSize)
 {
-    QFontMetrics fm(QtFontFromLogFont(TemplateLogFont(face, pointSize)));
+    const QFont font = QtFontFromLogFont(TemplateLogFont(face, pointSize));
+    QFontMetrics fm(font);
     int width = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return CSize((width / 26 + 1) / 2, fm.height());
+    // The character height counts every pixel row a glyph can touch, as Windows' cell height
+    // does: Qt rounds the descent down (2.3 pixels of Liberation Sans at 11 pixels become 2), and
+    // a line of controls one dialog unit apart would then cut the descenders off.
+    const QFontMetricsF exact(font);
+    const int height = static_cast<int>(std::ceil(exact.ascent() - 0.01) + std::ceil(exact.descent() - 0.01));
+    return CSize((width / 26 + 1) / 2, std::max(height, fm.height()));
 }
 
 CRect DialogUnitsToPixels(const RECT& dlu, CSize bu)

@@ -1,6 +1,8 @@
 #include "platform/ui/FontEnum.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/ui/Gdi.h"
+#include "platform/ui/QtText.h"
 
 #include <QFontDatabase>
 #include <QStringList>
@@ -82,4 +84,9 @@ int EnumFontFamiliesExA(HDC, LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM l
         }
     }
     return answer;
+}
+
+CString pellix::ui::InstalledFaceName(const CString& face)
+{
+    return FromQt(MapFaceName(face.GetString()));
 }

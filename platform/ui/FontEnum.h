@@ -6,6 +6,7 @@
 // cannot spell, or that are longer than a face name holds (31 characters), are left out: a
 // LOGFONTA could not name them. The text metrics handed to the callback carry only the weight
 // and the italic flag (callers of this system read neither).
+#include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
 #define RASTER_FONTTYPE 0x0001u
@@ -31,3 +32,10 @@ typedef FONTENUMPROCA FONTENUMPROC;
 // context is not consulted: screen and memory contexts share the installed fonts.
 int EnumFontFamiliesExA(HDC hdc, LOGFONTA* lpLogfont, FONTENUMPROCA lpProc, LPARAM lParam, DWORD dwFlags);
 #define EnumFontFamiliesEx EnumFontFamiliesExA
+
+namespace pellix::ui {
+// The installed family a request for this face is drawn with: the face itself when installed,
+// else its metric twin through fontconfig ("Arial" -> "Liberation Sans"); empty for a face with
+// no twin. Lists of installed families find a stored face name by it.
+CString InstalledFaceName(const CString& face);
+} // namespace pellix::ui

@@ -6,9 +6,11 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImageReader>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -114,26 +116,48 @@ QBrush QtBrushOf(const GdiData& b)
     }
 }
 
-QString MapFaceName(const char* face)
+namespace {
+// The face Qt is asked for: an installed family as it is; Windows' dialog and system faces,
+// which fontconfig knows no twin of (it would give its default face, wider than the dialogs
+// were laid out for), as Liberation Sans; any other face as named, for fontconfig to substitute
+// with the request's style hint.
+QString RequestedFace(const char* face)
 {
     QString f = face ? QString::fromLatin1(face).trimmed() : QString();
-    static const QHash<QString, QString> map = {
-        {"arial", "Liberation Sans"},        {"helvetica", "Liberation Sans"},  {"ms sans serif", "Liberation Sans"},
-        {"ms shell dlg", "Liberation Sans"}, {"ms shell dlg 2", "Liberation Sans"},
-        {"microsoft sans serif", "Liberation Sans"}, {"tahoma", "Liberation Sans"}, {"segoe ui", "Liberation Sans"},
-        {"verdana", "DejaVu Sans"},          {"calibri", "Liberation Sans"},    {"system", "Liberation Sans"},
-        {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"},
-        {"courier new", "Liberation Mono"},  {"courier", "Liberation Mono"},    {"consolas", "Liberation Mono"},
-        {"lucida console", "Liberation Mono"},
-    };
-    if (f.isEmpty())
+    static const QSet<QString> dialogFaces = {"ms sans serif", "ms shell dlg", "ms shell dlg 2", "microsoft sans serif",
+                                              "tahoma", "segoe ui", "calibri", "system"};
+    if (f.isEmpty() || (!QFontDatabase::hasFamily(f) && dialogFaces.contains(f.toLower())))
         return QStringLiteral("Liberation Sans");
+    return f;
+}
+} // namespace
+
+namespace {
+// The family fontconfig draws a face with; Qt names a family that several foundries offer with
+// the foundry ("Nimbus Sans [urw]"), which is dropped.
+QString SubstitutedFamily(const QString& face)
+{
+    QFont probe(face);
+    probe.setPixelSize(12);
+    QString family = QFontInfo(probe).family();
+    if (const qsizetype bracket = family.indexOf(QLatin1String(" ["));
+        bracket > 0 && family.endsWith(QLatin1Char(']')))
+        family.truncate(bracket);
+    return family;
+}
+} // namespace
+
+QString MapFaceName(const char* face)
+{
+    const QString f = RequestedFace(face);
     if (QFontDatabase::hasFamily(f))
         return f;
-    auto it = map.find(f.toLower());
-    if (it != map.end())
-        return it.value();
-    return f;
+    // Not installed: the family fontconfig puts in its place when it knows one for this face.
+    // Its metric aliases give Arial, Times New Roman and Courier New their Liberation twins,
+    // which measure alike. A face it does not know gets only its default face: no twin.
+    const QString family = SubstitutedFamily(f);
+    static const QString fallback = SubstitutedFamily(QStringLiteral("Pellix No Such Face"));
+    return family == fallback ? QString() : family;
 }
 
 QFont QtFontFromLogFont(const LOGFONTA& lf)
@@ -141,7 +165,7 @@ QFont QtFontFromLogFont(const LOGFONTA& lf)
     char face[LF_FACESIZE + 1];
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
     face[LF_FACESIZE] = '\0';
-    QFont font(MapFaceName(face));
+    QFont font(RequestedFace(face));
     font.setKerning(false);
     font.setStyleHint((lf.lfPitchAndFamily & 0xF0) == FF_ROMAN ? QFont::Serif
                       : (lf.lfPitchAndFamily & 0xF0) == FF_MODERN ? QFont::Monospace

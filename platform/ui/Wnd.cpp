@@ -6,6 +6,7 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <memory>
@@ -16,6 +17,20 @@ BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
 using namespace pellix::ui;
+
+namespace {
+// A framed window placed over the whole screen is the program's full-screen window: on Windows
+// its frame lies at the screen's edges, but a window manager puts its frame outside the given
+// rectangle (the caption above the screen) and covers its own panels. Maximised, the window
+// manager fits it into the work area it leaves free.
+bool FramedAndCoversScreen(DWORD style, const CREATESTRUCT& cs)
+{
+    if ((style & WS_CAPTION) != WS_CAPTION && !(style & WS_THICKFRAME))
+        return false;
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s && QRect(cs.x, cs.y, cs.cx, cs.cy).contains(s->geometry());
+}
+} // namespace
 
 CWnd::CWnd() : d(std::make_unique<WndPrivate>(this)) {}
 
@@ -126,7 +141,9 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     }
     if (!child) {
         Qt::WindowFlags f = w->windowFlags() | Qt::Window;
-        if (!(m_dwStyle & WS_CAPTION) && (m_dwStyle & WS_POPUP))
+        // WS_CAPTION is two bits; a popup with only a border (WS_BORDER) or a dialog frame has
+        // no title bar, and a window manager's frame would give it one.
+        if ((m_dwStyle & WS_CAPTION) != WS_CAPTION && (m_dwStyle & WS_POPUP))
             f |= Qt::FramelessWindowHint;
         if (m_dwExStyle & WS_EX_TOPMOST)
             f |= Qt::WindowStaysOnTopHint;
@@ -138,6 +155,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         w->setMouseTracking(true); // plain windows hear every mouse move, as Windows sends them
     m_hWnd = RegisterWindow(this, d->port);
     w->setGeometry(cs.x, cs.y + (child ? ClientTopOf(parentWidget) : 0), std::max(cs.cx, 0), std::max(cs.cy, 0));
+    if (!child && FramedAndCoversScreen(m_dwStyle, cs))
+        w->setWindowState(w->windowState() | Qt::WindowMaximized);
     w->setEnabled(!(m_dwStyle & WS_DISABLED));
     if (!m_strText.IsEmpty())
         SetWindowText(m_strText);

@@ -31,6 +31,17 @@ CString FaceOf(const LOGFONTA& lf)
     return CString(std::string(lf.lfFaceName, strnlen(lf.lfFaceName, LF_FACESIZE)).c_str());
 }
 
+// The list row of the caller's face; a face that is not installed ("Arial" on Linux) finds the
+// family it is drawn with.
+int RowOfFace(const CListBox& list, const CString& face)
+{
+    const int row = list.FindStringExact(-1, face);
+    if (row != LB_ERR || face.IsEmpty())
+        return row;
+    const CString twin = pellix::ui::InstalledFaceName(face);
+    return twin.IsEmpty() ? LB_ERR : list.FindStringExact(-1, twin);
+}
+
 bool ContainsNoCase(const CString& text, const CString& part)
 {
     std::string t(text.View()), p(part.View());
@@ -161,7 +172,7 @@ BOOL CMyFontDlg::OnInitDialog()
     CDialog::OnInitDialog();
     LoadFontData();
     const CString face = m_pLogFont ? FaceOf(*m_pLogFont) : CString();
-    m_ctlFontList.SetCurSel(m_ctlFontList.FindStringExact(-1, face));
+    m_ctlFontList.SetCurSel(RowOfFace(m_ctlFontList, face));
     OnSelchangeFontList();
 
     if (m_nMinSize == -1 && m_nMaxSize == -1) {
@@ -234,7 +245,7 @@ void CMyFontDlg::OnResetFilter()
     m_strFilter.Empty();
     SetDlgItemText(kFilter, m_strFilter);
     OnChangeFilter();
-    m_ctlFontList.SetCurSel(m_ctlFontList.FindStringExact(-1, m_pLogFont ? FaceOf(*m_pLogFont) : CString()));
+    m_ctlFontList.SetCurSel(RowOfFace(m_ctlFontList, m_pLogFont ? FaceOf(*m_pLogFont) : CString()));
     OnSelchangeFontList();
 }
 

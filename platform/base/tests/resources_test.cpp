@@ -1,3 +1,4 @@
+#include "platform/base/ResourceFallback.h"
 #include "platform/base/Resources.h"
 #include "platform/base/String.h"
 
@@ -54,6 +55,22 @@ TEST_F(ResourcesTest, ChainAppFirstThenLibrariesInLoadOrder)
     EXPECT_TRUE(s.LoadString(lib2, 62001));
     EXPECT_EQ(s, "lib2");
     EXPECT_FALSE(s.LoadString(lib2, 62040));
+}
+
+TEST_F(ResourcesTest, AFallbackModuleStaysBehindLibrariesLoadedAfterIt)
+{
+    const HINSTANCE fallback = RegisterFallbackResourceModule("res-test-fallback");
+    AddStrings(fallback, {{62101, "fallback"}, {62102, "fallback only"}});
+    ResourceModuleRegistration later("res-test-later");
+    AddStrings(later, {{62101, "later"}});
+    CString s;
+    EXPECT_TRUE(s.LoadString(62101));
+    EXPECT_EQ(s, "later");
+    EXPECT_TRUE(s.LoadString(62102));
+    EXPECT_EQ(s, "fallback only");
+    EXPECT_EQ(ResourceChain().back(), fallback);
+    UnregisterResourceModule(fallback);
+    EXPECT_FALSE(s.LoadString(62102));
 }
 
 TEST_F(ResourcesTest, MissingIdAndUnloadedLibrary)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
+
 #include <cstring>
 #include <map>
 #include <string>
@@ -76,6 +78,27 @@ TEST(Fonts, GlyphIndicesAskTheSelectedFaceNotItsFallbacks)
         dc.GetGlyphIndices("\xB2", 1, unmarked, 0);
         EXPECT_EQ(unmarked[0] != 0, c.hasSuperscript) << c.face;
         dc.SelectObject(old);
+    }
+}
+
+TEST(Fonts, FacesThatAreNotInstalledFindTheirMetricTwin)
+{
+    // Stored profiles and the program's texts name the Windows faces; lists of installed
+    // families and drawing both find the twin that measures alike.
+    const struct {
+        const char* face;
+        const char* installed;
+    } cases[] = {{"Arial", "Liberation Sans"},         {"arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"}, {"Courier New", "Liberation Mono"},
+                 {"MS Sans Serif", "Liberation Sans"},  {"MS Shell Dlg", "Liberation Sans"},
+                 {"DejaVu Sans", "DejaVu Sans"},        {"Liberation Serif", "Liberation Serif"}};
+    EXPECT_EQ(pellix::ui::InstalledFaceName("Keine Solche Schrift"), CString());
+    for (const auto& c : cases) {
+        EXPECT_EQ(pellix::ui::InstalledFaceName(c.face), CString(c.installed)) << c.face;
+        LOGFONTA lf{};
+        lf.lfHeight = -16;
+        std::strncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
+        EXPECT_EQ(QFontInfo(pellix::ui::QtFontFromLogFont(lf)).family().toStdString(), c.installed) << c.face;
     }
 }
 

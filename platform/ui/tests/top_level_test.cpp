@@ -1,0 +1,79 @@
+// Top-level windows under a window manager: a framed window made over the whole screen is
+// maximised into the work area, a popup without a caption gets no title bar; and a frame's status
+// bar shows the idle text and keeps its key indicators' fields.
+#include "platform/base/Resources.h"
+#include "platform/ui/CmdUI.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/FrameWnd.h"
+#include "platform/ui/PlatformStrings.h"
+#include "platform/ui/ui.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStatusBar>
+#include <QWidget>
+
+namespace {
+
+TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const struct {
+        DWORD style;
+        QRect rect;
+        bool maximised;
+        bool frameless;
+    } cases[] = {
+        {WS_OVERLAPPEDWINDOW, screen, true, false},
+        {WS_OVERLAPPEDWINDOW, screen.adjusted(-4, -4, 4, 4), true, false},
+        {WS_OVERLAPPEDWINDOW, QRect(0, 0, screen.width() / 2, screen.height()), false, false},
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, QRect(10, 10, 300, 200), false, false},
+        // Only a border or a dialog frame: no title bar, not even over the whole screen.
+        {WS_POPUP | WS_BORDER, screen, false, true},
+        {WS_POPUP | WS_BORDER | DS_MODALFRAME, QRect(10, 10, 300, 200), false, true},
+        {WS_POPUP | WS_DLGFRAME, QRect(10, 10, 300, 200), false, true},
+    };
+    for (const auto& c : cases) {
+        CWnd wnd;
+        const CRect r(c.rect.left(), c.rect.top(), c.rect.left() + c.rect.width(), c.rect.top() + c.rect.height());
+        ASSERT_TRUE(wnd.CreateEx(0, "PellixTopLevelTest", "w", c.style, r, nullptr, 0)) << std::hex << c.style;
+        wnd.ShowWindow(SW_SHOW);
+        QWidget* w = wnd.GetWidget();
+        EXPECT_EQ(w->isMaximized(), c.maximised) << std::hex << c.style << " " << c.rect.width();
+        EXPECT_EQ(w->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << std::hex << c.style;
+        wnd.DestroyWindow();
+    }
+}
+
+TEST(TopLevelWindows, StatusBarShowsTheIdleTextAndKeepsItsIndicatorFields)
+{
+    // Every string loader of a program finds the window layer's texts.
+    char buffer[32];
+    EXPECT_EQ(LoadString(nullptr, AFX_IDS_IDLEMESSAGE, buffer, sizeof buffer), 6);
+    EXPECT_STREQ(buffer, "Bereit");
+
+    auto* frame = new CFrameWnd; // deletes itself with its window
+    ASSERT_TRUE(frame->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+    CStatusBar bar;
+    const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
+    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.SetIndicators(indicators, 4));
+    frame->ShowWindow(SW_SHOW);
+    frame->SendMessage(WM_SETMESSAGESTRING, AFX_IDS_IDLEMESSAGE);
+    frame->RecalcLayout();
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(bar.GetPaneText(0), CString("Bereit"));
+    // A lock key that is off leaves its field empty but in place.
+    for (int pane = 1; pane < 4; ++pane) {
+        bar.SetPaneText(pane, "");
+        auto* label = bar.GetWidget()->findChild<QLabel*>(QStringLiteral("pane%1").arg(pane));
+        ASSERT_NE(label, nullptr);
+        EXPECT_GT(label->minimumWidth(), 12) << pane;
+    }
+    frame->DestroyWindow();
+}
+
+} // namespace
