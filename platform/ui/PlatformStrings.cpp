@@ -1,5 +1,6 @@
 #include "platform/ui/PlatformStrings.h"
 
+#include "platform/base/MessageSink.h"
 #include "platform/base/ResourceFallback.h"
 #include "platform/base/Resources.h"
 
@@ -29,6 +30,8 @@ CString PlatformString(UINT nID)
 {
     CString text;
     pellix::FindString(nullptr, nID, text);
+    // Shown in the status bar: in the interface language.
+    pellix::TranslateText(text);
     return text;
 }
 
