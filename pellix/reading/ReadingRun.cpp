@@ -299,7 +299,7 @@ void CLesenView::StartPractice()
         if (!lost && read && m_pHomeworkDoc)
             lost = hw::SaveHomework(*m_pHomeworkDoc, path) == hw::SaveResult::Gone;
         if (lost && read && m_ctrlBookTree.m_guidPatient != CGUID())
-            MessageBox(ResultsNotSavedText(), LoadText(kErrorCaption), MB_OK | MB_ICONWARNING);
+            MessageBox(ResultsNotSavedText(), CStringEx(kErrorCaption), MB_OK | MB_ICONWARNING);
         if (lost)
             left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
     }
