@@ -2,6 +2,7 @@
 #include "platform/ui/Controls.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/ImageList.h"
 #include "platform/ui/Controls_p.h"
@@ -2197,8 +2198,10 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
     auto* s = W<QStatusBar>(this);
     for (int i = 0; i < nIDCount; ++i) {
         CString text;
-        if (lpIDArray[i] != ID_SEPARATOR)
+        if (lpIDArray[i] != ID_SEPARATOR) {
             pellix::FindString(nullptr, lpIDArray[i], text);
+            pellix::TranslateText(text); // shown: in the interface language
+        }
         SetText(text, i, 0);
         auto* pane = s ? s->findChild<QLabel*>(QStringLiteral("pane%1").arg(i)) : nullptr;
         if (!pane)
