@@ -2,6 +2,20 @@
 
 add_compile_options(-Wall -Wextra)
 
+# Optimised builds are hardened the way Debian 12's dpkg-buildflags harden a package: stack
+# protector, checked string and memory calls, format checks, a read-only relocation table bound
+# at start. The sanitizers check memory calls themselves, and fortified calls would hide accesses
+# from them, so their builds leave _FORTIFY_SOURCE out. Paths in the binaries (__FILE__ in log
+# lines, debug information) are relative to the source tree, wherever it was built.
+if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
+  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
+  if(NOT (PELLIX_SANITIZE OR PELLIX_FUZZ))
+    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  endif()
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
+
 # One build serves tests and fuzzing: with both switches on (clang), every object carries the
 # sanitizers and the fuzzer's coverage hooks; test programs link them plainly, fuzz programs add
 # libFuzzer's driver. Every sanitizer report stops the program, so a finding fails the run.

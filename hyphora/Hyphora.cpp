@@ -13,6 +13,7 @@
 #include "hyphora/Segmentation.h"
 #include "outside/hunspell/Hunspell.h"
 #include "platform/base/Clock.h"
+#include "platform/base/Codepage.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -159,6 +160,36 @@ void QueueReport(const CString& text)
 #endif
 }
 
+// Debian packs each hyphenation dictionary apart and the package only recommends the smaller
+// languages: a language whose dictionary is missing is said once, with the package to install,
+// and its texts stay unsplit.
+void ReportMissingDictionary(const CString& language, const CString& dictionary)
+{
+    static std::mutex reportedMutex;
+    static std::vector<CString> reported;
+    {
+        std::lock_guard lock(reportedMutex);
+        for (const CString& done : reported)
+            if (done == language)
+                return;
+        reported.push_back(language);
+    }
+    const char* package = "hyphen-de";
+    if (language.Left(2) == "en")
+        package = "hyphen-en-us";
+    else if (language.Left(2) == "es")
+        package = "hyphen-es";
+    else if (language.Left(2) == "it")
+        package = "hyphen-it";
+    else if (language.Left(2) == "pt")
+        package = "hyphen-pt-br";
+    CString text(pellix::Utf8ToCp1252(
+        "Das Wörterbuch für die Silbentrennung dieser Sprache ist nicht installiert; die Texte werden "
+        "nicht in Silben getrennt.").c_str());
+    pellix::TranslateText(text);
+    QueueReport(text + "\n\n" + dictionary + "\n(Debian: " + package + ")");
+}
+
 } // namespace
 
 namespace hyphora {
@@ -230,6 +261,8 @@ int LoadOnWorker(const CString& language, CMapExtraSegData& map, CString& loaded
         std::lock_guard lock(g_mutex);
         g_CorrectionFile = CorrectionFilePath(language);
     }
+    if (!FileExists(dictionary))
+        ReportMissingDictionary(language, dictionary);
     if (!HunspellInitializeHyphora(dictionary))
         return 0;
 
@@ -304,7 +337,12 @@ HYPHORA_EXPORT int InitializeHyphora2(LPCSTR language)
         g_bCorrectionsChanged = 0;
         g_CorrectionFile = hyphora::CorrectionFilePath(code);
     }
-    if (!HunspellInitializeHyphora(hyphora::DictionaryPath(code)))
+    const CString dictionary = hyphora::DictionaryPath(code);
+    if (!FileExists(dictionary)) {
+        ReportMissingDictionary(code, dictionary);
+        ShowPendingReports();
+    }
+    if (!HunspellInitializeHyphora(dictionary))
         return 0;
 
     // Read outside the lock: the error box runs a nested event loop that may call back in.

@@ -5,8 +5,9 @@ set -euo pipefail
 # locales-all gives the tests a German locale, under which number formatting must stay locale-free.
 # qt6-translations-l10n: Qt's own dialogs (print, preview) in the interface language.
 # poppler-utils (pdfinfo, pdftoppm) lets the print tests count and look at the pages they print;
-# the desktop, AppStream, MIME and Debian tools check the installation and its package; the
-# network library's tests run against a PostgreSQL server of their own.
+# the desktop, AppStream, MIME and Debian tools check the installation and its package (lintian,
+# and hardening-check from devscripts; man-db reads the manual page); the network library's tests
+# run against a PostgreSQL server of their own.
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang lld libclang-rt-14-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
@@ -18,7 +19,7 @@ PACKAGES=(
   espeak-ng-data libespeak-ng-dev
   xdg-utils
   poppler-utils
-  desktop-file-utils appstream shared-mime-info file binutils dpkg-dev
+  desktop-file-utils appstream shared-mime-info file binutils dpkg-dev lintian devscripts man-db
   postgresql libpq-dev
 )
 

@@ -16,9 +16,10 @@ for f in bin/pellix lib/pellix/libcore.so lib/pellix/libpellix_shell.so lib/pell
          lib/pellix/libhyphora.so lib/pellix/libonsetfilter.so lib/pellix/libsysprobe.so \
          share/pellix/en_US.csv share/pellix/Anweisungen/pellix.hm share/pellix/Vorlagen \
          share/pellix/Bilder share/pellix/EmptyPicture.bmp share/pellix/library \
-         share/pellix/DIC/HyphenationLists/hyph_de_DE.dic etc/pellix/machine.reg \
+         share/pellix/DIC/HyphenationLists/hyph_de_DE.dic lib/pellix/machine.reg \
          share/applications/$id.desktop share/mime/packages/$id.xml share/metainfo/$id.metainfo.xml \
-         share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/scalable/apps/$id.svg; do
+         share/icons/hicolor/48x48/apps/$id.png share/icons/hicolor/scalable/apps/$id.svg \
+         share/man/man1/pellix.1.gz share/doc/pellix/copyright; do
   [ -e "$prefix/$f" ] || fail "missing $f"
 done
 [ -z "$(find "$prefix/lib/pellix" -maxdepth 1 -name '*.csv' -o -maxdepth 1 -name Anweisungen)" ] || fail "data in lib/pellix"
@@ -28,6 +29,37 @@ readelf -d "$prefix/bin/pellix" | grep -q 'R.*PATH.*\[\$ORIGIN/../lib/pellix\]' 
 for f in "$prefix/bin/pellix" "$prefix"/lib/pellix/*.so; do
   if readelf -d "$f" | grep -E 'R(UN)?PATH' | grep -qF "$build"; then fail "$f has a run path into the build tree"; fi
 done
+
+# The installation registered itself with its libraries and left the administrator's folder alone.
+grep -q InprocServer32 "$prefix/lib/pellix/machine.reg" ||
+  fail "nothing registered in lib/pellix/machine.reg"
+[ ! -e "$prefix/etc/pellix/machine.reg" ] || fail "the install wrote the administrator's machine.reg"
+# The dictionaries are relative links.
+for l in "$prefix"/share/pellix/DIC/HyphenationLists/*.dic; do
+  [[ "$(readlink "$l")" != /* ]] || fail "absolute link $l"
+done
+[ -e "$prefix/share/pellix/DIC/HyphenationLists/hyph_de_DE.dic" ] || fail "German dictionary link dangles"
+
+# A desktop sees the prefix's types and entry: the install rebuilt their databases.
+if command -v update-mime-database >/dev/null; then
+  [ -s "$prefix/share/mime/mime.cache" ] || fail "MIME database of the prefix not rebuilt"
+fi
+if command -v update-desktop-database >/dev/null; then
+  grep -q "application/x-pellix-homework=$id.desktop" "$prefix/share/applications/mimeinfo.cache" ||
+    fail "desktop database of the prefix not rebuilt"
+fi
+
+# The usual options answer on the terminal and end, with no display at all.
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= timeout 60 "$prefix/bin/pellix" --version) ||
+  fail "pellix --version"
+[[ "$version" =~ ^pellix\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || fail "pellix --version printed: $version"
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM= timeout 60 "$prefix/bin/pellix" --help) ||
+  fail "pellix --help"
+[[ "$help" == Usage:* && "$help" == *--version* ]] || fail "pellix --help printed: $help"
+man -l "$prefix/share/man/man1/pellix.1.gz" 2>"$tmp/man.err" | grep -q 'pellix - reading practice' ||
+  { cat "$tmp/man.err"; fail "manual page"; }
+[ ! -s "$tmp/man.err" ] || { cat "$tmp/man.err"; fail "manual page warnings"; }
+grep -qx 'StartupWMClass=pellix' "$prefix/share/applications/$id.desktop" || fail "desktop entry names no window class"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
 appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"

@@ -1,9 +1,47 @@
-// The program's entry: the one application object, started by the platform's run loop.
+// The program's entry: "--help" and "--version" answer on the terminal and end, as a desktop
+// program's options do; everything else starts the one application object through the
+// platform's run loop.
 #include "pellix/app/PellixApp.h"
+
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstring>
 
 CPellixApp theApp;
 
+namespace {
+
+const char kUsage[] =
+    "Usage: pellix [FILE]\n"
+    "Reading practice word by word and syllable by syllable.\n"
+    "\n"
+    "FILE is a learner's profile (.pdt), opened or made there, or a homework file (.hal) from\n"
+    "the therapist, which the running program (or a new one) opens. Without FILE the last\n"
+    "profile opens.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "The manual page pellix(1) lists the files the program keeps and the environment it reads.\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            break;
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (std::strcmp(argv[i], "--version") == 0) {
+            std::printf("pellix %s\n", PELLIX_VERSION_TEXT);
+            return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+    }
+    // Docks and Wayland compositors match the window to its desktop entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("de.morvath.Pellix"));
     return AfxWinMain(argc, argv);
 }

@@ -573,11 +573,31 @@ std::string NormalizeHiveText(std::string_view text, size_t* badLines)
     return Serialize(root);
 }
 
+// Lays `top` over `base`: its values replace those of the same name, its keys join or go deeper.
+// Iterative, like the key's own destruction, so that no nesting depth reaches the stack's end.
+void LayOver(Key& base, const Key& top)
+{
+    std::vector<std::pair<Key*, const Key*>> pending{{&base, &top}};
+    while (!pending.empty()) {
+        auto [into, from] = pending.back();
+        pending.pop_back();
+        for (const Value& v : from->values)
+            into->SetValue(v.name, v.type, v.data);
+        for (const Key& c : from->children) {
+            bool created = false;
+            pending.emplace_back(&into->AddChild(c.name, created), &c);
+        }
+    }
+}
+
 // --- One hive file -----------------------------------------------------------------------------
 
 class HiveFile {
 public:
-    HiveFile(std::string path, mode_t mode) : m_path(std::move(path)), m_mode(mode) {}
+    // `base`, when named, lies under the file: its keys and values show where the file has none.
+    // Such a hive is read only.
+    HiveFile(std::string path, mode_t mode, std::string base = {})
+        : m_path(std::move(path)), m_mode(mode), m_base(std::move(base)) {}
 
     const std::string& Path() const { return m_path; }
 
@@ -591,7 +611,7 @@ public:
     // Read-modify-write under the file lock. `change` returns a result and sets `changed`.
     LONG Modify(const std::function<LONG(Key&, bool&)>& change)
     {
-        if (m_path.empty())
+        if (m_path.empty() || !m_base.empty())
             return ERROR_ACCESS_DENIED;
         if (!MakeDirs(DirOf(m_path)))
             return ERROR_ACCESS_DENIED;
@@ -633,13 +653,19 @@ private:
                      static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
     }
 
+    static Stamp StampOfPath(const std::string& path)
+    {
+        struct stat st {};
+        return !path.empty() && stat(path.c_str(), &st) == 0 ? StampOf(st) : Stamp{};
+    }
+
     void Refresh()
     {
         if (m_path.empty())
             return;
-        struct stat st {};
-        const Stamp now = stat(m_path.c_str(), &st) == 0 ? StampOf(st) : Stamp{};
-        if (m_loaded && now == m_stamp)
+        const Stamp now = StampOfPath(m_path);
+        const Stamp base = StampOfPath(m_base);
+        if (m_loaded && now == m_stamp && base == m_baseStamp)
             return;
         Load();
     }
@@ -647,23 +673,41 @@ private:
     void Load()
     {
         m_loaded = true;
-        m_root = Key{};
         m_badLines = false;
-        m_stamp = Stamp{};
-        const int fd = open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0)
+        m_baseStamp = StampOfPath(m_base);
+        Key base;
+        if (!m_base.empty()) {
+            Stamp ignored;
+            bool bad = false;
+            base = ReadTree(m_base, ignored, bad);
+        }
+        Key own = ReadTree(m_path, m_stamp, m_badLines);
+        if (m_base.empty()) {
+            m_root = std::move(own);
             return;
+        }
+        LayOver(base, own);
+        m_root = std::move(base);
+    }
+
+    // The tree of one file; nothing for a missing or unreadable one.
+    static Key ReadTree(const std::string& path, Stamp& stamp, bool& badLines)
+    {
+        stamp = Stamp{};
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return Key{};
         struct stat st {};
         if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             close(fd);
-            return;
+            return Key{};
         }
-        m_stamp = StampOf(st);
+        stamp = StampOf(st);
         if (static_cast<unsigned long long>(st.st_size) > kMaxHiveBytes) {
-            std::fprintf(stderr, "pellix: registry file %s is too large; ignored\n", m_path.c_str());
-            m_badLines = true;
+            std::fprintf(stderr, "pellix: registry file %s is too large; ignored\n", path.c_str());
+            badLines = true;
             close(fd);
-            return;
+            return Key{};
         }
         std::string text(static_cast<size_t>(st.st_size), '\0');
         size_t got = 0;
@@ -678,12 +722,13 @@ private:
         close(fd);
         text.resize(got);
         std::vector<size_t> bad;
-        m_root = Parse(text, bad);
+        Key root = Parse(text, bad);
         if (!bad.empty()) {
-            m_badLines = true;
+            badLines = true;
             std::fprintf(stderr, "pellix: registry file %s: %zu unreadable line(s) ignored (first: line %zu)\n",
-                         m_path.c_str(), bad.size(), bad.front());
+                         path.c_str(), bad.size(), bad.front());
         }
+        return root;
     }
 
     LONG Save(const Key& root)
@@ -728,8 +773,10 @@ private:
 
     std::string m_path;
     mode_t m_mode;
+    std::string m_base;
     Key m_root;
     Stamp m_stamp;
+    Stamp m_baseStamp;
     bool m_loaded = false;
     bool m_badLines = false;
 };
@@ -759,12 +806,20 @@ HiveFiles HiveFiles::FromEnvironment()
         f.overlay = dir + "/machine-overlay.reg";
         f.user = dir + "/user.reg";
     } else {
+        // An installation: what it registered lies with its libraries, the administrator's own
+        // values in the machine file over it. The program writes neither: machine values it
+        // changes go to the user's overlay, for root too.
         f.machine = paths::MachineConfigDir() + "/machine.reg";
+        f.machineDefaults = paths::InstallLibDir() + "/machine.reg";
+        f.machineWritable = 0;
         f.overlay = paths::AppConfigDir() + "/machine-overlay.reg";
         f.user = paths::AppConfigDir() + "/user.reg";
     }
-    if (const std::string v = env("PELLIX_REGISTRY_MACHINE"); !v.empty())
+    if (const std::string v = env("PELLIX_REGISTRY_MACHINE"); !v.empty()) {
         f.machine = v;
+        f.machineDefaults.clear();
+        f.machineWritable = -1;
+    }
     if (const std::string v = env("PELLIX_REGISTRY_OVERLAY"); !v.empty())
         f.overlay = v;
     if (const std::string v = env("PELLIX_REGISTRY_USER"); !v.empty())
@@ -778,7 +833,7 @@ HiveFiles HiveFiles::FromEnvironment()
 
 RegistryStore::RegistryStore(HiveFiles files)
     : m_files(std::move(files)),
-      m_machine(std::make_unique<HiveFile>(m_files.machine, 0644)),
+      m_machine(std::make_unique<HiveFile>(m_files.machine, 0644, m_files.machineDefaults)),
       m_overlay(std::make_unique<HiveFile>(m_files.overlay, 0600)),
       m_user(std::make_unique<HiveFile>(m_files.user, 0600))
 {
@@ -788,6 +843,8 @@ RegistryStore::~RegistryStore() = default;
 
 bool RegistryStore::MachineWritable()
 {
+    if (!m_files.machineDefaults.empty())
+        return false;
     if (m_files.machineWritable >= 0)
         return m_files.machineWritable == 1;
     if (m_files.machine.empty())

@@ -3,7 +3,9 @@
 //
 // Files (environment overrides in brackets, for tests and unusual installations):
 //   HKEY_LOCAL_MACHINE  <prefix>/etc/pellix/machine.reg, or /etc/pellix/machine.reg for the
-//                       prefix /usr                                   [PELLIX_REGISTRY_MACHINE]
+//                       prefix /usr: the administrator's values       [PELLIX_REGISTRY_MACHINE]
+//                       over <prefix>/lib/pellix/machine.reg, what the installation registered;
+//                       the program writes neither (without PELLIX_REGISTRY_MACHINE)
 //   its per-user overlay  $XDG_CONFIG_HOME/pellix/machine-overlay.reg  [PELLIX_REGISTRY_OVERLAY]
 //   HKEY_CURRENT_USER   $XDG_CONFIG_HOME/pellix/user.reg               [PELLIX_REGISTRY_USER]
 // PELLIX_REGISTRY_DIR puts all three files into one folder. PELLIX_REGISTRY_MACHINE_READONLY=1
@@ -97,6 +99,8 @@ enum class Hive { LocalMachine, CurrentUser };
 
 struct HiveFiles {
     std::string machine;
+    // Read-only registrations of the installation under the machine file (empty: none).
+    std::string machineDefaults;
     std::string overlay;
     std::string user;
     // Whether the machine file may be written; unset: decided by the file system.

@@ -286,6 +286,48 @@ TEST_F(RegistryTest, DeletingKeys)
     EXPECT_EQ(RegOpenKeyEx(key, "C", 0, KEY_READ, &h), ERROR_FILE_NOT_FOUND);
 }
 
+TEST_F(RegistryTest, AnInstallationsRegistrationsLieUnderTheAdministratorsValues)
+{
+    // What the package registered, the administrator's file over it; both writable here (root),
+    // and still neither is written.
+    ::mkdir((m_dir + "/etc").c_str(), 0755);
+    ::mkdir((m_dir + "/lib").c_str(), 0755);
+    WriteFile(m_dir + "/lib/machine.reg", "PellixRegistry 1\n"
+                                          "[SOFTWARE\\Vendor\\Pellix]\n"
+                                          "\"Mikrofon\"=\"Package\"\n"
+                                          "\"Filter\"=\"onset\"\n"
+                                          "[SOFTWARE\\Vendor\\Pellix\\Codecs]\n"
+                                          "\"mp3\"=dword:00000001\n");
+    WriteFile(m_dir + "/etc/machine.reg", "PellixRegistry 1\n"
+                                          "[SOFTWARE\\Vendor\\Pellix]\n"
+                                          "\"Mikrofon\"=\"Admin\"\n");
+    HiveFiles files = Files(-1);
+    files.machineDefaults = m_dir + "/lib/machine.reg";
+    pellix::registry::SetDefaultStore(std::make_unique<RegistryStore>(files));
+    const std::string adminBefore = ReadFile(m_dir + "/etc/machine.reg");
+    const std::string packageBefore = ReadFile(m_dir + "/lib/machine.reg");
+
+    CRegKey key;
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, kApp, KEY_ALL_ACCESS), ERROR_SUCCESS);
+    char buf[64];
+    ULONG n = sizeof buf;
+    ASSERT_EQ(key.QueryStringValue("Mikrofon", buf, &n), ERROR_SUCCESS);
+    EXPECT_STREQ(buf, "Admin");
+    n = sizeof buf;
+    ASSERT_EQ(key.QueryStringValue("Filter", buf, &n), ERROR_SUCCESS);
+    EXPECT_STREQ(buf, "onset");
+    CRegKey codecs;
+    ASSERT_EQ(codecs.Open(key, "Codecs", KEY_READ), ERROR_SUCCESS);
+
+    ASSERT_EQ(key.SetStringValue("Mikrofon", "USB headset"), ERROR_SUCCESS);
+    n = sizeof buf;
+    ASSERT_EQ(key.QueryStringValue("Mikrofon", buf, &n), ERROR_SUCCESS);
+    EXPECT_STREQ(buf, "USB headset");
+    EXPECT_EQ(ReadFile(m_dir + "/etc/machine.reg"), adminBefore);
+    EXPECT_EQ(ReadFile(m_dir + "/lib/machine.reg"), packageBefore);
+    EXPECT_NE(ReadFile(m_dir + "/config/machine-overlay.reg").find("USB headset"), std::string::npos);
+}
+
 TEST_F(RegistryTest, MachineWritesOfANormalUserGoToTheOverlay)
 {
     // The administrator's file, not writable for the user.
@@ -496,6 +538,8 @@ TEST(RegistryPlaces, EnvironmentChoosesTheFiles)
     EXPECT_EQ(d.user, "/tmp/cfg/pellix/user.reg");
     EXPECT_EQ(d.overlay, "/tmp/cfg/pellix/machine-overlay.reg");
     EXPECT_NE(d.machine.find("/etc/pellix/machine.reg"), std::string::npos);
+    EXPECT_NE(d.machineDefaults.find("/lib/pellix/machine.reg"), std::string::npos);
+    EXPECT_EQ(d.machineWritable, 0);
 }
 
 } // namespace
