@@ -60,11 +60,15 @@ if command -v hardening-check >/dev/null; then
 else
   echo "note: hardening-check (devscripts) is not installed; hardening not checked" >&2
 fi
-# No absolute path of the source or build tree lands in a binary.
+# No absolute path of the source or build tree lands in a binary. A sanitizer build is not
+# shipped, and its checks name their source files as the compiler saw them (clang does not map
+# those names), so only the plain build is held to this.
 src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
-for f in "${elves[@]}"; do
-  if grep -qaF "$src/" "$tmp/root/$f"; then fail "$f holds the source path $src"; fi
-done
+if [ "$sanitized" = 0 ]; then
+  for f in "${elves[@]}"; do
+    if grep -qaF "$src/" "$tmp/root/$f"; then fail "$f holds the source path $src"; fi
+  done
+fi
 
 # lintian's verdict: no error (its warnings and notes are printed for the reader).
 if command -v lintian >/dev/null; then
