@@ -16,6 +16,7 @@
 
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -537,7 +538,20 @@ CRect CLesenReadOnly2::GetPosOfLesefenster()
 {
     CRect client;
     GetClientRect(&client);
+    const CRect whole = client;
     client.DeflateRect(m_nRandHorizontal, m_nRandVertikal);
+    // The hint line above the page and the author's note below it keep their text whole: on a
+    // small screen the margins are narrower than their lines, and the page starts below them.
+    CRect r;
+    if (CWnd* status = GetDlgItem(kIdStatus)) {
+        status->GetWindowRect(&r);
+        client.top = std::max(client.top, whole.top + r.Height());
+    }
+    CWnd* note = GetDlgItem(kIdNote);
+    if (note && !m_strAutorenhinweis.IsEmpty()) {
+        note->GetWindowRect(&r);
+        client.bottom = std::min(client.bottom, whole.bottom - r.Height());
+    }
     return client;
 }
 

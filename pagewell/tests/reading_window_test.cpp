@@ -65,6 +65,25 @@ TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
     });
 }
 
+// The page never covers the hint line above it or the author's note below it, whatever the
+// margins of the screen.
+TEST_F(WindowFixture, ThePageLeavesTheHintLineAndTheNoteWhole)
+{
+    TestWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.SetAutorenhinweis("Kurze Geschichten");
+    Run(window, [&](TestWindow& w) {
+        CRect page, hint, note;
+        w.GetTextCtrl().GetWindowRect(&page);
+        w.GetDlgItem(CLesenReadOnly2::kIdStatus)->GetWindowRect(&hint);
+        w.GetDlgItem(CLesenReadOnly2::kIdNote)->GetWindowRect(&note);
+        EXPECT_GE(page.top, hint.bottom);
+        EXPECT_LE(page.bottom, note.top);
+        Press(w, Qt::Key_Escape);
+    });
+}
+
 TEST_F(WindowFixture, SpaceAfterAContrastStepStartsANewMeasurement)
 {
     TestWindow window;
