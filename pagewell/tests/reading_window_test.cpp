@@ -65,11 +65,13 @@ TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
     });
 }
 
-// The page never covers the hint line above it or the author's note below it, whatever the
-// margins of the screen.
+// The page never covers the hint line above it or the author's note below it, also where the
+// screen's margins are narrower than those lines (the least margin, as on a 1280x800 screen).
 TEST_F(WindowFixture, ThePageLeavesTheHintLineAndTheNoteWhole)
 {
-    TestWindow window;
+    struct NarrowMargins : TestWindow {
+        NarrowMargins() { m_nRandVertikal = 10; }
+    } window;
     const CTextProp props = Props(1);
     ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
     window.SetAutorenhinweis("Kurze Geschichten");
