@@ -3,6 +3,7 @@
 // out of bounds, whatever the file holds. Each file is opened both ways: with the checksum test
 // (as the program opens homework) and without it.
 #include "boxtree/BoxtreeDoc.h"
+#include "fuzz/SilentSink.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,13 +12,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentSink : public pellix::MessageSink {
-public:
-    int MessageBox(HWND, const CString&, const CString&, UINT nType) override { return pellix::DefaultButton(nType); }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-};
 
 const std::string& FilePath()
 {

@@ -16,6 +16,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/text/TextProp.h"
+#include "fuzz/SilentSink.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/homework/HomeworkFile.h"
@@ -39,13 +40,6 @@
 namespace hw = pellix::homework;
 
 namespace {
-
-class SilentSink : public pellix::MessageSink {
-public:
-    int MessageBox(HWND, const CString&, const CString&, UINT nType) override { return pellix::DefaultButton(nType); }
-    void BeginWaitCursor() override {}
-    void EndWaitCursor() override {}
-};
 
 // Folders that do not exist: nothing outside the homework is read.
 class CFuzzApp : public CWinAppEx {
