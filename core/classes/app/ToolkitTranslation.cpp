@@ -11,11 +11,16 @@ namespace pellix::core {
 
 namespace {
 
-// The one catalogue this program installs; a language change replaces it.
-std::unique_ptr<QTranslator>& Installed()
+// The one catalogue this program installs and its name; a language change replaces it.
+struct InstalledCatalogue {
+    std::unique_ptr<QTranslator> translator;
+    std::string name;
+};
+
+InstalledCatalogue& Installed()
 {
-    static std::unique_ptr<QTranslator> translator;
-    return translator;
+    static InstalledCatalogue installed;
+    return installed;
 }
 
 // The toolkit's catalogue of a language; none for English, whose texts Qt has already.
@@ -39,19 +44,25 @@ bool InstallToolkitTranslation(LANGUAGES_TYPE lang)
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return false;
-    std::unique_ptr<QTranslator>& installed = Installed();
-    if (installed) {
-        QCoreApplication::removeTranslator(installed.get());
-        installed.reset();
-    }
+    InstalledCatalogue& installed = Installed();
     const std::string name = ToolkitCatalogue(lang);
+    // The same catalogue again (every start sets the language it read): nothing to reload, and
+    // no language-change event for every widget.
+    if (installed.translator && installed.name == name)
+        return true;
+    if (installed.translator) {
+        QCoreApplication::removeTranslator(installed.translator.get());
+        installed.translator.reset();
+        installed.name.clear();
+    }
     if (name.empty())
         return false;
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QString::fromStdString(name), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     QCoreApplication::installTranslator(translator.get());
-    installed = std::move(translator);
+    installed.translator = std::move(translator);
+    installed.name = name;
     return true;
 }
 
