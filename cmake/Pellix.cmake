@@ -57,7 +57,12 @@ set(PELLIX_TEST_ENVIRONMENT
   "QT_QPA_PLATFORM=offscreen"
   "QT_QPA_FONTDIR=/usr/share/fonts/truetype"
   "LC_NUMERIC=C"
-  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1"
+  # intercept_tls_get_addr=0: up to LLVM 16 and GCC 13 the runtime's __tls_get_addr hook takes a
+  # dynamic TLS block that happens to start 16 bytes into a page for a pre-2.25 glibc block and
+  # reads a made-up range from it; LeakSanitizer's tracer then dies at exit ("Tracer caught
+  # signal 11") now and then in processes that dlopen libraries with thread-local data. The
+  # blocks stay reachable through the thread's own vector, so no leak goes unseen.
+  "ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:intercept_tls_get_addr=0"
   "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
   # Tests never touch the real user's settings or files.

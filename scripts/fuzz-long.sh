@@ -30,7 +30,7 @@ mkdir -p "$work/corpus"
 if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/corpus/"; fi
 echo "-- $name for $minutes min (work folder $work)"
 status=0
-( cd "$work" && env ASAN_OPTIONS=detect_leaks=1 \
+( cd "$work" && env ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     "$root/$build/bin/$name" -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 \
