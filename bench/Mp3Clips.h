@@ -1,5 +1,6 @@
 // Sound fixtures shared by the benchmark programs: sine tones, encoded to mp3 with the platform's
-// encoder, and libmpg123 decoding them directly (the measure the players are held against).
+// encoder, and libmpg123 decoding them directly from memory (the measure the players are held
+// against).
 // Programs including this link libmpg123.
 #pragma once
 
@@ -9,8 +10,14 @@
 #include <benchmark/benchmark.h>
 #include <mpg123.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -53,15 +60,52 @@ inline std::vector<std::string> ToneClips(const std::filesystem::path& dir, uint
     return clips;
 }
 
-// Decodes each file to its end with libmpg123 itself.
+// A file's bytes in memory, handed to libmpg123 through its reader callbacks.
+struct Mp3InMemory {
+    std::vector<unsigned char> bytes;
+    size_t pos = 0;
+
+    static mpg123_ssize_t Read(void* self, void* out, size_t size)
+    {
+        auto* file = static_cast<Mp3InMemory*>(self);
+        const size_t n = std::min(size, file->bytes.size() - file->pos);
+        std::memcpy(out, file->bytes.data() + file->pos, n);
+        file->pos += n;
+        return static_cast<mpg123_ssize_t>(n);
+    }
+    static off_t Seek(void* self, off_t offset, int whence)
+    {
+        auto* file = static_cast<Mp3InMemory*>(self);
+        const off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? static_cast<off_t>(file->pos)
+                                                                         : static_cast<off_t>(file->bytes.size());
+        if (base + offset < 0 || base + offset > static_cast<off_t>(file->bytes.size()))
+            return -1;
+        file->pos = static_cast<size_t>(base + offset);
+        return base + offset;
+    }
+};
+
+// Decodes each file to its end with libmpg123 itself, reading it as the file source does: the
+// whole clip with one read, then libmpg123 takes its bytes from memory through reader callbacks.
+// (Left to open the file itself, libmpg123 reads it a few hundred bytes at a time, one system
+// call each, and the measure held the reads as much as the decoding.)
 inline void DecodeWithMpg123(const std::vector<std::string>& files)
 {
     [[maybe_unused]] static const int initialised = mpg123_init();
     static std::vector<unsigned char> buffer(16384);
     for (const auto& file : files) {
+        Mp3InMemory clip;
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+        struct stat st{};
+        clip.bytes.resize(fd >= 0 && ::fstat(fd, &st) == 0 ? static_cast<size_t>(st.st_size) : 0);
+        const ssize_t got = fd >= 0 ? ::read(fd, clip.bytes.data(), clip.bytes.size()) : 0;
+        clip.bytes.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        if (fd >= 0)
+            ::close(fd);
         mpg123_handle* mh = mpg123_new(nullptr, nullptr);
         mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        mpg123_open(mh, file.c_str());
+        mpg123_replace_reader_handle(mh, &Mp3InMemory::Read, &Mp3InMemory::Seek, nullptr);
+        mpg123_open_handle(mh, &clip);
         size_t done = 0;
         int rc = MPG123_OK;
         while ((rc = mpg123_read(mh, buffer.data(), buffer.size(), &done)) == MPG123_OK || rc == MPG123_NEW_FORMAT)

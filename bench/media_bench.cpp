@@ -1,7 +1,9 @@
 // Sound benchmarks. Fixtures are made here: tones encoded to mp3 with the platform's encoder.
 //   BM_FileSourceLoadClips / BM_FileSourceClips / BM_Mpg123Clips: 200 one-second mp3 clips decoded
 //     by the file source (loading only; and played through a graph into a null renderer, unpaced)
-//     and by libmpg123 directly; goal >= 0.8 of its rate.
+//     and by libmpg123 directly; goal >= 0.8 of its rate. Both sides read a clip alike: the file
+//     source with one pread of the whole clip (up to 64 KB), libmpg123 from the clip read into
+//     memory with one read, through reader callbacks as the file source feeds it.
 //   BM_OnsetGraphTenMinutes / BM_PlainCopyTenMinutes: ten minutes of 22.05 kHz mono through
 //     file source -> onset filter -> WAV destination -> writer, unpaced, and a plain copy of the
 //     same file (read, write, fsync); goal <= 3x.

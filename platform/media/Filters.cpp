@@ -18,7 +18,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <thread>
+#include <type_traits>
+#include <utility>
 
 namespace pellix::media {
 
@@ -403,6 +406,22 @@ private:
 
 // --- file source ---
 
+// Leaves the elements a vector grows by uninitialised: a clip's cache is filled by the decoder
+// at once, and clearing it first cost a twentieth as much as the decoding.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    template <class U> void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 class FileSource final : public FilterBase, public IFileSourceFilter, public SeekableSource {
 public:
     static constexpr uint64_t kCachedSeconds = 30;
@@ -535,29 +554,32 @@ private:
         }
     }
 
-    size_t ReadAt(uint64_t frame, uint8_t* out, size_t frames)
+    // Up to frames frames from frame on, their count in got (0 at the end): a cached clip's
+    // where they lie in the cache, a longer file's decoded into buffer.
+    const uint8_t* FramesAt(uint64_t frame, size_t frames, std::vector<uint8_t>& buffer, size_t& got)
     {
         const size_t align = m_format.BlockAlign();
         if (!m_reader) {
-            const size_t offset = static_cast<size_t>(frame) * align;
-            const size_t n = std::min(frames * align, m_cache.size() - std::min(offset, m_cache.size()));
-            std::memcpy(out, m_cache.data() + offset, n);
-            return n / align;
+            const uint64_t cached = m_cache.size() / align;
+            frame = std::min(frame, cached);
+            got = static_cast<size_t>(std::min<uint64_t>(frames, cached - frame));
+            return m_cache.data() + frame * align;
         }
         if (m_readerFrame != frame) {
             m_reader->Seek(frame);
             m_readerFrame = frame;
         }
-        const size_t n = m_reader->Read(out, frames * align) / align;
-        m_readerFrame += n;
-        return n;
+        buffer.resize(frames * align);
+        got = m_reader->Read(buffer.data(), frames * align) / align;
+        m_readerFrame += got;
+        return buffer.data();
     }
 
     void Stream()
     {
         const uint32_t rate = m_format.samplesPerSec;
         const size_t chunk = std::max<uint32_t>(rate / 20, 1); // 50 ms
-        std::vector<uint8_t> buffer(chunk * m_format.BlockAlign());
+        std::vector<uint8_t> buffer;
         // Paced sources keep this far ahead of the clock, so the renderer never runs dry.
         constexpr REFERENCE_TIME kLead = 2000000;
         while (!m_quit.load()) {
@@ -567,7 +589,8 @@ private:
             const uint64_t position = m_position.load();
             const uint64_t stop = m_stop.load();
             const size_t want = static_cast<size_t>(std::min<uint64_t>(chunk, stop > position ? stop - position : 0));
-            const size_t got = want ? ReadAt(position, buffer.data(), want) : 0;
+            size_t got = 0;
+            const uint8_t* samples = want ? FramesAt(position, want, buffer, got) : nullptr;
             if (got == 0)
                 break;
             const REFERENCE_TIME start = static_cast<REFERENCE_TIME>(m_streamFrames * 10000000 / rate);
@@ -577,7 +600,7 @@ private:
             if (m_quit.load())
                 break;
             m_seeked = false;
-            Pins()[0]->Deliver(buffer.data(), got * m_format.BlockAlign(), start, end);
+            Pins()[0]->Deliver(samples, got * m_format.BlockAlign(), start, end);
             m_streamFrames += got;
             // A seek made while this chunk went out wins over the chunk's advance.
             uint64_t expected = position;
@@ -593,7 +616,7 @@ private:
     std::u16string m_file;
     PcmFormat m_format;
     uint64_t m_frames = 0;
-    std::vector<uint8_t> m_cache;
+    std::vector<uint8_t, UninitialisedAllocator<uint8_t>> m_cache;
     std::unique_ptr<AudioFileReader> m_reader;
     uint64_t m_readerFrame = 0;
     std::atomic<uint64_t> m_position{0};
