@@ -462,8 +462,15 @@ void KeepUsableUnderModal(QWidget* w)
     // The owner of the modal dialog stays blocked, as its owner stays disabled on Windows.
     if (top && own && own->isAncestorOf(top, QWindow::IncludeTransients))
         return;
-    if (own && own->transientParent() != (top ? top : home))
-        own->setTransientParent(top ? top : home);
+    if (!own || own->transientParent() == (top ? top : home))
+        return;
+    own->setTransientParent(top ? top : home);
+    // A modal window that is not one of ours (a message box) hands the dialog back as it goes.
+    if (top)
+        QObject::connect(top, &QWindow::visibleChanged, w, [w](bool visible) {
+            if (!visible)
+                QTimer::singleShot(0, w, [w] { KeepUsableUnderModal(w); });
+        }, Qt::SingleShotConnection);
 }
 
 class DialogWidget final : public Hooked<QDialog> {

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSlider>
@@ -480,6 +481,23 @@ TEST_F(DialogFixture, ModelessWindowsTakeInputWhileAModalDialogRunsExceptItsOwne
     EXPECT_EQ(owned.DoModal(), IDCANCEL);
     EXPECT_TRUE(ownerBlocked);
     EXPECT_FALSE(duringWatch.blocked);
+
+    // Under a modal window of the toolkit's own (a message box) too; the page is handed back
+    // to its own parent when the box goes.
+    during.ShowWindow(SW_HIDE);
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &box, [&] {
+        during.ShowWindow(SW_SHOW);
+        QTimer::singleShot(0, &box, [&] {
+            duringBlocked = duringWatch.blocked;
+            box.reject();
+        });
+    });
+    box.exec();
+    EXPECT_FALSE(duringBlocked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(during.GetWidget()->windowHandle()->transientParent(), nullptr);
     before.DestroyWindow();
     during.DestroyWindow();
 }
