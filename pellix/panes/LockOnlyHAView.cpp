@@ -2,6 +2,8 @@
 
 #include "pellix/panes/ShellAccess.h"
 
+#include <algorithm>
+
 namespace {
 constexpr UINT kLoadedText = 61557; // "Eine Hausaufgabe ist geladen."
 constexpr UINT kChoiceText = 61558; // "Es kann momentan nur diese ..."
@@ -33,22 +35,46 @@ void CLockOnlyHAView::DoDataExchange(CDataExchange* pDX)
     CFormView::DoDataExchange(pDX);
 }
 
-void CLockOnlyHAView::OnDraw(CDC* pDC)
+std::array<CLockOnlyHAView::TextPlace, 2> CLockOnlyHAView::PlaceTexts(CDC* pDC)
 {
-    CFont* old = pDC->SelectObject(&m_fontHeading);
-    if (m_bmpHomework.GetSafeHandle())
-        m_bmpHomework.DrawBitmap(pDC, CPoint(10, 10), CSize(400, 400));
-    CRect text(0, 50, 800, 800);
+    constexpr UINT kFormat = DT_LEFT | DT_TOP | DT_WORDBREAK;
+    CRect client;
+    GetClientRect(&client);
+    CRect text(0, 50, client.right - 10, 800);
     if (CWnd* button = GetDlgItem(kWorkOn)) {
         CRect r;
         button->GetWindowRect(&r);
         ScreenToClient(&r);
         text.left = r.left;
+        // In a pane narrower than the form the texts still reach as far as the buttons.
+        text.right = std::max(text.right, r.right);
     }
-    pDC->DrawText(pellix::panes::TranslatedText(kLoadedText), &text, DT_LEFT | DT_TOP);
-    text.top += 60;
-    pDC->SelectObject(&m_fontText);
-    pDC->DrawText(pellix::panes::TranslatedText(kChoiceText), &text, DT_LEFT | DT_TOP);
+    std::array<TextPlace, 2> places{{
+        {pellix::panes::TranslatedText(kLoadedText), &m_fontHeading, text, kFormat},
+        {pellix::panes::TranslatedText(kChoiceText), &m_fontText, text, kFormat},
+    }};
+    int top = text.top;
+    for (TextPlace& place : places) {
+        CFont* old = pDC->SelectObject(place.font);
+        CRect need(text.left, top, text.right, top);
+        pDC->DrawText(place.text, &need, kFormat | DT_CALCRECT);
+        pDC->SelectObject(old);
+        place.rect = CRect(text.left, top, text.right, need.bottom);
+        // The note keeps its distance below a heading of one line, and moves down under two.
+        top = std::max(top + 60, static_cast<int>(need.bottom) + 20);
+    }
+    return places;
+}
+
+void CLockOnlyHAView::OnDraw(CDC* pDC)
+{
+    if (m_bmpHomework.GetSafeHandle())
+        m_bmpHomework.DrawBitmap(pDC, CPoint(10, 10), CSize(400, 400));
+    CFont* old = pDC->SelectObject(&m_fontHeading);
+    for (TextPlace& place : PlaceTexts(pDC)) {
+        pDC->SelectObject(place.font);
+        pDC->DrawText(place.text, &place.rect, place.format);
+    }
     pDC->SelectObject(old);
 }
 

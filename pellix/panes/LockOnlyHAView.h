@@ -5,6 +5,8 @@
 #include "pellix/panes/AbstractRightView.h"
 #include "platform/ui/ui.h"
 
+#include <array>
+
 class CLockOnlyHAView : public CFormView, public CAbstractRightView {
     DECLARE_DYNCREATE(CLockOnlyHAView)
 public:
@@ -13,6 +15,16 @@ public:
 
     ~CLockOnlyHAView() override;
     CWnd* GetView() override { return this; }
+
+    // Where the heading and the note go, in the fonts they are drawn in: from the buttons' left
+    // edge to the client's right edge, wrapped at words, the note below the heading.
+    struct TextPlace {
+        CString text;
+        CFont* font;
+        CRect rect;
+        UINT format;
+    };
+    std::array<TextPlace, 2> PlaceTexts(CDC* pDC);
 
 protected:
     CLockOnlyHAView();

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QListView>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QPixmap>
 #include <QPointer>
@@ -283,7 +284,7 @@ public:
         TreeState& s = t->state;
         s.retiredEdit.reset();
         auto edit = std::make_unique<CEdit>();
-        const QRect r = EditorRect(option);
+        const QRect r = EditorRect(option, index);
         if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), self, 1))
             return nullptr;
         edit->SetWindowText(FromQt(item->text(0)));
@@ -309,9 +310,9 @@ public:
         else
             item->setText(0, now);
     }
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        editor->setGeometry(EditorRect(option));
+        editor->setGeometry(EditorRect(option, index));
         editor->raise();
     }
     void destroyEditor(QWidget* editor, const QModelIndex&) const override
@@ -324,9 +325,15 @@ public:
     }
 
 private:
-    QRect EditorRect(const QStyleOptionViewItem& option) const
+    // Right of the node's picture, where its text starts, as on Windows.
+    QRect EditorRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         QRect r = option.rect;
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QRect text = m_tree->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, m_tree);
+        if (text.isValid() && text.left() > r.left() && text.left() < r.right())
+            r.setLeft(text.left() - 2);
         r.moveTopLeft(m_tree->viewport()->mapTo(m_tree, r.topLeft()));
         return r;
     }
@@ -1192,7 +1199,7 @@ public:
         ListState& s = t->state;
         s.retiredEdit.reset();
         auto edit = std::make_unique<CEdit>();
-        const QRect r = EditorRect(option);
+        const QRect r = EditorRect(option, index);
         if (!edit->Create(WS_CHILD | WS_BORDER | ES_AUTOHSCROLL, CRect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), self, 1))
             return nullptr;
         const CString text = FromQt(item->text(0));
@@ -1234,9 +1241,9 @@ public:
     // The text was put in when the edit was made (the parent may have changed it since).
     void setEditorData(QWidget*, const QModelIndex&) const override {}
     void setModelData(QWidget*, QAbstractItemModel*, const QModelIndex&) const override { EndLabelEdit(m_list, false); }
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        editor->setGeometry(EditorRect(option));
+        editor->setGeometry(EditorRect(option, index));
         editor->raise();
     }
     void destroyEditor(QWidget* editor, const QModelIndex&) const override
@@ -1250,14 +1257,21 @@ public:
 
 private:
     // The label's rectangle in the list, from the view that edits (report or icon view); in
-    // icon mode the edit covers the text under the picture.
-    QRect EditorRect(const QStyleOptionViewItem& option) const
+    // icon mode the edit covers the text under the picture, in report mode it starts where the
+    // text does, right of the row's picture, as the label's rectangle does on Windows.
+    QRect EditorRect(const QStyleOptionViewItem& option, const QModelIndex& index) const
     {
         const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
         QRect r = option.rect;
         if (view == m_list->icons) {
             const int h = option.fontMetrics.height() + 6;
             r = QRect(r.left(), r.bottom() - h + 1, r.width(), h);
+        } else if (view) {
+            QStyleOptionViewItem item = option;
+            initStyleOption(&item, index);
+            const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &item, view);
+            if (text.isValid() && text.left() > r.left() && text.left() < r.right())
+                r.setLeft(text.left() - 2);
         }
         if (view)
             r.moveTopLeft(view->viewport()->mapTo(m_list, r.topLeft()));

@@ -17,6 +17,8 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QPushButton>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <atomic>
@@ -443,10 +445,54 @@ void DDV_MinMaxFloat(CDataExchange* pDX, const float& value, float minVal, float
 // CDialog
 
 namespace {
+
+// A modal dialog on Windows disables its owner only: a window opened while it runs (the help page
+// behind a dialog's "Hilfe" button) still takes clicks and keys. Qt blocks every window outside an
+// application-modal one except its transient children, so a modeless dialog shown meanwhile is made
+// transient to the modal dialog on top, and goes back to its own parent's window when that ends.
+void KeepUsableUnderModal(QWidget* w)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!w->isWindow() || w->isModal())
+        return;
+    QWindow* own = w->windowHandle();
+    QWidget* parent = w->parentWidget();
+    QWindow* home = parent ? parent->window()->windowHandle() : nullptr;
+    QWindow* top = modal && modal != w ? modal->windowHandle() : nullptr;
+    // The owner of the modal dialog stays blocked, as its owner stays disabled on Windows.
+    if (top && own && own->isAncestorOf(top, QWindow::IncludeTransients))
+        return;
+    if (!own || own->transientParent() == (top ? top : home))
+        return;
+    own->setTransientParent(top ? top : home);
+    // A modal window that is not one of ours (a message box) hands the dialog back as it goes.
+    if (top)
+        QObject::connect(top, &QWindow::visibleChanged, w, [w](bool visible) {
+            if (!visible)
+                QTimer::singleShot(0, w, [w] { KeepUsableUnderModal(w); });
+        }, Qt::SingleShotConnection);
+}
+
 class DialogWidget final : public Hooked<QDialog> {
 public:
     using Hooked<QDialog>::Hooked;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        Hooked<QDialog>::showEvent(e);
+        KeepUsableUnderModal(this);
+    }
 };
+
+// The modeless dialogs on screen, after a modal dialog came or went.
+void KeepModelessDialogsUsable()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<DialogWidget*>(w) && w->isVisible())
+            KeepUsableUnderModal(w);
+}
+
 } // namespace
 
 CDialog::CDialog() = default;
@@ -599,7 +645,9 @@ INT_PTR CDialog::DoModal()
         if (dlg) {
             dlg->setWindowModality(Qt::ApplicationModal);
             QPointer<QDialog> guard(dlg);
+            QTimer::singleShot(0, dlg, [] { KeepModelessDialogsUsable(); });
             dlg->exec();
+            KeepModelessDialogsUsable();
         }
     }
     int result = m_nModalResult;

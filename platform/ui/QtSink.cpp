@@ -150,7 +150,9 @@ void QtMessageSink::RestoreWaitCursor()
 
 namespace {
 
-// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)".
+// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)". Qt reads the patterns from
+// the name's last brackets, so a name that already ends with its patterns ("Text (*.txt)|*.txt")
+// shows them once, not twice.
 QString QtFilter(const CString& filter)
 {
     QStringList parts = ToQt(filter).split(u'|');
@@ -158,9 +160,17 @@ QString QtFilter(const CString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
-        QString pats = parts[i + 1];
+        const QString given = parts[i + 1];
+        QString pats = given;
         pats.replace(u';', u' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
+        QString name = parts[i].trimmed();
+        for (const QString& tail : {QStringLiteral("(%1)").arg(given), QStringLiteral("(%1)").arg(pats)})
+            if (name.endsWith(tail)) {
+                name.chop(tail.size());
+                name = name.trimmed();
+                break;
+            }
+        out << QStringLiteral("%1 (%2)").arg(name, pats);
     }
     return out.join(QStringLiteral(";;"));
 }

@@ -251,4 +251,36 @@ TEST_F(PaneTest, PrintPictureFitsAndCentres)
     EXPECT_EQ(page.pixelColor(100, 180), QColor(Qt::white));
 }
 
+TEST_F(PaneTest, HomeworkLockTextsAreWholeBesideThePictureAndAboveTheButtons)
+{
+    // Panes as the main window gives them on screens 1280 and 1024 pixels wide.
+    for (int width : {1280, 1024}) {
+        SCOPED_TRACE(width);
+        Make("CLockOnlyHAView", CSize(width, 700));
+        auto* lock = dynamic_cast<CLockOnlyHAView*>(Right());
+        ASSERT_NE(lock, nullptr);
+        CRect client, later;
+        lock->GetClientRect(&client);
+        lock->GetDlgItem(CLockOnlyHAView::kLater)->GetWindowRect(&later);
+        lock->ScreenToClient(&later);
+        CClientDC dc(lock);
+        int below = 0;
+        for (const auto& place : lock->PlaceTexts(&dc)) {
+            SCOPED_TRACE(place.text.GetString());
+            // The text in its font and format takes no more than its place.
+            CFont* old = dc.SelectObject(place.font);
+            CRect need(place.rect.left, place.rect.top, place.rect.right, place.rect.top);
+            dc.DrawText(place.text, &need, place.format | DT_CALCRECT);
+            dc.SelectObject(old);
+            EXPECT_LE(need.right, place.rect.right);
+            EXPECT_LE(need.bottom, place.rect.bottom);
+            EXPECT_LE(place.rect.right, client.right);
+            EXPECT_GE(place.rect.left, 410); // right of the homework picture
+            EXPECT_GE(place.rect.top, below);
+            below = place.rect.bottom;
+        }
+        EXPECT_LE(below, later.top);
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include <QTimer>
 #include <QImage>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -402,6 +404,102 @@ TEST_F(DialogFixture, CtlColorReachesSubclassedControlsAndLeavesDisabledOnesGrey
     EXPECT_NE(off.color(QPalette::Disabled, QPalette::WindowText), QColor(0, 0, 255));
     check.UnsubclassWindow();
     dlg.DestroyWindow();
+}
+
+// What Qt last told a window: blocked by a modal window or not.
+struct BlockWatch : QObject {
+    bool blocked = false;
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::WindowBlocked)
+            blocked = true;
+        else if (e->type() == QEvent::WindowUnblocked)
+            blocked = false;
+        return false;
+    }
+    void Watch(CDialog& dlg)
+    {
+        dlg.GetWidget()->winId();
+        dlg.GetWidget()->windowHandle()->installEventFilter(this);
+    }
+};
+
+std::shared_ptr<DialogTemplate> HelpPageTemplate()
+{
+    auto t = std::make_shared<DialogTemplate>();
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+    t->cx = 120;
+    t->cy = 60;
+    t->caption = "Hilfe";
+    t->items = {DialogItem("BUTTON", "Drucken", IDOK, 7, 40, 50, 14, WS_VISIBLE | WS_TABSTOP)};
+    return t;
+}
+
+// A help page opened before a modal dialog or from its button takes input while the dialog runs,
+// as the owner's other windows do on Windows; a modal dialog opened from a window still blocks it.
+TEST_F(DialogFixture, ModelessWindowsTakeInputWhileAModalDialogRunsExceptItsOwner)
+{
+    CDialog before, during;
+    ASSERT_TRUE(before.CreateIndirect(*HelpPageTemplate(), nullptr));
+    before.ShowWindow(SW_SHOW);
+    BlockWatch beforeWatch, duringWatch;
+    beforeWatch.Watch(before);
+    bool beforeBlocked = true, duringBlocked = true;
+    SettingsDlg modal;
+    modal.SetTemplate(SettingsTemplate());
+    modal.onInit = [&](SettingsDlg* d) {
+        QTimer::singleShot(0, [&, d] {
+            ASSERT_TRUE(during.CreateIndirect(*HelpPageTemplate(), nullptr));
+            duringWatch.Watch(during);
+            during.ShowWindow(SW_SHOW);
+            QTimer::singleShot(0, [&, d] {
+                beforeBlocked = beforeWatch.blocked;
+                duringBlocked = duringWatch.blocked;
+                d->EndDialog(IDCANCEL);
+            });
+        });
+    };
+    EXPECT_EQ(modal.DoModal(), IDCANCEL);
+    EXPECT_FALSE(beforeBlocked);
+    EXPECT_FALSE(duringBlocked);
+    EXPECT_FALSE(beforeWatch.blocked);
+    EXPECT_FALSE(duringWatch.blocked);
+
+    // A modal dialog of the help page itself (its print dialog) blocks the page.
+    SettingsDlg owned;
+    owned.SetTemplate(SettingsTemplate());
+    owned.m_pParentWnd = &during;
+    bool ownerBlocked = false;
+    owned.onInit = [&](SettingsDlg* d) {
+        QTimer::singleShot(0, [&, d] {
+            QTimer::singleShot(0, [&, d] {
+                ownerBlocked = duringWatch.blocked;
+                d->EndDialog(IDCANCEL);
+            });
+        });
+    };
+    EXPECT_EQ(owned.DoModal(), IDCANCEL);
+    EXPECT_TRUE(ownerBlocked);
+    EXPECT_FALSE(duringWatch.blocked);
+
+    // Under a modal window of the toolkit's own (a message box) too; the page is handed back
+    // to its own parent when the box goes.
+    during.ShowWindow(SW_HIDE);
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &box, [&] {
+        during.ShowWindow(SW_SHOW);
+        QTimer::singleShot(0, &box, [&] {
+            duringBlocked = duringWatch.blocked;
+            box.reject();
+        });
+    });
+    box.exec();
+    EXPECT_FALSE(duringBlocked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(during.GetWidget()->windowHandle()->transientParent(), nullptr);
+    before.DestroyWindow();
+    during.DestroyWindow();
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ImageList.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
@@ -214,6 +216,43 @@ TEST_F(ListLabelEdit, KeysReachTheParentBeforeTheList)
     ASSERT_NE(edit, nullptr);
     Key(edit->GetWidget(), Qt::Key_Delete);
     EXPECT_EQ(dlg.notices, (std::vector<Notice>{{LVN_BEGINLABELEDIT, 0, "Katze", 0}}));
+}
+
+// The edit sits on the label, right of the row's picture, in a list and in a tree: it covered
+// the picture of a book being renamed.
+TEST_F(ListLabelEdit, TheEditStartsRightOfThePicture)
+{
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::blue);
+    CImageList images;
+    ASSERT_TRUE(images.Create(16, 16, ILC_COLOR32, 1, 1));
+    ASSERT_EQ(images.Add(picture), 0);
+    dlg.list.InsertColumn(0, "Buchtitel", LVCFMT_LEFT, 150);
+    dlg.list.SetImageList(&images, LVSIL_SMALL);
+    dlg.list.SetItemImage(0, 0);
+    CRect row;
+    ASSERT_TRUE(dlg.list.GetItemRect(0, &row, LVIR_BOUNDS));
+    CEdit* edit = dlg.list.EditLabel(0);
+    ASSERT_NE(edit, nullptr);
+    CRect at;
+    edit->GetWindowRect(&at);
+    dlg.list.ScreenToClient(&at);
+    EXPECT_GE(at.left, row.left + 16);
+    EXPECT_LE(at.right, row.left + 150 + 1);
+    Key(edit->GetWidget(), Qt::Key_Escape);
+
+    CTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS, CRect(0, 0, 200, 100), &dlg, 1602));
+    tree.SetImageList(&images, TVSIL_NORMAL);
+    HTREEITEM node = tree.InsertItem("Ordner", 0, 0);
+    CRect nodeRect;
+    ASSERT_TRUE(tree.GetItemRect(node, &nodeRect, FALSE));
+    ASSERT_TRUE(tree.EditLabel(node));
+    ASSERT_NE(tree.GetEditControl(), nullptr);
+    tree.GetEditControl()->GetWindowRect(&at);
+    tree.ScreenToClient(&at);
+    EXPECT_GE(at.left, nodeRect.left + 16);
+    tree.DestroyWindow();
 }
 
 } // namespace

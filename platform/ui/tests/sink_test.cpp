@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -190,6 +191,36 @@ TEST(Sink, TheQtColourDialogCarriesTheCustomColoursBothWays)
     EXPECT_EQ(seen, QColor(5, 10, 15));
     EXPECT_EQ(custom[7], RGB(10, 20, 30));
     EXPECT_EQ(custom[8], RGB(8, 16, 24));
+}
+
+TEST(Sink, TheQtFileDialogShowsEachFilterWithItsPatternsOnce)
+{
+    struct Case {
+        const char* filter;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"Text|*.txt;*.log|Alle|*.*||", {"Text (*.txt *.log)", "Alle (*.*)"}},
+        {"Hausaufgaben (*.hal)|*.hal||", {"Hausaufgaben (*.hal)"}},
+        {"Texte (*.txt;*.log)|*.txt;*.log|", {"Texte (*.txt *.log)"}},
+        {"Texte (*.txt *.log)|*.txt;*.log|", {"Texte (*.txt *.log)"}},
+        {"Bilder (Fotos)|*.jpg||", {"Bilder (Fotos) (*.jpg)"}},
+    };
+    pellix::ui::QtDialogSink qt;
+    for (const Case& c : cases) {
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            if (auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                seen = dlg->nameFilters();
+                dlg->reject();
+            }
+        });
+        pellix::ui::FileDialogRequest r;
+        r.title = "Open";
+        r.filter = c.filter;
+        EXPECT_FALSE(qt.FileDialog(nullptr, r).has_value());
+        EXPECT_EQ(seen.join(";;").toStdString(), c.shown.join(";;").toStdString()) << c.filter;
+    }
 }
 
 } // namespace
