@@ -1,7 +1,9 @@
 // The program's start beside a bare Qt main window, each started as a new process the same way on
 // a scratch home that holds the demo library: the time from before the process is made to the
 // first painted main window (both report it through PELLIX_STARTUP_FD), and the program's peak
-// resident memory once a book of the tree is selected.
+// resident memory once a book of the tree is selected and its pane has been filled and painted.
+// The program's measured starts open the profile that a first start, closed as a learner closes
+// it, has saved.
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -75,6 +77,15 @@ public:
         ::waitpid(pid, &status, 0);
     }
 
+    bool HasProfile() const
+    {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(m_dir.dir, ec), end; !ec && it != end; it.increment(ec))
+            if (it->path().extension() == ".pdt" && it->is_regular_file(ec))
+                return true;
+        return false;
+    }
+
     pid_t Spawn(std::vector<std::string> args, const std::map<std::string, std::string>& extra) const
     {
         std::vector<std::string> env = Environment(extra);
@@ -112,8 +123,15 @@ long PeakKb(pid_t pid)
     return 0;
 }
 
+// What a start waits for after the first paint.
+enum class After {
+    Nothing, // ended at once
+    Book,    // a book selected and its pane shown ("book"), then ended
+    Close,   // the window closed by the program itself, which then ends on its own
+};
+
 // Starts the program, waits for its reports ("painted", then "book" when asked) and ends it.
-Started StartOnce(const Home& home, const char* program, bool selectBook)
+Started StartOnce(const Home& home, const char* program, After after)
 {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
@@ -122,8 +140,10 @@ Started StartOnce(const Home& home, const char* program, bool selectBook)
     const int childFd = ::fcntl(fds[1], F_DUPFD, 10);
     ::close(fds[1]);
     std::map<std::string, std::string> extra{{"PELLIX_STARTUP_FD", std::to_string(childFd)}};
-    if (selectBook)
+    if (after == After::Book)
         extra["PELLIX_STARTUP_SELECT"] = "book";
+    else if (after == After::Close)
+        extra["PELLIX_STARTUP_SELECT"] = "close";
     const auto begin = std::chrono::steady_clock::now();
     const pid_t pid = home.Spawn({program}, extra);
     ::close(childFd);
@@ -139,31 +159,40 @@ Started StartOnce(const Home& home, const char* program, bool selectBook)
         if (!painted && received.find("painted\n") != std::string::npos) {
             painted = true;
             result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-            if (!selectBook)
+            if (after == After::Nothing)
                 break;
         }
-        if (selectBook && (received.find("book\n") != std::string::npos))
+        if (after == After::Book && (received.find("book\n") != std::string::npos))
             break;
     }
     ::close(fds[0]);
     if (pid > 0) {
         result.peakKb = PeakKb(pid);
-        ::kill(pid, SIGTERM);
+        if (after != After::Close)
+            ::kill(pid, SIGTERM);
         int status = 0;
         ::waitpid(pid, &status, 0);
     }
-    result.complete = painted && (!selectBook || received.find("\nbook\n") != std::string::npos);
+    result.complete = painted && (after != After::Book || received.find("\nbook\n") != std::string::npos);
     return result;
 }
 
-void Measure(benchmark::State& state, const char* program, bool selectBook)
+void Measure(benchmark::State& state, const char* program, After after)
 {
     const Home home;
-    // The first start makes the profile; the measured ones open it, as every later start does.
-    StartOnce(home, program, false);
+    if (program == std::string(PELLIX_PROGRAM)) {
+        // The first start makes the profile and saves it as the window closes; the measured ones
+        // open it, as every later start does.
+        if (!StartOnce(home, program, After::Close).complete || !home.HasProfile()) {
+            state.SkipWithError("the first start left no profile");
+            return;
+        }
+    } else {
+        StartOnce(home, program, After::Nothing);
+    }
     long peak = 0;
     for (auto _ : state) {
-        const Started s = StartOnce(home, program, selectBook);
+        const Started s = StartOnce(home, program, after);
         if (!s.complete) {
             state.SkipWithError("the program did not report its window");
             break;
@@ -176,17 +205,17 @@ void Measure(benchmark::State& state, const char* program, bool selectBook)
 
 void BM_BareQtWindowStart(benchmark::State& state)
 {
-    Measure(state, BARE_WINDOW, false);
+    Measure(state, BARE_WINDOW, After::Nothing);
 }
 
 void BM_PellixStart(benchmark::State& state)
 {
-    Measure(state, PELLIX_PROGRAM, false);
+    Measure(state, PELLIX_PROGRAM, After::Nothing);
 }
 
 void BM_PellixStartWithBookSelected(benchmark::State& state)
 {
-    Measure(state, PELLIX_PROGRAM, true);
+    Measure(state, PELLIX_PROGRAM, After::Book);
 }
 
 } // namespace

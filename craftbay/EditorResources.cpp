@@ -203,16 +203,16 @@ const bool g_registered = [] {
     pellix::ui::RegisterDialogTemplate(module, I::kFragenEditorDialog, FragenEditorTemplate());
     pellix::ui::RegisterDialogTemplate(module, I::kEditFrageDialog, EditFrageTemplate());
     pellix::ui::RegisterDialogTemplate(module, I::kAntwortDialog, AntwortTemplate());
-    pellix::ui::AddIconResource(module, 662, Badge(QColor(120, 120, 120), Dash));
-    pellix::ui::AddIconResource(module, 656, Badge(QColor(120, 120, 120), Bar));
-    pellix::ui::AddIconResource(module, 633, Badge(QColor(210, 40, 40), Cross));
-    pellix::ui::AddIconResource(module, 667, Badge(QColor(40, 150, 60), Pencil));
-    pellix::ui::AddIconResource(module, 665, Badge(QColor(150, 150, 150), Tick));
-    pellix::ui::AddIconResource(module, 666, Badge(QColor(40, 110, 200), Pencil));
-    pellix::ui::AddIconResource(module, 1505, Badge(QColor(220, 160, 20), Bar));
-    pellix::ui::AddIconResource(module, 1506, Badge(QColor(90, 170, 230), Question));
-    pellix::ui::AddIconResource(module, I::kRightAnswerIcon, Badge(QColor(40, 150, 60), Tick));
-    pellix::ui::AddIconResource(module, I::kWrongAnswerIcon, Badge(QColor(210, 40, 40), Cross));
+    pellix::ui::AddIconResource(module, 662, [] { return Badge(QColor(120, 120, 120), Dash); });
+    pellix::ui::AddIconResource(module, 656, [] { return Badge(QColor(120, 120, 120), Bar); });
+    pellix::ui::AddIconResource(module, 633, [] { return Badge(QColor(210, 40, 40), Cross); });
+    pellix::ui::AddIconResource(module, 667, [] { return Badge(QColor(40, 150, 60), Pencil); });
+    pellix::ui::AddIconResource(module, 665, [] { return Badge(QColor(150, 150, 150), Tick); });
+    pellix::ui::AddIconResource(module, 666, [] { return Badge(QColor(40, 110, 200), Pencil); });
+    pellix::ui::AddIconResource(module, 1505, [] { return Badge(QColor(220, 160, 20), Bar); });
+    pellix::ui::AddIconResource(module, 1506, [] { return Badge(QColor(90, 170, 230), Question); });
+    pellix::ui::AddIconResource(module, I::kRightAnswerIcon, [] { return Badge(QColor(40, 150, 60), Tick); });
+    pellix::ui::AddIconResource(module, I::kWrongAnswerIcon, [] { return Badge(QColor(210, 40, 40), Cross); });
     return true;
 }();
 

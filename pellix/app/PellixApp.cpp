@@ -17,6 +17,7 @@
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixModule.h"
 #include "pellix/app/StartupProbe.h"
+#include "pellix/books/BookView.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
@@ -54,6 +55,16 @@ bool SelectFirstBookForProbe()
                 if (tree->GetBookIndex(book) >= 0)
                     return ctrl.SelectItem(book) != FALSE;
     return false;
+}
+
+// Whether the pane beside the tree shows the selected book, its chapters listed.
+bool BookShownForProbe()
+{
+    CPellixApp* app = PellixApp();
+    CLeftView* tree = app ? app->GetLeftView() : nullptr;
+    auto* pane = tree ? dynamic_cast<CBookView*>(tree->GetRightPane()) : nullptr;
+    return pane && pane->m_TextList.m_nBookIndex >= 0 &&
+           pane->m_TextList.m_nBookIndex == tree->GetBookIndex(tree->GetCurrentItem());
 }
 
 } // namespace
@@ -437,7 +448,7 @@ BOOL CPellixApp::InitInstance()
     CRichEditCtrlGS::SetPageTitle(CStringEx(61536));
     CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);
     AfxInitRichEdit2();
-    pellix::app::InstallStartupProbe(m_pMainWnd, &SelectFirstBookForProbe);
+    pellix::app::InstallStartupProbe(m_pMainWnd, {&SelectFirstBookForProbe, &BookShownForProbe});
     return TRUE;
 }
 

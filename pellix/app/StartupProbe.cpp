@@ -1,5 +1,6 @@
 #include "pellix/app/StartupProbe.h"
 
+#include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -19,8 +20,10 @@ namespace {
 
 class PaintWatcher : public QObject {
 public:
-    PaintWatcher(QWidget* window, int fd, bool wantBook, bool (*selectBook)())
-        : QObject(qApp), m_window(window), m_fd(fd), m_wantBook(wantBook), m_selectBook(selectBook)
+    enum class Goal { Paint, Book, Close };
+
+    PaintWatcher(QWidget* window, int fd, Goal goal, StartupProbeHooks hooks)
+        : QObject(qApp), m_window(window), m_fd(fd), m_goal(goal), m_hooks(hooks)
     {
     }
 
@@ -42,19 +45,36 @@ private:
     void Painted()
     {
         m_pending = false;
-        if (m_stage == 0) {
+        switch (m_stage) {
+        case Stage::FirstPaint:
             Write("painted\n");
-            m_stage = 1;
-            if (!m_wantBook)
+            if (m_goal == Goal::Close) {
+                Done();
+                if (CWnd* main = AfxGetMainWnd())
+                    main->PostMessage(WM_CLOSE, 0, 0);
+                return;
+            }
+            if (m_goal != Goal::Book)
                 return Done();
-            if (!m_selectBook || !m_selectBook()) {
+            if (!m_hooks.selectBook || !m_hooks.bookShown || !m_hooks.selectBook()) {
                 Write("nobook\n");
                 return Done();
             }
+            m_stage = Stage::BookSelected;
             return;
+        case Stage::BookSelected:
+            // The pane is made and filled through a posted message after the selection; the
+            // report waits for it and for a paint that comes after it.
+            if (!m_hooks.bookShown())
+                return;
+            m_stage = Stage::BookShown;
+            if (m_window)
+                m_window->update();
+            return;
+        case Stage::BookShown:
+            Write("book\n");
+            return Done();
         }
-        Write("book\n");
-        Done();
     }
     void Write(const char* text)
     {
@@ -70,15 +90,15 @@ private:
 
     QPointer<QWidget> m_window;
     int m_fd;
-    bool m_wantBook;
-    bool (*m_selectBook)();
+    Goal m_goal;
+    StartupProbeHooks m_hooks;
     bool m_pending = false;
-    int m_stage = 0;
+    enum class Stage { FirstPaint, BookSelected, BookShown } m_stage = Stage::FirstPaint;
 };
 
 } // namespace
 
-void InstallStartupProbe(CWnd* mainWnd, bool (*selectBook)())
+void InstallStartupProbe(CWnd* mainWnd, StartupProbeHooks hooks)
 {
     const char* fdText = std::getenv("PELLIX_STARTUP_FD");
     if (!fdText || !*fdText || !mainWnd || !mainWnd->GetWidget() || !qApp)
@@ -87,8 +107,12 @@ void InstallStartupProbe(CWnd* mainWnd, bool (*selectBook)())
     if (fd <= 2)
         return;
     const char* select = std::getenv("PELLIX_STARTUP_SELECT");
-    const bool wantBook = select && std::string(select) == "book";
-    qApp->installEventFilter(new PaintWatcher(mainWnd->GetWidget()->window(), fd, wantBook, selectBook));
+    const std::string goal = select ? select : "";
+    qApp->installEventFilter(new PaintWatcher(mainWnd->GetWidget()->window(), fd,
+                                              goal == "book"    ? PaintWatcher::Goal::Book
+                                              : goal == "close" ? PaintWatcher::Goal::Close
+                                                                : PaintWatcher::Goal::Paint,
+                                              hooks));
 }
 
 } // namespace pellix::app

@@ -138,8 +138,9 @@ void AddBookTreeResources(HINSTANCE module)
     for (int kind : kBookTreeIcons) {
         if (kind == kBookRead || kind == kBookLast || kind == kBookNew || kind == kBookPlain || kind == kNoTexts)
             continue;
-        pellix::ui::AddIconResource(module, static_cast<UINT>(kind),
-                                    {PaintBookTreeIcon(kind, 20), PaintBookTreeIcon(kind, 40)});
+        pellix::ui::AddIconResource(module, static_cast<UINT>(kind), [kind] {
+            return std::vector<QImage>{PaintBookTreeIcon(kind, 20), PaintBookTreeIcon(kind, 40)};
+        });
     }
     pellix::AddStrings(module, {
         {61215, "Kapitel"},

@@ -134,8 +134,11 @@ const struct RewardResources {
         using namespace pellix::reading;
         // 2255, the story not begun, is the one "nothing yet" picture the word-list tree brings.
         for (UINT icon : {kIconCurrentStory, kIconStoryComplete})
-            pellix::ui::AddIconResource(module, icon, {StoryIcon(32, icon), StoryIcon(20, icon), StoryIcon(16, icon)});
-        pellix::ui::AddIconResource(module, kIconPoint, {PointIcon(32), PointIcon(24), PointIcon(16)});
+            pellix::ui::AddIconResource(module, icon, [icon] {
+                return std::vector<QImage>{StoryIcon(32, icon), StoryIcon(20, icon), StoryIcon(16, icon)};
+            });
+        pellix::ui::AddIconResource(module, kIconPoint,
+                                    [] { return std::vector<QImage>{PointIcon(32), PointIcon(24), PointIcon(16)}; });
     }
 } registrar;
 

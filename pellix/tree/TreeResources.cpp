@@ -260,8 +260,9 @@ QImage PaintNodeIcon(int kind, int size)
 void AddTreeResources(HINSTANCE module)
 {
     for (const NodeIcon& icon : kNodeIcons)
-        pellix::ui::AddIconResource(module, static_cast<UINT>(icon.kind),
-                                    {PaintNodeIcon(icon.kind, 25), PaintNodeIcon(icon.kind, 50)});
+        pellix::ui::AddIconResource(module, static_cast<UINT>(icon.kind), [kind = icon.kind] {
+            return std::vector<QImage>{PaintNodeIcon(kind, 25), PaintNodeIcon(kind, 50)};
+        });
     pellix::AddStrings(module, {
         {21242, "Suche Hausaufgaben ..."},
         {21243, "Dieses Hausaufgabenformat wird nicht länger unterstützt."},

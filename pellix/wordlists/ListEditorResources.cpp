@@ -168,8 +168,9 @@ const struct ListEditorResources {
         pellix::ui::RegisterDialogTemplate(module, CListEditorView::IDD, EditorTemplate());
         for (int icon : {kIconEditor, kIconList, kIconPractised, kIconLastList, kIconFolder, kIconHomeworkFolder,
                          kIconCardBoxFolder, kIconPlaceholder})
-            pellix::ui::AddIconResource(module, static_cast<UINT>(icon),
-                                        {PaintListIcon(icon, 20), PaintListIcon(icon, 32), PaintListIcon(icon, 40)});
+            pellix::ui::AddIconResource(module, static_cast<UINT>(icon), [icon] {
+                return std::vector<QImage>{PaintListIcon(icon, 20), PaintListIcon(icon, 32), PaintListIcon(icon, 40)};
+            });
         pellix::AddTypedResource<QImage>(module, pellix::ResourceKind::Cursor, CTreeWortListCtrl::kNoDropCursor,
                                          std::make_shared<const QImage>(pellix::ui::NoDropCursorImage()));
     }

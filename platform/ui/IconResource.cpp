@@ -4,14 +4,50 @@
 #include "platform/ui/Cursor.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
 
 namespace pellix::ui {
 
-void AddIconResource(HINSTANCE module, UINT id, std::vector<QImage> sizes)
+namespace {
+
+void DropNullImages(std::vector<QImage>& sizes)
 {
     sizes.erase(std::remove_if(sizes.begin(), sizes.end(), [](const QImage& i) { return i.isNull(); }), sizes.end());
+}
+
+// An icon set painted once, by whichever lookup comes first.
+class PaintedIcon {
+public:
+    explicit PaintedIcon(std::function<std::vector<QImage>()> paint) : m_paint(std::move(paint)) {}
+
+    const std::vector<QImage>& Sizes() const
+    {
+        std::call_once(m_once, [this] {
+            if (m_paint)
+                m_sizes = m_paint();
+            DropNullImages(m_sizes);
+        });
+        return m_sizes;
+    }
+
+private:
+    std::function<std::vector<QImage>()> m_paint;
+    mutable std::once_flag m_once;
+    mutable std::vector<QImage> m_sizes;
+};
+
+} // namespace
+
+void AddIconResource(HINSTANCE module, UINT id, std::vector<QImage> sizes)
+{
+    DropNullImages(sizes);
     AddTypedResource<IconImages>(module, ResourceKind::Icon, id, std::make_shared<const IconImages>(IconImages{std::move(sizes)}));
+}
+
+void AddIconResource(HINSTANCE module, UINT id, std::function<std::vector<QImage>()> paint)
+{
+    AddTypedResource<PaintedIcon>(module, ResourceKind::Icon, id, std::make_shared<const PaintedIcon>(std::move(paint)));
 }
 
 std::vector<QImage> FindIconImages(HINSTANCE module, UINT id)
@@ -23,6 +59,8 @@ std::vector<QImage> FindIconImages(HINSTANCE module, UINT id)
     std::vector<QImage> out;
     if (auto set = FindTypedResource<IconImages>(module, ResourceKind::Icon, id))
         out = set->sizes;
+    else if (auto painted = FindTypedResource<PaintedIcon>(module, ResourceKind::Icon, id))
+        out = painted->Sizes();
     else if (auto one = FindTypedResource<QImage>(module, ResourceKind::Icon, id); one && !one->isNull())
         out.push_back(*one);
     std::stable_sort(out.begin(), out.end(), [](const QImage& a, const QImage& b) {

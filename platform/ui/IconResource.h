@@ -4,6 +4,7 @@
 // sizes under the same kind and id, and LoadIcon takes either form.
 #include "platform/ui/UiTypes.h"
 
+#include <functional>
 #include <vector>
 
 #include <QImage>
@@ -18,6 +19,9 @@ struct IconImages {
     std::vector<QImage> sizes;
 };
 void AddIconResource(HINSTANCE module, UINT id, std::vector<QImage> sizes);
+// The same, painted at the first lookup: icons a library draws itself are then drawn when a
+// window shows them, not while the program's libraries load. `paint` may run on any thread.
+void AddIconResource(HINSTANCE module, UINT id, std::function<std::vector<QImage>()> paint);
 // The images of the icon `id` in that module (null: the first module of the chain that has it),
 // smallest first; empty when there is none.
 std::vector<QImage> FindIconImages(HINSTANCE module, UINT id);

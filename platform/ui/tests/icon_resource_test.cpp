@@ -23,6 +23,31 @@ QImage IconImage(HICON h, int cx, int cy)
     return pellix::ui::QtIconOf(h).pixmap(cx, cy).toImage();
 }
 
+// An icon registered with its painter is painted once, at the first lookup, and then found like
+// any other: smallest first, null images left out, also through the scaling loader.
+TEST(IconResource, PaintedIconIsPaintedOnceWhenFirstLookedUp)
+{
+    HINSTANCE module = pellix::RegisterResourceModule("icon_test_painted");
+    int painted = 0;
+    pellix::ui::AddIconResource(module, 40, [&painted] {
+        ++painted;
+        return std::vector<QImage>{Square(32, qRgb(255, 0, 0)), QImage(), Square(16, qRgb(0, 0, 255))};
+    });
+    EXPECT_EQ(painted, 0);
+    EXPECT_EQ(AfxFindResourceHandle(MAKEINTRESOURCE(40), RT_GROUP_ICON), module);
+    for (int lookup = 0; lookup < 2; ++lookup) {
+        const std::vector<QImage> sizes = pellix::ui::FindIconImages(nullptr, 40);
+        ASSERT_EQ(sizes.size(), 2u);
+        EXPECT_EQ(sizes[0].width(), 16);
+        EXPECT_EQ(sizes[1].width(), 32);
+    }
+    HICON h = nullptr;
+    ASSERT_EQ(LoadIconWithScaleDown(module, MAKEINTRESOURCEW(40), 20, 20, &h), S_OK);
+    EXPECT_EQ(IconImage(h, 20, 20).pixel(10, 10) & 0xFFFFFFu, qRgb(255, 0, 0) & 0xFFFFFFu);
+    EXPECT_EQ(painted, 1);
+    pellix::UnregisterResourceModule(module);
+}
+
 TEST(IconResource, ScaleDownTakesTheSmallestLargeEnoughImageOfThatModuleOnly)
 {
     HINSTANCE app = pellix::RegisterResourceModule("icon_test_app");
