@@ -10,8 +10,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstring>
@@ -150,17 +152,23 @@ void QtMessageSink::RestoreWaitCursor()
 
 namespace {
 
-// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)".
+// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)". The names are the
+// program's texts and shown in the interface's language; a name that already ends with its
+// patterns ("Pellix-Profil (*.pdt)") keeps them once.
 QString QtFilter(const CString& filter)
 {
-    QStringList parts = ToQt(filter).split(u'|');
+    const QStringList parts = ToQt(filter).split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
+        CString name = FromQt(parts[i]);
+        pellix::TranslateText(name);
+        const QString shown = ToQt(name);
         QString pats = parts[i + 1];
         pats.replace(u';', u' ');
-        out << QStringLiteral("%1 (%2)").arg(parts[i], pats);
+        const QString tail = QStringLiteral("(%1)").arg(pats);
+        out << (shown.endsWith(tail) ? shown : QStringLiteral("%1 %2").arg(shown, tail));
     }
     return out.join(QStringLiteral(";;"));
 }
@@ -188,6 +196,10 @@ std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogReq
     if (!r.defaultExt.IsEmpty())
         dlg.setDefaultSuffix(ToQt(r.defaultExt));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+    // Qt's own dialog cuts the size, type and date columns of its detail view to "Ver…nis".
+    if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return FromDiskPath(dlg.selectedFiles().front());

@@ -9,6 +9,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -190,6 +193,36 @@ TEST(Sink, TheQtColourDialogCarriesTheCustomColoursBothWays)
     EXPECT_EQ(seen, QColor(5, 10, 15));
     EXPECT_EQ(custom[7], RGB(10, 20, 30));
     EXPECT_EQ(custom[8], RGB(8, 16, 24));
+}
+
+// The file dialog shows the program's filter names in the interface's language, each with its
+// patterns once, and its detail columns as wide as their contents.
+TEST(Sink, FileDialogFiltersAreTranslatedAndNamedOnce)
+{
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "Pellix-Profil (*.pdt)")
+            text = "Pellix profile (*.pdt)";
+        else if (text == "Alle Dateien")
+            text = "All files";
+    });
+    QStringList filters;
+    bool columnsFit = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+            columnsFit = details->header()->sectionResizeMode(3) == QHeaderView::ResizeToContents;
+        dialog->reject();
+    });
+    pellix::ui::FileDialogRequest request;
+    request.filter = "Pellix-Profil (*.pdt)|*.pdt|Alle Dateien|*.*||";
+    pellix::ui::QtDialogSink sink;
+    EXPECT_FALSE(sink.FileDialog(nullptr, request).has_value());
+    pellix::SetTextTranslator(nullptr);
+    EXPECT_EQ(filters, QStringList({"Pellix profile (*.pdt)", "All files (*.*)"}));
+    EXPECT_TRUE(columnsFit);
 }
 
 } // namespace
