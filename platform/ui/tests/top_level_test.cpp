@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -53,6 +54,24 @@ TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
             EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), c.sizeButtons) << std::hex << c.style;
             EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint), c.sizeButtons) << std::hex << c.style;
         }
+        wnd.DestroyWindow();
+    }
+}
+
+// A popup with WS_BORDER and no title bar draws its thin frame itself; a plain popup has none.
+TEST(TopLevelWindows, BorderedPopupsDrawTheirFrame)
+{
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const QColor frameColour(GetRValue(frame), GetGValue(frame), GetBValue(frame));
+    for (DWORD style : {WS_POPUP | WS_BORDER, WS_POPUP | WS_BORDER | DS_MODALFRAME, DWORD(WS_POPUP)}) {
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, "PellixTopLevelTest", "w", style | WS_VISIBLE, CRect(10, 10, 110, 70), nullptr, 0));
+        pellix::ui::PumpMessages();
+        const QImage shot = wnd.GetWidget()->grab().toImage();
+        const bool bordered = (style & WS_BORDER) != 0;
+        for (QPoint edge : {QPoint(0, 0), QPoint(99, 30), QPoint(50, 59)})
+            EXPECT_EQ(shot.pixelColor(edge) == frameColour, bordered) << std::hex << style << " " << edge.x();
+        EXPECT_NE(shot.pixelColor(50, 30), frameColour);
         wnd.DestroyWindow();
     }
 }
