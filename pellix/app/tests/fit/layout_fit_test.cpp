@@ -217,6 +217,18 @@ struct Checker {
         for (size_t i = 0; i < children.size(); ++i)
             for (size_t j = i + 1; j < children.size(); ++j) {
                 CWnd *a = children[i], *b = children[j];
+                if (IsContainer(a) != IsContainer(b) && !IsOverlay(where, a->GetDlgCtrlID(), b->GetDlgCtrlID())) {
+                    // A control inside a group box keeps clear of the box's frame line.
+                    CWnd* box = IsContainer(a) ? a : b;
+                    CWnd* inside = box == a ? b : a;
+                    const CRect frame = RectIn(box, parent), r = RectIn(inside, parent);
+                    CRect inner = frame;
+                    inner.DeflateRect(2, 0, 2, 3); // the line is the box's last row but one
+                    CRect both;
+                    if (qobject_cast<QGroupBox*>(box->GetWidget()) && both.IntersectRect(frame, r) &&
+                        (r.left < inner.left || r.right > inner.right || r.bottom > inner.bottom))
+                        Fault(where, inside, "lies on the frame of group " + std::to_string(box->GetDlgCtrlID()));
+                }
                 if (IsContainer(a) || IsContainer(b))
                     continue;
                 CRect both;
