@@ -351,6 +351,10 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
     const CMapStringToPtr folders;
     add("new list folder", new CNewListFolderDlg(nullptr, folders));
     add("new word list", new CNewWortlisteDialog(nullptr));
+    auto* details = new CWortListDetailsDlg(nullptr, "", CPoint(0, 0), nullptr, nullptr, 0, "");
+    details->m_Liste.m_strBeschreibung = pellix::FromUtf8("Zahlwörter von eins bis zwölf für Kinder, die Zahlen lesen lernen");
+    details->m_Liste.m_strAnweisung = pellix::FromUtf8("Lies das Wort und zeige die Zahl mit den Fingern.");
+    add("word-list details", details);
     // The word-list exercises' instructions.
     add("task 1", new CAufgabeDialogT1T5(nullptr, nullptr));
     add("task 2", new CAufgabeDialogT2T6(nullptr, nullptr));
