@@ -7,22 +7,22 @@
 // run as the program runs them and measured once shown, and again after a click that changes
 // their texts. A pane is made in the real main window, as the tree's view switch makes it. Each
 // static text, button, check box and group box is measured with its own font: its text, wrapped
-// where the control wraps, must lie inside it.
+// where the control wraps, must lie inside it, and a control inside a group box clear of its frame.
 #include "../FrameTestSupport.h"
 
 #include "core/classes/app/Languages.h"
 #include "core/classes/app/MonitorDiagonalSelect.h"
+#include "core/classes/controls/MessageBoxDontShow.h"
+#include "core/classes/controls/MyFontDlg.h"
 #include "core/classes/text/TextPropDialog.h"
 #include "craftbay/FragenEditor.h"
 #include "craftbay/Segmentdialog.h"
+#include "outside/diagnose/AufgabenDialog.h"
 #include "outside/diagnose/ListDialogs.h"
 #include "pagewell/ExportAudioDataDlg.h"
-#include "pagewell/LesenFarben.h"
-#include "core/classes/controls/MessageBoxDontShow.h"
-#include "core/classes/controls/MyFontDlg.h"
-#include "outside/diagnose/AufgabenDialog.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
+#include "pagewell/LesenFarben.h"
 #include "pellix/app/AboutDlg.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/OptionDialog.h"
@@ -297,7 +297,7 @@ struct RunningDialog {
 
 TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
 {
-    // A reading's question with the demo books' longest answers.
+    // A reading's question with a long answer.
     CTextFrage question;
     question.m_strTextVorher = pellix::FromUtf8("Was steht am Ende am Himmel, als die Sonne kommt?");
     for (const char* answer : {"ein bunter Bogen", "ein Flugzeug mit langen Flügeln", "der Mond"})
@@ -313,6 +313,8 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
     LOGFONTA font{};
     font.lfHeight = -27;
     std::strcpy(font.lfFaceName, "Arial");
+    CMapStringToString userSegments;
+    const CMapStringToPtr folders;
 
     std::vector<RunningDialog> dialogs;
     auto add = [&](std::string name, CDialog* dialog) -> RunningDialog& {
@@ -346,9 +348,7 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
     add("audio export", new CExportAudioDataDlg(nullptr));
     add("question editor", new CEditFrage(&question, nullptr));
     add("answer editor", new CEditAntwortText(nullptr));
-    CMapStringToString userSegments;
     add("segments", new CSegmentdialog(pellix::FromUtf8("Der verlorene Schlüssel"), nullptr, &userSegments, nullptr));
-    const CMapStringToPtr folders;
     add("new list folder", new CNewListFolderDlg(nullptr, folders));
     add("new word list", new CNewWortlisteDialog(nullptr));
     auto* details = new CWortListDetailsDlg(nullptr, "", CPoint(0, 0), nullptr, nullptr, 0, "");
