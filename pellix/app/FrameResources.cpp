@@ -197,7 +197,7 @@ pellix::ui::DialogTemplate OptionsTemplate()
         Group("Schriftart (Font)", 204, 66, 145, 48),
         ReadOnlyEdit(D::IDC_FONT_TEXT, 211, 78, 131, 13),
         Button("Ändern", D::IDC_CHANGE_FONT, 292, 95, 50, 14),
-        Group("Sprache", 204, 118, 145, 104),
+        Group("Sprache", 204, 118, 145, 106), // the note's last line clear of the frame
         Label("Benutzeroberfläche", 211, 130, 131, 9),
         combo(D::IDC_LANGUAGE_INTERFACE, 211, 140, 131, {}),
         Label("Inhalte (Texte, Wortlisten)", 211, 156, 131, 9),

@@ -43,7 +43,7 @@ DialogTemplate PictureTemplate()
     return MakeDialogTemplate(kModalDialogStyle, 320, 262, nullptr, {
         Item("STATIC", nullptr, P::kPicture, 7, 7, 306, 210, kChild | SS_BITMAP | SS_CENTERIMAGE),
         Item("STATIC", "Titel", P::kCaption, 7, 222, 306, 12, kChild | SS_CENTER),
-        Button("Drucken", IDOK, 172, 241, 82, 14, BS_DEFPUSHBUTTON),
+        Button("Drucken", IDOK, 154, 241, 100, 14, BS_DEFPUSHBUTTON), // wide enough for "Drucken und Sammeln!"
         Button("Schließen", IDCANCEL, 258, 241, 55, 14),
     });
 }

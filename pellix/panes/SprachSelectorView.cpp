@@ -223,6 +223,30 @@ HBRUSH CSprachSelectorView::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor)
     return m_brushWhite;
 }
 
+// The buttons have no tip strings of their own: a button's tip names its language in the
+// interface's language.
+BOOL CSprachSelectorView::OnToolTipNotify(UINT id, NMHDR* pNMHDR, LRESULT* pResult)
+{
+    if (CFormViewEx::OnToolTipNotify(id, pNMHDR, pResult))
+        return TRUE;
+    auto* ttt = reinterpret_cast<TOOLTIPTEXTA*>(pNMHDR);
+    CWinAppEx* app = AfxGetAppEx();
+    if (!ttt || !(ttt->uFlags & TTF_IDISHWND) || !app)
+        return FALSE;
+    const CWnd* control = CWnd::FromHandle(reinterpret_cast<HWND>(pNMHDR->idFrom));
+    for (size_t i = 0; i < kStripButtons.size(); ++i) {
+        if (control != &m_buttons[i] || !control->GetSafeHwnd())
+            continue;
+        m_strToolTip = app->GetLanguageName(kStripButtons[i].language);
+        app->Translate(m_strToolTip);
+        ttt->lpszText = const_cast<LPSTR>(m_strToolTip.GetString());
+        if (pResult)
+            *pResult = 0;
+        return TRUE;
+    }
+    return FALSE;
+}
+
 // The platform's form view does not ask the view's colour handler for its own background, so the
 // view paints its white itself.
 BOOL CSprachSelectorView::OnEraseBkgnd(CDC* pDC)

@@ -36,6 +36,7 @@ protected:
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    BOOL OnToolTipNotify(UINT id, NMHDR* pNMHDR, LRESULT* pResult) override;
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -49,4 +50,5 @@ private:
     // A fresh button's colours; the current and hover colours are the strip's (LanguageStrip.h).
     COLORREF m_crDefaultFirst;
     COLORREF m_crDefaultSecond;
+    CString m_strToolTip; // the tip being shown
 };

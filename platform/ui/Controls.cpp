@@ -466,7 +466,10 @@ QWidget* CStatic::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     case SS_RIGHT: a |= Qt::AlignRight; break;
     default: a |= Qt::AlignLeft; break;
     }
-    if (dwStyle & SS_CENTERIMAGE)
+    const DWORD type = dwStyle & SS_TYPEMASK;
+    if ((dwStyle & SS_CENTERIMAGE) && (type == SS_BITMAP || type == SS_ICON))
+        a = Qt::AlignCenter; // a picture smaller than its control sits in the middle of it
+    else if (dwStyle & SS_CENTERIMAGE)
         a = (a & ~Qt::AlignTop) | Qt::AlignVCenter;
     l->setAlignment(a);
     l->setWordWrap((dwStyle & SS_TYPEMASK) <= SS_RIGHT);

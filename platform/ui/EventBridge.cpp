@@ -240,6 +240,15 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
             QPainter p(widget);
             p.setClipRegion(static_cast<QPaintEvent*>(e)->region());
             p.drawImage(0, 0, backing);
+            // A popup's thin border, which no window manager draws on a window without a title
+            // bar: without it a grey box such as the reward's floats on the grey window below.
+            const DWORD style = q->GetStyle();
+            if (widget->isWindow() && (style & WS_POPUP) && (style & WS_CAPTION) == WS_BORDER) {
+                const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+                p.setPen(QColor(GetRValue(frame), GetGValue(frame), GetBValue(frame)));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(widget->rect().adjusted(0, 0, -1, -1));
+            }
             return true;
         }
         ApplyCtlColor();

@@ -10,8 +10,10 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstring>
@@ -150,20 +152,23 @@ void QtMessageSink::RestoreWaitCursor()
 
 namespace {
 
-// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)". Qt reads the patterns from
-// the name's last brackets, so a name that already ends with its patterns ("Text (*.txt)|*.txt")
-// shows them once, not twice.
+// "Text|*.txt;*.log|All|*.*||" -> Qt's "Text (*.txt *.log);;All (*.*)". The names are the
+// program's texts and shown in the interface's language. Qt reads the patterns from the name's
+// last brackets, so a name that already ends with its patterns ("Pellix-Profil (*.pdt)") shows
+// them once, not twice.
 QString QtFilter(const CString& filter)
 {
-    QStringList parts = ToQt(filter).split(u'|');
+    const QStringList parts = ToQt(filter).split(u'|');
     QStringList out;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty())
             break;
+        CString shown = FromQt(parts[i]);
+        pellix::TranslateText(shown);
         const QString given = parts[i + 1];
         QString pats = given;
         pats.replace(u';', u' ');
-        QString name = parts[i].trimmed();
+        QString name = ToQt(shown).trimmed();
         for (const QString& tail : {QStringLiteral("(%1)").arg(given), QStringLiteral("(%1)").arg(pats)})
             if (name.endsWith(tail)) {
                 name.chop(tail.size());
@@ -198,6 +203,10 @@ std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogReq
     if (!r.defaultExt.IsEmpty())
         dlg.setDefaultSuffix(ToQt(r.defaultExt));
     dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+    // Qt's own dialog cuts the size, type and date columns of its detail view to "Ver…nis".
+    if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView")))
+        for (int column = 1; column < details->header()->count(); ++column)
+            details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return FromDiskPath(dlg.selectedFiles().front());

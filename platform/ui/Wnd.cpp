@@ -145,6 +145,18 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
         // no title bar, and a window manager's frame would give it one.
         if ((m_dwStyle & WS_CAPTION) != WS_CAPTION && (m_dwStyle & WS_POPUP))
             f |= Qt::FramelessWindowHint;
+        // The title bar has the buttons the style asks for; a window manager would give every
+        // framed window minimise and maximise buttons, a fixed dialog's as well.
+        if ((m_dwStyle & WS_CAPTION) == WS_CAPTION) {
+            f &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint);
+            f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+            if (m_dwStyle & WS_SYSMENU)
+                f |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+            if (m_dwStyle & WS_MINIMIZEBOX)
+                f |= Qt::WindowMinimizeButtonHint;
+            if (m_dwStyle & WS_MAXIMIZEBOX)
+                f |= Qt::WindowMaximizeButtonHint;
+        }
         if (m_dwExStyle & WS_EX_TOPMOST)
             f |= Qt::WindowStaysOnTopHint;
         w->setWindowFlags(f);
@@ -160,6 +172,8 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCSTR lpszClassName, LPCSTR lpszWindowName
     w->setEnabled(!(m_dwStyle & WS_DISABLED));
     if (!m_strText.IsEmpty())
         SetWindowText(m_strText);
+    else if (!child)
+        SetTitleOf(w, m_strText);
     OnWidgetCreated();
 
     auto alive = d->Alive();

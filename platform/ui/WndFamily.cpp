@@ -40,6 +40,8 @@ CWnd* CWnd::SetParent(CWnd* pWndNewParent)
             w->setMinimumSize(0, 0);
             w->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         }
+        else
+            SetTitleOf(w, m_strText);
         // A hidden window stays hidden as a child (Qt would show it with its new parent).
         if (vis)
             w->show();

@@ -99,6 +99,10 @@ inline int ClientTopOf(const QWidget* w)
 // program, so a fixed-size window is fixed at the new size.
 void ResizeTopLevel(QWidget* w, int cx, int cy);
 
+// The title bar of a window with an empty text shows the program's name, as the window manager
+// would otherwise show Qt's lower-case program file name.
+void SetTitleOf(QWidget* w, const CString& text);
+
 class WndPrivate {
 public:
     explicit WndPrivate(CWnd* owner) : q(owner) {}

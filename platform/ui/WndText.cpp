@@ -19,6 +19,11 @@ using namespace pellix::ui;
 
 // --- Text
 
+void pellix::ui::SetTitleOf(QWidget* w, const CString& text)
+{
+    w->setWindowTitle(ToQt(text.IsEmpty() ? CString(AfxGetAppName()) : text));
+}
+
 void CWnd::SetWindowText(LPCSTR lpszString)
 {
     m_strText = lpszString ? lpszString : "";
@@ -26,7 +31,7 @@ void CWnd::SetWindowText(LPCSTR lpszString)
     if (!w)
         return;
     if (w->isWindow())
-        w->setWindowTitle(ToQt(m_strText));
+        SetTitleOf(w, m_strText);
     if (auto* b = qobject_cast<QAbstractButton*>(w))
         b->setText(ToQt(m_strText));
     else if (auto* g = qobject_cast<QGroupBox*>(w))

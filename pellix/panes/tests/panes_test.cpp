@@ -1,6 +1,6 @@
 // The right-hand panes and the language strip in the main window's layout in small: made by
 // class name on a profile document, painted offscreen, the strip's marking and the frame command
-// of a click, the welcome pane's centring, and printing a picture fitted to the page.
+// of a click and the buttons' tips, the welcome pane's centring, and printing a picture fitted to the page.
 #include "core/classes/app/WinAppEx.h"
 #include "core/tests/TestDir.h"
 #include "pellix/PellixDoc.h"
@@ -23,6 +23,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -226,6 +227,28 @@ TEST_F(PaneTest, StripMarksTheClickedLanguageAndAsksTheFrame)
     m_doc->UpdateAllViews(nullptr, 7, nullptr);
     EXPECT_TRUE(marked(21423));
     EXPECT_FALSE(marked(21426));
+}
+
+TEST_F(PaneTest, StripButtonsNameTheirLanguageInTheirTips)
+{
+    Make("CHome");
+    CSprachSelectorView* strip = Strip();
+    ASSERT_NE(strip, nullptr);
+    const struct {
+        UINT button;
+        const char* german;
+        const char* english;
+    } cases[] = {
+        {21423, "Deutsch", "German"}, {21426, "Deutsch (CH)", "German (CH)"}, {21425, "English", "English"},
+        {21424, "Español", "Español"}, {21427, "Português", "Português"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pellix::ui::ToolTipTextFor(strip->GetButton(c.button)), pellix::FromUtf8(c.german)) << c.button;
+    // The tips follow the interface language.
+    std::ofstream(m_dir / "base" / "en_US.csv", std::ios::binary) << "Wert;Value\r\nDeutsch;German\r\nDeutsch (CH);German (CH)\r\n";
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_ENGLISH));
+    for (const auto& c : cases)
+        EXPECT_EQ(pellix::ui::ToolTipTextFor(strip->GetButton(c.button)), pellix::FromUtf8(c.english)) << c.button;
 }
 
 TEST_F(PaneTest, PrintPictureFitsAndCentres)

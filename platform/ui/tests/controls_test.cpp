@@ -17,6 +17,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QColor>
 #include <QImage>
 #include <QKeyEvent>
 #include <QTreeWidget>
@@ -390,6 +391,33 @@ TEST_F(ControlsFixture, SelectedListRowsShowTheirText)
         EXPECT_GT(InkedPixels(img, plain), 20);
         EXPECT_GT(InkedPixels(img, selected), 20);
         lv.DestroyWindow();
+    }
+}
+
+// A picture smaller than its control sits in the middle with SS_CENTERIMAGE, else at the top left.
+TEST_F(ControlsFixture, PicturesSitWhereTheirStaticPutsThem)
+{
+    QImage red(20, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.CreateFromImage(red));
+    const struct {
+        DWORD style;
+        QPoint inside, outside;
+    } cases[] = {
+        {SS_BITMAP | SS_CENTERIMAGE, {50, 30}, {5, 5}},
+        {SS_BITMAP, {5, 5}, {50, 30}},
+    };
+    parent.ShowWindow(SW_SHOW);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "style " << std::hex << c.style);
+        CStatic picture;
+        ASSERT_TRUE(picture.Create("", WS_VISIBLE | c.style, CRect(0, 0, 100, 60), &parent, 54));
+        picture.SetBitmap(static_cast<HBITMAP>(bitmap.GetSafeHandle()));
+        const QImage shown = picture.GetWidget()->grab().toImage();
+        EXPECT_EQ(QColor(shown.pixel(c.inside)), QColor(Qt::red));
+        EXPECT_NE(QColor(shown.pixel(c.outside)), QColor(Qt::red));
+        picture.DestroyWindow();
     }
 }
 

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -221,6 +223,36 @@ TEST(Sink, TheQtFileDialogShowsEachFilterWithItsPatternsOnce)
         EXPECT_FALSE(qt.FileDialog(nullptr, r).has_value());
         EXPECT_EQ(seen.join(";;").toStdString(), c.shown.join(";;").toStdString()) << c.filter;
     }
+}
+
+// The file dialog shows the program's filter names in the interface's language, each with its
+// patterns once, and its detail columns as wide as their contents.
+TEST(Sink, FileDialogFiltersAreTranslatedAndNamedOnce)
+{
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "Pellix-Profil (*.pdt)")
+            text = "Pellix profile (*.pdt)";
+        else if (text == "Alle Dateien")
+            text = "All files";
+    });
+    QStringList filters;
+    bool columnsFit = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        filters = dialog->nameFilters();
+        if (auto* details = dialog->findChild<QTreeView*>(QStringLiteral("treeView")))
+            columnsFit = details->header()->sectionResizeMode(3) == QHeaderView::ResizeToContents;
+        dialog->reject();
+    });
+    pellix::ui::FileDialogRequest request;
+    request.filter = "Pellix-Profil (*.pdt)|*.pdt|Alle Dateien|*.*||";
+    pellix::ui::QtDialogSink sink;
+    EXPECT_FALSE(sink.FileDialog(nullptr, request).has_value());
+    pellix::SetTextTranslator(nullptr);
+    EXPECT_EQ(filters, QStringList({"Pellix profile (*.pdt)", "All files (*.*)"}));
+    EXPECT_TRUE(columnsFit);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // Top-level windows under a window manager: a framed window made over the whole screen is
-// maximised into the work area, a popup without a caption gets no title bar; and a frame's status
-// bar shows the idle text and keeps its key indicators' fields.
+// maximised into the work area, a popup without a caption gets no title bar and a dialog's has
+// only its close button, a title bar without a text shows the program's name; and a frame's
+// status bar shows the idle text and keeps its key indicators' fields.
 #include "platform/base/Resources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/PlatformStrings.h"
 #include "platform/ui/ui.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QStatusBar>
@@ -26,15 +29,17 @@ TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
         QRect rect;
         bool maximised;
         bool frameless;
+        bool sizeButtons; // minimise and maximise in the title bar
     } cases[] = {
-        {WS_OVERLAPPEDWINDOW, screen, true, false},
-        {WS_OVERLAPPEDWINDOW, screen.adjusted(-4, -4, 4, 4), true, false},
-        {WS_OVERLAPPEDWINDOW, QRect(0, 0, screen.width() / 2, screen.height()), false, false},
-        {WS_POPUP | WS_CAPTION | WS_SYSMENU, QRect(10, 10, 300, 200), false, false},
+        {WS_OVERLAPPEDWINDOW, screen, true, false, true},
+        {WS_OVERLAPPEDWINDOW, screen.adjusted(-4, -4, 4, 4), true, false, true},
+        {WS_OVERLAPPEDWINDOW, QRect(0, 0, screen.width() / 2, screen.height()), false, false, true},
+        // A dialog's title bar: only the close button.
+        {WS_POPUP | WS_CAPTION | WS_SYSMENU, QRect(10, 10, 300, 200), false, false, false},
         // Only a border or a dialog frame: no title bar, not even over the whole screen.
-        {WS_POPUP | WS_BORDER, screen, false, true},
-        {WS_POPUP | WS_BORDER | DS_MODALFRAME, QRect(10, 10, 300, 200), false, true},
-        {WS_POPUP | WS_DLGFRAME, QRect(10, 10, 300, 200), false, true},
+        {WS_POPUP | WS_BORDER, screen, false, true, false},
+        {WS_POPUP | WS_BORDER | DS_MODALFRAME, QRect(10, 10, 300, 200), false, true, false},
+        {WS_POPUP | WS_DLGFRAME, QRect(10, 10, 300, 200), false, true, false},
     };
     for (const auto& c : cases) {
         CWnd wnd;
@@ -44,8 +49,54 @@ TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
         QWidget* w = wnd.GetWidget();
         EXPECT_EQ(w->isMaximized(), c.maximised) << std::hex << c.style << " " << c.rect.width();
         EXPECT_EQ(w->windowFlags().testFlag(Qt::FramelessWindowHint), c.frameless) << std::hex << c.style;
+        if (!c.frameless) {
+            EXPECT_TRUE(w->windowFlags().testFlag(Qt::WindowCloseButtonHint)) << std::hex << c.style;
+            EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowMaximizeButtonHint), c.sizeButtons) << std::hex << c.style;
+            EXPECT_EQ(w->windowFlags().testFlag(Qt::WindowMinimizeButtonHint), c.sizeButtons) << std::hex << c.style;
+        }
         wnd.DestroyWindow();
     }
+}
+
+// A popup with WS_BORDER and no title bar draws its thin frame itself; a plain popup has none.
+TEST(TopLevelWindows, BorderedPopupsDrawTheirFrame)
+{
+    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const QColor frameColour(GetRValue(frame), GetGValue(frame), GetBValue(frame));
+    for (DWORD style : {WS_POPUP | WS_BORDER, WS_POPUP | WS_BORDER | DS_MODALFRAME, DWORD(WS_POPUP)}) {
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, "PellixTopLevelTest", "w", style | WS_VISIBLE, CRect(10, 10, 110, 70), nullptr, 0));
+        pellix::ui::PumpMessages();
+        const QImage shot = wnd.GetWidget()->grab().toImage();
+        const bool bordered = (style & WS_BORDER) != 0;
+        for (QPoint edge : {QPoint(0, 0), QPoint(99, 30), QPoint(50, 59)})
+            EXPECT_EQ(shot.pixelColor(edge) == frameColour, bordered) << std::hex << style << " " << edge.x();
+        EXPECT_NE(shot.pixelColor(50, 30), frameColour);
+        wnd.DestroyWindow();
+    }
+}
+
+// The window manager would show Qt's file name of the program ("pellix") over an empty title.
+TEST(TopLevelWindows, AnEmptyTitleShowsTheProgramsName)
+{
+    CWinApp app("Pellix");
+    auto* owner = new CFrameWnd; // deletes itself with its window
+    ASSERT_TRUE(owner->Create(nullptr, "Frame", WS_OVERLAPPEDWINDOW, CRect(0, 0, 600, 400)));
+    pellix::ui::DialogTemplate t;
+    t.cx = 100;
+    t.cy = 50;
+    CDialog dialog;
+    ASSERT_TRUE(dialog.CreateIndirect(t, owner));
+    EXPECT_EQ(dialog.GetWidget()->windowTitle(), "Pellix");
+    dialog.SetWindowText("Die kleine Maus");
+    EXPECT_EQ(dialog.GetWidget()->windowTitle(), "Die kleine Maus");
+    dialog.SetWindowText("");
+    EXPECT_EQ(dialog.GetWidget()->windowTitle(), "Pellix");
+    CString text;
+    dialog.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty()); // the program still reads the text it set
+    dialog.DestroyWindow();
+    owner->DestroyWindow();
 }
 
 TEST(TopLevelWindows, StatusBarShowsTheIdleTextAndKeepsItsIndicatorFields)

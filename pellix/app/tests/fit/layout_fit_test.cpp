@@ -2,13 +2,31 @@
 // another, in German and in English, at the screen this test program is started with (CTest
 // starts it once per screen size the program is made for).
 //
-// A dialog is made from each registered template; a pane is made in the real main window, as
-// the tree's view switch makes it. Each static text, button, check box and group box is measured
-// with its own font: its text, wrapped where the control wraps, must lie inside it.
+// A dialog is made from each registered template; the dialogs that set their texts as they run
+// (a book's question and answers, the reward's buttons, the options' values, a message) are also
+// run as the program runs them and measured once shown, and again after a click that changes
+// their texts. A pane is made in the real main window, as the tree's view switch makes it. Each
+// static text, button, check box and group box is measured with its own font: its text, wrapped
+// where the control wraps, must lie inside it, and a control inside a group box clear of its frame.
 #include "../FrameTestSupport.h"
 
 #include "core/classes/app/Languages.h"
+#include "core/classes/app/MonitorDiagonalSelect.h"
+#include "core/classes/controls/MessageBoxDontShow.h"
+#include "core/classes/controls/MyFontDlg.h"
+#include "core/classes/text/TextPropDialog.h"
+#include "craftbay/FragenEditor.h"
+#include "craftbay/Segmentdialog.h"
+#include "outside/diagnose/AufgabenDialog.h"
+#include "outside/diagnose/ListDialogs.h"
+#include "pagewell/ExportAudioDataDlg.h"
+#include "pagewell/FragenDialog.h"
+#include "pagewell/LesenBelohnung.h"
+#include "pagewell/LesenFarben.h"
+#include "pellix/app/AboutDlg.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/OptionDialog.h"
+#include "pellix/dialogs/ShowPictureDialog.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -19,12 +37,17 @@
 
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QGroupBox>
+#include <QImage>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -44,6 +67,9 @@ const Overlay kOverlays[] = {
     // shows one page at a time as the tab changes.
     {"dialog 129", 1075, "instruction page over the settings page"},
     {"CDiagnoseView", 1075, "instruction page over the settings page"},
+    // The colour preview's line, segment and fixation letter are edits laid over each other.
+    {"reading colours", 42, "preview line under its parts"},
+    {"reading colours", 43, "preview segment under its fixation letter"},
 };
 
 bool IsOverlay(const std::string& where, int a, int b)
@@ -122,6 +148,8 @@ struct Checker {
             return std::nullopt;
         const DWORD style = c->GetStyle();
         const QFontMetrics fm(widget->font());
+        if (qobject_cast<QGroupBox*>(widget))
+            return QSize(fm.horizontalAdvance(Shown(text, true)) + 16, CellHeight(widget->font()));
         if (dynamic_cast<CStatic*>(c)) {
             // Texts that wrap at the control's width; pictures and the like show no text.
             if ((style & SS_TYPEMASK) > SS_RIGHT)
@@ -149,16 +177,16 @@ struct Checker {
                             + widget->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, widget);
             return TextSize(widget->font(), shown, multiline ? w - box : 0) + QSize(box, 0);
         }
-        case BS_GROUPBOX: return QSize(fm.horizontalAdvance(shown) + 16, CellHeight(widget->font()));
         default: return std::nullopt;
         }
     }
 
     static bool Visible(CWnd* c) { return c->GetWidget() && !c->GetWidget()->isHidden(); }
-    // Group boxes and tabs frame the controls inside them.
+    // Group boxes and tabs frame the controls inside them (a dialog may bind a group box to a
+    // static object: the window decides).
     static bool IsContainer(CWnd* c)
     {
-        return (dynamic_cast<CButton*>(c) && (c->GetStyle() & BS_TYPEMASK) == BS_GROUPBOX) || dynamic_cast<CTabCtrl*>(c);
+        return qobject_cast<QGroupBox*>(c->GetWidget()) || dynamic_cast<CTabCtrl*>(c);
     }
 
     // The children of parent: texts that do not fit, controls outside it, controls on others.
@@ -189,6 +217,18 @@ struct Checker {
         for (size_t i = 0; i < children.size(); ++i)
             for (size_t j = i + 1; j < children.size(); ++j) {
                 CWnd *a = children[i], *b = children[j];
+                if (IsContainer(a) != IsContainer(b) && !IsOverlay(where, a->GetDlgCtrlID(), b->GetDlgCtrlID())) {
+                    // A control inside a group box keeps clear of the box's frame line.
+                    CWnd* box = IsContainer(a) ? a : b;
+                    CWnd* inside = box == a ? b : a;
+                    const CRect frame = RectIn(box, parent), r = RectIn(inside, parent);
+                    CRect inner = frame;
+                    inner.DeflateRect(2, 0, 2, 3); // the line is the box's last row but one
+                    CRect both;
+                    if (qobject_cast<QGroupBox*>(box->GetWidget()) && both.IntersectRect(frame, r) &&
+                        (r.left < inner.left || r.right > inner.right || r.bottom > inner.bottom))
+                        Fault(where, inside, "lies on the frame of group " + std::to_string(box->GetDlgCtrlID()));
+                }
                 if (IsContainer(a) || IsContainer(b))
                     continue;
                 CRect both;
@@ -245,6 +285,107 @@ TEST_P(LayoutFit, EveryDialogTemplateFitsItsTexts)
         }
     }
     EXPECT_GT(seen.size(), 50u);
+    Report(checker);
+}
+
+// A dialog as the program runs it, and the clicks after which it shows other texts.
+struct RunningDialog {
+    std::string name;
+    std::unique_ptr<CDialog> dialog;
+    std::vector<std::pair<std::string, std::function<void(CDialog&)>>> then;
+};
+
+TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
+{
+    // A reading's question with a long answer.
+    CTextFrage question;
+    question.m_strTextVorher = pellix::FromUtf8("Was steht am Ende am Himmel, als die Sonne kommt?");
+    for (const char* answer : {"ein bunter Bogen", "ein Flugzeug mit langen Flügeln", "der Mond"})
+        question.antworten.AddTail(pellix::FromUtf8(answer));
+    question.m_strAntwortRichtig = pellix::FromUtf8("ein bunter Bogen");
+    // A collected picture of a story.
+    const std::filesystem::path picture = m_base / "Bilder" / "Die kleine Maus 5.bmp";
+    std::filesystem::create_directories(picture.parent_path());
+    QImage image(400, 400, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    ASSERT_TRUE(image.save(QString::fromStdString(picture.string())));
+    const CString picturePath(picture.string().c_str());
+    LOGFONTA font{};
+    font.lfHeight = -27;
+    std::strcpy(font.lfFaceName, "Arial");
+    CMapStringToString userSegments;
+    const CMapStringToPtr folders;
+
+    std::vector<RunningDialog> dialogs;
+    auto add = [&](std::string name, CDialog* dialog) -> RunningDialog& {
+        dialogs.push_back({std::move(name), std::unique_ptr<CDialog>(dialog), {}});
+        return dialogs.back();
+    };
+    auto click = [](int id) {
+        return [id](CDialog& d) {
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(d.GetDlgItem(id)->GetSafeHwnd()));
+        };
+    };
+    auto* asked = new CFragenDialog(&question, nullptr, 2, 3);
+    asked->m_strFontFace = "Arial";
+    add("question", asked).then.emplace_back("answered", click(static_cast<int>(CFragenDialog::kFirstAnswer)));
+    add("question bars", new CLesenBelohnung(nullptr, 12, 3, 15));
+    auto* reward = new CShowPictureDialog(nullptr, picturePath);
+    reward->m_strTitle = "Die kleine Maus";
+    add("reward picture", reward);
+    auto* large = new CShowPictureDialog(nullptr, picturePath);
+    large->m_strTitle = "Die kleine Maus";
+    large->m_strCaption = pellix::FromUtf8("Am Abend sitzt sie am Feuer unter den Sternen.");
+    add("large picture", large);
+    add("options", new COptionDialog(m_doc.get()));
+    add("font", new CMyFontDlg(&font, 8, 72));
+    add("answer key", new CInputScancodeDialog(nullptr, 0x39))
+        .then.emplace_back("key pressed", [](CDialog& d) { static_cast<CInputScancodeDialog&>(d).TakeKey(VK_RETURN, 0); });
+    add("about", new CAboutDlg);
+    add("reading colours", new CLesenFarben(nullptr));
+    add("text properties", new CTextPropDialog(0));
+    add("screen size", new CMonitorDiagonalSelect(nullptr));
+    add("audio export", new CExportAudioDataDlg(nullptr));
+    add("question editor", new CEditFrage(&question, nullptr));
+    add("answer editor", new CEditAntwortText(nullptr));
+    add("segments", new CSegmentdialog(pellix::FromUtf8("Der verlorene Schlüssel"), nullptr, &userSegments, nullptr));
+    add("new list folder", new CNewListFolderDlg(nullptr, folders));
+    add("new word list", new CNewWortlisteDialog(nullptr));
+    auto* details = new CWortListDetailsDlg(nullptr, "", CPoint(0, 0), nullptr, nullptr, 0, "");
+    details->m_Liste.m_strBeschreibung = pellix::FromUtf8("Zahlwörter von eins bis zwölf für Kinder, die Zahlen lesen lernen");
+    details->m_Liste.m_strAnweisung = pellix::FromUtf8("Lies das Wort und zeige die Zahl mit den Fingern.");
+    add("word-list details", details);
+    // The word-list exercises' instructions.
+    add("task 1", new CAufgabeDialogT1T5(nullptr, nullptr));
+    add("task 2", new CAufgabeDialogT2T6(nullptr, nullptr));
+    add("task 3", new CAufgabeDialogT3T7(nullptr, nullptr));
+    add("task 4", new CAufgabeDialogT4(nullptr, nullptr));
+    add("task 8", new CAufgabeDialogT8(nullptr, nullptr));
+    for (UINT message : {21401u, 61532u}) {
+        auto* box = new CMessageBoxDontShow(message, 27033, nullptr, 1);
+        box->m_strMessage.Replace("%s", "256");
+        add("message " + std::to_string(message), box);
+    }
+
+    Checker checker;
+    HangBreaker breaker;
+    for (RunningDialog& running : dialogs) {
+        CDialog& dialog = *running.dialog;
+        bool shown = false;
+        InModal([&] {
+            shown = true;
+            pellix::ui::PumpMessages();
+            checker.Check(&dialog, running.name);
+            for (auto& [change, act] : running.then) {
+                act(dialog);
+                pellix::ui::PumpMessages();
+                checker.Check(&dialog, running.name + ", " + change);
+            }
+            dialog.EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+        EXPECT_TRUE(shown) << running.name;
+    }
     Report(checker);
 }
 
