@@ -393,10 +393,10 @@ BOOL CPellixApp::InitInstance()
         if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !folder.IsEmpty() && !folder.IsDir()) {
             if (!cmdInfo.m_strSplashTitle.IsEmpty())
                 CloseSpashScreen(cmdInfo.m_strSplashTitle);
-            ::MessageBox(nullptr,
-                         pellix::FromUtf8("Das Profil \"") + m_strProfilePath +
-                             pellix::FromUtf8("\" kann dort nicht angelegt werden: den Ordner gibt es nicht."),
-                         pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
+            CString text = pellix::FromUtf8("Das Profil \"%1\" kann dort nicht angelegt werden: den Ordner gibt es nicht.");
+            pellix::TranslateText(text); // before the path goes in, which no table holds
+            text.Replace("%1", m_strProfilePath.GetString());
+            ::MessageBox(nullptr, text, pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
             return FALSE;
         }
     } else if (network) {

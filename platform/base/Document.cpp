@@ -22,16 +22,9 @@ namespace pellix {
 
 namespace {
 DocumentViewHooks g_hooks;
-}
 
-void SetDocumentViewHooks(const DocumentViewHooks& hooks) { g_hooks = hooks; }
-const DocumentViewHooks& GetDocumentViewHooks() { return g_hooks; }
-
-CString PlatformPrompt(UINT nID)
+CString FallbackPrompt(UINT nID)
 {
-    CString text;
-    if (text.LoadString(nID) && !text.IsEmpty())
-        return text;
     switch (nID) {
     case AFX_IDP_INVALID_FILENAME: return "Ungültiger Dateiname."_cp1252;
     case AFX_IDP_FAILED_TO_OPEN_DOC: return "Das Dokument %1 konnte nicht geöffnet werden."_cp1252;
@@ -48,6 +41,21 @@ CString PlatformPrompt(UINT nID)
     case AFX_IDP_FAILED_IO_ERROR_WRITE: return "Beim Schreiben von %1 ist ein Fehler aufgetreten."_cp1252;
     default: return CString();
     }
+}
+
+} // namespace
+
+void SetDocumentViewHooks(const DocumentViewHooks& hooks) { g_hooks = hooks; }
+const DocumentViewHooks& GetDocumentViewHooks() { return g_hooks; }
+
+CString PlatformPrompt(UINT nID)
+{
+    CString text = FallbackPrompt(nID);
+    if (CString loaded; loaded.LoadString(nID) && !loaded.IsEmpty())
+        text = loaded;
+    // In the interface's language before the caller puts a file name in, which no table holds.
+    TranslateText(text);
+    return text;
 }
 
 } // namespace pellix

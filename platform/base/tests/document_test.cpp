@@ -164,6 +164,22 @@ TEST_F(DocumentTest, FailedOpenIsReportedAndLeavesTheDocumentEmpty)
     }
 }
 
+TEST_F(DocumentTest, AFailureIsToldInTheInterfacesLanguageWithItsFileName)
+{
+    // The table holds the prompt with its placeholder, never a text with a path in it.
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "%1 hat ein unerwartetes Dateiformat.")
+            text = "%1 has an unexpected file format.";
+    });
+    WriteAll(Path("short.doc"), std::string("\x07\x00\x00\x00\x09Ha", 7));
+    CTestDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    EXPECT_FALSE(doc.OnOpenDocument(Path("short.doc").c_str()));
+    pellix::SetTextTranslator(nullptr);
+    ASSERT_EQ(m_sink.shown().size(), 1u);
+    EXPECT_EQ(std::string(m_sink.shown()[0].text.GetString()), Path("short.doc") + " has an unexpected file format.");
+}
+
 TEST_F(DocumentTest, SaveFailingPartWayLeavesTheOldFile)
 {
     WriteAll(Path("keep.doc"), "old content");
