@@ -201,12 +201,12 @@ void BM_HomeworkChecksumTest(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HomeworkSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkPlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkPlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkChecksumTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepPlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeworkSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkChecksumTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
