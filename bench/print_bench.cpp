@@ -171,8 +171,9 @@ void QPdfWriterDirect(benchmark::State& state)
 
 } // namespace
 
-// A 20,000-word job takes about half a second: three seconds give each figure several jobs.
-constexpr double kMinSeconds = 3.0;
+// A 20,000-word job of the station takes most of a second: five seconds give each figure several
+// jobs (the default half second gave one or two).
+constexpr double kMinSeconds = 5.0;
 BENCHMARK(StationPdf)->Name("station_pdf")->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->MinTime(kMinSeconds)
     ->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(QPdfWriterDirect)->Name("qpdfwriter")->Arg(20000)->MinTime(kMinSeconds)->UseRealTime()->Unit(benchmark::kMillisecond);
