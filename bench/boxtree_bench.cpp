@@ -1,6 +1,7 @@
 // Throughput of the tagged-tree document: a homework-sized tree (200 task frames of 50 items and
 // 2 MB of raw bytes) and a tree nested 1,000 levels deep, saved and opened, against writing and
 // reading the same bytes with plain file I/O (with the same flush to disk and rename as a save).
+// Timed by the wall clock: a save waits for the disk, which processor time leaves out.
 #include "boxtree/BoxtreeDoc.h"
 
 #include <benchmark/benchmark.h>
