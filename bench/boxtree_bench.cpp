@@ -1,6 +1,7 @@
 // Throughput of the tagged-tree document: a homework-sized tree (200 task frames of 50 items and
 // 2 MB of raw bytes) and a tree nested 1,000 levels deep, saved and opened, against writing and
 // reading the same bytes with plain file I/O (with the same flush to disk and rename as a save).
+// Timed by the wall clock: a save waits for the disk, which processor time leaves out.
 #include "boxtree/BoxtreeDoc.h"
 
 #include <benchmark/benchmark.h>
@@ -201,12 +202,12 @@ void BM_HomeworkChecksumTest(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_HomeworkSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkPlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkPlainRead)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HomeworkChecksumTest)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepPlainWrite)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepOpen)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeepPlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HomeworkSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HomeworkChecksumTest)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepSave)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepPlainWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeepPlainRead)->Unit(benchmark::kMillisecond)->UseRealTime();

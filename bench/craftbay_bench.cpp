@@ -135,7 +135,7 @@ void SplitAndSave(benchmark::State& state)
         benchmark::Counter(static_cast<double>(words) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-BENCHMARK(Compile)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(SplitAndSave)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Compile)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(SplitAndSave)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -125,10 +125,10 @@ void CursorMove(benchmark::State& state)
     }
 }
 
-BENCHMARK(LayoutAndPaging)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(LayoutAndPagingFresh)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(PaintPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(CursorMove)->Arg(2000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LayoutAndPaging)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LayoutAndPagingFresh)->Arg(2000)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PaintPage)->Arg(2000)->Arg(20000)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(CursorMove)->Arg(2000)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

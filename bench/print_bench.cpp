@@ -1,12 +1,15 @@
 // The print station printing a chapter to PDF, beside QPdfWriter drawing the same words directly:
 //   station_pdf/<words>  the whole job of the print command (the chapter read, laid out, every
-//                        page with header, footer and the words painted by the word painter):
-//                        s_per_page and pages_per_s; 2,500 to 20,000 words show how it grows
+//                        page with header, footer and the words painted by the word painter);
+//                        2,500 to 20,000 words show how it grows
 //   qpdfwriter/<words>   the same words in the same font, line pitch and body on pages of the
 //                        same size, laid out with QFontMetrics and drawn with QPainter::drawText
 //                        one word at a time (no header, no segments): the floor a PDF job costs
-// Both write 1200 dpi PDF files (the printer's high resolution). Compare s_per_page of the two at
-// 20,000 words; pages_per_s of station_pdf should stay about the same as the text grows.
+// Both write 1200 dpi PDF files (the printer's high resolution) and are timed by the wall clock:
+// a job waits on its file, too. Each reports s_per_job (what the user waits for), pages,
+// s_per_page and pages_per_s. Compare s_per_job of the two at 20,000 words: the station makes more
+// pages from the same words than the bare drawing does, so per page flatters it. pages_per_s of
+// station_pdf should stay about the same as the text grows.
 // Run with QT_QPA_PLATFORM=offscreen (set here when unset).
 #include "bench/BenchSupport.h"
 #include "pellix/PellixDoc.h"
@@ -41,6 +44,17 @@ public:
 
 constexpr const char* kFace = "Liberation Sans";
 constexpr int kPoints = 20;
+
+// One job per iteration, of `pages` pages: the job's and the page's time, by the wall clock.
+void ReportJob(benchmark::State& state, int pages)
+{
+    const auto perSecond = benchmark::Counter::kIsIterationInvariantRate;
+    const auto secondsPer = benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert;
+    state.counters["s_per_job"] = benchmark::Counter(1, secondsPer);
+    state.counters["pages"] = pages;
+    state.counters["s_per_page"] = benchmark::Counter(pages, secondsPer);
+    state.counters["pages_per_s"] = benchmark::Counter(pages, perSecond);
+}
 
 // A book of one chapter of n words, the station open on it with the chapter selected.
 struct Station {
@@ -106,10 +120,7 @@ void StationPdf(benchmark::State& state)
         pages = station.Print();
     if (pages == 0)
         state.SkipWithError("nothing printed");
-    state.counters["pages"] = pages;
-    state.counters["s_per_page"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
-    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+    ReportJob(state, pages);
 }
 
 // The same words drawn straight onto a QPdfWriter: body as the station's (page inset by a
@@ -155,15 +166,16 @@ void QPdfWriterDirect(benchmark::State& state)
         }
         p.end();
     }
-    state.counters["pages"] = pages;
-    state.counters["s_per_page"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate |
-                                                                 benchmark::Counter::kInvert);
-    state.counters["pages_per_s"] = benchmark::Counter(pages, benchmark::Counter::kIsIterationInvariantRate);
+    ReportJob(state, pages);
 }
 
 } // namespace
 
-BENCHMARK(StationPdf)->Name("station_pdf")->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(QPdfWriterDirect)->Name("qpdfwriter")->Arg(20000)->Unit(benchmark::kMillisecond);
+// A 20,000-word job of the station takes most of a second: five seconds give each figure several
+// jobs (the default half second gave one or two).
+constexpr double kMinSeconds = 5.0;
+BENCHMARK(StationPdf)->Name("station_pdf")->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->MinTime(kMinSeconds)
+    ->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(QPdfWriterDirect)->Name("qpdfwriter")->Arg(20000)->MinTime(kMinSeconds)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) { return pellix_bench::RunBenchmarks<QApplication>(argc, argv); }

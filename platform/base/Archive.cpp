@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <new>
 #include <string>
 
@@ -512,6 +513,53 @@ LPTSTR CArchive::ReadString(LPTSTR lpsz, UINT nMax)
 // ---------------------------------------------------------------------------------------------
 // Classes and objects
 
+namespace {
+
+// The first slot to probe for key. Objects lie at least 16 bytes apart; the multiplication
+// spreads their addresses over the table.
+size_t HomeSlot(const void* key, size_t mask)
+{
+    const uint64_t h = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(h ^ (h >> 32)) & mask;
+}
+
+} // namespace
+
+DWORD CArchive::StoreIndex::Find(const void* key) const
+{
+    if (m_slots.empty())
+        return 0;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = HomeSlot(key, mask);; i = (i + 1) & mask) {
+        if (m_slots[i].key == key)
+            return m_slots[i].index;
+        if (m_slots[i].key == nullptr)
+            return 0;
+    }
+}
+
+void CArchive::StoreIndex::Add(const void* key, DWORD index)
+{
+    if ((m_nUsed + 1) * 4 > m_slots.size() * 3) {
+        std::vector<Slot> old(std::max<size_t>(64, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot& slot : old)
+            if (slot.key != nullptr)
+                Place(slot);
+    }
+    Place(Slot{key, index});
+    ++m_nUsed;
+}
+
+void CArchive::StoreIndex::Place(const Slot& slot)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = HomeSlot(slot.key, mask);
+    while (m_slots[i].key != nullptr)
+        i = (i + 1) & mask;
+    m_slots[i] = slot;
+}
+
 DWORD CArchive::NextIndex()
 {
     if (m_nMapCount > kMaxMapCount)
@@ -533,15 +581,14 @@ void CArchive::WriteClass(const CRuntimeClass* pClassRef)
     CheckStoring();
     if (pClassRef == nullptr || !pClassRef->IsSerializable())
         AfxThrowNotSupportedException();
-    auto it = m_storeMap.find(pClassRef);
-    if (it != m_storeMap.end()) {
-        WriteIndexTag(it->second, true);
+    if (const DWORD known = m_storeMap.Find(pClassRef)) {
+        WriteIndexTag(known, true);
         return;
     }
     const DWORD index = NextIndex();
     *this << kNewClassTag;
     pClassRef->Store(*this);
-    m_storeMap.emplace(pClassRef, index);
+    m_storeMap.Add(pClassRef, index);
 }
 
 void CArchive::WriteObject(const CObject* pOb)
@@ -551,21 +598,20 @@ void CArchive::WriteObject(const CObject* pOb)
         *this << kNullTag;
         return;
     }
-    auto it = m_storeMap.find(pOb);
-    if (it != m_storeMap.end()) {
-        WriteIndexTag(it->second, false);
+    if (const DWORD known = m_storeMap.Find(pOb)) {
+        WriteIndexTag(known, false);
         return;
     }
     WriteClass(pOb->GetRuntimeClass());
-    m_storeMap.emplace(pOb, NextIndex());
+    m_storeMap.Add(pOb, NextIndex());
     const_cast<CObject*>(pOb)->Serialize(*this);
 }
 
 void CArchive::MapObject(const CObject* pOb)
 {
     if (IsStoring()) {
-        if (pOb != nullptr && m_storeMap.find(pOb) == m_storeMap.end())
-            m_storeMap.emplace(pOb, NextIndex());
+        if (pOb != nullptr && m_storeMap.Find(pOb) == 0)
+            m_storeMap.Add(pOb, NextIndex());
     } else {
         AddLoaded(const_cast<CObject*>(pOb));
     }

@@ -242,7 +242,26 @@ private:
     UINT m_nObjectSchema = static_cast<UINT>(-1);
     DWORD m_nMapCount = 1; // next index; 0 is the null object
     int m_nDepth = 0; // objects being read inside each other
-    std::unordered_map<const void*, DWORD> m_storeMap;
+    // Storing: the index of every class and object written so far. A save looks up and adds
+    // every object it writes, so the table is one block probed in place: a node allocated per
+    // object cost more than writing the object's bytes.
+    class StoreIndex {
+    public:
+        // The index given to key, or 0 (no index is 0: that is the null object).
+        DWORD Find(const void* key) const;
+        // key, not null and not in the table yet, takes the index.
+        void Add(const void* key, DWORD index);
+
+    private:
+        struct Slot {
+            const void* key = nullptr;
+            DWORD index = 0;
+        };
+        void Place(const Slot& slot);
+        std::vector<Slot> m_slots; // empty, or a power of two at most three quarters used
+        size_t m_nUsed = 0;
+    };
+    StoreIndex m_storeMap;
     std::vector<LoadEntry> m_loadArray;
     // Loading: object -> its latest entry, built only once an object is destroyed during the
     // load (most loads destroy none); entries from m_nIndexed on are not in it yet.

@@ -319,6 +319,27 @@ TEST(Archive, ObjectFormsShareOneIndexSequence)
     EXPECT_EQ(item->m_n, 6);
 }
 
+TEST(Archive, EveryObjectWrittenAgainIsItsBackReference)
+{
+    // Enough objects for the table of written objects to grow several times; written again in
+    // reverse order, each is the index it took, whatever was added after it.
+    std::vector<CArTestItem> items(3000);
+    const Bytes bytes = Store([&](CArchive& ar) {
+        for (const auto& item : items)
+            ar << &item;
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            ar << &*it;
+    });
+    Bytes expected;
+    for (size_t k = items.size(); k-- > 0;) {
+        const WORD index = static_cast<WORD>(k + 2); // the class is index 1
+        expected.push_back(static_cast<BYTE>(index));
+        expected.push_back(static_cast<BYTE>(index >> 8));
+    }
+    ASSERT_GT(bytes.size(), expected.size());
+    EXPECT_EQ(Bytes(bytes.end() - static_cast<long>(expected.size()), bytes.end()), expected);
+}
+
 TEST(Archive, IndicesFrom0x7FFFUseTheEscape)
 {
     // Push the counter up with mapped objects, then write a class twice and an object twice.
