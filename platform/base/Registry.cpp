@@ -583,10 +583,14 @@ void LayOver(Key& base, const Key& top)
         pending.pop_back();
         for (const Value& v : from->values)
             into->SetValue(v.name, v.type, v.data);
+        // Every sub-key goes in before any is remembered: an insert moves the keys after it, so
+        // a pointer taken earlier at this level would dangle.
         for (const Key& c : from->children) {
             bool created = false;
-            pending.emplace_back(&into->AddChild(c.name, created), &c);
+            into->AddChild(c.name, created);
         }
+        for (const Key& c : from->children)
+            pending.emplace_back(into->Child(c.name), &c);
     }
 }
 

@@ -328,6 +328,51 @@ TEST_F(RegistryTest, AnInstallationsRegistrationsLieUnderTheAdministratorsValues
     EXPECT_NE(ReadFile(m_dir + "/config/machine-overlay.reg").find("USB headset"), std::string::npos);
 }
 
+TEST_F(RegistryTest, AnAdministratorsKeysThatThePackageLacksAreAllFoundUnderTheirOwnNames)
+{
+    // An upgrade: the package keeps one registration, the administrator's file still has it from
+    // the version before and has several keys beside it, at more than one level, that the
+    // package's file lacks. Laying one over the other inserts keys between those already there.
+    ::mkdir((m_dir + "/etc").c_str(), 0755);
+    ::mkdir((m_dir + "/lib").c_str(), 0755);
+    WriteFile(m_dir + "/lib/machine.reg", "PellixRegistry 1\n"
+                                          "[SOFTWARE\\Classes\\CLSID\\{6C1B}\\InprocServer32]\n"
+                                          "@=\"package\"\n");
+    WriteFile(m_dir + "/etc/machine.reg", "PellixRegistry 1\n"
+                                          "[SOFTWARE\\Classes\\CLSID\\{6C1B}\\InprocServer32]\n"
+                                          "@=\"admin\"\n"
+                                          "[SOFTWARE\\Alpha\\One]\n\"v\"=\"a1\"\n"
+                                          "[SOFTWARE\\Alpha\\Two]\n\"v\"=\"a2\"\n"
+                                          "[SOFTWARE\\Beta]\n\"v\"=\"b\"\n"
+                                          "[SOFTWARE\\Morvath Applications\\Pellix]\n"
+                                          "\"DocumentPath\"=\"/srv/schule\"\n"
+                                          "[SOFTWARE\\Zeta\\Inner\\Deep]\n\"v\"=\"z\"\n");
+    HiveFiles files = Files(0);
+    files.machineDefaults = m_dir + "/lib/machine.reg";
+    RegistryStore store(files);
+
+    const struct {
+        const char* key;
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"SOFTWARE\\Classes\\CLSID\\{6C1B}\\InprocServer32", "", "admin"},
+        {"SOFTWARE\\Alpha\\One", "v", "a1"},
+        {"SOFTWARE\\Alpha\\Two", "v", "a2"},
+        {"SOFTWARE\\Beta", "v", "b"},
+        {"SOFTWARE\\Morvath Applications\\Pellix", "DocumentPath", "/srv/schule"},
+        {"SOFTWARE\\Zeta\\Inner\\Deep", "v", "z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        pellix::registry::ValueData out;
+        ASSERT_EQ(store.QueryValue(pellix::registry::Hive::LocalMachine, c.key, c.value, &out), ERROR_SUCCESS);
+        std::string text(out.data.begin(), out.data.end());
+        text.erase(text.find_last_not_of('\0') + 1);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
 TEST_F(RegistryTest, MachineWritesOfANormalUserGoToTheOverlay)
 {
     // The administrator's file, not writable for the user.
