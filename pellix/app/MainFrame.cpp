@@ -3,6 +3,7 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
 #include "pellix/PellixDoc.h"
@@ -418,9 +419,8 @@ void CMainFrame::OnOptionen()
     const LANGUAGES_TYPE contentBefore = app->GetLanguageKontent();
     {
         COptionDialog dialog(doc, this);
-        app->m_bModalDialog = 0;
+        pellix::core::ModalDialogGuard noNetworkEnd;
         dialog.DoModal();
-        app->m_bModalDialog = 1;
     }
     app->SaveLanguageData();
     if (interfaceBefore == app->GetLanguageInterface() && contentBefore == app->GetLanguageKontent()) {
@@ -566,7 +566,7 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     // While one of our modal dialogs runs, the close would pull the frame from under it. The
     // request is said only once and the server has already freed this station's profile for
     // the others, so it waits for the dialog's end instead of being dropped.
-    if (app->m_bModalDialog != 1) {
+    if (app->m_bNoModalDialog != 1) {
         m_strPendingNetworkQuit = reason;
         if (!m_bNetworkQuitPending) {
             m_bNetworkQuitPending = true;
@@ -585,7 +585,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CWinAppEx* app = App();
-    if (app && app->m_bModalDialog != 1)
+    if (app && app->m_bNoModalDialog != 1)
         return; // the dialog still runs
     EndForLostServer(m_strPendingNetworkQuit);
 }
