@@ -28,6 +28,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #if PELLIX_HAVE_PLATFORM_UI
@@ -52,8 +53,13 @@ CFileName g_CorrectionFile;
 int g_bCorrectionsChanged = 0;
 
 // Error texts the loader thread could not show itself; the user-interface thread shows them.
+// It translates them as well: the translation table is that thread's, which may rebuild it.
+struct PendingReport {
+    CString text;   // one of the library's own texts, translated when shown; may be empty
+    CString detail; // shown as it is (file names, the system's reasons)
+};
 std::mutex g_reportsMutex;
-std::vector<CString> g_pendingReports;
+std::vector<PendingReport> g_pendingReports;
 
 constexpr std::chrono::milliseconds kPollStep(200);
 
@@ -95,13 +101,17 @@ void MergeStored(const CMapExtraSegData& stored, CMapExtraSegData& map)
 
 void ShowPendingReports()
 {
-    std::vector<CString> reports;
+    std::vector<PendingReport> reports;
     {
         std::lock_guard lock(g_reportsMutex);
         reports.swap(g_pendingReports);
     }
-    for (const CString& text : reports)
-        AfxMessageBox(text, MB_OK);
+    for (const PendingReport& report : reports) {
+        CString text = report.text;
+        if (!text.IsEmpty())
+            pellix::TranslateText(text);
+        AfxMessageBox(text + report.detail, MB_OK);
+    }
 }
 
 #if PELLIX_HAVE_PLATFORM_UI
@@ -145,11 +155,11 @@ void PostStatus(long stringId)
 #endif
 }
 
-void QueueReport(const CString& text)
+void QueueReport(PendingReport report)
 {
     {
         std::lock_guard lock(g_reportsMutex);
-        g_pendingReports.push_back(text);
+        g_pendingReports.push_back(std::move(report));
     }
 #if PELLIX_HAVE_PLATFORM_UI
     // Shown by the user-interface thread's event loop; without one, at the next call into the
@@ -183,11 +193,10 @@ void ReportMissingDictionary(const CString& language, const CString& dictionary)
         package = "hyphen-it";
     else if (language.Left(2) == "pt")
         package = "hyphen-pt-br";
-    CString text(pellix::Utf8ToCp1252(
+    const CString text(pellix::Utf8ToCp1252(
         "Das Wörterbuch für die Silbentrennung dieser Sprache ist nicht installiert; die Texte werden "
         "nicht in Silben getrennt.").c_str());
-    pellix::TranslateText(text);
-    QueueReport(text + "\n\n" + dictionary + "\n(Debian: " + package + ")");
+    QueueReport({text, "\n\n" + dictionary + "\n(Debian: " + package + ")"});
 }
 
 } // namespace
@@ -273,9 +282,9 @@ int LoadOnWorker(const CString& language, CMapExtraSegData& map, CString& loaded
         CFileException error;
         CString reason;
         if (!file.Open(source, CFile::modeRead | CFile::shareDenyWrite, &error))
-            QueueReport(error.GetErrorMessage());
+            QueueReport({CString(), error.GetErrorMessage()});
         else if (!read.LoadQuietly(file, reason))
-            QueueReport(reason);
+            QueueReport({CString(), reason});
     }
     {
         std::lock_guard lock(g_mutex);

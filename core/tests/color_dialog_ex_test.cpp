@@ -14,7 +14,7 @@ public:
     std::optional<COLORREF> ColorDialog(HWND hOwner, COLORREF initial, const CString& title, COLORREF* custom) override
     {
         titles.push_back(title);
-        flagWhileOpen.push_back(AfxGetAppEx() ? AfxGetAppEx()->m_bModalDialog : -1);
+        flagWhileOpen.push_back(AfxGetAppEx() ? AfxGetAppEx()->m_bNoModalDialog : -1);
         return ScriptedDialogSink::ColorDialog(hOwner, initial, title, custom);
     }
 };
@@ -33,13 +33,13 @@ TEST_F(ColorDialogExTest, TitleAndModalFlag)
 {
     CWinAppEx* app = AfxGetAppEx();
     ASSERT_TRUE(app);
-    ASSERT_EQ(app->m_bModalDialog, 1);
+    ASSERT_EQ(app->m_bNoModalDialog, 1);
     sink.colorAnswers.push_back(RGB(10, 20, 30));
     CColorDialogEx dialog(RGB(1, 2, 3), CC_RGBINIT);
     dialog.m_strTitle = "Hintergrundfarbe";
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(dialog.GetColor(), RGB(10, 20, 30));
-    EXPECT_EQ(app->m_bModalDialog, 1);
+    EXPECT_EQ(app->m_bNoModalDialog, 1);
     // Cancelled, without a title: the platform's own title.
     CColorDialogEx plain;
     EXPECT_EQ(plain.DoModal(), IDCANCEL);

@@ -156,35 +156,35 @@ TEST_F(MessageBoxFixture, WithoutCancelEscapeStillGivesOkAndStoresNothing)
 TEST_F(MessageBoxFixture, NestedDialogsLeaveTheFlagClearedUntilTheOuterOneEnds)
 {
     CWinAppEx* app = AfxGetAppEx();
-    ASSERT_EQ(app->m_bModalDialog, 1);
+    ASSERT_EQ(app->m_bNoModalDialog, 1);
     int duringOuter = -1, duringInner = -1, afterInner = -1;
     bool shown = false;
     CMessageBoxDontShow outer(kMessage, 0, nullptr, 1);
     Run(outer,
         [&](CMessageBoxDontShow& box) {
-            duringOuter = app->m_bModalDialog;
+            duringOuter = app->m_bNoModalDialog;
             CMessageBoxDontShow inner(kOther, 0, &box, 1);
             WhenShown([&] {
-                duringInner = app->m_bModalDialog;
+                duringInner = app->m_bNoModalDialog;
                 inner.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
             });
             inner.DoModal();
-            afterInner = app->m_bModalDialog;
+            afterInner = app->m_bNoModalDialog;
             box.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         },
         &shown);
     EXPECT_EQ(duringOuter, 0);
     EXPECT_EQ(duringInner, 0);
     EXPECT_EQ(afterInner, 0);
-    EXPECT_EQ(app->m_bModalDialog, 1);
+    EXPECT_EQ(app->m_bNoModalDialog, 1);
 
     // The guard alone: it puts back whatever it found.
-    app->m_bModalDialog = 7;
+    app->m_bNoModalDialog = 7;
     {
         pellix::core::ModalDialogGuard guard;
-        EXPECT_EQ(app->m_bModalDialog, 0);
+        EXPECT_EQ(app->m_bNoModalDialog, 0);
     }
-    EXPECT_EQ(app->m_bModalDialog, 7);
+    EXPECT_EQ(app->m_bNoModalDialog, 7);
 }
 
 } // namespace

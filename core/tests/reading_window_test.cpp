@@ -281,7 +281,7 @@ TEST_F(ReadingWindowFixture, EditingThePropertiesKeepsWhatTheDialogDoesNotShow)
     reader.m_Lesefenster.SetModify(FALSE);
     int flagWhileOpen = -1;
     WhenShown([&] {
-        flagWhileOpen = AfxGetAppEx()->m_bModalDialog;
+        flagWhileOpen = AfxGetAppEx()->m_bNoModalDialog;
         CWnd* dialog = CWnd::FromWidget(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
         dialog->SetDlgItemText(31042, "20.5");
@@ -291,7 +291,7 @@ TEST_F(ReadingWindowFixture, EditingThePropertiesKeepsWhatTheDialogDoesNotShow)
     reader.SendMessage(WM_COMMAND, 4020, 0);
     EXPECT_FALSE(watchdog.fired);
     EXPECT_EQ(flagWhileOpen, 0);
-    EXPECT_EQ(AfxGetAppEx()->m_bModalDialog, 1);
+    EXPECT_EQ(AfxGetAppEx()->m_bNoModalDialog, 1);
     EXPECT_EQ(props.nFontPoints, 205);
     EXPECT_EQ(props.m_Name, "Geschichte");
     EXPECT_EQ(props.m_Filename, "/tmp/geschichte.prp");

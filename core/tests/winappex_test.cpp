@@ -28,7 +28,7 @@ TEST_F(WinAppExTest, ConstructionAndAccess)
     EXPECT_TRUE(app.IsKindOf(RUNTIME_CLASS(CWinApp)));
     EXPECT_EQ(app.m_bUserActivity, 1);
     EXPECT_EQ(app.m_nProfileMode, 1);
-    EXPECT_EQ(app.m_bModalDialog, 1);
+    EXPECT_EQ(app.m_bNoModalDialog, 1);
     EXPECT_EQ(app.m_bOpenTranslateDlg, 1);
     EXPECT_EQ(app.m_bShowSilentEntries, 0);
     EXPECT_EQ(app.m_bTranslateEnable, 0);

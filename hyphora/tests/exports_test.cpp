@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -295,6 +296,33 @@ TEST_F(Plugin, LoaderLeavesItsErrorBoxToTheWindowThread)
     EXPECT_EQ(m_sink.shown().size(), 1u);
     EXPECT_EQ(IsInitialized2(), 1);
     EXPECT_EQ(hyphora::CorrectionCount(), 0);
+}
+
+// The translation table is the window thread's, which may rebuild it while the loader runs: the
+// loader leaves the missing dictionary's text to that thread to translate and show.
+std::mutex g_translatedMutex;
+std::vector<std::thread::id> g_translatedOn;
+
+void RecordingTranslator(CString& text)
+{
+    std::lock_guard lock(g_translatedMutex);
+    g_translatedOn.push_back(std::this_thread::get_id());
+    text = "EN: " + text;
+}
+
+TEST_F(Plugin, LoaderLeavesTheMissingDictionaryTextToTheWindowThread)
+{
+    pellix::SetTextTranslator(&RecordingTranslator);
+    ASSERT_EQ(InitializeHyphoraAsynchron("zz_GONE"), 1);
+    WaitForLoader();
+    pellix::SetTextTranslator(nullptr);
+    ASSERT_EQ(m_sink.shown().size(), 1u);
+    const CString& text = m_sink.shown()[0].text;
+    EXPECT_EQ(text.Left(4), CString("EN: ")) << text.GetString();
+    EXPECT_GE(text.Find("hyph_zz_GONE.dic"), 0) << text.GetString();
+    std::lock_guard lock(g_translatedMutex);
+    for (const std::thread::id& thread : g_translatedOn)
+        EXPECT_EQ(thread, std::this_thread::get_id()) << "translated on the loader thread";
 }
 
 // The real German dictionary takes seconds to load: long enough to meet the busy flag.

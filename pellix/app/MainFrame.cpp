@@ -3,6 +3,7 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
 #include "pellix/PellixDoc.h"
@@ -418,9 +419,8 @@ void CMainFrame::OnOptionen()
     const LANGUAGES_TYPE contentBefore = app->GetLanguageKontent();
     {
         COptionDialog dialog(doc, this);
-        app->m_bModalDialog = 0;
+        pellix::core::ModalDialogGuard noNetworkEnd;
         dialog.DoModal();
-        app->m_bModalDialog = 1;
     }
     app->SaveLanguageData();
     if (interfaceBefore == app->GetLanguageInterface() && contentBefore == app->GetLanguageKontent()) {
@@ -563,10 +563,12 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
         return 0;
     const auto* text = reinterpret_cast<const CString*>(lParam);
     const CString reason = text ? *text : CString();
+    if (m_bEndingForLostServer)
+        return 0; // the program is ending already
     // While one of our modal dialogs runs, the close would pull the frame from under it. The
     // request is said only once and the server has already freed this station's profile for
     // the others, so it waits for the dialog's end instead of being dropped.
-    if (app->m_bModalDialog != 1) {
+    if (app->m_bNoModalDialog != 1) {
         m_strPendingNetworkQuit = reason;
         if (!m_bNetworkQuitPending) {
             m_bNetworkQuitPending = true;
@@ -585,7 +587,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CWinAppEx* app = App();
-    if (app && app->m_bModalDialog != 1)
+    if (app && app->m_bNoModalDialog != 1)
         return; // the dialog still runs
     EndForLostServer(m_strPendingNetworkQuit);
 }
@@ -596,8 +598,33 @@ void CMainFrame::EndForLostServer(const CString& reason)
         KillTimer(kPendingNetworkQuitTimer);
         m_bNetworkQuitPending = false;
     }
+    // From here the close cannot be refused: the server has freed the profile for the others.
+    m_bEndingForLostServer = true;
     MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
     PostMessage(WM_CLOSE);
+}
+
+void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
+{
+    CWinAppEx* app = App();
+    const CString path = doc.GetPathName();
+    if ((app && app->m_nProfileMode == 0) || path.IsEmpty() || doc.DoSave(path, TRUE))
+        return;
+    // The save said why it failed (mostly the share went with the server). Going on is no
+    // choice here, so the session may still go to a place the learner picks; the path the
+    // profile is opened from next time stays the same.
+    CString title = "Profil an einem anderen Ort speichern";
+    pellix::TranslateText(title);
+    const CFileName file(path);
+    for (;;) {
+        CFileDialog dialog(FALSE, "pdt", file.GetFileName(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                           "Pellix-Profil (*.pdt)|*.pdt||", this);
+        dialog.m_ofn.strTitle = title;
+        if (app)
+            dialog.m_ofn.strInitialDir = app->m_PathDocuments;
+        if (dialog.DoModal() != IDOK || doc.DoSave(dialog.GetPathName(), FALSE))
+            return;
+    }
 }
 
 LRESULT CMainFrame::OnNetworkCommand(WPARAM /*wParam*/, LPARAM lParam)
@@ -644,11 +671,15 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
 void CMainFrame::OnClose()
 {
     // As a document frame closes: the document may keep it open; the profile saves itself here.
-    CDocument* doc = GetPellixDoc();
-    if (!doc)
-        doc = GetActiveDocument();
-    if (doc && !doc->SaveModified())
+    // A lost server's end is never refused.
+    CPellixDoc* profile = GetPellixDoc();
+    CDocument* doc = profile ? profile : GetActiveDocument();
+    if (m_bEndingForLostServer) {
+        if (profile)
+            SaveProfileForLostServer(*profile);
+    } else if (doc && !doc->SaveModified()) {
         return;
+    }
     // The others hear of the logoff only when the program really ends, with its profile saved.
     SendMessage(WM_FRAMECOMMAND, 202);
     CFrameWnd::OnClose();

@@ -138,11 +138,16 @@ private:
     void BroadcastProfile(const char* type);
     // Says why network mode ended and closes the program.
     void EndForLostServer(const CString& reason);
+    // The close's save when the server is lost: when the profile cannot be saved in its place,
+    // the learner may save it in another one; either way the program ends.
+    void SaveProfileForLostServer(CPellixDoc& doc);
 
     // A lost server's end request that came while a dialog ran, looked at again until it is over.
     static constexpr UINT_PTR kPendingNetworkQuitTimer = 0x4E51;
     static constexpr UINT kPendingNetworkQuitCheckMs = 200;
     bool m_bNetworkQuitPending = false;
+    // Set once a lost server's end is under way: the close no longer asks, later requests are dropped.
+    bool m_bEndingForLostServer = false;
     CString m_strPendingNetworkQuit;
     PrintRoute RightViewPrintRoute(UINT nCommand) const;
 };

@@ -1,5 +1,6 @@
 #include "pellix/dialogs/ShowPictureDialog.h"
 
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "pellix/panes/PictureFit.h"
 #include "pellix/panes/ShellAccess.h"
@@ -32,13 +33,8 @@ CShowPictureDialog::~CShowPictureDialog() = default;
 
 INT_PTR CShowPictureDialog::DoModal()
 {
-    CWinAppEx* app = AfxGetAppEx();
-    if (app)
-        app->m_bModalDialog = 0;
-    const INT_PTR result = CDialog::DoModal();
-    if (app)
-        app->m_bModalDialog = 1;
-    return result;
+    pellix::core::ModalDialogGuard noNetworkEnd;
+    return CDialog::DoModal();
 }
 
 void CShowPictureDialog::DoDataExchange(CDataExchange* pDX)

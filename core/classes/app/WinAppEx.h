@@ -56,8 +56,9 @@ public:
     int m_nProfileMode = 1;
     CString m_strInstanceName;
     CString m_strVersion;
-    // 1 normally; the system's own modal dialogs set it to 0 while they run.
-    int m_bModalDialog = 1;
+    // 1 while none of the system's own modal dialogs runs; they clear it through
+    // pellix::core::ModalDialogGuard, which puts back what it found.
+    int m_bNoModalDialog = 1;
     int m_bOpenTranslateDlg = 1;
     int m_bShowSilentEntries = 0;
     CMapStringToString m_mapGerman{10};    // translation -> German text

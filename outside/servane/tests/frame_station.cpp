@@ -190,7 +190,7 @@ int main(int argc, char** argv)
             } else if (command == "options" && frame) {
                 frame->PostMessage(WM_COMMAND, ID_OPTIONEN);
                 servane_testing::WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
-                                           [&app] { Say("ok " + std::to_string(app.m_bModalDialog)); });
+                                           [&app] { Say("ok " + std::to_string(app.m_bNoModalDialog)); });
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.

@@ -184,7 +184,7 @@ TEST_F(MainFrameTest, MenuLacksTheHelpAndTranslationItemsAlsoAfterALanguageChang
     EXPECT_TRUE(texts.count("Options"));
     EXPECT_TRUE(texts.count("&Edit"));
     EXPECT_EQ(frame.m_hMenuDefault, frame.GetMenu()->GetSafeHmenu());
-    EXPECT_EQ(m_app->m_bModalDialog, 1);
+    EXPECT_EQ(m_app->m_bNoModalDialog, 1);
 }
 
 TEST_F(MainFrameTest, EveryMenuItemHasSomebodyToCarryItOut)
@@ -415,11 +415,11 @@ TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
 
     // The network's end request waits while one of our dialogs runs, else says why and closes.
     const CString reason = "Der Server wird beendet.";
-    m_app->m_bModalDialog = 0;
+    m_app->m_bNoModalDialog = 0;
     frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
     EXPECT_TRUE(m_messages.shown().empty());
     EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
-    m_app->m_bModalDialog = 1;
+    m_app->m_bNoModalDialog = 1;
     frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");

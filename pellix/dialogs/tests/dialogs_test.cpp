@@ -1,5 +1,6 @@
 // The rename dialog against a pane that offers a word-list tree or a book list, and the picture
 // dialog's fall-back picture, fitting and reward texts.
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/tests/TestDir.h"
 #include "pellix/PellixDoc.h"
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWidget>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <filesystem>
@@ -282,7 +286,7 @@ TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)
     captioned.m_strCaption = "Der Drache";
     captioned.m_strTitle = "Drachengeschichte";
     QTimer::singleShot(0, [&] {
-        EXPECT_EQ(m_app->m_bModalDialog, 0);
+        EXPECT_EQ(m_app->m_bNoModalDialog, 0);
         CString title, text;
         captioned.GetWindowText(title);
         captioned.GetDlgItemText(IDOK, text);
@@ -291,7 +295,29 @@ TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)
         captioned.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     EXPECT_EQ(captioned.DoModal(), IDOK);
-    EXPECT_EQ(m_app->m_bModalDialog, 1);
+    EXPECT_EQ(m_app->m_bNoModalDialog, 1);
+
+    // Shown from inside another of the program's dialogs (a reading's end), its own end leaves
+    // the flag to the outer one, which still runs.
+    {
+        pellix::core::ModalDialogGuard outer;
+        CShowPictureDialog inner(&m_parent, Path("base/AllesGesammelt.bmp"));
+        QTimer::singleShot(0, [&inner] {
+            QWidget* focus = inner.GetWidget()->focusWidget();
+            EXPECT_NE(focus, nullptr);
+            if (!focus) {
+                inner.EndDialog(IDABORT);
+                return;
+            }
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(focus, &key);
+            }
+        });
+        EXPECT_EQ(inner.DoModal(), IDCANCEL);
+        EXPECT_EQ(m_app->m_bNoModalDialog, 0);
+    }
+    EXPECT_EQ(m_app->m_bNoModalDialog, 1);
 }
 
 } // namespace

@@ -147,7 +147,7 @@ TEST_F(NetworkQuitDuringExercise, TheProgramEndsAfterTheRunWithItsResultsSaved)
     EXPECT_EQ(tree->GetRightPane(), view);
     EXPECT_EQ(doc->m_strLastWordList, CString("Tiere"));
     EXPECT_EQ(doc->m_bExerciseRunning, 0);
-    EXPECT_EQ(m_app->m_bModalDialog, 1);
+    EXPECT_EQ(m_app->m_bNoModalDialog, 1);
     EXPECT_EQ(LostServerBoxes(m_messages), 0);
 
     // Dialog-free again, the program says why and closes; the profile it saves holds the run.

@@ -1,0 +1,108 @@
+// A lost server's end request, as the network library posts it: the server has already freed this
+// station's profile for the others, so the program ends whatever the profile's save does. When the
+// profile cannot be saved in its place (the share went with the server), the learner may save it
+// in another one; the program never offers to go on.
+#include "pellix/app/tests/AppTestFixture.h"
+
+#include "pellix/app/MainFrame.h"
+
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kLostServer = "Die Verbindung zum Server ist abgebrochen.";
+
+class LostServerEndTest : public AppFixture {
+protected:
+    // Posts the end request and runs the queue until the frame is gone (or the queue is idle).
+    void LoseServer()
+    {
+        CWnd* main = m_app->m_pMainWnd;
+        ASSERT_NE(main, nullptr);
+        pellix::ui::PostMessageOwned(main->GetSafeHwnd(), WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+        for (int i = 0; i < 5 && MainWindowOpen(); ++i)
+            pellix::ui::PumpMessages();
+        if (!MainWindowOpen()) {
+            // The frame's end asked Qt to quit; one turn of the application loop takes that back.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
+        }
+    }
+
+    bool MainWindowOpen() const { return m_app->m_pMainWnd && m_app->m_pMainWnd->GetSafeHwnd(); }
+
+    // The points stored in a profile file; -1 when it cannot be read.
+    int StoredPoints(const fs::path& file)
+    {
+        if (!fs::exists(file))
+            return -1;
+        CPellixDoc stored;
+        stored.m_bAutoDelete = FALSE;
+        return stored.OnOpenDocument(Native(file)) ? stored.m_nPoints : -1;
+    }
+};
+
+} // namespace
+
+TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
+{
+    struct Case {
+        const char* name;
+        bool readOnly;
+        std::vector<std::optional<std::string>> places; // the file dialog's answers, under m_dir
+        int requests;                                    // file dialogs shown
+        const char* savedIn;                             // where the session went (null: nowhere)
+    };
+    const Case cases[] = {
+        {"saved in its place", false, {}, 0, "share/Anna.pdt"},
+        {"cannot be saved, learner cancels", true, {std::nullopt}, 1, nullptr},
+        {"cannot be saved, saved elsewhere", true, {"home/Anna.pdt"}, 1, "home/Anna.pdt"},
+        {"the other place fails too, the next one holds it", true, {"gone/Anna.pdt", "home/Anna.pdt"}, 2,
+         "home/Anna.pdt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path profile = m_dir / "share/Anna.pdt";
+        fs::create_directories(profile.parent_path());
+        ASSERT_TRUE(Start({profile.string()}));
+        ASSERT_TRUE(Profile()->DoSave(Native(profile), TRUE));
+        Profile()->m_nPoints = 3;
+        Profile()->SetModifiedFlag();
+        if (c.readOnly)
+            fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                            fs::perm_options::replace);
+        m_messages.Clear();
+        m_dialogs.fileRequests.clear();
+        m_dialogs.fileAnswers.clear();
+        for (const auto& place : c.places)
+            m_dialogs.fileAnswers.push_back(place ? std::optional<CString>(Native(m_dir / *place)) : std::nullopt);
+
+        LoseServer();
+
+        EXPECT_FALSE(MainWindowOpen()) << "the station goes on with a profile the server has freed";
+        ASSERT_FALSE(m_messages.shown().empty());
+        EXPECT_EQ(m_messages.shown().front().text, CString(kLostServer));
+        for (const auto& box : m_messages.shown())
+            EXPECT_NE(box.type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO)) << "asked: " << box.text.GetString();
+        ASSERT_EQ(static_cast<int>(m_dialogs.fileRequests.size()), c.requests);
+        for (const auto& request : m_dialogs.fileRequests) {
+            EXPECT_FALSE(request.open);
+            EXPECT_EQ(request.title, CString("Profil an einem anderen Ort speichern"));
+            EXPECT_GE(request.initialPath.Find("Anna.pdt"), 0) << request.initialPath.GetString();
+        }
+
+        fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(StoredPoints(profile), c.readOnly ? 0 : 3) << "the profile's own file";
+        if (c.savedIn && c.readOnly)
+            EXPECT_EQ(StoredPoints(m_dir / c.savedIn), 3) << "the other place";
+        EXPECT_FALSE(fs::exists(m_dir / "gone"));
+
+        Close();
+        m_app.reset();
+        m_exited = false;
+        fs::remove_all(m_dir / "share");
+        fs::remove(m_dir / "home/Anna.pdt");
+    }
+}
