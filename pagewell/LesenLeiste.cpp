@@ -147,8 +147,16 @@ void CLesenLeiste::Reset()
             break;
         }
     m_comboKontrast.SetCurSel(kontrast);
-    const int delay = m_comboDelay.FindStringExact(-1, reading::DelayText(m_nInitDelay, CStringEx(31098)));
-    m_comboDelay.SetCurSel(delay >= 0 ? delay : 0);
+    // The delay entry by its leading number, as Start reads it: the entries are shown translated,
+    // and a list kept in the profile may hold entries the table does not translate.
+    int delay = 0;
+    const std::vector<CString> delays = Entries(m_comboDelay);
+    for (size_t i = 0; i < delays.size(); ++i)
+        if (reading::DelayTenths(delays[i]) == m_nInitDelay) {
+            delay = static_cast<int>(i);
+            break;
+        }
+    m_comboDelay.SetCurSel(delay);
     m_nGeschwIndex = reading::SpeedIndex(Entries(m_comboGeschw), m_dInitSpeedFactor);
     m_comboGeschw.SetCurSel(m_nGeschwIndex);
     OnSelchangeKontrast();

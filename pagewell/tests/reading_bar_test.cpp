@@ -1,6 +1,7 @@
 // The reading window's tool bar: its list rules, its registry switch, and the bar itself over
 // a reading window (contrast live and back on Esc, Start writing the choices, the delay and
 // speed bounds, "Ende").
+#include "core/classes/app/WinAppEx.h"
 #include "pagewell/LeisteSettings.h"
 #include "pagewell/LesenLeiste.h"
 #include "pagewell/tests/ReadingWindowFixture.h"
@@ -159,6 +160,36 @@ TEST_F(BarFixture, LongDelaysSlowTheSpeedAndEndeClosesBoth)
         EXPECT_TRUE(w.cancelled);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// In another interface language the bar shows the delays translated where the table has them;
+// it still opens on the reading's delay when that entry has no translation, and Start keeps it.
+TEST_F(BarFixture, TheDelayIsFoundByItsNumberInATranslatedBox)
+{
+    CWinAppEx app;
+    app.m_nLanguageInterface = LANGUAGE_ENGLISH;
+    app.SetTranslateEnable(TRUE);
+    app.SetTranslationItem("Sekunden", "seconds");
+    app.SetTranslationItem("0.5 Sekunden", "0.5 seconds");
+    TestWindow window;
+    window.realBar = true;
+    CTextProp props = BarProps();
+    props.m_VerzoegerungListe.RemoveAll();
+    for (const char* entry : {"<ausgeschaltet>", "0.5 Sekunden", "0.7 Sekunden"})
+        props.m_VerzoegerungListe.AddTail(entry);
+    props.bDelayedBeep = 7;
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        WithBar(w, [&](CLesenLeiste& bar) {
+            CString shown;
+            bar.m_comboDelay.GetLBText(1, shown);
+            EXPECT_EQ(shown, "0.5 seconds");
+            EXPECT_EQ(bar.m_comboDelay.GetCurSel(), 2);
+            Click(bar, 2277);
+        });
+        EXPECT_EQ(w.GetTextProp().bDelayedBeep, 7);
+        Press(w, Qt::Key_Escape);
+    });
 }
 
 } // namespace

@@ -43,19 +43,26 @@ CString SelectedText(const CComboBox& box)
     return text;
 }
 
-// Fills a language box from a ";"-separated list of names, each entry carrying its number.
-void FillLanguages(CWinAppEx& app, CComboBox& box, const CString& names, const CString& current)
+// Fills a language box from a ";"-separated list of names, each entry carrying its number, by
+// which the current language is selected.
+void FillLanguages(CWinAppEx& app, CComboBox& box, const CString& names, LANGUAGES_TYPE current)
 {
     box.ResetContent();
+    if (current == LANGUAGE_GERMAN_NEUTRAL)
+        current = LANGUAGE_GERMAN;
     CStringEx rest = names;
+    int selected = CB_ERR;
     while (!rest.IsEmpty()) {
         const CString name = rest.GetToken(";");
         if (name.IsEmpty())
             continue;
+        const LANGUAGES_TYPE language = app.GetLanguageID(name);
         const int index = box.AddString(name);
-        box.SetItemData(index, static_cast<DWORD_PTR>(app.GetLanguageID(name)));
+        box.SetItemData(index, static_cast<DWORD_PTR>(language));
+        if (language == current && selected == CB_ERR)
+            selected = index;
     }
-    box.SetCurSel(box.FindStringExact(-1, current));
+    box.SetCurSel(selected);
 }
 
 int ScreenDpi()
@@ -148,10 +155,8 @@ BOOL COptionDialog::OnInitDialog()
 
     CWinAppEx* app = AfxGetAppEx();
     if (app) {
-        FillLanguages(*app, m_ctlLanguageContent, app->GetInstalledLanguages(TRUE),
-                      app->GetLanguageName(app->GetLanguageKontent()));
-        FillLanguages(*app, m_ctlLanguageInterface, app->GetInstalledLanguages(FALSE),
-                      app->GetLanguageName(app->GetLanguageInterface()));
+        FillLanguages(*app, m_ctlLanguageContent, app->GetInstalledLanguages(TRUE), app->GetLanguageKontent());
+        FillLanguages(*app, m_ctlLanguageInterface, app->GetInstalledLanguages(FALSE), app->GetLanguageInterface());
     }
     UpdateData(FALSE);
     if (app) {

@@ -113,6 +113,7 @@ BOOL CPellixApp::GetLanguageInstalled(LANGUAGES_TYPE lang)
     case 7:
     case 9:
     case 10:
+    case 16:
     case 22:
     case 23:
         return TRUE;

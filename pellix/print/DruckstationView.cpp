@@ -29,7 +29,6 @@ constexpr UINT kIdsPreviewSmaller = 61562;
 constexpr UINT kIdsPage = 27157;
 constexpr UINT kIdsSegmentationMissing = 61229;
 constexpr UINT kIdsNote = 27144;
-constexpr UINT kIdsSyllables = 61240;
 constexpr int kDefaultDifficulty = 80;
 constexpr int kSwissGerman = 23;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -75,6 +74,24 @@ CString WebAddress()
     if (key.QueryStringValue("Webadresse", buffer, &chars) != ERROR_SUCCESS)
         return CString();
     return CString(buffer);
+}
+
+// The segmentation box shows its names in the interface language; each entry carries its
+// difficulty, by which it is found and read.
+int EntryOfDifficulty(const CComboBox& box, int difficulty)
+{
+    for (int i = 0; i < box.GetCount(); ++i)
+        if (static_cast<int>(box.GetItemData(i)) == difficulty)
+            return i;
+    return CB_ERR;
+}
+
+// The application's names are German, as its tables key them; a message shows them translated.
+CString ShownName(CString name)
+{
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(name);
+    return name;
 }
 
 // The learner's reading font; Arial for a profile that names none.
@@ -276,35 +293,29 @@ void CDruckstationView::FillSegmentationCombo()
     if (!m_comboSegmentation.GetSafeHwnd())
         return;
     const int wanted = doc ? doc->m_nPrintSegmentation : kDefaultDifficulty;
-    CString wantedName;
-    if (app)
-        app->m_mapSegmentationNames.Lookup(wanted, wantedName);
     if (m_comboSegmentation.GetCount() == 0 && app) {
         POSITION pos = app->m_mapSegmentationIds.GetStartPosition();
         while (pos) {
             CString name;
             DWORD difficulty = 0;
             app->m_mapSegmentationIds.GetNextAssoc(pos, name, difficulty);
-            if (pellix::print::IsPrintSegmentation(static_cast<int>(difficulty)))
-                m_comboSegmentation.AddString(name);
+            if (pellix::print::IsPrintSegmentation(static_cast<int>(difficulty))) {
+                const int entry = m_comboSegmentation.AddString(name);
+                m_comboSegmentation.SetItemData(entry, difficulty);
+            }
         }
     }
-    const int found = wantedName.IsEmpty() ? CB_ERR : m_comboSegmentation.FindStringExact(-1, wantedName);
+    const int found = EntryOfDifficulty(m_comboSegmentation, wanted);
     m_comboSegmentation.SetCurSel(found != CB_ERR ? found : 1);
 }
 
 void CDruckstationView::OnSegmentationChanged()
 {
     CPellixDoc* doc = GetPellixDoc();
-    CPellixApp* app = PellixApp();
     const int sel = m_comboSegmentation.GetCurSel();
-    if (!doc || !app || sel < 0)
+    if (!doc || sel < 0)
         return;
-    CString name;
-    m_comboSegmentation.GetLBText(sel, name);
-    DWORD difficulty = 0;
-    if (app->m_mapSegmentationIds.Lookup(name, difficulty))
-        doc->m_nPrintSegmentation = static_cast<int>(difficulty);
+    doc->m_nPrintSegmentation = static_cast<int>(m_comboSegmentation.GetItemData(sel));
 }
 
 // --- The chapter ------------------------------------------------------------------------------
@@ -362,13 +373,8 @@ BOOL CDruckstationView::LoadChapterForPrint()
     FillSegmentationCombo();
 
     int difficulty = kDefaultDifficulty;
-    if (const int sel = m_comboSegmentation.GetCurSel(); sel >= 0 && app) {
-        CString name;
-        m_comboSegmentation.GetLBText(sel, name);
-        DWORD value = 0;
-        if (app->m_mapSegmentationIds.Lookup(name, value))
-            difficulty = static_cast<int>(value);
-    }
+    if (const int sel = m_comboSegmentation.GetCurSel(); sel >= 0)
+        difficulty = static_cast<int>(m_comboSegmentation.GetItemData(sel));
     const int segmentation = book.GetSegmentierung(chapter, difficulty);
     const CString textPath = segmentation >= 0 ? tree.GetTextFilePath(difficulty) : CString();
     if (segmentation >= 0 && FileExists(textPath)) {
@@ -392,7 +398,7 @@ BOOL CDruckstationView::LoadChapterForPrint()
     }
 
     // The chapter lacks the chosen segmentation: say which it has and propose one.
-    std::vector<CString> offered;
+    std::vector<int> offered;
     CString list;
     for (int i = 0; i < contents.m_nSegmentierungen && contents.listSeg; ++i) {
         const int d = contents.listSeg[i].m_Schwierigkeit;
@@ -400,12 +406,12 @@ BOOL CDruckstationView::LoadChapterForPrint()
         if (!pellix::print::IsPrintSegmentation(d) || !app || !app->m_mapSegmentationNames.Lookup(d, name) ||
             name.IsEmpty())
             continue;
-        offered.push_back(name);
-        list += name + "\r\n";
+        offered.push_back(d);
+        list += ShownName(name) + "\r\n";
     }
-    const CString proposal = pellix::print::ProposeSegmentation(offered, pellix::LoadText(kIdsSyllables));
+    const int proposal = pellix::print::ProposeSegmentation(offered);
     MessageBox(CStringEx(kIdsSegmentationMissing) + "\r\n" + list, CStringEx(kIdsNote), MB_OK | MB_ICONINFORMATION);
-    const int found = proposal.IsEmpty() ? CB_ERR : m_comboSegmentation.FindStringExact(-1, proposal);
+    const int found = proposal < 0 ? CB_ERR : EntryOfDifficulty(m_comboSegmentation, proposal);
     m_comboSegmentation.SetCurSel(found != CB_ERR ? found : 0);
     OnSegmentationChanged();
     return FALSE;

@@ -75,11 +75,12 @@ bool IsPrintSegmentation(int difficulty)
     }
 }
 
-CString ProposeSegmentation(const std::vector<CString>& offered, const CString& syllableName)
+int ProposeSegmentation(const std::vector<int>& offered)
 {
+    constexpr int kSyllables = 80;
     if (offered.empty())
-        return CString();
-    if (offered.size() > 1 && offered.front() == syllableName)
+        return -1;
+    if (offered.size() > 1 && offered.front() == kSyllables)
         return offered[1];
     return offered.front();
 }

@@ -53,8 +53,9 @@ double ReadLineSpacing(const CString& stored);
 
 // Difficulties a worksheet can be printed in: 30, 40, 50, 60, 80.
 bool IsPrintSegmentation(int difficulty);
-// The first offered name, or the second when the first is the syllable one; empty when none.
-CString ProposeSegmentation(const std::vector<CString>& offered, const CString& syllableName);
+// The first offered difficulty, or the second when the first is the syllable one (80); -1 when
+// none is offered.
+int ProposeSegmentation(const std::vector<int>& offered);
 
 // Carries line breaks of the punctuation over: for every word but the last whose punctuation
 // holds line breaks, the punctuation keeps its first line followed by max(breaks, 2) times

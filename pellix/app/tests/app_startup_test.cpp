@@ -224,7 +224,7 @@ TEST_F(StartupTest, LanguagesAndTheCLocale)
 {
     CPellixApp& app = MakeApp();
     for (int lang = 0; lang < 40; ++lang) {
-        const bool offered = lang == 7 || lang == 9 || lang == 10 || lang == 22 || lang == 23;
+        const bool offered = lang == 7 || lang == 9 || lang == 10 || lang == 16 || lang == 22 || lang == 23;
         EXPECT_EQ(app.GetLanguageInstalled(static_cast<LANGUAGES_TYPE>(lang)) != FALSE, offered) << lang;
     }
     const LANGUAGES_TYPE content = app.GetKontentDefaultLanguageID();

@@ -7,6 +7,8 @@
 #include "pellix/app/OptionDialog.h"
 #include "pellix/app/OptionRules.h"
 
+#include <QKeyEvent>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,27 @@ std::vector<std::string> Entries(const CComboBox& box)
         out.emplace_back(text.GetString());
     }
     return out;
+}
+
+// The dialog made the active window, as a click on it makes it, so that keys reach its focus.
+void Activate(CWnd& dialog)
+{
+    QWidget* window = dialog.GetWidget()->window();
+    dialog.SetForegroundWindow();
+    for (int i = 0; i < 1000 && QApplication::activeWindow() != window; ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), window);
+}
+
+// A key pressed and released on the widget that has the focus, as the keyboard gives it.
+void PressKey(Qt::Key key)
+{
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 std::string Selected(const CComboBox& box)
@@ -173,9 +196,9 @@ TEST_F(OptionsDialog, LibrarySwitchesWrittenOnlyOnOk)
     }
 }
 
-// The content box offers the content languages whose dictionaries the installation holds; the
-// choice made there is the content language of the next start, also for a user who may not write
-// the machine hive.
+// The content box offers the content languages whose dictionaries the installation holds, Italian
+// among them; the choice made there with the keyboard is the content language of the next start,
+// also for a user who may not write the machine hive.
 TEST_F(OptionsDialog, ContentBoxOffersTheInstalledLanguagesAndTheChoiceIsKept)
 {
     const std::filesystem::path dictionaries = m_base / "DIC/HyphenationLists";
@@ -186,23 +209,35 @@ TEST_F(OptionsDialog, ContentBoxOffersTheInstalledLanguagesAndTheChoiceIsKept)
         pellix::registry::HiveFiles::InFolder(m_dir.string(), 0)));
     m_app->SetLanguageKontent(LANGUAGE_GERMAN);
 
-    COptionDialog dialog(m_doc.get());
-    std::vector<std::string> offered;
-    std::string selected;
-    Run(dialog, [&](COptionDialog& d) {
-        offered = Entries(d.m_ctlLanguageContent);
-        selected = Selected(d.m_ctlLanguageContent);
-        d.m_ctlLanguageContent.SetCurSel(d.m_ctlLanguageContent.FindStringExact(-1, "English"));
-        d.SendMessage(WM_COMMAND, IDOK);
-    });
-    EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English", "Deutsch (CH)"}));
-    EXPECT_EQ(selected, "Deutsch");
+    const struct {
+        int down; // key presses from the current language's entry
+        LANGUAGES_TYPE chosen;
+    } cases[] = {{1, LANGUAGE_ENGLISH}, {2, LANGUAGE_ITALIAN}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        COptionDialog dialog(m_doc.get());
+        std::vector<std::string> offered;
+        std::string selected;
+        Run(dialog, [&](COptionDialog& d) {
+            offered = Entries(d.m_ctlLanguageContent);
+            selected = Selected(d.m_ctlLanguageContent);
+            Activate(d);
+            d.m_ctlLanguageContent.SetFocus();
+            for (int i = 0; i < c.down; ++i)
+                PressKey(Qt::Key_Down);
+            d.SendMessage(WM_COMMAND, IDOK);
+        });
+        EXPECT_EQ(offered, (std::vector<std::string>{"Deutsch", "English", "Italiana", "Deutsch (CH)"}));
+        EXPECT_EQ(selected, "Deutsch");
 
-    // The next start.
-    m_app = std::make_unique<CPellixApp>();
-    m_app->m_pszAppName = "PellixTest";
-    m_app->SetLanguageKontent(LANGUAGE_ALL);
-    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
+        // The next start.
+        m_app = std::make_unique<CPellixApp>();
+        m_app->m_pszAppName = "PellixTest";
+        m_app->SetLanguageKontent(LANGUAGE_ALL);
+        EXPECT_EQ(m_app->GetLanguageKontent(), c.chosen);
+        EXPECT_EQ(m_app->GetLanguageKontentDIC(LANGUAGE_ALL, FALSE), c.chosen == LANGUAGE_ITALIAN ? "it_IT" : "en_US");
+        m_app->SetLanguageKontent(LANGUAGE_GERMAN);
+    }
 }
 
 } // namespace

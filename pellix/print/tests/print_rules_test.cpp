@@ -120,18 +120,17 @@ TEST(PrintRules, SegmentationsAndProposal)
     for (int d : {0, 20, 81, 100})
         EXPECT_FALSE(IsPrintSegmentation(d)) << d;
 
-    const CString syllables = "Silbenweise";
     const struct {
-        std::vector<CString> offered;
-        const char* proposal;
+        std::vector<int> offered;
+        int proposal;
     } cases[] = {
-        {{}, ""},
-        {{"Silbenweise"}, "Silbenweise"},
-        {{"Silbenweise", "3 Buchstaben"}, "3 Buchstaben"},
-        {{"4 Buchstaben", "Silbenweise"}, "4 Buchstaben"},
+        {{}, -1},
+        {{80}, 80},
+        {{80, 30}, 30},
+        {{40, 80}, 40},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ProposeSegmentation(c.offered, syllables), c.proposal);
+        EXPECT_EQ(ProposeSegmentation(c.offered), c.proposal);
 }
 
 TEST(PrintRules, LineBreaksGoToTheNextWord)

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -29,6 +30,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -134,6 +136,27 @@ protected:
         m_dialogs.printAnswers.push_back(Native(pdf));
         m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
         return print_pdf::ReadInfo(pdf);
+    }
+
+    // The frame made the active window, as a click on it makes it, so that keys reach its focus.
+    void Activate()
+    {
+        QWidget* window = m_frame->GetWidget()->window();
+        m_frame->SetForegroundWindow();
+        for (int i = 0; i < 1000 && QApplication::activeWindow() != window; ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), window);
+    }
+
+    // A key pressed and released on the widget that has the focus, as the keyboard gives it.
+    static void PressKey(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
     }
 
     CButton* Control(UINT id) { return static_cast<CButton*>(m_view->GetDlgItem(id)); }
@@ -267,6 +290,53 @@ TEST_F(PrintStationTest, SegmentationComboAndProposal)
         GTEST_SKIP() << "poppler-utils missing";
     EXPECT_GE(PrintToPdf(m_dir / "taken.pdf").pages, 1);
     EXPECT_EQ(view.GetPrintWordCount(), 30);
+}
+
+// In the English interface the segmentation box shows its names translated. What the learner
+// picks there with the keyboard is what prints, the box keeps it after the print, and a chapter
+// without it names its segmentations in English and proposes one the box then shows.
+TEST_F(PrintStationTest, EnglishInterfacePrintsTheSegmentationPickedInTheBox)
+{
+    std::ofstream(m_dir / "base" / "en_US.csv", std::ios::binary)
+        << "3 Buchstaben;3 letters\r\n4 Buchstaben;4 letters\r\n6 Buchstaben;6 letters\r\nSilbenweise;Syllables\r\n";
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_ENGLISH));
+    // Each segmentation has a text of its own length: the printed word count tells which printed.
+    WriteBook({Chapter{"Ball", 30, {{80, "8B"}, {30, "3B"}}}, Chapter{"Hund", 20, {{80, "8B"}, {40, "4B"}}}});
+    ASSERT_TRUE(print_fixture::WriteText(m_dir / "Texte" / "Bello" / "3B" / "Ball.qby", 12));
+    m_doc->m_nPrintSegmentation = 80;
+    Open();
+    CComboBox* combo = static_cast<CComboBox*>(m_view->GetDlgItem(CDruckstationView::kSegmentation));
+    std::vector<CString> entries;
+    for (int i = 0; i < combo->GetCount(); ++i) {
+        CString s;
+        combo->GetLBText(i, s);
+        entries.push_back(s);
+    }
+    ASSERT_EQ(entries, (std::vector<CString>{"3 letters", "4 letters", "6 letters", "Syllables"}));
+    EXPECT_EQ(combo->GetCurSel(), 3);
+
+    SelectChapter(0);
+    Activate();
+    combo->SetFocus();
+    PressKey(Qt::Key_Home); // "3 letters"
+    EXPECT_EQ(m_doc->m_nPrintSegmentation, 30);
+    m_dialogs.printAnswers.push_back(Native(m_dir / "three.pdf"));
+    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
+    EXPECT_EQ(m_dialogs.printRequests, 1);
+    EXPECT_EQ(m_view->GetPrintWordCount(), 12);
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    EXPECT_EQ(m_doc->m_nPrintSegmentation, 30);
+
+    // "Hund" has syllables and four letters: refused, the four letters proposed and kept.
+    SelectChapter(1);
+    m_dialogs.printAnswers.clear();
+    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    EXPECT_EQ(m_dialogs.printRequests, 1);
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_NE(m_messages.shown()[0].text.Find("\r\nSyllables\r\n4 letters\r\n"), -1) << m_messages.shown()[0].text.GetString();
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    EXPECT_EQ(m_doc->m_nPrintSegmentation, 40);
 }
 
 TEST_F(PrintStationTest, WorksheetPagesAsTheLayoutCounts)
