@@ -1,5 +1,37 @@
 #include "pellix/app/CommandLineInfoEx.h"
 
+#include "platform/base/FileSystem.h"
+
+#include <filesystem>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+// The path as seen from the current folder, so that it still names the file where the folder
+// is another one.
+CString AbsolutePath(const CString& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(pellix::ToNativePath(path), error);
+    return error ? path : pellix::FromNativePath(absolute.lexically_normal().string());
+}
+
+} // namespace
+
+bool CCommandLineInfoEx::IsKnownSwitch(const char* name)
+{
+    if (!name)
+        return false;
+    for (const char* whole : {"p", "pt", "CDROM"})
+        if (::strcasecmp(name, whole) == 0)
+            return true;
+    for (const char* prefix : {"Title:", "Logfile:"})
+        if (::strncasecmp(name, prefix, std::char_traits<char>::length(prefix)) == 0)
+            return true;
+    return false;
+}
+
 void CCommandLineInfoEx::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast)
 {
     const CString param(pszParam ? pszParam : "");
@@ -12,7 +44,7 @@ void CCommandLineInfoEx::ParseParam(LPCSTR pszParam, BOOL bFlag, BOOL bLast)
     if (extension.CompareNoCase(".id") == 0 || extension.CompareNoCase(".hal") == 0) {
         m_bHausaufgabe = 1;
         if (extension.CompareNoCase(".hal") == 0)
-            m_strHausaufgabe = param;
+            m_strHausaufgabe = AbsolutePath(param);
         // The homework is not the document to open; a profile named before it still is, so the
         // last-argument rule runs without the parameter.
         CCommandLineInfo::ParseParam("", TRUE, bLast);

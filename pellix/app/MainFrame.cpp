@@ -513,10 +513,8 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam)
             ULONG bytes = kMenuPathMax;
             if (key.QueryValue("HaToOpen", &type, buffer, &bytes) == ERROR_SUCCESS && (type == REG_SZ || type == REG_EXPAND_SZ)) {
                 buffer[std::min<ULONG>(bytes, kMenuPathMax)] = '\0';
-                if (CLeftView* tree = GetLeftView()) {
-                    tree->m_strChosenHomework = buffer;
-                    tree->PostMessage(WM_TREECOMMAND, 0);
-                }
+                if (CLeftView* tree = GetLeftView())
+                    tree->OpenHomework(buffer);
                 key.DeleteValue("HaToOpen");
             }
         }

@@ -262,8 +262,7 @@ void CPellixApp::OpenHomeworkAtStart(const CString& path)
     if (!tree)
         return;
     tree->SelectHomeworkRoot();
-    tree->m_strChosenHomework = path;
-    tree->PostMessage(WM_TREECOMMAND, 0, 0);
+    tree->OpenHomework(path);
 }
 
 void CPellixApp::StartNewProfileFromTree()

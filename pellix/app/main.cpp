@@ -1,6 +1,8 @@
-// The program's entry: "--help" and "--version" answer on the terminal and end, as a desktop
-// program's options do; everything else starts the one application object through the
-// platform's run loop.
+// The program's entry: "-h", "--help" and "--version" answer on the terminal and end, as a
+// desktop program's options do, and an option the program does not know ends it with the usage
+// text on the error stream, all before anything needs a display. Everything else starts the one
+// application object through the platform's run loop.
+#include "pellix/app/CommandLineInfoEx.h"
 #include "pellix/app/PellixApp.h"
 
 #include <QGuiApplication>
@@ -20,8 +22,8 @@ const char kUsage[] =
     "the therapist, which the running program (or a new one) opens. Without FILE the last\n"
     "profile opens.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  -h, --help  show this help and exit\n"
+    "  --version   show the version and exit\n"
     "\n"
     "The manual page pellix(1) lists the files the program keeps and the environment it reads.\n";
 
@@ -32,13 +34,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             break;
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
             std::fputs(kUsage, stdout);
             return std::fflush(stdout) == 0 ? 0 : 1;
         }
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("pellix %s\n", PELLIX_VERSION_TEXT);
             return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0' && !CCommandLineInfoEx::IsKnownSwitch(argv[i] + 1)) {
+            std::fprintf(stderr, "pellix: unknown option '%s'\n", argv[i]);
+            std::fputs(kUsage, stderr);
+            return 2;
         }
     }
     // Docks and Wayland compositors match the window to its desktop entry by this name.

@@ -185,7 +185,7 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
         if (m_pTaskFrame && app) {
             const LANGUAGES_TYPE language = left->GetHomeworkLanguage(m_pTaskFrame);
             if (language != app->GetLanguageKontent()) {
-                app->SetLanguageKontent(language);
+                app->SetTaskLanguageKontent(language);
                 if (doc)
                     doc->UpdateViews(this, kHintLanguage);
             }

@@ -697,6 +697,9 @@ void CLeftView::UpdateRightView()
     in.homeworkOverride = m_nHomeworkOverride;
     in.recreateDiagView = m_bRecreateDiagView;
     in.parentIsHomeworkFile = parent && GetItemIconId(parent) == kHomeworkFile;
+    // A homework task's language held for the task only: any other pane has the learner's.
+    if (!in.parentIsHomeworkFile && app)
+        app->EndTaskLanguageKontent();
     in.checkHomework = [this] { return CheckHomework(); };
     in.lockedByHomework = [this] { return IsLockedByHomework() != FALSE; };
     const SwitchDecision d = DecideSwitch(in);

@@ -116,6 +116,12 @@ public:
     void CloseHomeworkDocuments();
     // Whether a top-level homework node has exactly this path.
     BOOL IsHomeworkInTree(const CString& path) const;
+    // The top-level homework node of exactly this path; null for none.
+    HTREEITEM FindHomeworkNode(const CString& path) const;
+    // A homework the learner opened (on the command line, by a second start or by the file
+    // chooser): it becomes the chosen homework, and the search that follows selects its node
+    // and shows its pane, whatever else the volumes hold or the tree showed.
+    void OpenHomework(const CString& path);
     // The removable volumes, each "<mount point>/" and ";": with bIncludeAll every one, else
     // those that hold a "*.hal" file.
     virtual CString BuildSearchFolders(BOOL bIncludeAll);
@@ -135,6 +141,9 @@ public:
     CMap<HTREEITEM, HTREEITEM, int, int> m_mapHomeworkFlags{17};
     CString m_strSearchFolders;
     CString m_strChosenHomework;
+    // Set by OpenHomework until a search has selected the chosen homework: other searches
+    // (volumes coming and going) leave the learner's selection alone.
+    int m_bShowChosenHomework = 0;
     int m_bRecreateDiagView = 0;
     int m_bDevicePending = 0;
     int m_nHomeworkOverride = 0;

@@ -301,13 +301,25 @@ void CLeftView::CloseHomeworkDocuments()
 
 BOOL CLeftView::IsHomeworkInTree(const CString& path) const
 {
+    return FindHomeworkNode(path) != nullptr;
+}
+
+HTREEITEM CLeftView::FindHomeworkNode(const CString& path) const
+{
     const CTreeCtrl& tree = GetTreeCtrl();
     for (HTREEITEM node = tree.GetRootItem(); node; node = tree.GetNextSiblingItem(node)) {
         const NodeRecord* record = GetNodeRecord(node);
         if (record && record->kind == kHomeworkFile && !record->path.IsEmpty() && record->path == path)
-            return TRUE;
+            return node;
     }
-    return FALSE;
+    return nullptr;
+}
+
+void CLeftView::OpenHomework(const CString& path)
+{
+    m_strChosenHomework = path;
+    m_bShowChosenHomework = 1;
+    PostMessage(WM_TREECOMMAND, 0, 0);
 }
 
 // --- The search
@@ -385,6 +397,16 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
     if (!done && !anyGood)
         m_nHomeworkOverride = 1;
 
+    // A homework the learner opened is the one shown, even where a volume's homework took the
+    // homework root or the pane showed a task of a homework that has just gone.
+    if (m_bShowChosenHomework) {
+        m_bShowChosenHomework = 0;
+        if (HTREEITEM node = FindHomeworkNode(m_strChosenHomework)) {
+            GetTreeCtrl().SelectItem(node);
+            SetSlot(kSlotCurrent, node);
+        }
+    }
+
     bFound = found;
     SetStatusText(kIdsReady);
     PostMessage(WM_TREECOMMAND, 12, 0);
@@ -398,6 +420,7 @@ void CLeftView::ChooseHomeworkFile()
     if (dialog.DoModal() != IDOK)
         return;
     m_strChosenHomework = dialog.GetPathName();
+    m_bShowChosenHomework = 1;
     BOOL found = FALSE;
     SearchHomework(found);
 }

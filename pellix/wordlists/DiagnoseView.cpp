@@ -232,7 +232,7 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
         m_bLockContent = hw::GetGlobalFlag(homework->m_RootFrame, hw::kKeyLockContent);
         const LANGUAGES_TYPE language = tree->GetHomeworkLanguage(nullptr);
         if (language != app->GetLanguageKontent()) {
-            app->SetLanguageKontent(language);
+            app->SetTaskLanguageKontent(language);
             doc->UpdateViews(this, 6);
         }
     }

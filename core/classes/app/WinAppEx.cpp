@@ -654,6 +654,8 @@ BOOL CWinAppEx::SetLanguageInterface(LANGUAGES_TYPE lang)
 BOOL CWinAppEx::SetLanguageKontent(LANGUAGES_TYPE lang)
 {
     CWaitCursor wait;
+    // The learner's choice (or the start's) ends any task's language.
+    m_bTaskLanguageKontent = 0;
     m_nLanguageKontent = lang;
     CRegKey key;
     if (lang == LANGUAGE_ALL) {
@@ -667,6 +669,25 @@ BOOL CWinAppEx::SetLanguageKontent(LANGUAGES_TYPE lang)
         StoreLanguage(GetAppRegistryKey(), "SpracheKontent", lang);
     }
     return TRUE;
+}
+
+void CWinAppEx::SetTaskLanguageKontent(LANGUAGES_TYPE lang)
+{
+    if (!m_bTaskLanguageKontent) {
+        m_nOwnLanguageKontent = m_nLanguageKontent;
+        m_bTaskLanguageKontent = 1;
+    }
+    m_nLanguageKontent = lang;
+}
+
+BOOL CWinAppEx::EndTaskLanguageKontent()
+{
+    if (!m_bTaskLanguageKontent)
+        return FALSE;
+    m_bTaskLanguageKontent = 0;
+    const BOOL changed = m_nLanguageKontent != m_nOwnLanguageKontent;
+    m_nLanguageKontent = m_nOwnLanguageKontent;
+    return changed;
 }
 
 BOOL CWinAppEx::SetLanguage(LANGUAGES_TYPE interfaceLang, LANGUAGES_TYPE contentLang)

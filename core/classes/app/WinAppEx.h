@@ -70,6 +70,9 @@ public:
     int m_bTranslateEnable = 0;
     LANGUAGES_TYPE m_nLanguageInterface;
     LANGUAGES_TYPE m_nLanguageKontent = LANGUAGE_ALL;
+    // While a homework task's language is in force: set, with the learner's own language.
+    int m_bTaskLanguageKontent = 0;
+    LANGUAGES_TYPE m_nOwnLanguageKontent = LANGUAGE_ALL;
     int m_bMigrateOptions = 0;
     CMap<CWnd*, CWnd*, BYTE, BYTE> m_mapNoTranslation{10};
     CMyHelpDlg* m_pHelpDlg = nullptr;
@@ -118,6 +121,11 @@ public:
     virtual BOOL IsLanguageInstalled(LANGUAGES_TYPE lang, BOOL dictionary);
     virtual BOOL SetLanguageInterface(LANGUAGES_TYPE lang);
     virtual BOOL SetLanguageKontent(LANGUAGES_TYPE lang);
+    // A homework task's own content language: in force while the task is shown, never stored,
+    // since the learner's choice stays theirs; EndTaskLanguageKontent brings that choice back.
+    void SetTaskLanguageKontent(LANGUAGES_TYPE lang);
+    // TRUE when a task's language was in force and the content language changed back with it.
+    BOOL EndTaskLanguageKontent();
 
     // --- Help (WinAppExHelp.cpp): the one help window, created on the first request and
     // deleted once its own handlers have returned; WM_MYHELP (WM_USER+23) tells the notify

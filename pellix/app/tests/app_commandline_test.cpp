@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -38,7 +39,6 @@ TEST(CommandLineInfoEx, ParseParam)
         {{"-LOGFILE:/tmp/q.log", "/tmp/lea.pdt"}, 0, 0, "", "", "/tmp/q.log", "/tmp/lea.pdt", CCommandLineInfo::FileOpen},
         // A homework, in any case, is never the document to open.
         {{"/tmp/Aufgabe.HAL"}, 0, 1, "/tmp/Aufgabe.HAL", "", "", "", CCommandLineInfo::FileNew},
-        {{"aufgabe.hal"}, 0, 1, "aufgabe.hal", "", "", "", CCommandLineInfo::FileNew},
         {{"Zugang.ID"}, 0, 1, "", "", "", "", CCommandLineInfo::FileNew},
         // A profile before a homework is still opened.
         {{"/tmp/lea.pdt", "/tmp/x.hal"}, 0, 1, "/tmp/x.hal", "", "", "/tmp/lea.pdt", CCommandLineInfo::FileOpen},
@@ -54,5 +54,26 @@ TEST(CommandLineInfoEx, ParseParam)
         EXPECT_EQ(info.m_LogFile, c.logFile) << first;
         EXPECT_EQ(info.m_strFileName, c.fileName) << first;
         EXPECT_EQ(static_cast<int>(info.m_nShellCommand), c.shellCommand) << first;
+    }
+}
+
+// A running program works in its own folder: a homework named from the folder of a second start
+// is kept as the whole path, so that it can be handed over.
+TEST(CommandLineInfoEx, AHomeworkPathIsKeptAbsolute)
+{
+    const CString here = pellix::FromUtf8(std::filesystem::current_path().string());
+    const struct {
+        const char* arg;
+        CString expected;
+    } cases[] = {
+        {"aufgabe.hal", here + "/aufgabe.hal"},
+        {"stick/../Ben 01.02.2024.hal", here + "/Ben 01.02.2024.hal"},
+        {"/media/stick/Lea.hal", "/media/stick/Lea.hal"},
+    };
+    for (const auto& c : cases) {
+        const CCommandLineInfoEx info = Parse({c.arg});
+        EXPECT_EQ(info.m_bHausaufgabe, 1) << c.arg;
+        EXPECT_EQ(info.m_strHausaufgabe, c.expected) << c.arg;
+        EXPECT_TRUE(info.m_strFileName.IsEmpty()) << c.arg;
     }
 }

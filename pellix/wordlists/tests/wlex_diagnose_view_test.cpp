@@ -870,9 +870,10 @@ TEST_F(DiagnoseViewTest, AHomeworkRunMarksItsTaskAndKeepsTheProfilesMarks)
     EXPECT_EQ(m_tree->GetItemIconId(own), pellix::tree::kDiagLast);
 }
 
-// After a homework task switched the content language, the pane lists that language's lists; a
-// list whose file is gone does not start: the pane says so and marks nothing.
-TEST_F(DiagnoseViewTest, ListsFollowTheContentLanguageAHomeworkSwitchedTo)
+// A homework task's content language holds for the task only: the profile's pane after it lists
+// the learner's own language's lists again; a list whose file is gone does not start: the pane
+// says so and marks nothing.
+TEST_F(DiagnoseViewTest, ListsFollowTheLearnersLanguageAfterAHomeworkTasksOwn)
 {
     const fs::path english = m_lists.parent_path() / "en_US";
     fs::create_directories(english);
@@ -884,20 +885,21 @@ TEST_F(DiagnoseViewTest, ListsFollowTheContentLanguageAHomeworkSwitchedTo)
 
     CDiagnoseView* view = Show(ExerciseNodeAs(4), true);
     ASSERT_NE(view, nullptr);
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
     CTreeWortListCtrl& lists = view->GetListTree();
-    EXPECT_EQ(lists.FindItem(nullptr, "Tiere"), nullptr);
-    HTREEITEM animals = SelectList(*view, "Animals");
-    ASSERT_NE(animals, nullptr);
+    EXPECT_EQ(lists.FindItem(nullptr, "Animals"), nullptr);
+    HTREEITEM tiere = SelectList(*view, "Tiere");
+    ASSERT_NE(tiere, nullptr);
 
-    fs::remove(english / "Animals.wrdlst");
+    fs::remove(m_lists / "Tiere.wrdlst");
     m_messages.Clear();
     g_run.answers = 1;
     ClickStart(*view);
     EXPECT_TRUE(g_seen.empty());
     ASSERT_EQ(m_messages.shown().size(), 1u);
-    EXPECT_NE(m_messages.shown()[0].text.Find("Animals"), -1) << m_messages.shown()[0].text.GetString();
+    EXPECT_NE(m_messages.shown()[0].text.Find("Tiere"), -1) << m_messages.shown()[0].text.GetString();
     EXPECT_TRUE(Profile()->m_strLastWordList.IsEmpty());
-    EXPECT_NE(lists.GetItemIcon(animals), pellix::wordlists::kIconLastList);
+    EXPECT_NE(lists.GetItemIcon(tiere), pellix::wordlists::kIconLastList);
     EXPECT_EQ(Profile()->m_bExerciseRunning, 0);
 }
 
