@@ -248,11 +248,17 @@ void CDiagnoseFenster::FinishRun()
 
     // A run ended before the first answer leaves the task as it was (no "Daten", not done).
     if (m_nRunContext == 3 && m_pTaskFrame && stat.GetNEntries() > 0) {
-        auto* data = dynamic_cast<CBoxtreeFrame*>(m_pTaskFrame->GetAt("Daten"));
+        // The first "Daten" frame; an item of that name (written by the other edition) is not
+        // ours and stays where it is, our frame goes after it.
+        CBoxtreeFrame* data = nullptr;
+        for (POSITION pos = m_pTaskFrame->GetHeadPosition(); pos && !data;) {
+            auto* frame = dynamic_cast<CBoxtreeFrame*>(m_pTaskFrame->CObList::GetNext(pos));
+            if (frame && frame->m_strName == "Daten")
+                data = frame;
+        }
         if (!data) {
-            CBoxtreeFrame empty;
-            m_pTaskFrame->AddData(empty, "Daten");
-            data = dynamic_cast<CBoxtreeFrame*>(m_pTaskFrame->GetAt("Daten"));
+            const POSITION added = m_pTaskFrame->AddData(CBoxtreeFrame(), "Daten");
+            data = dynamic_cast<CBoxtreeFrame*>(m_pTaskFrame->CObList::GetAt(added));
         }
         if (data) {
             CBoxtreeFrame results;

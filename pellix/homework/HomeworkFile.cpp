@@ -2,6 +2,7 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "boxtree/BoxtreeFrame.h"
+#include "core/classes/app/WinAppEx.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextProp.h"
@@ -253,9 +254,40 @@ BOOL GetFileStamp(const CString& path, FileStamp& stamp)
         || ::stat(pellix::ToNativePath(path).c_str(), &st) != 0)
         return FALSE;
     stamp.created = status.m_ctime;
-    stamp.size = status.m_size;
+    stamp.size = static_cast<ULONGLONG>(st.st_size);
     stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    stamp.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
     return TRUE;
+}
+
+bool IsFileAsRead(const CString& path, const FileStamp& read)
+{
+    FileStamp now;
+    return GetFileStamp(path, now) && now == read;
+}
+
+SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& read)
+{
+    FileStamp now;
+    if (!GetFileStamp(path, now))
+        return SaveResult::Gone;
+    if (now != read)
+        return SaveResult::Changed;
+    const SaveResult saved = SaveHomework(doc, path);
+    if (saved == SaveResult::Saved && !GetFileStamp(path, read))
+        read = FileStamp();
+    return saved;
+}
+
+CString ResultsNotSavedText()
+{
+    using namespace pellix::literals;
+    CString text = "Die Ergebnisse dieser Übung konnten nicht in der Hausaufgabe gespeichert werden: die Hausaufgabe ist nicht mehr da oder wurde inzwischen geändert."_cp1252;
+    if (CWinAppEx* app = AfxGetAppEx())
+        app->Translate(text);
+    return text;
 }
 
 } // namespace pellix::homework

@@ -118,27 +118,37 @@ void RemoveCurrentSettings(CBoxtreeFrame& root);
 
 enum class SaveResult {
     Saved,
-    Gone,   // the file is not there any more (medium removed): nothing written; search again
-    Failed, // the write failed; the file is as it was
+    Gone,    // the file is not there any more (medium removed): nothing written; search again
+    Failed,  // the write failed (the save said why); the file is as it was
+    Changed, // the file is no longer the one the document was read from: nothing written
 };
 // Saves doc over the file at path, only when the file still exists: the root's checksum is
 // computed anew and the progress bar shown; the tagged-tree save writes a temporary file and
-// renames it into place.
+// renames it into place. The panes save through CHomeworkCache::Save, which checks the stamp.
 SaveResult SaveHomework(CBoxtreeDoc& doc, const CString& path);
-// One version of the file as the disk shows it: creation time (birth time, else modification
-// time), size and modification time to the nanosecond. A newer homework copied over the old one
-// in place keeps the old creation time, so all three count. A save replaces the file, so a view
-// reads the stamp again after each update of its own, never keeps one from before a save.
+// One version of the file as the disk shows it. A newer homework copied over the old one in
+// place keeps the file (device, inode) and may keep its size and, set back by a copy tool or a
+// hostile writer, its modification time; the status-change time moves with every write and
+// cannot be set back. Times to the nanosecond: two versions within one second differ.
 struct FileStamp {
     CTime created;
     ULONGLONG size = 0;
     long long modifiedNs = 0;
-    bool operator==(const FileStamp& other) const
-    {
-        return created == other.created && size == other.size && modifiedNs == other.modifiedNs;
-    }
-    bool operator!=(const FileStamp& other) const { return !(*this == other); }
+    long long changedNs = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool operator==(const FileStamp& other) const = default;
 };
 BOOL GetFileStamp(const CString& path, FileStamp& stamp);
+// The one rule for "this file is still the one we read": it is there and its stamp now is the
+// stamp taken before it was read.
+bool IsFileAsRead(const CString& path, const FileStamp& read);
+// SaveHomework, only while IsFileAsRead(path, read): else Gone or Changed and nothing written.
+// After the save read becomes the stamp of the file written (empty when it cannot be taken, so
+// that the next check fails rather than passes).
+SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& read);
+// What the learner is told when a run's results cannot go into the homework (Gone, Changed),
+// in the interface language.
+CString ResultsNotSavedText();
 
 } // namespace pellix::homework

@@ -204,9 +204,6 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     }
     m_ctrlBookTree.m_strTextPropPath.Empty();
     m_ctrlBookTree.m_nMode = m_nMode;
-    m_HomeworkStamp = {};
-    if (m_nMode != 0 && left)
-        hw::GetFileStamp(left->GetHomeworkPath(), m_HomeworkStamp);
     EnableSettings(!m_bLockSettings);
 
     m_pTextProp = nullptr;

@@ -128,8 +128,6 @@ protected:
     int m_nMode = 0;
     std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
     CBoxtreeFrame* m_pTaskFrame = nullptr; // in m_pHomeworkDoc
-    // The homework file as the last update saw it; a run starts and saves only over that one.
-    pellix::homework::FileStamp m_HomeworkStamp;
     int m_bLockContent = 0;
     int m_bLockSettings = 0;
 

@@ -37,16 +37,6 @@ constexpr UINT kTimeMarksOnly = 0x200;
 constexpr int kSwissLanguage = 23;
 constexpr WPARAM kHomeworkRecheck = 0;
 
-// Said when a reading's results cannot go into the homework file, in the interface language.
-CString ResultsNotSavedText()
-{
-    using namespace pellix::literals;
-    CString text = "Die Ergebnisse dieser Übung konnten nicht in der Hausaufgabe gespeichert werden: die Hausaufgabe ist nicht mehr da oder wurde inzwischen geändert."_cp1252;
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
-}
-
 // The file name after the last separator.
 CString FileNamePart(const CString& path)
 {
@@ -60,92 +50,26 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
 {
     if (!pProp || !m_pDoc)
         return FALSE;
-    CPellixDoc& doc = *m_pDoc;
-    CWinAppEx* app = AfxGetAppEx();
     CWaitCursor wait;
     // A network end request waits while the reading and its dialogs are up, and is answered
     // again afterwards.
     pellix::core::ModalDialogGuard noNetworkEnd;
 
-    pProp->nHintergrundfarbe[1] = GetZwischenFarbe(pProp->nHintergrundfarbeLesefenster, pProp->nHintergrundfarbe[0], 0.4);
-    pProp->nJumpMode = 1;
-    pProp->nFontPoints = doc.m_nFontSize;
-
-    CString problem;
-    if (!CheckTextProp(pProp, problem)) {
-        MessageBox(problem, CStringEx(kErrorCaption));
+    if (!PrepareRunSettings(*pProp))
         return FALSE;
-    }
-
-    if (m_nMode == 0)
-        pProp->m_HausaufgabeID = CGUID();
-    else if (m_nMode == 2 && m_pHomeworkRoot)
-        hw::StampLastEdit(*m_pHomeworkRoot, CTime::GetCurrentTime());
-
-    HTREEITEM hChapter = GetSelectedItem();
-    const int kind = GetItemIconId(hChapter);
-    if (!rd::IsReadableChapter(kind)) {
-        MessageBox(CStringEx(rd::IsBookKind(kind) ? kBookChosen : kNoChapter), CStringEx(kErrorCaption),
-                   MB_OK | MB_ICONWARNING);
+    StampHomeworkStart(*pProp);
+    const HTREEITEM hChapter = ChapterToRead();
+    if (!hChapter)
         return FALSE;
-    }
-    // The pane's refresh after the run selects the chapter just read, not the one it picked
-    // when it filled the tree.
-    m_hSelectItem = hChapter;
     const int index = static_cast<int>(GetItemData(hChapter));
-    HTREEITEM hBook = GetParentItem(hChapter);
-    const bool homeworkBook = m_nMode == 2 && IsHomeworkBook(hBook);
-
+    const HTREEITEM hBook = GetParentItem(hChapter);
     CBook book;
-    try {
-        if (!LoadBook(hBook, book, TRUE, TRUE) || index < 0 || index >= book.m_nText || !book.m_pTexte)
-            return FALSE;
-    } catch (CException* e) {
-        e->Delete();
+    if (!LoadChapterBook(hBook, index, book))
         return FALSE;
-    }
     const CTextContents& chapter = book.m_pTexte[static_cast<size_t>(index)];
-    const CString bookFile = FileNamePart(GetBookPath(hBook));
-
-    if (app)
-        SetCurrentDirectory(app->GetBaseDir().GetString());
-
-    const int key = rd::SegmentationKey(static_cast<int>(pProp->nSchwierigkeit));
-    if (book.GetSegmentierung(index, key) < 0) {
-        MessageBox(CStringEx(kNoSegmentation) + "\r\n" + GetOfferedSegmentations(hChapter), CStringEx(kHintCaption));
+    CString textFile;
+    if (!FindTextFile(hChapter, book, index, *pProp, textFile))
         return FALSE;
-    }
-    const CString subPath = book.GetSubPathToText(index, key);
-    CFileName path = CFileName(GetTextFolder(hBook)) ^ subPath;
-    if (!pellix::panes::FileExists(path) && m_nMode != 2) {
-        if (m_nMode == 1) {
-            MessageBox(CStringEx(kNoHomeworkText), CStringEx(kErrorCaption));
-            return FALSE;
-        }
-        // The book may come from a CD: its drives are looked through until the learner gives up.
-        auto look = [&]() -> CString {
-            if (!app)
-                return CString();
-            for (CString drive = app->GetFirstCDDrive(); !drive.IsEmpty(); drive = app->GetNextCDDrive()) {
-                if (!pellix::panes::FileExists(CFileName(drive) ^ bookFile))
-                    continue;
-                const CFileName candidate = CFileName(drive) ^ subPath;
-                if (pellix::panes::FileExists(candidate))
-                    return candidate;
-            }
-            return CString();
-        };
-        for (;;) {
-            const CString found = rd::SearchDrives(look, [](DWORD ms) { pellix::WaitFor(ms); });
-            if (!found.IsEmpty()) {
-                path = found;
-                break;
-            }
-            if (MessageBox(CStringEx(kInsertCd) + book.m_CdTitle, CStringEx(kErrorCaption),
-                           MB_RETRYCANCEL | MB_ICONERROR) != IDRETRY)
-                return FALSE;
-        }
-    }
 
     delete m_pReadingWindow;
     m_pReadingWindow = new CLesenReadOnly2(GetParent(), 1);
@@ -159,23 +83,137 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
         }
     } release{m_pReadingWindow};
     CLesenReadOnly2& window = *m_pReadingWindow;
+    if (!LoadText(window, hBook, chapter, textFile, pProp))
+        return FALSE;
+    const DWORD words = window.GetNWort();
+    const CString textKey = chapter.m_IDText.ConvertIDToString();
+    ReadText(window, book, chapter);
+
+    CStatistik* stat = window.GetStatistikStop();
+    TakeRunOutcome(stat, *pProp, words);
+    AskQuestions(book, index);
+    OfferRewardPicture();
+    StoreProgress(stat, textKey);
+    StoreHomeworkResults(window, *pProp);
+    MarkLastRead(TVI_ROOT);
+    return TRUE;
+}
+
+BOOL CTreeBookCtrl::PrepareRunSettings(CTextProp& prop)
+{
+    prop.nHintergrundfarbe[1] = GetZwischenFarbe(prop.nHintergrundfarbeLesefenster, prop.nHintergrundfarbe[0], 0.4);
+    prop.nJumpMode = 1;
+    prop.nFontPoints = m_pDoc->m_nFontSize;
+    CString problem;
+    if (!CheckTextProp(&prop, problem)) {
+        MessageBox(problem, CStringEx(kErrorCaption));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CTreeBookCtrl::StampHomeworkStart(CTextProp& prop)
+{
+    if (m_nMode == 0)
+        prop.m_HausaufgabeID = CGUID();
+    else if (m_nMode == 2 && m_pHomeworkRoot)
+        hw::StampLastEdit(*m_pHomeworkRoot, CTime::GetCurrentTime());
+}
+
+HTREEITEM CTreeBookCtrl::ChapterToRead()
+{
+    const HTREEITEM hChapter = GetSelectedItem();
+    const int kind = GetItemIconId(hChapter);
+    if (!rd::IsReadableChapter(kind)) {
+        MessageBox(CStringEx(rd::IsBookKind(kind) ? kBookChosen : kNoChapter), CStringEx(kErrorCaption),
+                   MB_OK | MB_ICONWARNING);
+        return nullptr;
+    }
+    // The pane's refresh after the run selects the chapter just read, not the one it picked
+    // when it filled the tree.
+    m_hSelectItem = hChapter;
+    return hChapter;
+}
+
+BOOL CTreeBookCtrl::LoadChapterBook(HTREEITEM hBook, int index, CBook& book) const
+{
+    try {
+        return LoadBook(hBook, book, TRUE, TRUE) && index >= 0 && index < book.m_nText && book.m_pTexte ? TRUE : FALSE;
+    } catch (CException* e) {
+        e->Delete();
+        return FALSE;
+    }
+}
+
+BOOL CTreeBookCtrl::FindTextFile(HTREEITEM hChapter, CBook& book, int index, const CTextProp& prop, CString& file)
+{
+    CWinAppEx* app = AfxGetAppEx();
+    const HTREEITEM hBook = GetParentItem(hChapter);
+    const CString bookFile = FileNamePart(GetBookPath(hBook));
+    if (app)
+        SetCurrentDirectory(app->GetBaseDir().GetString());
+
+    const int key = rd::SegmentationKey(static_cast<int>(prop.nSchwierigkeit));
+    if (book.GetSegmentierung(index, key) < 0) {
+        MessageBox(CStringEx(kNoSegmentation) + "\r\n" + GetOfferedSegmentations(hChapter), CStringEx(kHintCaption));
+        return FALSE;
+    }
+    const CString subPath = book.GetSubPathToText(index, key);
+    file = CFileName(GetTextFolder(hBook)) ^ subPath;
+    if (pellix::panes::FileExists(file) || m_nMode == 2)
+        return TRUE;
+    if (m_nMode == 1) {
+        MessageBox(CStringEx(kNoHomeworkText), CStringEx(kErrorCaption));
+        return FALSE;
+    }
+    // The book may come from a CD: its drives are looked through until the learner gives up.
+    auto look = [&]() -> CString {
+        if (!app)
+            return CString();
+        for (CString drive = app->GetFirstCDDrive(); !drive.IsEmpty(); drive = app->GetNextCDDrive()) {
+            if (!pellix::panes::FileExists(CFileName(drive) ^ bookFile))
+                continue;
+            const CFileName candidate = CFileName(drive) ^ subPath;
+            if (pellix::panes::FileExists(candidate))
+                return candidate;
+        }
+        return CString();
+    };
+    for (;;) {
+        const CString found = rd::SearchDrives(look, [](DWORD ms) { pellix::WaitFor(ms); });
+        if (!found.IsEmpty()) {
+            file = found;
+            return TRUE;
+        }
+        if (MessageBox(CStringEx(kInsertCd) + book.m_CdTitle, CStringEx(kErrorCaption), MB_RETRYCANCEL | MB_ICONERROR)
+            != IDRETRY)
+            return FALSE;
+    }
+}
+
+BOOL CTreeBookCtrl::LoadText(CLesenReadOnly2& window, HTREEITEM hBook, const CTextContents& chapter,
+                             const CString& file, CTextProp* pProp)
+{
     pProp->nRecogniserMode = kTimeMarksOnly;
     window.ConnectRecogniser(nullptr, kTimeMarksOnly);
-    if (homeworkBook) {
+    if (m_nMode == 2 && IsHomeworkBook(hBook)) {
         CGUID textId = chapter.m_IDText;
         if (!window.GetFromFrame(GetBookFrame(hBook), textId, pProp)) {
             MessageBox(CStringEx(kTextNotLoaded), CStringEx(kErrorCaption), MB_OK | MB_ICONERROR);
             return FALSE;
         }
-    } else if (window.Load(path, pProp, CString()) < 0) {
-        // The window has said why.
-        return FALSE;
+        return TRUE;
     }
+    // A failed load has said why.
+    return window.Load(file, pProp, CString()) < 0 ? FALSE : TRUE;
+}
 
+void CTreeBookCtrl::ReadText(CLesenReadOnly2& window, const CBook& book, const CTextContents& chapter)
+{
+    CPellixDoc& doc = *m_pDoc;
     const DWORD words = window.GetNWort();
-    const CString textKey = chapter.m_IDText.ConvertIDToString();
     DWORD lastRead = 0;
-    const bool readBefore = doc.m_mapTextsRead.Lookup(textKey, lastRead) != FALSE;
+    const bool readBefore = doc.m_mapTextsRead.Lookup(chapter.m_IDText.ConvertIDToString(), lastRead) != FALSE;
     DWORD startWord = 0;
     if (rd::OfferResume(readBefore, lastRead, words) &&
         MessageBox(CStringEx(kResume), chapter.m_Titel, MB_YESNO | MB_ICONQUESTION) == IDYES)
@@ -186,86 +224,101 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
     window.SetFontParams(&m_lfReadingFont);
     window.DoModal(startWord);
 
+    CWinAppEx* app = AfxGetAppEx();
     CLeftView* left = GetLeftView();
     if (app && left)
         app->SetUserActivity("<ANSICHT>" + left->GetItemText() + "</ANSICHT>");
+}
 
-    CStatistik* stat = window.GetStatistikStop();
-    if (stat) {
-        // The learner may have changed these on the reading window's tool bar.
-        const tagTextPropStruct& used = stat->GetTextProperties();
-        pProp->bKontrast = used.bKontrast;
-        pProp->bDelayedBeep = used.bDelayedBeep;
-        pProp->nPhonemTimeoutFactor = used.nPhonemTimeoutFactor;
-        pProp->bEnableTimer = used.bEnableTimer;
-        if (rd::ReadToEnd(stat->GetGelesenesWort(), words))
-            ++doc.m_nPoints;
-    }
+void CTreeBookCtrl::TakeRunOutcome(CStatistik* stat, CTextProp& prop, DWORD words)
+{
+    if (!stat)
+        return;
+    // The learner may have changed these on the reading window's tool bar.
+    const tagTextPropStruct& used = stat->GetTextProperties();
+    prop.bKontrast = used.bKontrast;
+    prop.bDelayedBeep = used.bDelayedBeep;
+    prop.nPhonemTimeoutFactor = used.nPhonemTimeoutFactor;
+    prop.bEnableTimer = used.bEnableTimer;
+    if (rd::ReadToEnd(stat->GetGelesenesWort(), words))
+        ++m_pDoc->m_nPoints;
+}
 
-    if (CTextFragenMap* questions = book.GetFrage(static_cast<INT_PTR>(index))) {
-        const int total = static_cast<int>(questions->GetCount());
-        int right = 0, wrong = 0;
-        for (POSITION pos = questions->GetStartPosition(); pos;) {
-            CString id;
-            CTextFrage question;
-            questions->GetNextAssoc(pos, id, question);
-            CFragenDialog dialog(&question, this, right + wrong + 1, total);
-            dialog.m_strFontFace = m_lfReadingFont.lfFaceName;
-            dialog.m_bSwissMode = app && app->GetLanguageKontent() == kSwissLanguage ? 1 : 0;
-            if (dialog.DoModal() != IDOK)
-                break;
-            if (dialog.m_bKorrekt) {
-                ++right;
-                ++doc.m_nPoints;
-            } else {
-                ++wrong;
-            }
+void CTreeBookCtrl::AskQuestions(CBook& book, int index)
+{
+    CTextFragenMap* questions = book.GetFrage(static_cast<INT_PTR>(index));
+    if (!questions)
+        return;
+    CWinAppEx* app = AfxGetAppEx();
+    const int total = static_cast<int>(questions->GetCount());
+    int right = 0, wrong = 0;
+    for (POSITION pos = questions->GetStartPosition(); pos;) {
+        CString id;
+        CTextFrage question;
+        questions->GetNextAssoc(pos, id, question);
+        CFragenDialog dialog(&question, this, right + wrong + 1, total);
+        dialog.m_strFontFace = m_lfReadingFont.lfFaceName;
+        dialog.m_bSwissMode = app && app->GetLanguageKontent() == kSwissLanguage ? 1 : 0;
+        if (dialog.DoModal() != IDOK)
+            break;
+        if (dialog.m_bKorrekt) {
+            ++right;
+            ++m_pDoc->m_nPoints;
+        } else {
+            ++wrong;
         }
-        CLesenBelohnung reward(this, right, wrong, total);
-        reward.DoModal();
     }
+    CLesenBelohnung reward(this, right, wrong, total);
+    reward.DoModal();
+}
 
+void CTreeBookCtrl::OfferRewardPicture()
+{
+    CPellixDoc& doc = *m_pDoc;
     m_strPrintPicture.Empty();
     const rd::RewardOutcome reward = rd::SettleReward(doc.m_nPoints);
-    if (reward.bPicture) {
-        CString story;
-        doc.GetCurrentStory(story, FALSE);
-        CShowPictureDialog dialog(this, doc.GetNextRewardPicture());
-        dialog.m_strTitle = story;
-        if (dialog.DoModal() == IDOK)
-            m_strPrintPicture = dialog.m_strPicture;
-        doc.m_nPoints = reward.nPoints;
-        doc.SetModifiedFlag();
-    }
+    if (!reward.bPicture)
+        return;
+    CString story;
+    doc.GetCurrentStory(story, FALSE);
+    CShowPictureDialog dialog(this, doc.GetNextRewardPicture());
+    dialog.m_strTitle = story;
+    if (dialog.DoModal() == IDOK)
+        m_strPrintPicture = dialog.m_strPicture;
+    doc.m_nPoints = reward.nPoints;
+    doc.SetModifiedFlag();
+}
 
+void CTreeBookCtrl::StoreProgress(CStatistik* stat, const CString& textKey)
+{
+    CPellixDoc& doc = *m_pDoc;
     // The profile's practice marks name its own settings nodes: a homework task marks itself by
     // the results its homework keeps, and leaves the profile's marks as they are.
     const bool profileNode = m_nMode == 0;
+    CLeftView* left = GetLeftView();
     const CString nodeName = left ? left->GetItemName(left->GetCurrentItem()) : CString();
-    if (stat && stat->GetTextAnteilGelesen() != 0) {
-        doc.m_guidLastBook = stat->GetBookID();
-        doc.m_guidLastText = stat->GetTextID();
-        doc.m_mapBooksRead.SetAt(stat->GetBookID().ConvertIDToString(), 0);
-        doc.m_mapTextsRead.SetAt(textKey, stat->GetGelesenesWort());
-        if (profileNode) {
-            doc.m_strLastNode = nodeName;
-            doc.m_mapUsedNodes.SetAt(nodeName, 0);
-        }
-        doc.SetModifiedFlag();
-    }
-
-    if (m_guidPatient != CGUID() && m_nMode == 2 && m_pTaskFrame) {
-        hw::SetCurrentReadingSettings(*m_pTaskFrame, *pProp);
-        hw::GetResults(*m_pTaskFrame);
-        for (POSITION pos = window.GetStatistikStartPosition(); pos;)
-            if (CStatistik* each = window.GetNextStatistik(pos))
-                hw::AddReadingResult(*m_pTaskFrame, *each);
-    }
-
     if (profileNode)
         doc.m_strLastNode = nodeName;
-    MarkLastRead(TVI_ROOT);
-    return TRUE;
+    if (!stat || stat->GetTextAnteilGelesen() == 0)
+        return;
+    doc.m_guidLastBook = stat->GetBookID();
+    doc.m_guidLastText = stat->GetTextID();
+    doc.m_mapBooksRead.SetAt(stat->GetBookID().ConvertIDToString(), 0);
+    doc.m_mapTextsRead.SetAt(textKey, stat->GetGelesenesWort());
+    if (profileNode)
+        doc.m_mapUsedNodes.SetAt(nodeName, 0);
+    doc.SetModifiedFlag();
+}
+
+void CTreeBookCtrl::StoreHomeworkResults(CLesenReadOnly2& window, const CTextProp& prop)
+{
+    if (m_guidPatient == CGUID() || m_nMode != 2 || !m_pTaskFrame)
+        return;
+    hw::SetCurrentReadingSettings(*m_pTaskFrame, prop);
+    hw::GetResults(*m_pTaskFrame);
+    for (POSITION pos = window.GetStatistikStartPosition(); pos;)
+        if (CStatistik* each = window.GetNextStatistik(pos))
+            hw::AddReadingResult(*m_pTaskFrame, *each);
 }
 
 void CLesenView::StartPractice()
@@ -275,13 +328,10 @@ void CLesenView::StartPractice()
     // One reading at a time: the CD search lets messages through while it waits.
     if (!doc || !m_pTextProp || doc->m_bExerciseRunning)
         return;
-    // The homework on disk must still be the one this pane read: a newer one copied over it
-    // would otherwise be overwritten with the old tree and this run's results.
-    auto unchanged = [&] {
-        hw::FileStamp now;
-        return left && hw::GetFileStamp(left->GetHomeworkPath(), now) && now == m_HomeworkStamp;
-    };
-    if (m_nMode != 0 && !unchanged()) {
+    // The homework on disk must still be the one this pane's document was read from: a newer one
+    // copied over it would otherwise be overwritten with the old tree and this run's results.
+    if (m_nMode != 0
+        && !(left && m_pHomeworkDoc && left->GetHomeworkCache().IsCurrent(left->GetHomeworkPath(), *m_pHomeworkDoc))) {
         if (left)
             left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
         return;
@@ -289,19 +339,29 @@ void CLesenView::StartPractice()
     doc->m_bExerciseRunning = 1;
     StoreControls();
     const BOOL locked = m_ctrlBookTree.LockWindowUpdate();
-    const BOOL read = m_ctrlBookTree.StartReading(m_pTextProp);
-    if (!m_ctrlBookTree.m_strPrintPicture.IsEmpty())
-        SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
-    if (m_nMode == 2 && left) {
-        const CString path = left->GetHomeworkPath();
-        // The file may have gone (the stick pulled) or changed while the learner read.
-        bool lost = !unchanged();
-        if (!lost && read && m_pHomeworkDoc)
-            lost = hw::SaveHomework(*m_pHomeworkDoc, path) == hw::SaveResult::Gone;
-        if (lost && read && m_ctrlBookTree.m_guidPatient != CGUID())
-            MessageBox(ResultsNotSavedText(), CStringEx(kErrorCaption), MB_OK | MB_ICONWARNING);
-        if (lost)
-            left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
+    {
+        // The picture's print dialog and the save's message run modal loops too: a network end
+        // request waits until the results are stored, so the pane stays under the run.
+        pellix::core::ModalDialogGuard noNetworkEnd;
+        const BOOL read = m_ctrlBookTree.StartReading(m_pTextProp);
+        if (!m_ctrlBookTree.m_strPrintPicture.IsEmpty())
+            SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
+        if (m_nMode == 2 && left) {
+            const CString path = left->GetHomeworkPath();
+            pellix::tree::CHomeworkCache& cache = left->GetHomeworkCache();
+            // The file may have gone (the stick pulled) or changed while the learner read.
+            bool lost = false;
+            if (read && m_pHomeworkDoc) {
+                const hw::SaveResult saved = cache.Save(path, *m_pHomeworkDoc);
+                lost = saved == hw::SaveResult::Gone || saved == hw::SaveResult::Changed;
+            } else {
+                lost = !m_pHomeworkDoc || !cache.IsCurrent(path, *m_pHomeworkDoc);
+            }
+            if (lost && read && m_ctrlBookTree.m_guidPatient != CGUID())
+                MessageBox(hw::ResultsNotSavedText(), CStringEx(kErrorCaption), MB_OK | MB_ICONWARNING);
+            if (lost)
+                left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
+        }
     }
     if (locked)
         m_ctrlBookTree.UnlockWindowUpdate();

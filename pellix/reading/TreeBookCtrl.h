@@ -24,6 +24,8 @@ class CBoxtreeFrame;
 class CLeftView;
 class CLesenReadOnly2;
 class CPellixDoc;
+class CStatistik;
+class CTextContents;
 class CTextProp;
 class CToolTipCtrl;
 
@@ -137,6 +139,35 @@ private:
     // The reading view's start, when the tree sits in one.
     void StartPracticeOfParent();
     void DeleteToolTip();
+
+    // The steps of one reading, in the order StartReading takes them (ReadingRun.cpp).
+    // The run's fixed settings and their check; FALSE after a box saying what is wrong.
+    BOOL PrepareRunSettings(CTextProp& prop);
+    // A profile run carries no homework id; a homework task's root takes the start time.
+    void StampHomeworkStart(CTextProp& prop);
+    // The selected chapter, kept for the pane's refresh after the run; null after a box when a
+    // book or nothing readable is selected.
+    HTREEITEM ChapterToRead();
+    // The chapter's book; FALSE when it does not open or lacks the chapter.
+    BOOL LoadChapterBook(HTREEITEM hBook, int index, CBook& book) const;
+    // The chapter's reading-text file for the settings' difficulty, looked for on the CDs when
+    // it is missing; FALSE after a box (no such segmentation, no homework text, no CD).
+    BOOL FindTextFile(HTREEITEM hChapter, CBook& book, int index, const CTextProp& prop, CString& file);
+    // The text into the reading window: a homework book's from its frame, any other's from file.
+    BOOL LoadText(CLesenReadOnly2& window, HTREEITEM hBook, const CTextContents& chapter, const CString& file,
+                  CTextProp* pProp);
+    // The reading itself, from the word the learner chooses to resume at.
+    void ReadText(CLesenReadOnly2& window, const CBook& book, const CTextContents& chapter);
+    // What the learner changed on the reading window's tool bar; the point for reading to the end.
+    void TakeRunOutcome(CStatistik* stat, CTextProp& prop, DWORD words);
+    // The chapter's questions, then the reward dialog.
+    void AskQuestions(CBook& book, int index);
+    // The reward picture when the points buy one; m_strPrintPicture when the learner prints it.
+    void OfferRewardPicture();
+    // The profile's record of what was read and where.
+    void StoreProgress(CStatistik* stat, const CString& textKey);
+    // A homework task's settings and every start's results go into the task (the pane saves).
+    void StoreHomeworkResults(CLesenReadOnly2& window, const CTextProp& prop);
 
     std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
 };

@@ -17,23 +17,25 @@ CHomeworkCache::~CHomeworkCache() = default;
 BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
 {
     doc.reset();
-    auto it = m_docs.find(path);
-    if (it != m_docs.end()) {
-        if (!CFileName(path).Exist()) {
-            // The medium went: the cache hands out nothing of what it held any more.
-            m_docs.erase(it);
-            return FALSE;
-        }
-        doc = it->second;
-        return TRUE;
-    }
     pellix::homework::FileStamp stamp;
     const BOOL stamped = pellix::homework::GetFileStamp(path, stamp);
+    if (auto it = m_docs.find(path); it != m_docs.end()) {
+        if (stamped && it->second.read == stamp) {
+            doc = it->second.doc;
+            return TRUE;
+        }
+        // The medium went, or another file lies there now: what the cache held is not that
+        // file's any more. A pane still holding the old document cannot save it (Save).
+        m_docs.erase(it);
+        if (!stamped)
+            return FALSE;
+    }
     if (auto failed = m_failed.find(path); failed != m_failed.end()) {
         if (stamped && failed->second == stamp)
             return FALSE;
         m_failed.erase(failed);
     }
+    // Stamped before the read: a file that changes while it is read counts as changed later.
     auto fresh = std::make_shared<CBoxtreeDoc>();
     fresh->m_bAutoDelete = FALSE;
     if (!m_opener(*fresh, path)) {
@@ -42,14 +44,32 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
         return FALSE;
     }
     doc = fresh;
-    m_docs.emplace(path, std::move(fresh));
+    m_docs.emplace(path, Entry{std::move(fresh), stamp});
     return TRUE;
+}
+
+bool CHomeworkCache::IsCurrent(const CString& path, const CBoxtreeDoc& doc) const
+{
+    auto it = m_docs.find(path);
+    return it != m_docs.end() && it->second.doc.get() == &doc
+        && pellix::homework::IsFileAsRead(path, it->second.read);
+}
+
+pellix::homework::SaveResult CHomeworkCache::Save(const CString& path, CBoxtreeDoc& doc)
+{
+    using pellix::homework::SaveResult;
+    auto it = m_docs.find(path);
+    if (it == m_docs.end() || it->second.doc.get() != &doc) {
+        pellix::homework::FileStamp now;
+        return pellix::homework::GetFileStamp(path, now) ? SaveResult::Changed : SaveResult::Gone;
+    }
+    return pellix::homework::SaveHomeworkAsRead(doc, path, it->second.read);
 }
 
 std::weak_ptr<CBoxtreeDoc> CHomeworkCache::Find(const CString& path) const
 {
     auto it = m_docs.find(path);
-    return it == m_docs.end() ? std::weak_ptr<CBoxtreeDoc>() : it->second;
+    return it == m_docs.end() ? std::weak_ptr<CBoxtreeDoc>() : it->second.doc;
 }
 
 void CHomeworkCache::Clear()

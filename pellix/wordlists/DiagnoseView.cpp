@@ -275,8 +275,11 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
         m_bListsBuilt = 0;
     m_nPreviousMode = m_nViewMode;
     m_pCurrentSettings = nullptr;
-    if (m_nViewMode == 1 || m_nViewMode == 2)
-        m_timeHomework = HomeworkTime(tree ? CString(tree->GetHomeworkPath()) : CString());
+    // A task's document carries the stamp of the file it was read from (the tree's cache); the
+    // older folder form has no document and keeps its own.
+    m_HomeworkStamp = {};
+    if (m_nViewMode == 1 && tree)
+        hw::GetFileStamp(tree->GetHomeworkPath(), m_HomeworkStamp);
     m_pTaskFrame = nullptr;
     m_bLockContent = 0;
     m_bLockSettings = 0;
@@ -573,7 +576,11 @@ void CDiagnoseView::RunExercise()
         return;
     const bool homeworkMode = m_nViewMode == 1 || m_nViewMode == 2;
     const CString homeworkPath = tree && homeworkMode ? CString(tree->GetHomeworkPath()) : CString();
-    if (homeworkMode && HomeworkChangedSince(homeworkPath, m_timeHomework)) {
+    // The homework must still be the one this pane read: a newer one copied over it would
+    // otherwise be overwritten with the old tree after the run.
+    const bool asRead = m_nViewMode == 2 ? tree && m_pHomeworkDoc && tree->GetHomeworkCache().IsCurrent(homeworkPath, *m_pHomeworkDoc)
+                                         : hw::IsFileAsRead(homeworkPath, m_HomeworkStamp);
+    if (homeworkMode && !asRead) {
         pellix::panes::PostTreeCommand(0);
         return;
     }
@@ -649,7 +656,8 @@ void CDiagnoseView::RunExercise()
     RunExerciseWindow(*window);
 
     const CDiagnoseStatistik* statistic = window->GetStatistic();
-    if (statistic && statistic->GetNEntries() != 0) {
+    const bool answered = statistic && statistic->GetNEntries() != 0;
+    if (answered) {
         m_hLastList = list;
         // A homework task marks itself by its homework's results, not by the profile's marks.
         if (tree && !homeworkMode) {
@@ -671,8 +679,15 @@ void CDiagnoseView::RunExercise()
         app->SetUserActivity("<ANSICHT>" + tree->GetItemText() + "</ANSICHT>");
 
     if (m_nViewMode == 2) {
-        if (!homework || hw::SaveHomework(*homework, homeworkPath) == hw::SaveResult::Gone)
+        // Only over the file the document was read from (the stick may have been pulled or a
+        // newer homework copied over it during the run); a failed write has said why itself.
+        const hw::SaveResult saved =
+            homework && tree ? tree->GetHomeworkCache().Save(homeworkPath, *homework) : hw::SaveResult::Gone;
+        if (saved == hw::SaveResult::Gone || saved == hw::SaveResult::Changed) {
+            if (answered)
+                MessageBox(hw::ResultsNotSavedText(), Text(kIdsError), MB_OK | MB_ICONWARNING);
             pellix::panes::PostTreeCommand(0);
+        }
     }
 
     const bool exists = !cardBox.IsEmpty() && pellix::panes::FileExists(cardBox);

@@ -22,6 +22,7 @@
 #include "pellix/controls/ButtonEx.h"
 #include "pellix/controls/EnTabCtrlEx.h"
 #include "pellix/controls/StaticEx.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/AbstractRightView.h"
 #include "platform/base/Time.h"
 
@@ -100,7 +101,7 @@ public:
     CEinstellungenDialog m_HomeworkSettings;
     std::shared_ptr<CBoxtreeDoc> m_pHomeworkDoc;
     CBoxtreeFrame* m_pTaskFrame = nullptr; // in m_pHomeworkDoc
-    CTime m_timeHomework;
+    pellix::homework::FileStamp m_HomeworkStamp; // mode 1: the homework file as the last update saw it
     CString m_strCreatorVersion;
     int m_bLockContent = 0;
     int m_bLockSettings = 0;

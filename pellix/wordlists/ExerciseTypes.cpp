@@ -158,20 +158,4 @@ CString CardBoxPath(int profileMode, const CString& userDataDir, int type, const
     return folder + diagnose::Str(name) + extension;
 }
 
-CTime HomeworkTime(const CString& path)
-{
-    CFileStatus status;
-    if (path.IsEmpty() || !CFile::GetStatus(path, status))
-        return CTime();
-    return status.m_mtime;
-}
-
-bool HomeworkChangedSince(const CString& path, const CTime& seen)
-{
-    CFileStatus status;
-    if (path.IsEmpty() || !CFile::GetStatus(path, status))
-        return true;
-    return status.m_mtime != seen;
-}
-
 } // namespace pellix::wordlists

@@ -81,10 +81,4 @@ void ApplyColours(CEinstellungenDialog& settings, COLORREF word, COLORREF fixati
 // without card box; else <user data>/<type><list ext>/<name>[ <card-box text>]<list ext>.
 CString CardBoxPath(int profileMode, const CString& userDataDir, int type, const CString& cardBoxText);
 
-// Whether the homework file changed since it was looked at: its status cannot be read or its
-// modification time differs.
-bool HomeworkChangedSince(const CString& path, const CTime& seen);
-// The homework file's modification time; a null time when it cannot be read.
-CTime HomeworkTime(const CString& path);
-
 } // namespace pellix::wordlists

@@ -209,22 +209,3 @@ TEST(ExerciseTypes, CardBoxPathByTypeAndProfileStorage)
     for (const Case& c : cases)
         EXPECT_EQ(CardBoxPath(c.profileMode, "/u", c.type, "Anlaute"), c.path) << c.profileMode << " " << c.type;
 }
-
-TEST(ExerciseTypes, HomeworkCountsAsChangedWhenItsTimeMovesOrItIsGone)
-{
-    const fs::path dir = fs::temp_directory_path() / ("wlex_types_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path file = dir / "Aufgabe.hal";
-    std::ofstream(file) << "x";
-    const CString path = file.c_str();
-    const CTime seen = HomeworkTime(path);
-    EXPECT_NE(seen, CTime());
-    EXPECT_FALSE(HomeworkChangedSince(path, seen));
-    fs::last_write_time(file, fs::last_write_time(file) + std::chrono::minutes(1));
-    EXPECT_TRUE(HomeworkChangedSince(path, seen));
-    fs::remove(file);
-    EXPECT_TRUE(HomeworkChangedSince(path, seen));
-    EXPECT_EQ(HomeworkTime(path), CTime());
-    EXPECT_TRUE(HomeworkChangedSince("", CTime()));
-    fs::remove_all(dir);
-}

@@ -1,0 +1,98 @@
+// The cache keeps each document with the stamp its file had when it was read: a file replaced
+// since is read again before its document is handed out, a pane still holding the old document
+// cannot save it, and the cache's own save counts as no change.
+#include "boxtree/BoxtreeDoc.h"
+#include "core/tests/TestDir.h"
+#include "pellix/homework/HomeworkFile.h"
+#include "pellix/tree/HomeworkCache.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace hw = pellix::homework;
+namespace fs = std::filesystem;
+using pellix::tree::CHomeworkCache;
+
+namespace {
+
+class HomeworkCacheStampTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = UniqueTestDir("homework-cache-stamp");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        m_file = m_dir / "Anna.hal";
+        Write("alt");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    CString Path() const { return CString(m_file.c_str()); }
+
+    // A homework naming its edition; written beside and renamed over the file, as a copy does.
+    void Write(const char* edition)
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        doc.m_RootFrame.AddData(CString(edition), "Ausgabe");
+        const fs::path beside = m_dir / "copy.tmp";
+        ASSERT_TRUE(doc.OnSaveDocument(beside.c_str(), TRUE, FALSE));
+        fs::rename(beside, m_file);
+    }
+    static CString Edition(CBoxtreeDoc& doc) { return hw::GetText(doc.m_RootFrame, "Ausgabe"); }
+
+    fs::path m_dir, m_file;
+    CHomeworkCache m_cache;
+};
+
+} // namespace
+
+TEST_F(HomeworkCacheStampTest, AReplacedFileIsReadAgainAndTheOldDocumentNeverSaved)
+{
+    std::weak_ptr<CBoxtreeDoc> weak;
+    ASSERT_TRUE(m_cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> old = weak.lock(); // a pane holds it
+    ASSERT_NE(old, nullptr);
+    EXPECT_TRUE(m_cache.IsCurrent(Path(), *old));
+
+    Write("neu");
+    EXPECT_FALSE(m_cache.IsCurrent(Path(), *old));
+    const std::string newer = ReadBytes(m_file);
+    old->m_RootFrame.AddData(1, "Lauf");
+    EXPECT_EQ(m_cache.Save(Path(), *old), hw::SaveResult::Changed);
+    EXPECT_EQ(ReadBytes(m_file), newer);
+
+    ASSERT_TRUE(m_cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> fresh = weak.lock();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, old);
+    EXPECT_EQ(Edition(*fresh), CString("neu"));
+    EXPECT_EQ(m_cache.GetCount(), 1u);
+    EXPECT_FALSE(m_cache.IsCurrent(Path(), *old));
+    EXPECT_EQ(m_cache.Save(Path(), *old), hw::SaveResult::Changed) << "the old document is no longer the file's";
+    EXPECT_EQ(ReadBytes(m_file), newer);
+
+    fs::remove(m_file);
+    EXPECT_EQ(m_cache.Save(Path(), *fresh), hw::SaveResult::Gone);
+    EXPECT_FALSE(fs::exists(m_file));
+}
+
+TEST_F(HomeworkCacheStampTest, ItsOwnSaveKeepsTheDocument)
+{
+    std::weak_ptr<CBoxtreeDoc> weak;
+    ASSERT_TRUE(m_cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
+    ASSERT_NE(doc, nullptr);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        doc->m_RootFrame.AddData(run, "Lauf");
+        ASSERT_EQ(m_cache.Save(Path(), *doc), hw::SaveResult::Saved);
+        EXPECT_TRUE(m_cache.IsCurrent(Path(), *doc));
+        ASSERT_TRUE(m_cache.Open(Path(), weak));
+        EXPECT_EQ(weak.lock(), doc) << "not read again after the cache's own save";
+    }
+    CBoxtreeDoc saved;
+    saved.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(saved.OnOpenDocument(Path(), TRUE));
+    EXPECT_EQ(saved.m_RootFrame.GetCount(), 3);
+}
