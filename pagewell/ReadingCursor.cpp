@@ -1,7 +1,9 @@
 #include "pagewell/ReadingCursor.h"
 
 #include "platform/base/MessageSink.h"
+#include "platform/base/Time.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -126,10 +128,8 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
             return 1;
         const bool last = static_cast<UINT>(phoneme) + 1 == w.m_nPhoneme;
         const UINT period = PacingPeriod(d, m_props.nPhonemTimeoutFactor, last && HasPunctuation(w));
-        if (period) {
-            m_ports.timers->DropTimer(reading::kTimerSegment);
-            m_ports.timers->ArmTimer(reading::kTimerSegment, period);
-        }
+        if (period)
+            ArmPacing(reading::kTimerSegment, period);
         return 1;
     }
     case 0: {
@@ -137,10 +137,8 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
         if (d * m_props.nWortTimeOutFactor * enabled == 0)
             return 1;
         const UINT period = PacingPeriod(d, m_props.nWortTimeOutFactor, HasPunctuation(w));
-        if (period) {
-            m_ports.timers->DropTimer(reading::kTimerWord);
-            m_ports.timers->ArmTimer(reading::kTimerWord, period);
-        }
+        if (period)
+            ArmPacing(reading::kTimerWord, period);
         return 1;
     }
     default: {
@@ -150,6 +148,23 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
         return 1;
     }
     }
+}
+
+void CLesenCursor::ArmPacing(UINT id, UINT period)
+{
+    // A step the pacing timer made keeps the beat: the next one is due one period after this
+    // one was due, not after it ran, else the time every step takes would slow the pace. A step
+    // made otherwise, or one half a period late or more (a pause, a busy machine: the next
+    // step would follow too closely), starts the beat afresh.
+    const uint64_t now = GetTickCount64();
+    uint64_t due = now + period;
+    if (m_bOnBeat && id == m_nPaceTimer && m_nPaceDue <= now && 2 * (now - m_nPaceDue) < m_nPacePeriod)
+        due = m_nPaceDue + period;
+    m_ports.timers->DropTimer(id);
+    m_ports.timers->ArmTimer(id, static_cast<UINT>(due - now));
+    m_nPaceTimer = id;
+    m_nPaceDue = due;
+    m_nPacePeriod = period;
 }
 
 void CLesenCursor::ArmBeep()
@@ -246,7 +261,9 @@ int CLesenCursor::Handle(WPARAM command, LPARAM source)
         return result;
     }
 
+    m_bOnBeat = source == reading::kSourceTimer && command == m_nPaceTimer;
     StartTimerNexPhonem(static_cast<int>(w), static_cast<int>(p));
+    m_bOnBeat = false;
     m_nAktWort = w;
     m_nAktPhonem = p;
     if (m_props.nRecogniserMode & 0x310) {

@@ -13,6 +13,8 @@
 #include "core/classes/values/TimeTick.h"
 #include "platform/base/String.h"
 
+#include <cstdint>
+
 // Timer ids and the window's private messages the cursor uses.
 namespace reading {
 constexpr UINT kTimerSegment = 1001;
@@ -142,6 +144,7 @@ private:
     int Handle(WPARAM command, LPARAM source);
     int Move(WPARAM command, LPARAM source, UINT& w, UINT& p, bool& stopAfterLog);
     void ArmBeep();
+    void ArmPacing(UINT id, UINT period);
     UINT Segments(UINT word) const;
     UINT SentenceOf(UINT word) const;
     UINT SentenceStart(int sentence) const;
@@ -151,4 +154,10 @@ private:
     const CTextProp& m_props;
     CCursorPorts m_ports;
     CString m_strSatzzeichen;
+    // The pacing timer last armed, when it was due (platform clock) and its period; whether
+    // the step being handled is that timer's.
+    UINT m_nPaceTimer = 0;
+    uint64_t m_nPaceDue = 0;
+    UINT m_nPacePeriod = 0;
+    bool m_bOnBeat = false;
 };

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
@@ -101,6 +102,68 @@ TEST_F(EditorDialogsTest, TextEditorCompilesWithTheLibrary)
     EXPECT_EQ(g_segmentRuns, 0);
     EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello bellt geht\xB4" "s");
     EXPECT_TRUE(fs::exists(m_texts / "de_DE/Projekt/Tiere/8B/Hund.qby"));
+}
+
+// Sends a key press and release to the control with the focus, as the keyboard does.
+void Type(int key, const char* text = "")
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, QString::fromLatin1(text));
+        QApplication::sendEvent(focus, &e);
+    }
+}
+
+std::vector<int> SelectedRows(CListCtrl& list)
+{
+    std::vector<int> rows;
+    for (int i = list.GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list.GetNextItem(i, LVNI_SELECTED))
+        rows.push_back(i);
+    return rows;
+}
+
+// The user divides the words in the segmentation edit and takes each with Enter: every Enter
+// takes the word that is selected and moves the one selection on to the next word.
+TEST_F(EditorDialogsTest, EnterInTheSegmentEditTakesOneWordAfterTheOther)
+{
+    UseLibrary(Library::Missing);
+    CMapStringToString userMap;
+    CSegmentdialog dialog(Cp("Bello bellt laut"), nullptr, &userMap, nullptr);
+    std::vector<CString> taken;
+    QTimer::singleShot(0, [&] {
+        Settle();
+        CListCtrl& list = dialog.m_WoerterList;
+        ASSERT_EQ(list.GetItemCount(), 3);
+        CWnd* edit = dialog.GetDlgItem(I::kSegmentEdit);
+        edit->SetFocus();
+        for (int i = 0; i < 100 && QApplication::focusWidget() != edit->GetWidget(); ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), edit->GetWidget());
+        for (int row = 0; row < 3; ++row) {
+            SCOPED_TRACE(testing::Message() << "row " << row);
+            EXPECT_EQ(SelectedRows(list), std::vector<int>{row});
+            // A hyphen after the second letter, typed where the word is.
+            Type(Qt::Key_Home);
+            Type(Qt::Key_Right);
+            Type(Qt::Key_Right);
+            Type(Qt::Key_Minus, "-");
+            CString typed;
+            edit->GetWindowText(typed);
+            taken.push_back(typed);
+            Type(Qt::Key_Return, "\r");
+            Settle();
+            EXPECT_EQ(list.GetItemText(row, 1), typed);
+            EXPECT_EQ(dialog.m_WoerterList.GetItemImage(row), CSegmentRows::kIconByUser);
+        }
+        EXPECT_EQ(SelectedRows(list), std::vector<int>{2}) << "the last word stays selected";
+        dialog.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(taken.size(), 3u);
+    EXPECT_EQ(taken[0], "Be-llo");
+    EXPECT_EQ(taken[1], "be-llt");
+    EXPECT_EQ(taken[2], "la-ut");
 }
 
 // A view of the project, as the main program's chapter view is.

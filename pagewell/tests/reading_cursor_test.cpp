@@ -275,6 +275,35 @@ TEST_F(CursorFixture, PacingPeriods)
     EXPECT_EQ(ports.armed.count(reading::kTimerSegment), 0u) << "a broken stored factor arms nothing";
 }
 
+// Steps the pacing timer makes keep the beat the learner set, however late each one is handled:
+// the next one is due a period after this one was due. A step// half a period late (the learner would see two steps close together), or one made by a key,
+// starts the beat afresh.
+TEST_F(CursorFixture, TimedStepsKeepTheBeatHoweverLateTheyRun)
+{
+    props.nJumpMode = 1;
+    props.nPhonemTimeoutFactor = 1.0;
+    Use({{"Ka|ter|chen", ""}, {"Ka|ter|chen", ""}, {"Ka|ter|chen", ""}, {"Ka|ter|chen", ""}});
+    Start();
+    Key(1001);
+    uint64_t due = clock.now + 200;
+    ASSERT_EQ(ports.armed.at(reading::kTimerSegment), 200u);
+    const struct {
+        uint64_t late;
+        LPARAM source;
+        UINT armed;
+    } steps[] = {
+        {0, reading::kSourceTimer, 200},   {7, reading::kSourceTimer, 193},   {1, reading::kSourceTimer, 199},
+        {99, reading::kSourceTimer, 101},  {100, reading::kSourceTimer, 200}, {150, reading::kSourceTimer, 200},
+        {3, reading::kSourceTimer, 197},   {50, reading::kSourceKey, 200},    {2, reading::kSourceTimer, 198},
+    };
+    for (const auto& st : steps) {
+        clock.now = due + st.late;
+        EXPECT_EQ(cursor->Trigger(1001, st.source), 1);
+        EXPECT_EQ(ports.armed.at(reading::kTimerSegment), st.armed) << "late " << st.late;
+        due = clock.now + st.armed;
+    }
+}
+
 TEST_F(CursorFixture, PresegmentBlocksAreWalkedTwice)
 {
     for (int mode : {2, 3}) {

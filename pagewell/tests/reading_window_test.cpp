@@ -65,6 +65,46 @@ TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
     });
 }
 
+// Keys from the keyboard reach the window through the control with the focus (the page), which
+// leaves them to the window: each is taken once, so Pause pauses and Page Down turns one page.
+TEST_F(WindowFixture, KeysThroughTheFocusedPageAreTakenOnce)
+{
+    Words words;
+    for (int i = 0; i < 600; ++i)
+        words.emplace_back(i % 2 ? "Katze" : "Hund", " ");
+    Write(file, words);
+    TestWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    Run(window, [&](TestWindow& w) {
+        for (int i = 0; i < 100 && QApplication::focusWidget() != w.GetTextCtrl().GetWidget(); ++i)
+            QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_EQ(focus, w.GetTextCtrl().GetWidget());
+        auto key = [&](int k) {
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(type, k, Qt::NoModifier);
+                QApplication::sendEvent(focus, &e);
+            }
+            Drain();
+        };
+        key(Qt::Key_Pause);
+        EXPECT_EQ(w.Status(), Text(28716));
+        clock.Advance(300);
+        const int first = w.GetTextCtrl().GetPrintPageFromWord(0);
+        const int second = w.GetTextCtrl().GetFirstWordFromPage(first + 1);
+        ASSERT_GT(w.GetTextCtrl().GetFirstWordFromPage(first + 2), second) << "three pages at least";
+        key(Qt::Key_PageDown);
+        EXPECT_EQ(w.GetAktWord(), static_cast<UINT>(second));
+        clock.Advance(2000);
+        EXPECT_EQ(w.GetAktWord(), static_cast<UINT>(second)) << "still paused";
+        key(Qt::Key_Pause);
+        EXPECT_EQ(w.Status(), Text(28708));
+        key(Qt::Key_Escape);
+    });
+    EXPECT_TRUE(window.cancelled);
+}
+
 // The page never covers the hint line above it or the author's note below it, also where the
 // screen's margins are narrower than those lines (the least margin, as on a 1280x800 screen).
 TEST_F(WindowFixture, ThePageLeavesTheHintLineAndTheNoteWhole)

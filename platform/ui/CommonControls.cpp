@@ -1624,6 +1624,7 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
     if (!t)
         return FALSE;
     QPointer<ListWidget> alive(t);
+    const bool single = t->selectionMode() == QAbstractItemView::SingleSelection;
     auto apply = [&](int i) {
         QTreeWidgetItem* it = t->topLevelItem(i);
         if (!it)
@@ -1636,10 +1637,21 @@ BOOL CListCtrl::SetItemState(int nItem, UINT nState, UINT nMask)
             t->setCurrentItem(it, 0, keep);
         }
         // The parent hears of the change and may delete rows, or the list.
-        if (alive && (nMask & LVIS_SELECTED))
-            it->setSelected((nState & LVIS_SELECTED) != 0);
+        if (alive && (nMask & LVIS_SELECTED)) {
+            // A single-selection list keeps one selected row: selecting another one moves it,
+            // and the parent hears of the row that lost it first.
+            if ((nState & LVIS_SELECTED) && single)
+                for (int k = 0; alive && k < t->topLevelItemCount(); ++k)
+                    if (QTreeWidgetItem* other = t->topLevelItem(k); k != i && other->isSelected())
+                        other->setSelected(false);
+            if (alive && (it = t->topLevelItem(i)))
+                it->setSelected((nState & LVIS_SELECTED) != 0);
+        }
     };
     if (nItem == -1) {
+        // Nor can every row be selected at once there.
+        if (single && (nMask & nState & LVIS_SELECTED))
+            return FALSE;
         for (int i = 0; alive && i < t->topLevelItemCount(); ++i)
             apply(i);
     } else {

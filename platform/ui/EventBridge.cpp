@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -58,6 +59,42 @@ UINT MouseFlags(Qt::MouseButtons b, Qt::KeyboardModifiers m)
 LPARAM PackPoint(int x, int y)
 {
     return MAKELPARAM(static_cast<WORD>(static_cast<SHORT>(x)), static_cast<WORD>(static_cast<SHORT>(y)));
+}
+
+// A key the window with the focus leaves untaken travels on to its parent widgets as the same
+// event object. The first window's pass through PreTranslateMessage already went up the whole
+// parent chain, so the parents must not run it again (a toggle would toggle back, a step would
+// be taken twice). While it travels on to a window of ours the event carries a time stamp of
+// ours, so that a new key, even one built at the same address, is never taken for it; each
+// window's handlers see the sender's stamp.
+struct KeyInFlight {
+    const QEvent* event = nullptr;
+    quint64 stamp = 0;
+    quint64 original = 0;
+    QPointer<QWidget> origin;
+};
+KeyInFlight g_keyInFlight; // UI thread only
+quint64 g_keyStamps = 0;
+// Far above any real time stamp (milliseconds).
+constexpr quint64 kKeyStampBase = quint64(0xF1) << 56;
+
+bool IsPropagatedKey(const QKeyEvent* e, QWidget* widget)
+{
+    const KeyInFlight& k = g_keyInFlight;
+    return k.event == e && k.stamp != 0 && e->timestamp() == k.stamp && k.origin && widget && widget->isAncestorOf(k.origin);
+}
+
+// Whether Qt hands the key on to a parent widget of one of our windows.
+bool GoesOnToOurWindow(QWidget* widget, const QKeyEvent* e, bool result)
+{
+    if (result && e->isAccepted())
+        return false;
+    for (QWidget* w = widget; w && !w->isWindow();) {
+        w = w->parentWidget();
+        if (w && g_widgetOwners.find(w) != g_widgetOwners.end())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -287,12 +324,20 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
             flags |= 0x2000;
         UINT msg = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
         LPARAM l = MAKELPARAM(1, flags);
-        if (pretranslate(msg, vk, l))
+        const bool propagated = IsPropagatedKey(ke, widget);
+        QPointer<QWidget> origin = widget;
+        if (propagated) {
+            origin = g_keyInFlight.origin;
+            ke->setTimestamp(g_keyInFlight.original);
+        }
+        g_keyInFlight = {};
+        if (!propagated && pretranslate(msg, vk, l))
             return true;
         bool r = translate(msg, vk, l);
         if (alive.expired())
             return true;
-        if (down && vk == VK_F1 && msg == WM_KEYDOWN) {
+        // Help already travelled up from the first window that heard F1.
+        if (!propagated && down && vk == VK_F1 && msg == WM_KEYDOWN) {
             // F1 asks for help on the window with the focus; unanswered, it travels up.
             HELPINFO hi{sizeof(HELPINFO), HELPINFO_WINDOW, q->GetDlgCtrlID(), q->m_hWnd, q->GetWindowContextHelpId(), {0, 0}};
             QPoint gp = QCursor::pos();
@@ -308,6 +353,10 @@ bool WndPrivate::HandleQtEvent(QEvent* e, const std::function<bool(QEvent*)>& ba
                 if (ch >= 0x20 || ch == '\r' || ch == '\b' || ch == 0x1B || ch == '\t')
                     DeliverMessage(q, WM_CHAR, ch, l);
             }
+        }
+        if (!alive.expired() && GoesOnToOurWindow(widget, ke, r)) {
+            g_keyInFlight = {e, kKeyStampBase | ++g_keyStamps, ke->timestamp(), origin};
+            ke->setTimestamp(g_keyInFlight.stamp);
         }
         return r;
     }

@@ -158,8 +158,12 @@ bool TimerService::FireNext(uint64_t now)
         if (best == g_entries.end())
             return false;
         fired = *best;
+        // The next tick keeps to the timer's beat however late this one came; ticks missed
+        // while far behind are left out rather than fired in a burst.
         uint64_t next = best->due + best->period;
-        best->due = next > now ? next : now + best->period;
+        if (next <= now)
+            next += ((now - next) / best->period + 1) * best->period;
+        best->due = next;
     }
     // Armed again before the handler runs, so that a modal loop it opens still gets timers.
     if (!virt)

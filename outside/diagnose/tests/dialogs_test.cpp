@@ -254,6 +254,65 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
     std::filesystem::remove_all(dir);
 }
 
+// The exercise window takes its keys before its controls do: a key the focused control leaves
+// to the window goes through that once, and an answer key answers once.
+TEST_F(DialogTest, ExerciseWindowTakesAKeyFromItsFocusedControlOnce)
+{
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_keys_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string listPath = (dir / "Tiere.wrdlst").string();
+    CWortListeDlg list;
+    for (const char* w : {"Hase", "Igel", "Fuchs"})
+        list.AddWort(w);
+    ASSERT_TRUE(list.OnSaveDocument(listPath.c_str(), FALSE));
+    CDiagnoseFenster::SetScancode(1, 0x24); // J judges right
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+
+    struct KeyCountingWindow : CDiagnoseFenster {
+        using CDiagnoseFenster::CDiagnoseFenster;
+        std::vector<WPARAM> keys;
+        BOOL PreTranslateMessage(MSG* pMsg) override
+        {
+            if (pMsg->message == WM_KEYDOWN)
+                keys.push_back(pMsg->wParam);
+            return CDiagnoseFenster::PreTranslateMessage(pMsg);
+        }
+    } window(nullptr, "Wortschatz", listPath.c_str(), "", "", "", 0, 1);
+    CEinstellungenDialog& s = window.GetDlgSet();
+    s.m_eTestType = static_cast<Test_enum_type>(4);
+    s.m_nFixationTimeMs = 10;
+    s.m_nWordDisplayMs = 300;
+    s.m_nPassCount = 3;
+    s.SetRunParameters(0, 3);
+    pellix::ui::VirtualClock clock;
+    Soon([&] {
+        for (int step = 0; step < 1000 && window.GetAblauf()->GetPhase() != CDiagnoseAblauf::Word; ++step)
+            clock.Advance(10);
+        ASSERT_EQ(window.GetAblauf()->GetPhase(), CDiagnoseAblauf::Word);
+        QWidget* focus = QApplication::focusWidget();
+        for (int i = 0; i < 100 && !(focus && window.GetWidget()->isAncestorOf(focus)); ++i) {
+            QApplication::processEvents();
+            focus = QApplication::focusWidget();
+        }
+        ASSERT_TRUE(focus && window.GetWidget()->isAncestorOf(focus)) << "a control has the focus";
+        auto type = [&](int key) {
+            for (QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent e(t, key, Qt::NoModifier);
+                QApplication::sendEvent(focus, &e);
+            }
+        };
+        type(Qt::Key_K); // no answer key
+        type(Qt::Key_J);
+        EXPECT_EQ(window.keys, (std::vector<WPARAM>{'K', 'J'}));
+        EXPECT_EQ(window.GetAblauf()->GetStatistic().GetNEntries(), 1);
+        type(Qt::Key_Escape);
+        if (window.IsWindowVisible())
+            window.EndDialog(-2);
+    });
+    EXPECT_EQ(window.DoModal(), IDCANCEL);
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(DialogTest, ListCheckFollowsTheCallersWindow)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("diag_valid_" + std::to_string(::getpid()));

@@ -321,6 +321,42 @@ TEST_F(ControlsFixture, ListSelectionMarkFollowsClicksKeysAndNewSelections)
     }
 }
 
+// A single-selection list never has two selected rows, whichever way a row gets selected; the
+// parent hears of the row that lost the selection as well as of the one that got it.
+TEST_F(ControlsFixture, SingleSelectionListMovesItsOneSelection)
+{
+    CListCtrl lv;
+    ASSERT_TRUE(lv.Create(WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS, CRect(0, 0, 300, 200), &parent, 54));
+    lv.InsertColumn(0, "Wort", LVCFMT_LEFT, 200);
+    for (int i = 0; i < 4; ++i)
+        lv.InsertItem(i, ("Wort " + std::to_string(i + 1)).c_str());
+
+    const UINT both = LVIS_SELECTED | LVIS_FOCUSED;
+    struct Step {
+        const char* what;
+        std::function<BOOL()> act;
+        BOOL result;
+        std::vector<int> selected;
+        std::vector<int> changed; // rows the parent heard of, in order
+    };
+    const Step steps[] = {
+        {"program selects 1", [&] { return lv.SetItemState(1, both, both); }, TRUE, {1}, {1}},
+        {"program selects 3", [&] { return lv.SetItemState(3, both, both); }, TRUE, {3}, {1, 3}},
+        {"program selects 0 without the focus", [&] { return lv.SetItemState(0, LVIS_SELECTED, LVIS_SELECTED); }, TRUE, {0}, {3, 0}},
+        {"every row at once", [&] { return lv.SetItemState(-1, LVIS_SELECTED, LVIS_SELECTED); }, FALSE, {0}, {}},
+        {"click on 2", [&] { ClickRow(lv, 2); return TRUE; }, TRUE, {2}, {0, 2}},
+        {"program selects 1 again", [&] { return lv.SetItemState(1, both, both); }, TRUE, {1}, {2, 1}},
+        {"program clears 1", [&] { return lv.SetItemState(1, 0, LVIS_SELECTED); }, TRUE, {}, {1}},
+    };
+    for (const Step& st : steps) {
+        parent.changedRows.clear();
+        EXPECT_EQ(st.act(), st.result) << st.what;
+        EXPECT_EQ(SelectedRows(lv), st.selected) << st.what;
+        EXPECT_EQ(lv.GetSelectedCount(), st.selected.size()) << st.what;
+        EXPECT_EQ(parent.changedRows, st.changed) << st.what;
+    }
+}
+
 // The parent hears of a click when the row is selected and marked already.
 class MarkReadingParent : public Parent {
 public:

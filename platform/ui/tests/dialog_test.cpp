@@ -502,4 +502,58 @@ TEST_F(DialogFixture, ModelessWindowsTakeInputWhileAModalDialogRunsExceptItsOwne
     during.DestroyWindow();
 }
 
+// A dialog that notes every key its PreTranslateMessage sees, and passes it on.
+class KeyWatchDlg : public CDialog {
+public:
+    std::vector<std::pair<UINT, WPARAM>> seen; // (message, key)
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN || pMsg->message == WM_KEYUP)
+            seen.emplace_back(pMsg->message, pMsg->wParam);
+        return CDialog::PreTranslateMessage(pMsg);
+    }
+};
+
+// Moves the focus to the control and lets the toolkit take it; the focused widget.
+QWidget* FocusOn(CWnd* control)
+{
+    control->SetFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != control->GetWidget(); ++i)
+        QApplication::processEvents();
+    return QApplication::focusWidget();
+}
+
+// A key goes through PreTranslateMessage once, whichever control has the focus, also when the
+// control leaves the key to its dialog.
+TEST_F(DialogFixture, AKeyIsPreTranslatedOnceWhateverHasTheFocus)
+{
+    KeyWatchDlg dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(*SettingsTemplate(), nullptr));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.GetWidget()->activateWindow();
+    const int keys[] = {Qt::Key_Pause, Qt::Key_PageDown, Qt::Key_F5, Qt::Key_A};
+    const WPARAM vks[] = {VK_PAUSE, VK_NEXT, VK_F5, 'A'};
+    for (int id : {int(IDOK), int(IDC_COUNT), int(IDC_CHECK), int(IDC_COMBO), int(IDC_SLIDER)}) {
+        SCOPED_TRACE(testing::Message() << "control " << id);
+        QWidget* focus = FocusOn(dlg.GetDlgItem(id));
+        ASSERT_EQ(focus, dlg.GetDlgItem(id)->GetWidget());
+        for (size_t k = 0; k < std::size(keys); ++k) {
+            dlg.seen.clear();
+            QKeyEvent press(QEvent::KeyPress, keys[k], Qt::NoModifier, keys[k] == Qt::Key_A ? "a" : "");
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            QKeyEvent release(QEvent::KeyRelease, keys[k], Qt::NoModifier, keys[k] == Qt::Key_A ? "a" : "");
+            QApplication::sendEvent(QApplication::focusWidget(), &release);
+            const std::vector<std::pair<UINT, WPARAM>> once = {{WM_KEYDOWN, vks[k]}, {WM_KEYUP, vks[k]}};
+            EXPECT_EQ(dlg.seen, once) << "key " << vks[k];
+        }
+    }
+    // The same key object sent straight to the dialog afterwards is a key of its own.
+    dlg.seen.clear();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+    QApplication::sendEvent(dlg.GetWidget(), &press);
+    EXPECT_EQ(dlg.seen, (std::vector<std::pair<UINT, WPARAM>>{{WM_KEYDOWN, VK_F5}, {WM_KEYDOWN, VK_F5}}));
+    dlg.DestroyWindow();
+}
+
 } // namespace

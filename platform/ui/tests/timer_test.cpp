@@ -1,5 +1,6 @@
 // Timers on the virtual clock, and timers and posts inside a modal loop on the real one.
 #include "platform/ui/Dialog.h"
+#include "platform/ui/Timers_p.h"
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/Wnd.h"
 
@@ -97,6 +98,28 @@ TEST(Timers, ReArmingReplacesAndKillingStops)
     EXPECT_FALSE(w.KillTimer(1));
     clock.Advance(1000);
     EXPECT_EQ(w.fired.size(), 1u);
+}
+
+// A repeating timer whose ticks are handled late stays on its beat: each next tick is due one
+// period after the one before was due. Ticks missed while far behind are left out, not fired in
+// a burst, and the beat goes on where it would have been.
+TEST(Timers, ARepeatingTimerKeepsItsBeatWhenItsTicksComeLate)
+{
+    VirtualClock clock(0);
+    TimerWnd w;
+    ASSERT_TRUE(w.CreateHidden());
+    w.SetTimer(1, 40);
+    auto& timers = pellix::ui::TimerService::Instance();
+    const struct {
+        uint64_t handledAt;
+        uint64_t nextDue;
+    } ticks[] = {{41, 80}, {87, 120}, {120, 160}, {199, 200}, {200, 240}, {330, 360}, {361, 400}, {1000, 1040}, {1079, 1080}};
+    for (const auto& t : ticks) {
+        ASSERT_TRUE(timers.FireNext(t.handledAt)) << t.handledAt;
+        EXPECT_EQ(timers.NextDue(), std::optional<uint64_t>(t.nextDue)) << "handled at " << t.handledAt;
+        EXPECT_FALSE(timers.FireNext(t.handledAt)) << "no burst at " << t.handledAt;
+    }
+    EXPECT_EQ(w.fired.size(), std::size(ticks));
 }
 
 TEST(Timers, AHandlerMayKillItsOwnTimerAndItsPostsRunBeforeTheNextTimer)
