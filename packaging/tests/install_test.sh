@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks it as a desktop would see it: the layout,
-# run paths, desktop entry, AppStream file and file types, then starts the installed program
-# offscreen on a temporary home while the source and build trees are out of its reach.
-# Usage: install_test.sh <build folder> <source folder> <mime_probe>
+# Checks the build's installation (install_prefix.sh made it) as a desktop would see it: the
+# layout, run paths, desktop entry, AppStream file and file types, then starts the installed
+# program offscreen on a temporary home while the source and build trees are out of its reach.
+# Usage: install_test.sh <installed prefix> <build folder> <source folder> <mime_probe>
 set -euo pipefail
-build=$(realpath "$1"); src=$(realpath "$2"); probe=$3
+prefix=$(realpath "$1"); build=$(realpath "$2"); src=$(realpath "$3"); probe=$4
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-prefix=$tmp/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "install"; }
 
 id=de.morvath.Pellix
 for f in bin/pellix lib/pellix/libcore.so lib/pellix/libpellix_shell.so lib/pellix/libHunspell.so \
@@ -105,10 +102,13 @@ run_program() {
 export -f run_program
 export tmp prefix home
 if unshare -rm true 2>/dev/null; then
-  # A private mount namespace hides both trees behind empty folders.
-  hide="mount -t tmpfs none '$src'"
+  # A private mount namespace hides both trees behind empty folders; the installation, made in
+  # the build tree, is seen in a folder of its own outside them.
+  mkdir -p "$tmp/prefix"
+  hide="mount --bind '$prefix' '$tmp/prefix' && mount -t tmpfs none '$src'"
   case "$build" in "$src"/*) ;; *) hide="$hide && mount -t tmpfs none '$build'" ;; esac
-  unshare -rm bash -c "$hide && cd / && run_program" || fail "installed program did not reach its main window"
+  unshare -rm bash -c "$hide && cd / && prefix='$tmp/prefix' run_program" ||
+    fail "installed program did not reach its main window"
 else
   echo "note: no mount namespace here; the trees stay visible" >&2
   (cd / && run_program) || fail "installed program did not reach its main window"
