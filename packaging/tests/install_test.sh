@@ -82,6 +82,13 @@ if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
 fi
 mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime" "$home/docs"
 chmod 700 "$home/runtime"
+# What a build tree registered for the user before the installation: its entry, and one under
+# the package's name left by an older registration, whose build is gone.
+mkdir -p "$home/data/applications" "$home/data/mime/packages"
+sed "s|^Exec=.*|Exec=$tmp/clone/build/bin/pellix %f|" "$prefix/share/applications/$id.desktop" \
+  > "$home/data/applications/$id.desktop"
+cp "$home/data/applications/$id.desktop" "$home/data/applications/$id.BuildTree.desktop"
+cp "$prefix/share/mime/packages/$id.xml" "$home/data/mime/packages/$id.BuildTree.xml"
 run_program() {
   exec 3>"$tmp/startup"
   env -u PELLIX_REGISTRY_DIR -u PELLIX_REGISTRY_MACHINE -u PELLIX_REGISTRY_USER -u PELLIX_REGISTRY_OVERLAY \
@@ -113,6 +120,9 @@ else
   echo "note: no mount namespace here; the trees stay visible" >&2
   (cd / && run_program) || fail "installed program did not reach its main window"
 fi
+# Its entry wins: the build tree's registration is gone.
+left=$(cd "$home/data" && find applications mime/packages -name "$id*")
+[ -z "$left" ] || fail "the build tree's registration is left: $left"
 # Its first start put the demo library into the documents root.
 [ -n "$(find "$home" -name '*.book' -print -quit)" ] || fail "demo library not installed for the learner"
 echo "install test passed"
