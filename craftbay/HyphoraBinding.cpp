@@ -11,7 +11,6 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
-#include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
 
@@ -97,12 +96,10 @@ int CAbstractTextCreator::LoadAPI()
         folder = GetHyphoraPathFromReg(CString(app->m_pszAppName) + "\\Hyphora");
     if (folder.IsEmpty())
         folder = GetHyphoraPathFromReg("Komponenten\\Hyphora");
-    if (folder.IsEmpty()) {
-        const std::string program = pellix::paths::ProgramPath();
-        if (program.empty())
-            return 0;
-        folder = CFileName(pellix::FromNativePath(program)).GetPath();
-    }
+    // Without a folder of its own, the library comes from the program's library folder, as every
+    // library loaded by name does (<prefix>/lib/pellix when installed).
+    if (folder.IsEmpty())
+        return LoadHyphoraAPI("hyphora.dll");
     return LoadHyphoraAPI(CFileName(folder) ^ "hyphora.dll");
 }
 

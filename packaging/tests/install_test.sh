@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix and checks it as a desktop would see it: the layout,
-# run paths, desktop entry, AppStream file and file types, then starts the installed program
-# offscreen on a temporary home while the source and build trees are out of its reach.
-# Usage: install_test.sh <build folder> <source folder> <mime_probe>
+# Checks the build's installation (install_prefix.sh made it) as a desktop would see it: the
+# layout, run paths, desktop entry, AppStream file and file types, then starts the installed
+# program offscreen on a temporary home while the source and build trees are out of its reach.
+# Usage: install_test.sh <installed prefix> <build folder> <source folder> <mime_probe>
 set -euo pipefail
-build=$(realpath "$1"); src=$(realpath "$2"); probe=$3
+prefix=$(realpath "$1"); build=$(realpath "$2"); src=$(realpath "$3"); probe=$4
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-prefix=$tmp/prefix
 fail() { echo "FAIL: $*" >&2; exit 1; }
-
-cmake --install "$build" --prefix "$prefix" >"$tmp/install.log" 2>&1 || { cat "$tmp/install.log"; fail "install"; }
 
 id=de.morvath.Pellix
 for f in bin/pellix lib/pellix/libcore.so lib/pellix/libpellix_shell.so lib/pellix/libHunspell.so \
@@ -85,6 +82,13 @@ if [[ "${LSAN_OPTIONS:-}" == *suppressions=* ]]; then
 fi
 mkdir -p "$home/config" "$home/data" "$home/cache" "$home/runtime" "$home/docs"
 chmod 700 "$home/runtime"
+# What a build tree registered for the user before the installation: its entry, and one under
+# the package's name left by an older registration, whose build is gone.
+mkdir -p "$home/data/applications" "$home/data/mime/packages"
+sed "s|^Exec=.*|Exec=$tmp/clone/build/bin/pellix %f|" "$prefix/share/applications/$id.desktop" \
+  > "$home/data/applications/$id.desktop"
+cp "$home/data/applications/$id.desktop" "$home/data/applications/$id.BuildTree.desktop"
+cp "$prefix/share/mime/packages/$id.xml" "$home/data/mime/packages/$id.BuildTree.xml"
 run_program() {
   exec 3>"$tmp/startup"
   env -u PELLIX_REGISTRY_DIR -u PELLIX_REGISTRY_MACHINE -u PELLIX_REGISTRY_USER -u PELLIX_REGISTRY_OVERLAY \
@@ -105,14 +109,20 @@ run_program() {
 export -f run_program
 export tmp prefix home
 if unshare -rm true 2>/dev/null; then
-  # A private mount namespace hides both trees behind empty folders.
-  hide="mount -t tmpfs none '$src'"
+  # A private mount namespace hides both trees behind empty folders; the installation, made in
+  # the build tree, is seen in a folder of its own outside them.
+  mkdir -p "$tmp/prefix"
+  hide="mount --bind '$prefix' '$tmp/prefix' && mount -t tmpfs none '$src'"
   case "$build" in "$src"/*) ;; *) hide="$hide && mount -t tmpfs none '$build'" ;; esac
-  unshare -rm bash -c "$hide && cd / && run_program" || fail "installed program did not reach its main window"
+  unshare -rm bash -c "$hide && cd / && prefix='$tmp/prefix' run_program" ||
+    fail "installed program did not reach its main window"
 else
   echo "note: no mount namespace here; the trees stay visible" >&2
   (cd / && run_program) || fail "installed program did not reach its main window"
 fi
+# Its entry wins: the build tree's registration is gone.
+left=$(cd "$home/data" && find applications mime/packages -name "$id*")
+[ -z "$left" ] || fail "the build tree's registration is left: $left"
 # Its first start put the demo library into the documents root.
 [ -n "$(find "$home" -name '*.book' -print -quit)" ] || fail "demo library not installed for the learner"
 echo "install test passed"

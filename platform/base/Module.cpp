@@ -111,6 +111,21 @@ int MatchLoaded(struct dl_phdr_info* info, size_t, void* data)
 
 } // namespace
 
+std::string pellix::ProgramLibraryDir()
+{
+    const std::string dir = pellix::paths::ProgramDir();
+    if (dir.empty())
+        return dir;
+    const size_t slash = dir.find_last_of('/');
+    if (slash != std::string::npos && dir.compare(slash + 1, std::string::npos, "bin") == 0) {
+        const std::string installed = (slash == 0 ? std::string() : dir.substr(0, slash)) + "/lib/pellix";
+        struct stat st {};
+        if (stat(installed.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return installed;
+    }
+    return dir;
+}
+
 std::string pellix::FindLibraryFile(LPCSTR lpLibFileName)
 {
     if (!lpLibFileName || !*lpLibFileName)
@@ -121,7 +136,8 @@ std::string pellix::FindLibraryFile(LPCSTR lpLibFileName)
     if (!dir.empty()) {
         folders.push_back(dir);
     } else {
-        folders.push_back(pellix::paths::ProgramDir());
+        folders.push_back(pellix::ProgramLibraryDir());
+        // The installation's folder is the same one unless PELLIX_PREFIX names another prefix.
         const std::string libDir = pellix::paths::InstallLibDir();
         if (libDir != folders.front())
             folders.push_back(libDir);

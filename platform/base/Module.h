@@ -1,9 +1,9 @@
 #pragma once
 // Loading libraries by their Windows names. LoadLibrary("name.dll") looks for "libname.so", then
-// "name.so" (also with the name in lower case) in the program's folder and then in the
-// installation's library folder (<prefix>/lib/pellix) - never in the current folder. A name with a
-// folder part ('\' or '/') is looked up in that folder only; a name ending in ".so" is taken as
-// it stands. All calls are thread-safe.
+// "name.so" (also with the name in lower case) in the program's library folder
+// (pellix::ProgramLibraryDir()), then in the library folder of a prefix PELLIX_PREFIX names -
+// never in the current folder. A name with a folder part ('\' or '/') is looked up in that folder
+// only; a name ending in ".so" is taken as it stands. All calls are thread-safe.
 #include "platform/base/WinTypes.h"
 
 #include <string>
@@ -38,6 +38,10 @@ HMODULE GetModuleHandle(LPCSTR lpModuleName);
 DWORD GetModuleFileName(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 namespace pellix {
+// Where the program's own libraries and plug-ins lie: <prefix>/lib/pellix beside a program
+// installed in <prefix>/bin; the program's own folder where there is no such folder (a build
+// tree, which keeps every binary in one folder). Every library loaded by name comes from here.
+std::string ProgramLibraryDir();
 // The file LoadLibrary would load for a name, "" when there is none.
 std::string FindLibraryFile(LPCSTR lpLibFileName);
 // The loaded library (or the program) that holds `address`: how a library finds its own folder.

@@ -6,13 +6,50 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <memory>
 
 namespace pellix::ui {
+
+namespace {
+
+// Desktop entries and MIME packages are a few kilobytes; anything larger is not one of ours.
+constexpr qint64 kMaxFileSize = 64 * 1024;
+
+QString ReadSmallFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+        return QString();
+    return QString::fromUtf8(file.read(kMaxFileSize));
+}
+
+bool CopySmallFile(const QString& from, const QString& to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly) || in.size() > kMaxFileSize)
+        return false;
+    const QByteArray bytes = in.read(kMaxFileSize);
+    if (!QDir().mkpath(QFileInfo(to).absolutePath()))
+        return false;
+    QSaveFile out(to);
+    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+}
+
+// A build tree's program keeps the entry it registers beside it, in desktop/<id>.desktop.
+bool IsBuildTreeProgram(const QString& program, const QString& id)
+{
+    return QFileInfo::exists(QFileInfo(program).absolutePath() + QStringLiteral("/desktop/") + id +
+                             QStringLiteral(".desktop"));
+}
+
+} // namespace
 
 QStringList DesktopEntryMimeTypes(const QString& desktopEntryText)
 {
@@ -39,36 +76,145 @@ QStringList UnknownMimeTypes(const QStringList& types)
     return unknown;
 }
 
+QString DesktopEntryProgram(const QString& desktopEntryText)
+{
+    bool inEntry = false;
+    for (const QString& raw : desktopEntryText.split('\n')) {
+        const QString line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inEntry || !line.startsWith(QLatin1String("Exec=")))
+            continue;
+        // The key's own escapes first (\\ and \s), then the command line's quoting.
+        QString exec;
+        const QString value = line.mid(5).trimmed();
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            if (value[i] == '\\' && i + 1 < value.size() && (value[i + 1] == '\\' || value[i + 1] == 's')) {
+                exec += value[i + 1] == 's' ? QChar(' ') : QChar('\\');
+                ++i;
+            } else {
+                exec += value[i];
+            }
+        }
+        QString program;
+        if (exec.startsWith('"')) {
+            // A quoted argument: \" \` \$ \\ stand for the character itself.
+            for (qsizetype i = 1; i < exec.size() && exec[i] != '"'; ++i) {
+                if (exec[i] == '\\' && i + 1 < exec.size())
+                    ++i;
+                program += exec[i];
+            }
+        } else {
+            program = exec.section(' ', 0, 0);
+        }
+        return program.startsWith('/') ? program : QString();
+    }
+    return QString();
+}
+
+QString BuildTreeRegistrationName(const QString& id) { return id + QStringLiteral(".BuildTree"); }
+
+ShellChanges UpdateShellRegistration(const QString& id, const ShellPlaces& places)
+{
+    ShellChanges changes;
+    if (id.isEmpty() || places.dataHome.isEmpty())
+        return changes;
+    const QString applications = places.dataHome + QStringLiteral("/applications/");
+    const QString packages = places.dataHome + QStringLiteral("/mime/packages/");
+    const QString buildName = BuildTreeRegistrationName(id);
+    const QString buildEntry = applications + buildName + QStringLiteral(".desktop");
+
+    // Entries that start nothing, or that shadow the package's entry with a build tree's program.
+    for (const QString& folder : {applications, places.legacyMenuDir + '/'}) {
+        if (folder == QStringLiteral("/"))
+            continue;
+        for (const QString& name : {id, buildName}) {
+            const QString path = folder + name + QStringLiteral(".desktop");
+            if (!QFileInfo::exists(path))
+                continue;
+            const QString program = DesktopEntryProgram(ReadSmallFile(path));
+            if (program.isEmpty())
+                continue;
+            if ((!QFileInfo::exists(program) || (name == id && IsBuildTreeProgram(program, id))) &&
+                QFile::remove(path) && folder == applications)
+                changes.desktop = true;
+        }
+    }
+
+    bool installed = places.buildEntry.isEmpty();
+    for (const QString& dir : places.dataDirs)
+        if (!dir.isEmpty() && QFileInfo::exists(dir + QStringLiteral("/applications/") + id + QStringLiteral(".desktop")))
+            installed = true;
+    if (installed) {
+        // The build tree's registration, and the types older ones left under the package's name.
+        if (QFile::exists(buildEntry) && QFile::remove(buildEntry))
+            changes.desktop = true;
+        for (const QString& name : {buildName, id}) {
+            const QString package = packages + name + QStringLiteral(".xml");
+            if (QFile::exists(package) && QFile::remove(package))
+                changes.mime = true;
+        }
+        return changes;
+    }
+
+    if (places.typesKnown && QFileInfo::exists(buildEntry))
+        return changes;
+    if (CopySmallFile(places.buildPackage, packages + buildName + QStringLiteral(".xml")))
+        changes.mime = true;
+    if (CopySmallFile(places.buildEntry, buildEntry))
+        changes.desktop = true;
+    return changes;
+}
+
 } // namespace pellix::ui
 
 void CWinApp::RegisterShellFileTypes(BOOL /*bCompat*/)
 {
     const std::string programDir = pellix::paths::ProgramDir();
-    // Installed, the package manager has registered what the installation holds.
-    if (programDir.empty() || pellix::paths::DataDir() != programDir)
+    if (programDir.empty())
         return;
-    const QDir folder(QString::fromStdString(programDir + "/desktop"));
-    const QStringList entries = folder.entryList({QStringLiteral("*.desktop")}, QDir::Files);
-    const QStringList packages = folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
-    if (entries.size() != 1 || packages.size() != 1)
-        return;
-    QFile entry(folder.filePath(entries.front()));
-    if (!entry.open(QIODevice::ReadOnly) || entry.size() > 64 * 1024)
-        return;
-    if (pellix::ui::UnknownMimeTypes(pellix::ui::DesktopEntryMimeTypes(QString::fromUtf8(entry.readAll()))).isEmpty())
-        return;
-    // The tools may be missing; the program runs the same without the registration.
-    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    const QString xdgMenu = QStandardPaths::findExecutable(QStringLiteral("xdg-desktop-menu"));
-    const auto start = [this](const QString& tool, const QString& file) {
+    pellix::ui::ShellPlaces places;
+    places.dataHome = QString::fromStdString(pellix::paths::XdgDataHome());
+    const QString dataDirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    places.dataDirs = (dataDirs.isEmpty() ? QStringLiteral("/usr/local/share:/usr/share") : dataDirs)
+                          .split(':', Qt::SkipEmptyParts);
+    places.legacyMenuDir = QString::fromStdString(pellix::paths::HomeDir()) + QStringLiteral("/.gnome/apps");
+    QString id = QGuiApplication::desktopFileName();
+    // Installed, the package manager has registered what the installation holds; a build tree
+    // registers the entry and types it keeps in its desktop folder.
+    if (pellix::paths::DataDir() == programDir) {
+        const QDir folder(QString::fromStdString(programDir + "/desktop"));
+        const QStringList entries = folder.entryList({QStringLiteral("*.desktop")}, QDir::Files);
+        const QStringList packages = folder.entryList({QStringLiteral("*.xml")}, QDir::Files);
+        if (entries.size() != 1 || packages.size() != 1)
+            return;
+        id = QFileInfo(entries.front()).completeBaseName();
+        places.buildEntry = folder.filePath(entries.front());
+        places.buildPackage = folder.filePath(packages.front());
+        QFile entry(places.buildEntry);
+        if (!entry.open(QIODevice::ReadOnly) || entry.size() > 64 * 1024)
+            return;
+        places.typesKnown =
+            pellix::ui::UnknownMimeTypes(pellix::ui::DesktopEntryMimeTypes(QString::fromUtf8(entry.readAll()))).isEmpty();
+    }
+    const pellix::ui::ShellChanges changes = pellix::ui::UpdateShellRegistration(id, places);
+    // The tools may be missing; the program runs the same without the databases rebuilt.
+    const auto start = [this](const QString& name, const QStringList& arguments) {
+        const QString tool = QStandardPaths::findExecutable(name);
         if (tool.isEmpty())
             return;
         auto process = std::make_unique<QProcess>();
         process->setProcessChannelMode(QProcess::ForwardedChannels);
-        process->start(tool, {QStringLiteral("install"), QStringLiteral("--mode"), QStringLiteral("user"),
-                              QStringLiteral("--novendor"), file});
+        process->start(tool, arguments);
         m_shellRegistration.push_back(std::move(process));
     };
-    start(xdgMime, folder.filePath(packages.front()));
-    start(xdgMenu, entry.fileName());
+    if (changes.mime)
+        start(QStringLiteral("update-mime-database"), {places.dataHome + QStringLiteral("/mime")});
+    // The user's desktop database is only kept true where it exists: desktops read the entries
+    // themselves, and the registration adds no file of its own.
+    const QString applications = places.dataHome + QStringLiteral("/applications");
+    if (changes.desktop && QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+        start(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applications});
 }

@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(ShellFileTypes, TypesOfTheDesktopEntryGroupAndWhichTheSystemLacks)
@@ -17,6 +26,169 @@ TEST(ShellFileTypes, TypesOfTheDesktopEntryGroupAndWhichTheSystemLacks)
     EXPECT_TRUE(pellix::ui::DesktopEntryMimeTypes(QStringLiteral("[Other]\nMimeType=text/plain\n")).isEmpty());
     EXPECT_EQ(pellix::ui::UnknownMimeTypes({"text/plain", "application/x-pellix-not-a-type"}),
               QStringList{"application/x-pellix-not-a-type"});
+}
+
+} // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+using pellix::ui::ShellChanges;
+using pellix::ui::ShellPlaces;
+
+const QString kId = QStringLiteral("de.morvath.Pellix");
+
+TEST(ShellFileTypes, ProgramOfTheExecKey)
+{
+    struct Case {
+        const char* entry;
+        const char* program;
+    };
+    const Case cases[] = {
+        {"[Desktop Entry]\nExec=/opt/p/bin/pellix %f\n", "/opt/p/bin/pellix"},
+        {"[Desktop Entry]\nExec=\"/home/a b/bin/pel\\\\\"lix\" %f\n", "/home/a b/bin/pel\"lix"},
+        {"[Desktop Entry]\nExec=pellix %f\n", ""},
+        {"[Desktop Action X]\nExec=/opt/other\n[Desktop Entry]\nName=P\n", ""},
+        {"[Desktop Entry]\nExec=\"/unterminated\n", "/unterminated"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pellix::ui::DesktopEntryProgram(QString::fromUtf8(c.entry)), QString::fromUtf8(c.program)) << c.entry;
+}
+
+// A home, the system's data folder and a build tree whose program registers desktop/<id>.desktop.
+class ShellRegistration : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pellix-shell-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_root = pattern;
+        m_program = m_root / "build/bin/pellix";
+        Write(m_program, "");
+        m_template = Entry(m_program.string());
+        Write(m_root / "build/bin/desktop" / (kId.toStdString() + ".desktop"), m_template);
+        Write(m_root / "build/bin/desktop" / (kId.toStdString() + ".xml"), "<mime-info/>\n");
+        fs::create_directories(m_root / "home/data");
+        fs::create_directories(m_root / "sys");
+    }
+    void TearDown() override { fs::remove_all(m_root); }
+
+    static std::string Entry(const std::string& program)
+    {
+        return "[Desktop Entry]\nType=Application\nName=Pellix\nExec=" + program +
+               " %f\nMimeType=application/x-pellix-homework;\n";
+    }
+    static void Write(const fs::path& path, const std::string& text)
+    {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    ShellPlaces Places(bool buildTree, bool typesKnown) const
+    {
+        ShellPlaces p;
+        p.dataHome = QString::fromStdString((m_root / "home/data").string());
+        p.dataDirs = {QString::fromStdString((m_root / "sys").string())};
+        p.legacyMenuDir = QString::fromStdString((m_root / "home/.gnome/apps").string());
+        if (buildTree) {
+            p.buildEntry = QString::fromStdString((m_root / "build/bin/desktop" / (kId.toStdString() + ".desktop")).string());
+            p.buildPackage = QString::fromStdString((m_root / "build/bin/desktop" / (kId.toStdString() + ".xml")).string());
+        }
+        p.typesKnown = typesKnown;
+        return p;
+    }
+    // Every file below the home, relative to it.
+    std::set<std::string> HomeFiles() const
+    {
+        std::set<std::string> files;
+        for (const auto& e : fs::recursive_directory_iterator(m_root / "home"))
+            if (!e.is_directory())
+                files.insert(fs::relative(e.path(), m_root / "home").string());
+        return files;
+    }
+
+    fs::path m_root, m_program;
+    std::string m_template;
+    const std::string kApps = "data/applications/";
+    const std::string kPackages = "data/mime/packages/";
+    const std::string kBuildEntry = "data/applications/de.morvath.Pellix.BuildTree.desktop";
+    const std::string kBuildPackage = "data/mime/packages/de.morvath.Pellix.BuildTree.xml";
+};
+
+TEST_F(ShellRegistration, BuildTreeRegistersOnlyItsEntryAndTypesUnderItsOwnName)
+{
+    const ShellChanges changes = pellix::ui::UpdateShellRegistration(kId, Places(true, false));
+    EXPECT_TRUE(changes.desktop);
+    EXPECT_TRUE(changes.mime);
+    // Nothing under the package's own name, no menu files, no copies for older desktops.
+    EXPECT_EQ(HomeFiles(), (std::set<std::string>{kBuildEntry, kBuildPackage}));
+    EXPECT_EQ(Read(m_root / "home" / kBuildEntry), m_template);
+
+    // Registered and known: the next start changes nothing.
+    const ShellChanges again = pellix::ui::UpdateShellRegistration(kId, Places(true, true));
+    EXPECT_FALSE(again.desktop || again.mime);
+    EXPECT_EQ(HomeFiles(), (std::set<std::string>{kBuildEntry, kBuildPackage}));
+}
+
+TEST_F(ShellRegistration, EntriesOfGoneProgramsAndBuildTreesUnderThePackagesNameGo)
+{
+    const std::string gone = Entry((m_root / "old-clone/bin/pellix").string());
+    const std::string own = "[Desktop Entry]\nName=Mein Pellix\nExec=pellix --x %f\n";
+    struct Case {
+        const char* what;
+        bool buildTree;
+        std::map<std::string, std::string> before;
+        std::set<std::string> after;
+    };
+    const std::string legacy = kApps + "de.morvath.Pellix.desktop";
+    const std::string gnome = ".gnome/apps/de.morvath.Pellix.desktop";
+    const std::vector<Case> cases = {
+        {"an older build tree's registration under the package's name, started from the build tree", true,
+         {{legacy, m_template}, {gnome, m_template + "OnlyShowIn=Old;\n"}},
+         {kBuildEntry, kBuildPackage}},
+        {"the build tree's entry for a program that is gone is made anew", true,
+         {{kBuildEntry, gone}, {kBuildPackage, "<mime-info/>\n"}},
+         {kBuildEntry, kBuildPackage}},
+        {"the installed program removes the build tree's registration and older ones", false,
+         {{legacy, m_template}, {kBuildEntry, m_template}, {kBuildPackage, "x"}, {kPackages + "de.morvath.Pellix.xml", "x"}},
+         {}},
+        {"the installed program keeps the user's own entry, which starts the installed one", false,
+         {{legacy, own}, {kApps + "mimeinfo.cache", "[MIME Cache]\n"}},
+         {legacy, kApps + "mimeinfo.cache"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_root / "home");
+        for (const auto& [file, text] : c.before)
+            Write(m_root / "home" / file, text);
+        pellix::ui::UpdateShellRegistration(kId, Places(c.buildTree, true));
+        EXPECT_EQ(HomeFiles(), c.after) << c.what;
+        if (c.after.count(kBuildEntry)) {
+            EXPECT_EQ(Read(m_root / "home" / kBuildEntry), m_template) << c.what;
+        }
+    }
+}
+
+TEST_F(ShellRegistration, AnInstalledEntryWinsOverTheBuildTree)
+{
+    // Another clone registered first; this build tree leaves it alone.
+    const fs::path other = m_root / "other/bin/pellix";
+    Write(other, "");
+    Write(m_root / "home" / kBuildEntry, Entry(other.string()));
+    Write(m_root / "home" / kBuildPackage, "<mime-info/>\n");
+    pellix::ui::UpdateShellRegistration(kId, Places(true, true));
+    EXPECT_EQ(Read(m_root / "home" / kBuildEntry), Entry(other.string()));
+
+    // Once the package's entry is in the system's data folders, no build tree's entry is left.
+    Write(m_root / "sys/applications/de.morvath.Pellix.desktop", Entry("pellix"));
+    const ShellChanges changes = pellix::ui::UpdateShellRegistration(kId, Places(true, true));
+    EXPECT_TRUE(changes.desktop && changes.mime);
+    EXPECT_TRUE(HomeFiles().empty());
+    pellix::ui::UpdateShellRegistration(kId, Places(true, false));
+    EXPECT_TRUE(HomeFiles().empty());
 }
 
 } // namespace
