@@ -204,7 +204,7 @@ TEST_F(StartupTest, TheFileTypeRegistrationEndsWithTheProgram)
     // Stand-ins for the registration tools that finish only once the profile was saved at exit.
     const std::filesystem::path tools = m_dir / "tools";
     std::filesystem::create_directories(tools);
-    for (const char* name : {"xdg-mime", "xdg-desktop-menu"}) {
+    for (const char* name : {"update-mime-database"}) {
         WriteBytes(tools / name, "#!/bin/sh\nn=0\nwhile [ ! -e '" + DefaultProfile().string() +
                                      "' ] && [ $n -lt 1200 ]; do sleep 0.05; n=$((n+1)); done\n"
                                  "echo \"$1 $2 $3 $4\" > '" + (m_dir / name).string() + ".done'\n");
@@ -216,8 +216,11 @@ TEST_F(StartupTest, TheFileTypeRegistrationEndsWithTheProgram)
     SetEnv("XDG_DATA_DIRS", m_dir / "system");
     ASSERT_TRUE(Start());
     Close();
-    EXPECT_EQ(ReadBytes(m_dir / "xdg-mime.done"), "install --mode user --novendor\n");
-    EXPECT_EQ(ReadBytes(m_dir / "xdg-desktop-menu.done"), "install --mode user --novendor\n");
+    const std::filesystem::path data = m_dir / "home/.local/share";
+    EXPECT_EQ(ReadBytes(m_dir / "update-mime-database.done"), (data / "mime").string() + "   \n");
+    // The build tree's entry under a name of its own, never the package's.
+    EXPECT_TRUE(std::filesystem::exists(data / "applications/de.morvath.Pellix.BuildTree.desktop"));
+    EXPECT_FALSE(std::filesystem::exists(data / "applications/de.morvath.Pellix.desktop"));
 }
 
 TEST_F(StartupTest, LanguagesAndTheCLocale)
