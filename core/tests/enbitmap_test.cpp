@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -212,30 +213,80 @@ QByteArray BmpHeaderOnly(quint32 w, quint32 h)
     return b;
 }
 
-// A header claims the size; the program shows a few screens at most. A picture beyond that is
-// refused by its header (a 27-byte BMP claiming 768 x 30,900 pixels cost 3 s and 293 MB).
-TEST_F(EnBitmapTest, PicturesLargerThanTheProgramShowsAreRefusedByTheirHeader)
+// A BMP stored top-down: the rows in reading order and the height negative in the header.
+QByteArray TopDown(const QImage& image)
 {
-    std::ifstream in(CORE_TEST_DATA "/pictures/bmp-header-768x30900.bmp", std::ios::binary);
-    const std::string claims768x30900((std::istreambuf_iterator<char>(in)), {});
-    ASSERT_EQ(claims768x30900.size(), 27u);
+    QByteArray b = Encode(image.mirrored(false, true), "bmp");
+    const qint32 height = -image.height();
+    for (int i = 0; i < 4; ++i)
+        b[22 + i] = static_cast<char>((static_cast<quint32>(height) >> (8 * i)) & 0xFF);
+    return b;
+}
+
+QByteArray Fixture(const char* name)
+{
+    std::ifstream in(std::string(CORE_TEST_DATA "/pictures/") + name, std::ios::binary);
+    return QByteArray::fromStdString(std::string((std::istreambuf_iterator<char>(in)), {}));
+}
+
+// A header claims the size; the program shows a few screens at most. A picture beyond that is
+// refused by its header on every way a picture is decoded, whichever way up it is stored (a
+// 56-byte top-down BMP claiming 768 x 30,900 pixels cost 4 s and 295 MB).
+TEST_F(EnBitmapTest, PicturesLargerThanTheProgramShowsAreRefusedByTheirHeaderOnEveryRoad)
+{
+    const QByteArray claims = Fixture("bmp-header-768x30900.bmp");
+    const QByteArray topDownClaims = Fixture("bmp-top-down-768x30900.bmp");
+    ASSERT_EQ(claims.size(), 27);
+    ASSERT_EQ(topDownClaims.size(), 56);
     struct Case {
         const char* what;
         QByteArray bytes;
-        bool loads;
+        CSize loads; // (0, 0): refused
     };
     const Case cases[] = {
-        {"768 x 30900 by a header alone", QByteArray::fromStdString(claims768x30900), false},
-        {"8192 x 8192 by a header alone", BmpHeaderOnly(8192, 8192), false},
-        {"one pixel wider than the bound", Encode(Solid(8193, 1, qRgb(1, 2, 3)), "bmp"), false},
-        {"as wide as the bound", Encode(Solid(8192, 1, qRgb(1, 2, 3)), "bmp"), true},
-        {"as tall as the bound", Encode(Solid(1, 8192, qRgb(1, 2, 3)), "bmp"), true},
+        {"768 x 30900 by a header alone", claims, CSize(0, 0)},
+        {"768 x 30900 top-down by a header alone", topDownClaims, CSize(0, 0)},
+        {"8192 x 8192 by a header alone", BmpHeaderOnly(8192, 8192), CSize(0, 0)},
+        {"8192 x 8192 top-down by a header alone", BmpHeaderOnly(8192, static_cast<quint32>(-8192)), CSize(0, 0)},
+        {"one pixel wider than the bound", Encode(Solid(8193, 1, qRgb(1, 2, 3)), "bmp"), CSize(0, 0)},
+        {"one pixel taller than the bound, top-down", TopDown(Solid(1, 8193, qRgb(1, 2, 3))), CSize(0, 0)},
+        {"as wide as the bound", Encode(Solid(8192, 1, qRgb(1, 2, 3)), "bmp"), CSize(8192, 1)},
+        {"as tall as the bound", Encode(Solid(1, 8192, qRgb(1, 2, 3)), "bmp"), CSize(1, 8192)},
+        {"as tall as the bound, top-down", TopDown(Solid(1, 8192, qRgb(1, 2, 3))), CSize(1, 8192)},
+        {"a small one top-down", TopDown(Quad()), CSize(2, 2)},
     };
-    for (const Case& c : cases) {
-        const QImage picture = CEnBitmap::LoadFromBuffer(reinterpret_cast<const BYTE*>(c.bytes.constData()),
-                                                         static_cast<int>(c.bytes.size()));
-        EXPECT_EQ(!picture.isNull(), c.loads) << c.what;
-    }
+    // Each road gives the size of what it loaded, (0, 0) for nothing.
+    struct Road {
+        const char* what;
+        std::function<CSize(const QByteArray&)> load;
+    };
+    const Road roads[] = {
+        {"the bytes", [](const QByteArray& bytes) {
+             const QImage p = CEnBitmap::LoadFromBuffer(reinterpret_cast<const BYTE*>(bytes.constData()), static_cast<int>(bytes.size()));
+             return p.isNull() ? CSize(0, 0) : CSize(p.width(), p.height());
+         }},
+        {"a .bmp by its name", [this](const QByteArray& bytes) {
+             CEnBitmap b;
+             return b.LoadImageA(Write("p.bmp", bytes).c_str()) ? b.GetBitmapSize() : CSize(0, 0);
+         }},
+        {"a file by its content", [this](const QByteArray& bytes) {
+             CEnBitmap b;
+             return b.LoadImageA(Write("p.gif", bytes).c_str()) ? b.GetBitmapSize() : CSize(0, 0);
+         }},
+        {"a bitmap file", [this](const QByteArray& bytes) {
+             CBitmapEx b;
+             return b.Load(Write("q.bmp", bytes).c_str()) ? b.GetBitmapSize() : CSize(0, 0);
+         }},
+    };
+    for (const Road& road : roads)
+        for (const Case& c : cases)
+            EXPECT_EQ(road.load(c.bytes), c.loads) << c.what << " through " << road.what;
+
+    // Top-down rows come in reading order.
+    CEnBitmap quad;
+    ASSERT_TRUE(quad.LoadImageA(Write("quad.bmp", TopDown(Quad())).c_str()));
+    EXPECT_EQ(At(quad, 1, 0), qRgb(0, 255, 0) & 0xFFFFFFu);
+    EXPECT_EQ(At(quad, 0, 1), qRgb(0, 0, 255) & 0xFFFFFFu);
 }
 
 TEST_F(EnBitmapTest, LoadsFromResourcesByTypeName)

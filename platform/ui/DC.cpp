@@ -13,6 +13,7 @@
 #include <QRawFont>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -945,9 +946,18 @@ BOOL CDC::TextOut(int x, int y, LPCSTR str, int n)
     if (!s->painter)
         return FALSE;
     QString t = Text(str, n);
+    const QFont font = s->Font();
+    const bool opaque = s->bkMode == OPAQUE;
+    // Blanks on a transparent background without a line through or under them leave no mark;
+    // a printed page would carry each as a text object of its own.
+    if (!opaque && !font.underline() && !font.strikeOut()
+        && std::all_of(t.cbegin(), t.cend(), [](QChar c) { return c == u' '; }))
+        return TRUE;
     QFontMetrics fm = s->Metrics();
-    int w = fm.horizontalAdvance(t);
     UINT h = s->align & (TA_RIGHT | TA_CENTER);
+    // Measuring is a good part of a printed page's cost: only a moved start or a filled
+    // background needs the width.
+    const int w = h == TA_CENTER || h == TA_RIGHT || opaque ? fm.horizontalAdvance(t) : 0;
     if (h == TA_CENTER)
         x -= w / 2;
     else if (h == TA_RIGHT)
@@ -958,7 +968,7 @@ BOOL CDC::TextOut(int x, int y, LPCSTR str, int n)
         top = y - fm.ascent();
     else if (v == TA_BOTTOM)
         top = y - fm.height();
-    s->painter->setFont(s->Font());
+    s->painter->setFont(font);
     s->Opaque(QRect(x, top, w, fm.height()));
     s->painter->setPen(QtColor(s->text));
     s->painter->drawText(QPoint(x, top + fm.ascent()), t);

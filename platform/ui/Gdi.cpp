@@ -2,6 +2,7 @@
 
 #include "platform/base/FileSystem.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/BoundedPicture.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -744,11 +745,12 @@ HANDLE LoadImageA(HINSTANCE, LPCSTR name, UINT type, int cx, int cy, UINT fuLoad
     if (fuLoad & LR_LOADFROMFILE) {
         if (reinterpret_cast<uintptr_t>(name) <= 0xFFFF)
             return nullptr;
-        // Pictures come from outside: only the BMP reader looks at the bytes, within Qt's
-        // allocation limit.
+        // Pictures come from outside: only the BMP reader looks at the bytes, within the bounds
+        // of every picture decoded.
         QImageReader reader(QString::fromStdString(pellix::ToNativePath(name)), "bmp");
         reader.setDecideFormatFromContent(false);
-        if (!reader.read(&img))
+        img = pellix::ui::ReadBoundedPicture(reader);
+        if (img.isNull())
             return nullptr;
     } else {
         const uintptr_t id = reinterpret_cast<uintptr_t>(name);

@@ -1,5 +1,7 @@
 #include "core/classes/imaging/Picture.h"
 
+#include "platform/ui/BoundedPicture.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
@@ -56,12 +58,6 @@ int LargestIcon(QIODevice& device)
     return best;
 }
 
-// What the program shows (reward and homework pictures, icons) fits a few screens. A header may
-// claim any size, and decoding it costs memory and time for every pixel it claims, so a picture
-// beyond these is refused by its header before a pixel is decoded.
-constexpr int kMaxSide = 8192;
-constexpr qint64 kMaxPixels = qint64{8192} * 4096;
-
 } // namespace
 
 QImage DecodePicture(QIODevice& device)
@@ -77,16 +73,7 @@ QImage DecodePicture(QIODevice& device)
         if (best < 0 || !reader.jumpToImage(best))
             return {};
     }
-    // A reader that cannot tell the size before decoding is held to the same bound by its
-    // allocation limit (four bytes a pixel).
-    reader.setAllocationLimit(static_cast<int>(kMaxPixels * 4 / (1024 * 1024)));
-    if (const QSize size = reader.size(); size.isValid()
-        && (size.width() > kMaxSide || size.height() > kMaxSide || qint64{size.width()} * size.height() > kMaxPixels))
-        return {};
-    QImage image;
-    if (!reader.read(&image) || image.isNull() || image.width() <= 0 || image.height() <= 0)
-        return {};
-    return image;
+    return pellix::ui::ReadBoundedPicture(reader);
 }
 
 QImage DecodePicture(const BYTE* data, size_t size)
