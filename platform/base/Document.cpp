@@ -48,15 +48,18 @@ CString FallbackPrompt(UINT nID)
 void SetDocumentViewHooks(const DocumentViewHooks& hooks) { g_hooks = hooks; }
 const DocumentViewHooks& GetDocumentViewHooks() { return g_hooks; }
 
-CString PlatformPrompt(UINT nID)
+namespace {
+CString UntranslatedPrompt(UINT nID)
 {
-    CString text = FallbackPrompt(nID);
     if (CString loaded; loaded.LoadString(nID) && !loaded.IsEmpty())
-        text = loaded;
-    // In the interface's language before the caller puts a file name in, which no table holds.
-    TranslateText(text);
-    return text;
+        return loaded;
+    return FallbackPrompt(nID);
 }
+} // namespace
+
+CString PlatformPrompt(UINT nID) { return Translated(UntranslatedPrompt(nID)); }
+
+CString PlatformPrompt(UINT nID, const CString& name) { return TranslatedWithName(UntranslatedPrompt(nID), name); }
 
 } // namespace pellix
 
@@ -318,10 +321,8 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     if (path.GetLength() > MAX_PATH - 1)
         path.Truncate(MAX_PATH - 1);
     CString text = ownMessage;
-    if (text.IsEmpty()) {
-        text = pellix::PlatformPrompt(nIDP);
-        text.Replace("%1", path.GetString());
-    }
+    if (text.IsEmpty())
+        text = pellix::PlatformPrompt(nIDP, path);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
@@ -332,9 +333,7 @@ BOOL CDocument::SaveModified()
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
     if (name.IsEmpty())
         name = "Unbenannt";
-    CString prompt = pellix::PlatformPrompt(AFX_IDP_ASK_TO_SAVE);
-    prompt.Replace("%1", name.GetString());
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AfxMessageBox(pellix::PlatformPrompt(AFX_IDP_ASK_TO_SAVE, name), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;

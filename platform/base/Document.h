@@ -50,9 +50,11 @@ struct DocumentViewHooks {
 void SetDocumentViewHooks(const DocumentViewHooks& hooks);
 const DocumentViewHooks& GetDocumentViewHooks();
 
-// The text of a platform prompt: the string resource when the application has one under that
-// id, else the built-in German text. "%1" stands for a file name.
+// The text of a platform prompt in the interface's language: the string resource when the
+// application has one under that id, else the built-in German text. "%1" stands for a file name,
+// which the second form puts in (after the translation: no table holds the name).
 CString PlatformPrompt(UINT nID);
+CString PlatformPrompt(UINT nID, const CString& name);
 
 } // namespace pellix
 
