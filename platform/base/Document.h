@@ -13,6 +13,7 @@
 #include "platform/base/CmdTarget.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
@@ -117,6 +118,10 @@ public:
 protected:
     // After a failed open: empty, unmodified, no path.
     void ForgetFailedOpen();
+
+    // The file last read or written (device and inode): a save through a symbolic link follows
+    // it only while it still ends at this file.
+    pellix::FileIdentity m_fileId;
 
     std::vector<CView*> m_viewList;
 };
