@@ -220,6 +220,36 @@ TEST_F(BookFileTest, SavesAndOpensWithQuestionsBesideTheBook)
     EXPECT_TRUE(m_sink.shown().empty());
 }
 
+// A book kept elsewhere through a link is saved through it while the link still ends at the file
+// it was read from; a link re-pointed since (a folder others can write) is replaced itself and
+// the file it points to keeps its bytes.
+TEST_F(BookFileTest, ASaveFollowsALinkOnlyToTheFileItWasReadFrom)
+{
+    for (const bool repointed : {false, true}) {
+        SCOPED_TRACE(repointed ? "re-pointed" : "unchanged");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "stick");
+        CBook book = SampleBook();
+        ASSERT_TRUE(book.OnSaveDocument(PathOf("stick/tiere.book").c_str(), FALSE, FALSE));
+        std::ofstream(m_dir / "victim", std::ios::binary) << "mine";
+        fs::create_symlink(m_dir / "stick/tiere.book", m_dir / "tiere.book");
+
+        CBook read;
+        ASSERT_TRUE(read.OnOpenDocument(PathOf("tiere.book").c_str(), FALSE, FALSE));
+        if (repointed) {
+            fs::remove(m_dir / "tiere.book");
+            fs::create_symlink(m_dir / "victim", m_dir / "tiere.book");
+        }
+        read.m_Titel = "Haustiere";
+        ASSERT_TRUE(read.OnSaveDocument(PathOf("tiere.book").c_str(), FALSE, FALSE));
+        EXPECT_EQ(ReadAll(m_dir / "victim"), (Bytes{'m', 'i', 'n', 'e'}));
+        EXPECT_EQ(fs::is_symlink(m_dir / "tiere.book"), !repointed);
+        CBook again;
+        ASSERT_TRUE(again.OnOpenDocument(PathOf(repointed ? "tiere.book" : "stick/tiere.book").c_str(), FALSE, FALSE));
+        EXPECT_EQ(again.m_Titel, "Haustiere");
+    }
+}
+
 TEST_F(BookFileTest, OpensWithoutQuestionsFileAndWithoutAsking)
 {
     CBook book = SampleBook();

@@ -346,15 +346,20 @@ TEST_F(LesenbaseFiles, FailuresAreShownAndReported)
     EXPECT_EQ(files, 2u);
 }
 
+// A text read through a link is saved through it; the link stays.
 TEST_F(LesenbaseFiles, SaveWritesThroughALinkAndKeepsThePermissions)
 {
     namespace fs = std::filesystem;
-    CLesenbase text;
-    MakeGoldenText(text);
     const fs::path file = Path("real.qby");
-    std::ofstream(file, std::ios::binary) << "old";
+    {
+        CLesenbase golden;
+        MakeGoldenText(golden);
+        ASSERT_EQ(golden.Save(file.c_str()), 0);
+    }
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     fs::create_symlink(file, Path("link.qby"));
+    CLesenbase text;
+    ASSERT_EQ(text.Load(Path("link.qby").c_str(), FALSE, FALSE), 0);
 
     ASSERT_EQ(text.Save(Path("link.qby").c_str()), 0);
     EXPECT_TRUE(fs::is_symlink(Path("link.qby")));

@@ -6,6 +6,7 @@
 #include "Templates_p.h"
 #include "WortListe.h"
 #include "core/classes/values/FileName.h"
+#include "platform/base/MessageSink.h"
 
 using namespace diagnose;
 
@@ -99,7 +100,7 @@ BOOL CAufgabeDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
     diagnose::TranslateWindow(this);
-    SetDlgItemText(IDC_TEXT, diagnose::Translated(m_strText));
+    SetDlgItemText(IDC_TEXT, pellix::Translated(m_strText));
     return TRUE;
 }
 

@@ -10,13 +10,6 @@ CString diagnose::Str(unsigned id)
     return text;
 }
 
-CString diagnose::Translated(CString text)
-{
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
-}
-
 void diagnose::TranslateWindow(CWnd* wnd)
 {
     if (CWinAppEx* app = AfxGetAppEx(); app && wnd) {

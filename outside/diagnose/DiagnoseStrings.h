@@ -22,10 +22,8 @@ inline constexpr unsigned kIdRunResult = 2416; // right answers, words shown
 // A string of this library (or of the application's chain).
 CString Str(unsigned id);
 
-// The library's windows speak the program's interface language: a text, or a dialog's caption
-// and its direct children, through the running application's translation (as they are without
-// one).
-CString Translated(CString text);
+// The library's windows speak the program's interface language: a dialog's caption and its
+// direct children, through the running application's translation (as they are without one).
 void TranslateWindow(CWnd* wnd);
 
 // A file, frame or archive form this library cannot read: a foreign version text, a value out

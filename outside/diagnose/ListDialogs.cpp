@@ -3,6 +3,7 @@
 #include "DiagnoseStrings.h"
 #include "Templates_p.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 
 #include <cstdio>
 #include <cstring>
@@ -144,7 +145,7 @@ BOOL CWortListDetailsDlg::OnInitDialog()
     SetDlgItemText(IDC_INSTRUCTION, m_Liste.m_strAnweisung);
     char count[64];
     std::snprintf(count, sizeof count, "%d ", m_Liste.GetWortAnzahl());
-    SetDlgItemText(IDC_COUNT, CString(count) + diagnose::Translated(pellix::ui::Text("Wörter")));
+    SetDlgItemText(IDC_COUNT, CString(count) + pellix::Translated(pellix::ui::Text("Wörter")));
     auto* words = static_cast<CListBox*>(GetDlgItem(IDC_WORDS));
     for (const CWortObj& w : m_Liste.m_Woerter) {
         CString word = w.GetWort();

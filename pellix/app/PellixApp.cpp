@@ -19,6 +19,7 @@
 #include "pellix/app/StartupProbe.h"
 #include "pellix/books/BookView.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
@@ -393,9 +394,9 @@ BOOL CPellixApp::InitInstance()
         if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew && !folder.IsEmpty() && !folder.IsDir()) {
             if (!cmdInfo.m_strSplashTitle.IsEmpty())
                 CloseSpashScreen(cmdInfo.m_strSplashTitle);
-            CString text = pellix::FromUtf8("Das Profil \"%1\" kann dort nicht angelegt werden: den Ordner gibt es nicht.");
-            pellix::TranslateText(text); // before the path goes in, which no table holds
-            text.Replace("%1", m_strProfilePath.GetString());
+            const CString text = pellix::TranslatedWithName(
+                pellix::FromUtf8("Das Profil \"%1\" kann dort nicht angelegt werden: den Ordner gibt es nicht."),
+                m_strProfilePath);
             ::MessageBox(nullptr, text, pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
             return FALSE;
         }

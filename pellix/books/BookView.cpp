@@ -188,30 +188,26 @@ void CBookView::DeleteChapter()
         if (OpenBook(project) && project.SetActiveKapitel(row) && project.GetActiveKapitel()) {
             const CTextContents copy(*project.GetActiveKapitel());
             // The bin holds the chapter, on disk, before the project lets it go.
-            POSITION entry = nullptr;
-            bool binStored = true;
+            CLeftView* tree = GetLeftView();
+            const pellix::books::BinPlace place = pellix::books::BinPlaceOfProject(
+                m_TextList.m_strProjectPath, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 1);
+            pellix::books::BinDelete del;
             if (doc) {
-                CLeftView* tree = GetLeftView();
-                const pellix::books::BinPlace place = pellix::books::BinPlaceOfProject(
-                    m_TextList.m_strProjectPath, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 1);
-                entry = doc->m_TrashList.AddText(copy, place.origin, place.treePath);
-                doc->SetModifiedFlag(TRUE);
-                binStored = doc->SaveNow() != FALSE;
-                if (!binStored)
-                    doc->m_TrashList.RemoveEntry(entry);
+                del.addEntry = [&] { return doc->m_TrashList.AddText(copy, place.origin, place.treePath); };
+                del.storeBin = [doc] {
+                    doc->SetModifiedFlag(TRUE);
+                    return doc->SaveNow() != FALSE;
+                };
             }
-            if (binStored) {
+            del.letGo = [&] {
                 project.DeleteActiveText();
-                if (project.OnSaveDocument(m_TextList.m_strProjectPath)) {
-                    CWinAppEx* app = AfxGetAppEx();
-                    // The compiled files go only once the project no longer names the chapter.
-                    if (app)
-                        BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
-                } else if (doc) {
-                    // The chapter stays in its book: the bin gives it back.
-                    doc->m_TrashList.RemoveEntry(entry);
-                    doc->SaveNow();
-                }
+                return project.OnSaveDocument(m_TextList.m_strProjectPath) != FALSE;
+            };
+            if (pellix::books::DeleteIntoBin(doc ? &doc->m_TrashList : nullptr, del)
+                == pellix::books::BinDeleteOutcome::Deleted) {
+                // The compiled files go only once the project no longer names the chapter.
+                if (CWinAppEx* app = AfxGetAppEx())
+                    BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
             }
         }
     }

@@ -188,21 +188,28 @@ void CTexteEditView::DeleteBook()
     CWinAppEx* app = AfxGetAppEx();
     CLeftView* tree = GetLeftView();
     const CString path = GetProjectPath();
-    // The bin holds the book, on disk, before the project lets it go.
-    POSITION entry = nullptr;
+    // The bin holds the book, and its questions beside the profile, before the project lets it go.
+    pellix::books::BinDelete del;
+    const pellix::books::BinPlace place =
+        pellix::books::BinPlaceOfProject(path, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 0);
     if (doc) {
-        const pellix::books::BinPlace place =
-            pellix::books::BinPlaceOfProject(path, tree ? tree->GetItemPath(tree->GetCurrentItem()) : CString(), 0);
-        entry = doc->m_TrashList.AddBook(copy, place.origin, place.treePath);
-        doc->SetModifiedFlag(TRUE);
-        if (!doc->SaveNow()) {
-            doc->m_TrashList.RemoveEntry(entry);
-            doc->UpdateViews(nullptr, 3);
-            return;
-        }
+        del.addEntry = [&] { return doc->m_TrashList.AddBook(copy, place.origin, place.treePath); };
+        del.storeBin = [doc] {
+            doc->SetModifiedFlag(TRUE);
+            return doc->SaveNow() != FALSE;
+        };
+        if (app)
+            del.keep.push_back({pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL),
+                                                                   GetProjectFolder(&project),
+                                                                   CString(CStringEx(kIdsBookExt)), copy.m_Titel),
+                                pellix::books::BookQuestionsInBin(pellix::books::BinFolderOf(doc->GetPathName()), copy)});
     }
-    project.DeleteActiveBook();
-    if (project.OnSaveDocument(path)) {
+    del.letGo = [&] {
+        project.DeleteActiveBook();
+        return project.OnSaveDocument(path) != FALSE;
+    };
+    const pellix::books::BinDeleteOutcome outcome = pellix::books::DeleteIntoBin(doc ? &doc->m_TrashList : nullptr, del);
+    if (outcome == pellix::books::BinDeleteOutcome::Deleted) {
         // The compiled files go only once the project no longer names the book.
         if (app)
             BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
@@ -223,10 +230,6 @@ void CTexteEditView::DeleteBook()
             for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
                 tree->SetBookIndex(child, n++);
         }
-    } else if (doc) {
-        // The book stays in its project: the bin gives it back.
-        doc->m_TrashList.RemoveEntry(entry);
-        doc->SaveNow();
     }
     if (doc)
         doc->UpdateViews(nullptr, 3);

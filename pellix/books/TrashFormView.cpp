@@ -238,6 +238,7 @@ void CTrashFormView::RestoreSelected()
     folders.bookExt = CStringEx(kIdsBookExt);
     folders.projectExt = ".bsd";
     folders.listExt = pellix::LoadText(diagnose::kIdListExtension);
+    folders.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
     folders.defaultProject = pellix::LoadText(kIdsDefaultProject);
     if (const int dot = folders.defaultProject.ReverseFind('.'); dot > 0)
         folders.defaultProject = folders.defaultProject.Left(dot);

@@ -10,6 +10,9 @@
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellix::books {
 
@@ -29,6 +32,33 @@ bool FolderThere(const CString& path)
 {
     const DWORD a = ::GetFileAttributes(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+CString FolderOfFile(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash > 0 ? path.Left(slash) : CString();
+}
+
+// The bin's folder sits in the profiles' folder, which others may write on a network
+// installation: only a real folder of this user's is used, never a link or a folder someone else
+// put under its name. Made (for this user only) when missing.
+bool BinFolderUsable(const CString& folder, bool make)
+{
+    if (folder.IsEmpty())
+        return false;
+    const std::string native = pellix::ToNativePath(folder);
+    if (make && ::mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat st {};
+    return ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+}
+
+CString QuestionsExtension()
+{
+    CString ext;
+    ext.LoadString(27134);
+    return ext;
 }
 
 // The parts of a tree path between its "\".
@@ -117,6 +147,68 @@ BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, 
 
 // ---------------------------------------------------------------------------------------------
 
+BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
+{
+    // Copies made by this delete; a copy that was there before belongs to an older entry and stays.
+    std::vector<CString> made;
+    auto dropCopies = [&made] {
+        for (const CString& copy : made)
+            ::DeleteFile(copy);
+    };
+    if (bin) {
+        for (const auto& [file, copy] : what.keep) {
+            if (!FileThere(file))
+                continue;
+            const bool before = FileThere(copy);
+            if (!BinFolderUsable(FolderOfFile(copy), true) || !::CopyFile(file, copy, FALSE)) {
+                dropCopies();
+                return BinDeleteOutcome::NotKept;
+            }
+            if (!before)
+                made.push_back(copy);
+        }
+    }
+    const POSITION entry = bin && what.addEntry ? what.addEntry() : nullptr;
+    if (entry && what.storeBin && !what.storeBin()) {
+        bin->RemoveEntry(entry);
+        dropCopies();
+        return BinDeleteOutcome::BinNotStored;
+    }
+    if (!what.letGo()) {
+        if (entry) {
+            // The stored bin holds an object that is still in its file: it goes out again. When
+            // that store fails too the stored bin keeps the entry, and with it its copies.
+            bin->RemoveEntry(entry);
+            if (!what.storeBin || what.storeBin())
+                dropCopies();
+        }
+        return BinDeleteOutcome::NotLetGo;
+    }
+    if (entry)
+        for (const auto& [file, copy] : what.keep)
+            if (FileThere(copy))
+                ::DeleteFile(file);
+    return BinDeleteOutcome::Deleted;
+}
+
+CString BinFolderOf(const CString& profilePath)
+{
+    return profilePath.IsEmpty() ? CString() : profilePath + ".bin";
+}
+
+CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
+{
+    return binFolder.IsEmpty() ? CString() : binFolder + "/" + book.m_ID.ConvertIDToString() + QuestionsExtension();
+}
+
+CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
+                            const CString& title)
+{
+    return templates + "/" + projectFolder + bookExt + "/" + title + QuestionsExtension();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 CTrashRestorer::CTrashRestorer(RestoreFolders folders) : m_folders(std::move(folders)) {}
 
 CTrashRestorer::~CTrashRestorer() = default;
@@ -193,13 +285,27 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         project.m_Books.RemoveAt(same);
         project.m_posActiveBook = nullptr;
     }
-    project.m_Books.AddTail(book);
     const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
+    // The profile's form of a book holds no questions: they come back from the bin's folder, or
+    // from the questions file an older delete left beside the compiled book, so that compiling
+    // the book never writes an empty questions file over a full one.
+    const CString kept = BookQuestionsInBin(m_folders.binFolder, book);
+    const bool fromBin = !kept.IsEmpty() && FileThere(kept) && BinFolderUsable(m_folders.binFolder, false);
+    const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
+    if (book.m_Fragen.IsEmpty()) {
+        const CString source = fromBin ? kept : compiledQuestions;
+        if (FileThere(source) && !book.m_Fragen.CAbstractFileSerialization::OnOpenDocument(source, FALSE))
+            book.m_Fragen.RemoveAll();
+    }
+    project.m_Books.AddTail(book);
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
                      project.m_bCompiledOnce))
         return Outcome::Failed;
     if (!SaveProject(project, file))
         return SaveFailed();
+    // The questions file goes back as it was kept, byte for byte; the bin's copy then goes.
+    if (fromBin && ::CopyFile(kept, compiledQuestions, FALSE))
+        ::DeleteFile(kept);
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);
     return Outcome::Done;

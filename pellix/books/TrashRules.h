@@ -8,6 +8,8 @@
 #include "pellix/ProfileLists.h"
 #include "platform/base/base.h"
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 class CEditorDoc;
@@ -48,6 +50,37 @@ struct BinPlace {
 };
 BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, int fromEnd);
 
+// --- Deleting into the bin, one rule for books, chapters and word lists. The bin takes the entry,
+// the files the entry cannot hold itself are copied into the bin's folder, the profile is stored,
+// and only then does the object leave its file; once it has, the kept files' originals go. Any
+// failure undoes the steps before it: the object is always in its file, in the stored bin, or
+// both, and nothing is left in the bin's folder for an entry the bin does not hold.
+struct BinDelete {
+    std::function<POSITION()> addEntry;  // puts the entry into the bin (in memory)
+    std::function<bool()> storeBin;      // stores the profile; null when there is none to store
+    std::function<bool()> letGo;         // takes the object out of its file
+    // {a file, its copy in the bin's folder}; a file that is not there is passed over.
+    std::vector<std::pair<CString, CString>> keep;
+};
+enum class BinDeleteOutcome {
+    Deleted,
+    NotKept,      // a kept file could not be copied: nothing changed
+    BinNotStored, // the profile could not be stored: nothing changed
+    NotLetGo,     // the object stayed in its file; the bin gave the entry back
+};
+// Without a bin (no profile) the object only leaves its file.
+BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what);
+
+// The folder beside the profile where the bin keeps what its entries cannot hold themselves:
+// "<profile>.bin". Empty for a profile without a path.
+CString BinFolderOf(const CString& profilePath);
+// A deleted book's comprehension questions in the bin's folder: "<bin folder>/<book id>.frg"
+// (the profile's form of a book holds no questions); empty without a bin folder.
+CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
+// The questions file beside a compiled book: "<templates>/<project folder><book ext>/<title>.frg".
+CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
+                            const CString& title);
+
 // Where a restore puts things back.
 struct RestoreFolders {
     CString texts;      // texts folder of the content language
@@ -56,6 +89,7 @@ struct RestoreFolders {
     CString projectExt; // ".bsd"
     CString listExt;    // the word lists' extension
     CString defaultProject; // "Eigene Lesetexte": the project of an entry that names none
+    CString binFolder;      // BinFolderOf the profile: a deleted book's questions
 };
 
 class CTrashRestorer {

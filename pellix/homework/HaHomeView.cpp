@@ -179,32 +179,21 @@ void CHaHomeView::SendHomeworkBack(const COleDateTime& today)
     OfferToSaveInstead(path);
 }
 
-namespace {
-
-CString Translated(const char* utf8)
-{
-    CString text = pellix::ui::Text(utf8);
-    pellix::TranslateText(text);
-    return text;
-}
-
-} // namespace
-
 // No mail program took the mail (none set up, or it failed): the learner hears so and may save
 // the homework somewhere, a stick or a folder, to send it another way.
 void CHaHomeView::OfferToSaveInstead(const CString& path)
 {
     const CString caption = pellix::panes::TranslatedText(kIdsHomework);
-    if (MessageBox(Translated("Die Hausaufgabe konnte keinem E-Mail-Programm übergeben werden. Auf diesem Rechner "
+    if (MessageBox(pellix::Translated(pellix::ui::Text("Die Hausaufgabe konnte keinem E-Mail-Programm übergeben werden. Auf diesem Rechner "
                               "ist wohl keines eingerichtet.\r\n\r\nMöchten Sie die Hausaufgabe stattdessen "
-                              "speichern, um sie selbst zu verschicken?"),
+                              "speichern, um sie selbst zu verschicken?")),
                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     const CString name = path.Mid(slash + 1);
     const int dot = name.ReverseFind('.');
     const CString ext = dot > 0 ? name.Mid(dot + 1) : CString();
-    CString filter = Translated("Hausaufgabe");
+    CString filter = pellix::Translated(pellix::ui::Text("Hausaufgabe"));
     filter += ext.IsEmpty() ? CString("|*.*||") : " (*." + ext + ")|*." + ext + "||";
     CFileDialog dialog(FALSE, ext.IsEmpty() ? nullptr : ext.GetString(), name, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
                        filter, this);
@@ -214,10 +203,10 @@ void CHaHomeView::OfferToSaveInstead(const CString& path)
     // The copy is written beside the target and renamed into place: never a half-written file.
     // Chosen as the file itself, it is already there.
     if (!CopyFile(path, target, FALSE) && GetLastError() != ERROR_SHARING_VIOLATION) {
-        MessageBox(Translated("Die Hausaufgabe konnte dort nicht gespeichert werden."), caption, MB_OK | MB_ICONERROR);
+        MessageBox(pellix::Translated(pellix::ui::Text("Die Hausaufgabe konnte dort nicht gespeichert werden.")), caption, MB_OK | MB_ICONERROR);
         return;
     }
-    MessageBox(Translated("Die Hausaufgabe wurde gespeichert."), caption, MB_OK | MB_ICONINFORMATION);
+    MessageBox(pellix::Translated(pellix::ui::Text("Die Hausaufgabe wurde gespeichert.")), caption, MB_OK | MB_ICONINFORMATION);
 }
 
 void CHaHomeView::AdaptList()

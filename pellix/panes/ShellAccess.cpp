@@ -70,14 +70,6 @@ bool FileExists(const CString& strPath)
     return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-CString TranslatedText(UINT id)
-{
-    CString text = LoadText(id);
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
-}
-
 void TranslateWindow(CWnd* pWnd)
 {
     if (CWinAppEx* app = AfxGetAppEx(); app && pWnd)

@@ -3,6 +3,7 @@
 // application, translated strings, the program's folders. One place, so that none of them needs
 // to know how the application holds the tree.
 #include "core/classes/values/FileName.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/ui.h"
 
 class CLeftView;
@@ -27,7 +28,7 @@ CPellixDoc* TreeDocument();
 // Whether a file (not a folder) of that path exists.
 bool FileExists(const CString& strPath);
 // The string of that id in the interface language.
-CString TranslatedText(UINT id);
+using pellix::TranslatedText;
 // Translates the window and its children when an application translates.
 void TranslateWindow(CWnd* pWnd);
 // The program's base folder (pictures and notices beside the program).

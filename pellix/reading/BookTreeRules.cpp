@@ -12,14 +12,6 @@ namespace pellix::reading {
 
 namespace {
 
-// A text of the program's string table in the interface language.
-CString Text(UINT id)
-{
-    CString text = pellix::LoadText(id);
-    pellix::TranslateText(text);
-    return text;
-}
-
 bool OneOf(int kind, std::initializer_list<int> kinds)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
@@ -103,37 +95,37 @@ CString BookToolTip(const CString& description, int nChaptersWithQuestions, int 
         id = 61284;
     else if (nChaptersWithQuestions >= nChapters)
         id = 61282;
-    return description + "\n" + Text(id);
+    return description + "\n" + TranslatedText(id);
 }
 
 CString BookInfoText(const CString& title, const CString& description)
 {
-    return Text(61218) + ": " + title + "\r\n" + description;
+    return TranslatedText(61218) + ": " + title + "\r\n" + description;
 }
 
 CString ChapterToolTip(int nWords)
 {
-    return CStringEx::ltoa(nWords) + " " + Text(61216);
+    return CStringEx::ltoa(nWords) + " " + TranslatedText(61216);
 }
 
 CString ChapterInfoText(const ChapterInfo& info)
 {
-    CString text = Text(61218) + ": " + info.strBookTitle + "\r\n" + Text(61215) + ": " + info.strChapterTitle +
+    CString text = TranslatedText(61218) + ": " + info.strBookTitle + "\r\n" + TranslatedText(61215) + ": " + info.strChapterTitle +
                    "\r\n\r\n" + info.strDescription + "\r\n\r\n";
     if (info.progress.bRead && info.progress.nSegmentations > 0 && info.progress.nWords > 0) {
-        CString share = Text(61256);
+        CString share = TranslatedText(61256);
         const CWinAppEx* app = AfxGetAppEx();
         share.Replace("%s", pellix::core::DecimalText(ReadShare(info.progress.nWordsRead, info.progress.nWords),
                                                       app ? app->GetLanguageInterface() : LANGUAGE_GERMAN));
         text += share;
     } else {
-        text += Text(61259);
+        text += TranslatedText(61259);
     }
     text += "\r\n";
     if (info.nQuestions < 0)
-        text += Text(61284);
+        text += TranslatedText(61284);
     else
-        text += Text(61285) + " " + CStringEx::ltoa(info.nQuestions);
+        text += TranslatedText(61285) + " " + CStringEx::ltoa(info.nQuestions);
     return text;
 }
 

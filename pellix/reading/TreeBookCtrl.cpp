@@ -14,6 +14,7 @@
 #include "pellix/reading/BookTreeRules.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/ToolTipCtrl.h"
 
 #include <algorithm>
@@ -48,14 +49,6 @@ CBoxtreeFrame* ChildFrame(CBoxtreeFrame* frame, const CString& name)
         return nullptr;
     CObject* element = frame->GetAt(name);
     return element && element->IsKindOf(RUNTIME_CLASS(CBoxtreeFrame)) ? static_cast<CBoxtreeFrame*>(element) : nullptr;
-}
-
-// A text the code spells out, in the interface language.
-CString Translated(CString text)
-{
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
 }
 
 } // namespace
@@ -288,7 +281,7 @@ void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOO
     if (bHomework && !m_hHomeworkItem) {
         InsertHomeworkNode(parent);
         InsertNoTextsNode("<" + Text(61545) + ">",
-                          Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen sie unter den unten aufgeführten Texten."_cp1252));
+                          pellix::Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen sie unter den unten aufgeführten Texten."_cp1252));
     }
 }
 
@@ -548,9 +541,9 @@ void CTreeBookCtrl::OnRButtonDown(UINT /*nFlags*/, CPoint point)
     } else if (IsReadableChapter(kind)) {
         ShowChapterInfo(node);
     } else if (kind == kHomework) {
-        MessageBox(Translated("Hier sind die in dieser Hausaufgabe enthaltenen Texte aufgeführt."_cp1252), Text(27144), MB_OK);
+        MessageBox(pellix::Translated("Hier sind die in dieser Hausaufgabe enthaltenen Texte aufgeführt."_cp1252), Text(27144), MB_OK);
     } else if (kind == kNoTexts) {
-        MessageBox(Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen Sie aus den unten angezeigten Texten."_cp1252),
+        MessageBox(pellix::Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen Sie aus den unten angezeigten Texten."_cp1252),
                    Text(27144), MB_OK);
     }
 }

@@ -12,6 +12,7 @@
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixApp.h"
+#include "pellix/books/TrashRules.h"
 #include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
@@ -778,29 +779,26 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
     if (!list.OnOpenDocument(path, TRUE))
         return FALSE;
     // The bin holds the list, stored in the profile, before its file goes.
-    POSITION added = nullptr;
+    pellix::books::BinDelete del;
     if (doc && app) {
         CLeftView* tree = GetLeftView();
         CString origin;
         origin.Format("%s/%d%s", CString(app->GetUserDataDir()).GetString(),
                       m_pCurrentSettings ? static_cast<int>(m_pCurrentSettings->m_eTestType) : 0, extension.GetString());
-        added = doc->m_TrashList.AddWordList(list, origin, tree ? tree->GetItemPath() : CString(), text);
-        if (CDeletedObj* record = doc->m_TrashList.GetInfo(added)) {
-            record->m_bNeedsRights = 0;
-            record->m_bNoListIndex = 1;
-        }
-        if (!doc->SaveNow()) {
-            doc->m_TrashList.RemoveEntry(added);
-            return FALSE;
-        }
+        del.addEntry = [&, origin, treePath = tree ? tree->GetItemPath() : CString()] {
+            const POSITION added = doc->m_TrashList.AddWordList(list, origin, treePath, text);
+            if (CDeletedObj* record = doc->m_TrashList.GetInfo(added)) {
+                record->m_bNeedsRights = 0;
+                record->m_bNoListIndex = 1;
+            }
+            return added;
+        };
+        del.storeBin = [doc] { return doc->SaveNow() != FALSE; };
     }
-    if (!::DeleteFile(CString(path))) {
-        if (added) {
-            doc->m_TrashList.RemoveEntry(added);
-            doc->SaveNow();
-        }
+    del.letGo = [&path] { return ::DeleteFile(CString(path)) != FALSE; };
+    if (pellix::books::DeleteIntoBin(doc && app ? &doc->m_TrashList : nullptr, del)
+        != pellix::books::BinDeleteOutcome::Deleted)
         return FALSE;
-    }
     const POSITION entry = lists.RemoveItem(hItem);
     if (HTREEITEM root = lists.GetCardBoxRoot(); root && !lists.ItemHasChildren(root))
         lists.RemoveFolder(root);

@@ -8,6 +8,7 @@
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/WordListRules.h"
+#include "platform/base/MessageSink.h"
 
 using namespace pellix::wordlists;
 
@@ -27,14 +28,6 @@ constexpr LPARAM kHintDeleted = 3;
 CString Text(UINT id)
 {
     return pellix::panes::TranslatedText(id);
-}
-
-CString TranslatedLiteral(const char* utf8)
-{
-    CString text = pellix::FromUtf8(utf8);
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
 }
 
 } // namespace
@@ -270,7 +263,7 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
     case 2:
         return FALSE;
     default:
-        MessageBox(TranslatedLiteral("Kann Dialog nicht öffnen"), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
+        MessageBox(pellix::Translated(pellix::FromUtf8("Kann Dialog nicht öffnen")), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
         return FALSE;
     }
 }

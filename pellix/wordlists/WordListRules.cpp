@@ -6,6 +6,7 @@
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/ProfileLists.h"
+#include "pellix/books/TrashRules.h"
 #include "platform/base/FileSystem.h"
 
 #include <cstring>
@@ -183,18 +184,12 @@ DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortLi
         return DeleteOutcome::Unreadable;
     if (list.m_bGeschuetzt)
         return DeleteOutcome::Protected;
-    const POSITION entry = bin.AddWordList(list, what.origin, ListBinPath(what.treePath, what.folder), what.name);
-    if (what.storeBin && !what.storeBin()) {
-        bin.RemoveEntry(entry);
+    books::BinDelete del;
+    del.addEntry = [&] { return bin.AddWordList(list, what.origin, ListBinPath(what.treePath, what.folder), what.name); };
+    del.storeBin = what.storeBin;
+    del.letGo = [&what] { return ::DeleteFile(what.path) != FALSE; };
+    if (books::DeleteIntoBin(&bin, del) != books::BinDeleteOutcome::Deleted)
         return DeleteOutcome::NotDeleted;
-    }
-    if (!::DeleteFile(what.path)) {
-        // The stored bin holds a list that is still there: it goes out again.
-        bin.RemoveEntry(entry);
-        if (what.storeBin)
-            what.storeBin();
-        return DeleteOutcome::NotDeleted;
-    }
     if (deleted)
         *deleted = list;
     return DeleteOutcome::Deleted;

@@ -1,5 +1,6 @@
 #include "platform/base/Document.h"
 
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
@@ -48,15 +49,18 @@ CString FallbackPrompt(UINT nID)
 void SetDocumentViewHooks(const DocumentViewHooks& hooks) { g_hooks = hooks; }
 const DocumentViewHooks& GetDocumentViewHooks() { return g_hooks; }
 
-CString PlatformPrompt(UINT nID)
+namespace {
+CString UntranslatedPrompt(UINT nID)
 {
-    CString text = FallbackPrompt(nID);
     if (CString loaded; loaded.LoadString(nID) && !loaded.IsEmpty())
-        text = loaded;
-    // In the interface's language before the caller puts a file name in, which no table holds.
-    TranslateText(text);
-    return text;
+        return loaded;
+    return FallbackPrompt(nID);
 }
+} // namespace
+
+CString PlatformPrompt(UINT nID) { return Translated(UntranslatedPrompt(nID)); }
+
+CString PlatformPrompt(UINT nID, const CString& name) { return TranslatedWithName(UntranslatedPrompt(nID), name); }
 
 } // namespace pellix
 
@@ -65,46 +69,17 @@ namespace {
 // POSITION of view i: i + 1, so that null ends the walk.
 POSITION PositionOf(size_t i) { return reinterpret_cast<POSITION>(static_cast<UINT_PTR>(i + 1)); }
 
-// Where a save to a native path writes: a symbolic link is followed to the file it names (also
-// when that file is not there yet), so that the link stays a link and its file gets the save (a
-// profile kept in a synced folder through a link). 0, or the errno (ELOOP for a ring of links).
-int WrittenPath(std::string path, std::string& written)
-{
-    for (int hop = 0; hop < 40; ++hop) {
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            written = path; // whatever is wrong with it, the save itself says
-            return 0;
-        }
-        std::string link(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n < 0)
-            return errno;
-        if (static_cast<size_t>(n) >= link.size())
-            return ENAMETOOLONG;
-        link.resize(static_cast<size_t>(n));
-        if (link.empty())
-            return ENOENT;
-        const size_t slash = path.rfind('/');
-        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
-    }
-    return ELOOP;
-}
-
-// A new file with a short name in the target's folder ("<folder>/.~<pid>-<n>.tmp": a long target
-// name leaves no room for a suffix), made exclusively so that nothing already there (a file left
-// by a crash, a planted link) is ever used. The descriptor, or -1 with errno; a folder that
-// refuses the file (missing, not a folder, no access, a share gone) fails at once.
-int CreateTempBeside(const std::string& nativeTarget, std::string& temp)
+// A new file with a short name in the save's folder (".~<pid>-<n>.tmp": a long target name
+// leaves no room for a suffix), made exclusively so that nothing already there (a file left by a
+// crash, a planted link) is ever used. The descriptor, or -1 with errno.
+int CreateTempIn(int folder, std::string& temp)
 {
     static std::atomic<unsigned> counter{0};
-    const size_t slash = nativeTarget.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : nativeTarget.substr(0, slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = folder + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        temp = ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
         int fd;
         do {
-            fd = ::open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd = ::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -137,6 +112,7 @@ BOOL CDocument::OnNewDocument()
 {
     DeleteContents();
     m_strPathName.Empty();
+    m_fileId = {};
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -172,6 +148,7 @@ void CDocument::ReleaseFile(CFile* pFile, BOOL bAbort)
 
 void CDocument::ForgetFailedOpen()
 {
+    m_fileId = {};
     DeleteContents();
     SetModifiedFlag(FALSE);
     m_strPathName.Empty();
@@ -188,6 +165,7 @@ BOOL CDocument::OnOpenDocument(LPCTSTR lpszPathName)
     }
     DeleteContents();
     SetModifiedFlag(); // until the whole file is in
+    m_fileId = pellix::IdentityOf(pFile->m_hFile);
 
     CArchive loadArchive(pFile, CArchive::load | CArchive::bNoFlushOnDelete);
     loadArchive.m_pDocument = this;
@@ -226,28 +204,35 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
         ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     };
-    std::string nativeTarget;
-    if (const int error = WrittenPath(pellix::ToNativePath(target), nativeTarget))
+    pellix::SaveSpot spot;
+    if (const int error = pellix::OpenSaveSpot(pellix::ToNativePath(target), m_fileId, spot))
         return fail(error);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } folderCloser{spot.folder};
 
     // A read-only file (no owner write bit: the read-only attribute) or one the user may not
-    // write stays untouched, as on Windows; renaming over it would otherwise replace it.
+    // write stays untouched, as on Windows; renaming over it would otherwise replace it. A link
+    // that is replaced is no file of the document's: only its folder's rights count.
     struct stat targetStat {};
-    const bool exists = ::stat(nativeTarget.c_str(), &targetStat) == 0;
+    const bool exists = ::fstatat(spot.folder, spot.name.c_str(), &targetStat, AT_SYMLINK_NOFOLLOW) == 0
+                        && !S_ISLNK(targetStat.st_mode);
     if (exists
         && (S_ISDIR(targetStat.st_mode) || !(targetStat.st_mode & S_IWUSR)
-            || ::access(nativeTarget.c_str(), W_OK) != 0)) {
+            || ::faccessat(spot.folder, spot.name.c_str(), W_OK, 0) != 0)) {
         CFileException fe(CFileException::accessDenied, ERROR_ACCESS_DENIED, target);
         ReportSaveLoadException(target, &fe, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
 
     std::string temp;
-    const int fd = CreateTempBeside(nativeTarget, temp);
+    const int fd = CreateTempIn(spot.folder, temp);
     if (fd < 0)
         return fail(errno);
     if (exists)
         ::fchmod(fd, targetStat.st_mode & 07777);
+    const pellix::FileIdentity written = pellix::IdentityOf(fd);
     CFile* pFile = new CFile;
     pFile->m_hFile = fd;
     pFile->m_bCloseOnDelete = TRUE;
@@ -265,22 +250,23 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
             CFile* done = pFile;
             pFile = nullptr;
             ReleaseFile(done, FALSE);
-            if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
+            if (::renameat(spot.folder, temp.c_str(), spot.folder, spot.name.c_str()) != 0)
                 CFileException::ThrowErrno(errno, target);
-            pellix::SyncFolderOf(nativeTarget);
+            ::fsync(spot.folder);
         } catch (const std::bad_alloc&) {
             AfxThrowMemoryException();
         }
     } catch (CException* e) {
         saveArchive.Abort();
         ReleaseFile(pFile, TRUE);
-        ::unlink(temp.c_str());
+        ::unlinkat(spot.folder, temp.c_str(), 0);
         AfxEndWaitCursor();
         ReportSaveLoadException(target, e, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         e->Delete();
         return FALSE;
     }
     AfxEndWaitCursor();
+    m_fileId = written; // the next save through the link follows it to this file
     SetModifiedFlag(FALSE);
     return TRUE;
 }
@@ -318,10 +304,8 @@ void CDocument::ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOO
     if (path.GetLength() > MAX_PATH - 1)
         path.Truncate(MAX_PATH - 1);
     CString text = ownMessage;
-    if (text.IsEmpty()) {
-        text = pellix::PlatformPrompt(nIDP);
-        text.Replace("%1", path.GetString());
-    }
+    if (text.IsEmpty())
+        text = pellix::PlatformPrompt(nIDP, path);
     AfxMessageBox(text, MB_ICONEXCLAMATION);
 }
 
@@ -332,9 +316,7 @@ BOOL CDocument::SaveModified()
     CString name = m_strPathName.IsEmpty() ? m_strTitle : m_strPathName;
     if (name.IsEmpty())
         name = "Unbenannt";
-    CString prompt = pellix::PlatformPrompt(AFX_IDP_ASK_TO_SAVE);
-    prompt.Replace("%1", name.GetString());
-    switch (AfxMessageBox(prompt, MB_YESNOCANCEL | MB_ICONQUESTION)) {
+    switch (AfxMessageBox(pellix::PlatformPrompt(AFX_IDP_ASK_TO_SAVE, name), MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDCANCEL: return FALSE;
     case IDYES: return DoFileSave();
     default: return TRUE;

@@ -13,6 +13,7 @@
 #include "platform/base/CmdTarget.h"
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 #include "platform/base/WinTypes.h"
 
@@ -50,9 +51,11 @@ struct DocumentViewHooks {
 void SetDocumentViewHooks(const DocumentViewHooks& hooks);
 const DocumentViewHooks& GetDocumentViewHooks();
 
-// The text of a platform prompt: the string resource when the application has one under that
-// id, else the built-in German text. "%1" stands for a file name.
+// The text of a platform prompt in the interface's language: the string resource when the
+// application has one under that id, else the built-in German text. "%1" stands for a file name,
+// which the second form puts in (after the translation: no table holds the name).
 CString PlatformPrompt(UINT nID);
+CString PlatformPrompt(UINT nID, const CString& name);
 
 } // namespace pellix
 
@@ -115,6 +118,10 @@ public:
 protected:
     // After a failed open: empty, unmodified, no path.
     void ForgetFailedOpen();
+
+    // The file last read or written (device and inode): a save through a symbolic link follows
+    // it only while it still ends at this file.
+    pellix::FileIdentity m_fileId;
 
     std::vector<CView*> m_viewList;
 };

@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pellix {
@@ -22,6 +24,104 @@ int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsi
     }
     errno = EEXIST;
     return -1;
+}
+
+FileIdentity IdentityOf(int fd)
+{
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
+}
+
+namespace {
+
+bool Names(const struct stat& st, const FileIdentity& opened)
+{
+    return opened.known && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == opened.device
+           && static_cast<std::uint64_t>(st.st_ino) == opened.inode;
+}
+
+void Split(const std::string& path, std::string& folder, std::string& name)
+{
+    const size_t slash = path.rfind('/');
+    folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    name = slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The path a chain of links ends at, walked by name; empty when the chain does not end (a ring,
+// an unreadable link, a name too long). Only a candidate: the caller checks the file it names.
+std::string EndOfLinks(std::string path)
+{
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0 || static_cast<size_t>(n) >= link.size())
+            return {};
+        link.resize(static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        path = link[0] == '/' || slash == std::string::npos ? link : path.substr(0, slash + 1) + link;
+    }
+    return {};
+}
+
+int OpenFolder(const std::string& folder)
+{
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+} // namespace
+
+std::string SaveTargetOf(const std::string& nativePath, const FileIdentity& opened)
+{
+    struct stat st {};
+    if (!opened.known || ::lstat(nativePath.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return nativePath;
+    const std::string end = EndOfLinks(nativePath);
+    if (end.empty() || ::lstat(end.c_str(), &st) != 0 || !Names(st, opened))
+        return nativePath;
+    return end;
+}
+
+int OpenSaveSpot(const std::string& nativePath, const FileIdentity& opened, SaveSpot& spot)
+{
+    spot = SaveSpot{};
+    std::string folder, name;
+    Split(nativePath, folder, name);
+    if (name.empty())
+        return EISDIR;
+    const int own = OpenFolder(folder);
+    if (own < 0)
+        return errno;
+    struct stat st {};
+    if (opened.known && ::fstatat(own, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode)) {
+        const std::string end = EndOfLinks(nativePath);
+        std::string endFolder, endName;
+        Split(end, endFolder, endName);
+        const int there = end.empty() || endName.empty() ? -1 : OpenFolder(endFolder);
+        // Checked in the folder the save will write to: a link re-pointed after the walk, or a
+        // folder swapped on the way, no longer names the opened file and the link is replaced.
+        if (there >= 0 && ::fstatat(there, endName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Names(st, opened)) {
+            ::close(own);
+            spot.folder = there;
+            spot.name = endName;
+            spot.path = end;
+            return 0;
+        }
+        if (there >= 0)
+            ::close(there);
+    }
+    spot.folder = own;
+    spot.name = name;
+    spot.path = nativePath;
+    return 0;
 }
 
 } // namespace pellix

@@ -30,6 +30,24 @@ void TranslateText(CString& text)
         translate(text);
 }
 
+CString Translated(CString text)
+{
+    TranslateText(text);
+    return text;
+}
+
+CString TranslatedText(UINT id)
+{
+    return Translated(LoadText(id));
+}
+
+CString TranslatedWithName(CString text, const CString& name)
+{
+    TranslateText(text);
+    text.Replace("%1", name.GetString());
+    return text;
+}
+
 std::vector<int> MessageBoxButtons(UINT nType)
 {
     switch (nType & MB_TYPEMASK) {

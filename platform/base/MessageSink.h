@@ -131,6 +131,12 @@ inline constexpr UINT IDS_BOX_BUTTON_BASE = 0xEF00;
 using TextTranslator = void (*)(CString& text);
 void SetTextTranslator(TextTranslator translator);
 void TranslateText(CString& text);
+// The text, or the string table's text of that id, in the interface's language.
+CString Translated(CString text);
+CString TranslatedText(UINT id);
+// Translated first, then each "%1" replaced by the name (a file or profile name): no table holds
+// the message with the name in it, and a name is never translated.
+CString TranslatedWithName(CString text, const CString& name);
 
 // The sink in force (never null) and its replacement (borrowed; nullptr restores the
 // headless sink). Use from the user-interface thread.

@@ -57,9 +57,7 @@ DWORD StreamOutCallback(DWORD_PTR cookie, LPBYTE buffer, LONG cb, LONG* pcb)
 
 void ShowPlatformMessage(UINT id, const CString& path)
 {
-    CString text = pellix::PlatformPrompt(id);
-    text.Replace("%1", path);
-    AfxMessageBox(text, MB_ICONEXCLAMATION);
+    AfxMessageBox(pellix::PlatformPrompt(id, path), MB_ICONEXCLAMATION);
 }
 
 // A page or file beside the pages, found without regard to case; empty when there is none.
@@ -77,13 +75,6 @@ CFileName ExistingNoCase(const CFileName& path)
 bool IsLowerAsciiLetter(char c)
 {
     return c >= 'a' && c <= 'z';
-}
-
-CString Translated(CString text)
-{
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
 }
 
 } // namespace
@@ -245,7 +236,7 @@ int CRichEditCtrlGS::LoadHyperlinks(CFileName pattern, CString currentTitle)
     for (const CString& title : titles) {
         if (title.Left(currentTitle.GetLength()).CompareNoCase(currentTitle) == 0)
             continue; // the page itself and pages whose names begin with its name
-        const CString search = Translated(title);
+        const CString search = pellix::Translated(title);
         CString phrases;
         const bool blocked = blocking.Lookup(search, phrases) != FALSE;
         FINDTEXTEXA ft{{0, -1}, search.GetString(), {-1, -1}};

@@ -264,8 +264,8 @@ std::string CLesenbase::SaveToMemory() const
 int CLesenbase::Save(const char* path)
 {
     const CString target(path ? path : "");
-    // A link is written through, not replaced by a plain file.
-    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target));
+    // A link to the file that was read is written through, not replaced by a plain file.
+    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target), m_fileId);
 
     // An existing file we may not write stays as it is, as opening it for writing would fail.
     if (::access(nativeTarget.c_str(), F_OK) == 0 && ::access(nativeTarget.c_str(), W_OK) != 0) {
@@ -297,9 +297,11 @@ int CLesenbase::Save(const char* path)
         }
         if (::fsync(file.m_hFile) != 0)
             CFileException::ThrowErrno(errno, target);
+        const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
         file.Close();
         if (::rename(pellix::NativePathOf(temp).c_str(), nativeTarget.c_str()) != 0)
             CFileException::ThrowErrno(errno, target);
+        m_fileId = written;
         if (m_Lesefenster.GetSafeHwnd())
             m_Lesefenster.SetModify(FALSE);
         return 0;
@@ -341,6 +343,7 @@ int CLesenbase::Load(const char* path, BOOL swissMode, BOOL vowelRule)
         bytes.resize(static_cast<size_t>(length));
         if (!bytes.empty() && file.Read(bytes.data(), static_cast<UINT>(bytes.size())) != bytes.size())
             throw new CFileException(CFileException::endOfFile, -1, source);
+        m_fileId = pellix::IdentityOf(file.m_hFile);
         file.Close();
     } catch (CException* failure) {
         file.Abort();

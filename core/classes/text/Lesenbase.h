@@ -13,6 +13,7 @@
 #include "core/classes/text/TextProp.h"
 #include "core/classes/text/Wort.h"
 #include "platform/base/Collections.h"
+#include "platform/base/FileBeside.h"
 #include "platform/ui/Dialog.h"
 
 #include <cstddef>
@@ -263,4 +264,6 @@ private:
         int substitute = -1;
         CString text;
     } m_cache;
+    // The file last read or written: a save through a link follows it only to this file.
+    pellix::FileIdentity m_fileId;
 };

@@ -68,6 +68,7 @@ BOOL CAbstractFileSerialization::OnOpenDocument(LPCSTR path, BOOL report)
 
     m_nOsError = 0;
     m_nArchiveCause = 0;
+    m_fileId = pellix::IdentityOf(file.m_hFile);
     WaitCursor wait;
     CException* failure = nullptr;
     try {
@@ -102,8 +103,8 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
 {
     CString target(path ? path : "");
     MakeProofPath(target);
-    // A link is written through, not replaced by a plain file.
-    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target));
+    // A link to the file that was read is written through, not replaced by a plain file.
+    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target), m_fileId);
 
     auto fail = [&](CException* exception) {
         m_strLastError = MessageOf(exception, 400);
@@ -142,9 +143,11 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         ar.Close();
         if (::fsync(file.m_hFile) != 0)
             CFileException::ThrowErrno(errno, target);
+        const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
         file.Close();
         if (::rename(pellix::NativePathOf(temp).c_str(), nativeTarget.c_str()) != 0)
             CFileException::ThrowErrno(errno, target);
+        m_fileId = written;
         return TRUE;
     } catch (CException* exception) {
         failure = exception;

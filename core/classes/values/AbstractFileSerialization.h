@@ -1,6 +1,7 @@
 #pragma once
 // Second base of every data object that keeps a file of its own: opens or creates the file,
 // runs the object's Serialize through an archive and keeps the last error for the caller.
+#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 
 class CArchive;
@@ -38,4 +39,7 @@ protected:
     // Cleans doubled backslashes after the first character (a UNC prefix stays).
     static void MakeProofPath(CString& path);
 
+private:
+    // The file last read or written: a save through a link follows it only to this file.
+    pellix::FileIdentity m_fileId;
 };

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,13 +23,9 @@ LONG OsErrorFromErrno(int error)
     return CFileException::ErrnoToOsError(error);
 }
 
-std::string SaveTarget(std::string nativePath)
+std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity& opened)
 {
-    if (char* resolved = ::realpath(nativePath.c_str(), nullptr)) {
-        nativePath = resolved;
-        std::free(resolved);
-    }
-    return nativePath;
+    return pellix::SaveTargetOf(nativePath, opened);
 }
 
 std::string TemporaryBeside(const std::string& nativePath)

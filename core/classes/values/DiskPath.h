@@ -1,6 +1,7 @@
 #pragma once
 // Internal to core: a CString path (Windows-1252, '\' or '/' separators) as the file system's
 // UTF-8 path with '/' separators, and the pieces every save through a temporary file shares.
+#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 
 class CFile;
@@ -12,9 +13,10 @@ namespace pellix::core {
 std::string DiskPath(const CString& path);
 // errno as the Windows error number callers compare against (2 not found, 5 access ...).
 LONG OsErrorFromErrno(int error);
-// Where a save to a native path really writes: a symbolic link is written through to the file
-// it names, so the link stays a link.
-std::string SaveTarget(std::string nativePath);
+// Where a save to a native path really writes: a symbolic link is written through only while
+// it still ends at the file the object was read from (`opened`), so the link stays a link; any
+// other link is replaced itself (pellix::SaveTargetOf).
+std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity& opened = {});
 // A fresh name beside a native path for a save's temporary file; different on every call.
 std::string TemporaryBeside(const std::string& nativePath);
 // Writes the bytes to a fresh temporary file beside the native path, flushes them to the disk

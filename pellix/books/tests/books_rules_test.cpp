@@ -2,6 +2,7 @@
 // lock holder, the compiled book's rename on disk, the bin's rows and the restore into project
 // and list files, with failures injected through read-only files and blocking folders.
 #include "core/tests/TestDir.h"
+#include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListMap.h"
 #include "pellix/books/BookRules.h"
@@ -22,6 +23,8 @@ using namespace pellix::books;
 namespace {
 
 const CString kForbidden = "\\/:*?\"<>|_~";
+
+fs::path Native(const CString& path) { return pellix::ToNativePath(path); }
 
 TEST(BookRules, NameChecksInTheirOrder)
 {
@@ -227,6 +230,7 @@ public:
     std::deque<int> answers;
     std::vector<CString> asked, told, changed, compiledInto;
     bool allowed = true;
+    bool compileBooks = false;
     int compiles = 0;
 
 protected:
@@ -240,9 +244,18 @@ protected:
     }
     void Tell(const CString& text, const CString&) override { told.push_back(text); }
     BOOL MayRestore(CObject*) override { return allowed; }
-    int CreateTexte(CEditorDoc*, const CString&, const CString& templates, int) override
+    int CreateTexte(CEditorDoc* project, const CString&, const CString& templates, int) override
     {
         compiledInto.push_back(templates);
+        // As the compiler writes them: each book beside its questions.
+        if (compileBooks) {
+            fs::create_directories(pellix::ToNativePath(templates));
+            for (POSITION p = project->m_Books.GetHeadPosition(); p;) {
+                CBook* book = project->m_Books.GetNext(p);
+                if (!book->OnSaveDocument(templates + "/" + book->m_Titel + ".book", FALSE, TRUE))
+                    return 0;
+            }
+        }
         return ++compiles, 1;
     }
     int BereinigeTexte(CEditorDoc*, const CString&, const CString&) override { return 1; }
@@ -531,6 +544,130 @@ TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)
     EXPECT_EQ(back.m_strBeschreibung, CString("Anlaute"));
     EXPECT_EQ(m_bin.GetEntryCount(), 0);
     EXPECT_EQ(m_lists.GetCount(), 1);
+}
+
+// A book deleted with comprehension questions and restored after a restart: the profile's form
+// of a book holds no questions, so the bin keeps them beside the profile; the restore puts them
+// back into the project and the questions file back as it was.
+TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
+{
+    SaveProject({Book("Tiere", {"Hund"}), Book("Meer", {"Wal"})});
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    const CString projectFile = Path("Vorlagen/Eigene Lesetexte.bsd");
+    ASSERT_TRUE(project.OnOpenDocument(projectFile));
+    project.SetActiveBook(static_cast<INT_PTR>(0));
+    CBook* book = project.GetActiveBook();
+    ASSERT_TRUE(book);
+    CTextFrage question;
+    question.m_strTextVorher = "Wie heißt der Hund?";
+    question.m_strAntwortRichtig = "Bello";
+    CTextFragenMap questions;
+    questions.SetAt("1", question);
+    book->SetFrage(0, questions);
+    const CString compiled =
+        m_folders.templates + "/" + CAbstractTextCreator::GetProjectFolder(&project) + m_folders.bookExt;
+    fs::create_directories(pellix::ToNativePath(compiled));
+    ASSERT_TRUE(book->OnSaveDocument(compiled + "/Tiere.book", FALSE, TRUE));
+    const CString frg = compiled + "/Tiere.frg";
+    const std::string before = ReadBytes(Native(frg));
+    ASSERT_GT(before.size(), 2u);
+
+    const CString profile = Path("Anna.pdt");
+    auto storeBin = [&](CTrashList& bin) {
+        CFile file;
+        if (!file.Open(profile, CFile::modeCreate | CFile::modeWrite))
+            return false;
+        CArchive ar(&file, CArchive::store);
+        bin.Serialize(ar);
+        ar.Close();
+        return true;
+    };
+    const CBook copy(*book);
+    BinDelete del;
+    del.addEntry = [&] { return m_bin.AddBook(copy, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+    del.storeBin = [&] { return storeBin(m_bin); };
+    del.letGo = [&] {
+        project.DeleteActiveBook();
+        return project.OnSaveDocument(projectFile) != FALSE;
+    };
+    del.keep.push_back({frg, BookQuestionsInBin(BinFolderOf(profile), copy)});
+    ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+    EXPECT_FALSE(fs::exists(pellix::ToNativePath(frg))) << "the questions stayed beside the compiled book";
+    EXPECT_EQ(Project(), "Meer(Wal)");
+
+    // The restart: the bin as the stored profile has it.
+    CTrashList reloaded;
+    {
+        CFile file;
+        ASSERT_TRUE(file.Open(profile, CFile::modeRead));
+        CArchive ar(&file, CArchive::load);
+        reloaded.Serialize(ar);
+    }
+    ASSERT_EQ(reloaded.GetEntryCount(), 1);
+    m_folders.binFolder = BinFolderOf(profile);
+    ScriptedRestorer r(m_folders);
+    r.compileBooks = true;
+    EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
+    CEditorDoc restored;
+    restored.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(restored.OnOpenDocument(projectFile));
+    ASSERT_TRUE(restored.GetBookByTitlePos("Tiere"));
+    restored.SetActiveBook(restored.GetBookByTitlePos("Tiere"));
+    CTextFragenMap* back = restored.GetActiveBook()->GetFrage(0);
+    ASSERT_TRUE(back) << "the project's book has no questions";
+    EXPECT_EQ(back->GetCount(), 1);
+    EXPECT_TRUE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile)))) << "the bin's copy stayed";
+}
+
+// Whatever step fails, the object stays in its file, the bin and its folder hold nothing for it,
+// and the kept file is where it was. A store that fails again on the way back leaves the stored
+// bin with the entry, so its copy stays with it.
+TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
+{
+    const CString kept = Path("Tiere.frg");
+    WriteBytes(Native(kept), "Fragen");
+    const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+    const CString copy = binFolder + "/Tiere.frg";
+    struct Case {
+        const char* name;
+        std::vector<bool> stores; // answers of the profile's stores, in turn
+        bool letGo;
+        bool plantLink;           // the bin's folder is a link someone put there
+        BinDeleteOutcome want;
+        int storesTried;
+        bool copyStays;
+    };
+    const Case cases[] = {
+        {"profile not stored", {false}, true, false, BinDeleteOutcome::BinNotStored, 1, false},
+        {"object not let go", {true, true}, false, false, BinDeleteOutcome::NotLetGo, 2, false},
+        {"nor the bin stored again", {true, false}, false, false, BinDeleteOutcome::NotLetGo, 2, true},
+        {"bin folder a planted link", {true}, true, true, BinDeleteOutcome::NotKept, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(pellix::ToNativePath(binFolder));
+        fs::remove_all(m_dir / "elsewhere");
+        if (c.plantLink) {
+            fs::create_directories(m_dir / "elsewhere");
+            fs::create_directory_symlink(m_dir / "elsewhere", pellix::ToNativePath(binFolder));
+        }
+        size_t stored = 0;
+        bool wentOut = false;
+        BinDelete del;
+        del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
+        del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
+        del.letGo = [&] { return wentOut = c.letGo; };
+        del.keep.push_back({kept, copy});
+        EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
+        EXPECT_EQ(stored, static_cast<size_t>(c.storesTried));
+        EXPECT_FALSE(wentOut);
+        EXPECT_EQ(m_bin.GetEntryCount(), 0);
+        EXPECT_EQ(ReadBytes(Native(kept)), "Fragen");
+        EXPECT_EQ(fs::exists(pellix::ToNativePath(copy)), c.copyStays);
+        EXPECT_TRUE(!fs::exists(m_dir / "elsewhere") || fs::is_empty(m_dir / "elsewhere")) << "a copy went through the link";
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -214,7 +215,7 @@ TEST_F(DocumentTest, ASaveIntoAFolderThatRefusesItFailsAtOnce)
 {
     WriteAll(Path("plainfile"), "x");
     ASSERT_EQ(::symlink("loop", Path("loop").c_str()), 0);
-    const char* cases[] = {"gone/a.doc", "plainfile/a.doc", "loop/a.doc", "loop"};
+    const char* cases[] = {"gone/a.doc", "plainfile/a.doc", "loop/a.doc"};
     const std::string tooLong = std::string(300, 'd') + "/a.doc";
     std::vector<std::string> targets(std::begin(cases), std::end(cases));
     targets.push_back(tooLong);
@@ -233,38 +234,90 @@ TEST_F(DocumentTest, ASaveIntoAFolderThatRefusesItFailsAtOnce)
     EXPECT_EQ(left, (std::vector<std::string>{"loop", "plainfile"}));
 }
 
-// A file kept elsewhere through a link (a synced folder, a stick) gets the save; the link stays.
-TEST_F(DocumentTest, ASaveThroughALinkWritesTheFileItNames)
+// A file kept elsewhere through a link (a synced folder, a stick) gets the save while the link
+// still ends at the file the document was read from; the link stays.
+TEST_F(DocumentTest, ASaveThroughALinkWritesTheFileItWasOpenedFrom)
 {
-    WriteAll(Path("real.doc"), "old");
+    WriteAll(Path("real.doc"), std::string("\x05\0\0\0\0", 5));
     ASSERT_EQ(::symlink("real.doc", Path("relative.doc").c_str()), 0);
     ASSERT_EQ(::symlink(Path("real.doc").c_str(), Path("absolute.doc").c_str()), 0);
     ASSERT_EQ(::symlink("relative.doc", Path("chained.doc").c_str()), 0);
-    ASSERT_EQ(::symlink("later.doc", Path("dangling.doc").c_str()), 0);
-    struct Case {
-        const char* link;
-        const char* file;
-    };
-    const Case cases[] = {{"relative.doc", "real.doc"},
-                          {"absolute.doc", "real.doc"},
-                          {"chained.doc", "real.doc"},
-                          {"dangling.doc", "later.doc"}};
     int n = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.link);
+    for (const char* link : {"relative.doc", "absolute.doc", "chained.doc"}) {
+        SCOPED_TRACE(link);
         CTestDoc doc;
         doc.m_bAutoDelete = FALSE;
-        doc.m_n = ++n;
-        ASSERT_TRUE(doc.OnSaveDocument(Path(c.link).c_str()));
-        struct stat st {};
-        ASSERT_EQ(::lstat(Path(c.link).c_str(), &st), 0);
-        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a plain file";
-        EXPECT_EQ(ReadAll(Path(c.file)), std::string(1, static_cast<char>(n)) + std::string("\0\0\0\0", 4));
+        ASSERT_TRUE(doc.OnOpenDocument(Path(link).c_str()));
+        // Twice: the first save made a new file, which the second must follow to as well.
+        for (int save = 0; save < 2; ++save) {
+            doc.m_n = ++n;
+            ASSERT_TRUE(doc.OnSaveDocument(Path(link).c_str()));
+            struct stat st {};
+            ASSERT_EQ(::lstat(Path(link).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link became a plain file";
+            EXPECT_EQ(ReadAll(Path("real.doc")), std::string(1, static_cast<char>(n)) + std::string("\0\0\0\0", 4));
+        }
     }
     std::vector<std::string> left = Entries();
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"absolute.doc", "chained.doc", "dangling.doc", "later.doc",
-                                              "real.doc", "relative.doc"}));
+    EXPECT_EQ(left, (std::vector<std::string>{"absolute.doc", "chained.doc", "real.doc", "relative.doc"}));
+    EXPECT_TRUE(m_sink.shown().empty());
+}
+
+// In a folder others can write (the profiles' share, a shared homework folder) the file may be
+// replaced by a link, or its link re-pointed, between the open and the save. Anything that does
+// not end at the opened file is not followed: the link itself is replaced in its folder and the
+// file it points to, anywhere else, keeps its bytes (or is never made).
+TEST_F(DocumentTest, ALinkThatNoLongerEndsAtTheOpenedFileIsReplacedNotFollowed)
+{
+    namespace fs = std::filesystem;
+    char pattern[] = "/tmp/pellix-home-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const fs::path home = pattern; // the learner's own files, outside the shared folder
+    const std::string bashrc = "export PATH=$HOME/bin:$PATH\n";
+    struct Case {
+        const char* name;
+        bool open;              // read before the save
+        bool throughLink;       // opened through a link to a kept copy
+        const char* pointTo;    // where the link points at save time (in home)
+    };
+    const Case cases[] = {
+        {"replaced by a link", true, false, ".bashrc"},
+        {"link re-pointed", true, true, ".bashrc"},
+        {"dangling link", true, false, "later.doc"},
+        {"link never opened", false, false, ".bashrc"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(Path("Anna.pdt"));
+        fs::remove(Path("kept.pdt"));
+        std::ofstream(home / ".bashrc", std::ios::binary) << bashrc;
+        WriteAll(Path("kept.pdt"), std::string("\x01\0\0\0\0", 5));
+        if (c.throughLink)
+            fs::create_symlink("kept.pdt", Path("Anna.pdt"));
+        else
+            fs::rename(Path("kept.pdt"), Path("Anna.pdt"));
+        CTestDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        if (c.open)
+            ASSERT_TRUE(doc.OnOpenDocument(Path("Anna.pdt").c_str()));
+
+        if (!c.throughLink && fs::exists(Path("Anna.pdt")))
+            fs::rename(Path("Anna.pdt"), Path("kept.pdt"));
+        else
+            fs::remove(Path("Anna.pdt"));
+        fs::create_symlink(home / c.pointTo, Path("Anna.pdt"));
+
+        doc.m_n = ++n;
+        ASSERT_TRUE(doc.OnSaveDocument(Path("Anna.pdt").c_str()));
+        EXPECT_EQ(ReadAll((home / ".bashrc").string()), bashrc) << "a file outside the folder was replaced";
+        EXPECT_FALSE(fs::exists(home / "later.doc")) << "a file was made outside the folder";
+        EXPECT_FALSE(fs::is_symlink(Path("Anna.pdt")));
+        EXPECT_EQ(ReadAll(Path("Anna.pdt")), std::string(1, static_cast<char>(n)) + std::string("\0\0\0\0", 4));
+        EXPECT_EQ(ReadAll(Path("kept.pdt")), std::string("\x01\0\0\0\0", 5));
+    }
+    fs::remove_all(home);
     EXPECT_TRUE(m_sink.shown().empty());
 }
 
