@@ -174,4 +174,22 @@ bool HomeworkChangedSince(const CString& path, const CTime& seen)
     return status.m_mtime != seen;
 }
 
+int DistractorForFolder(const CString& folder, std::span<const CString> shown)
+{
+    CString name = folder;
+    name.MakeLower();
+    if (name.IsEmpty())
+        return -1;
+    const int entries = static_cast<int>(shown.size());
+    for (int i = 0; i < entries; ++i) {
+        CString german = i < static_cast<int>(std::size(kDistractorTexts)) ? pellix::FromUtf8(kDistractorTexts[i]) : CString();
+        CString own = shown[static_cast<size_t>(i)];
+        german.MakeLower();
+        own.MakeLower();
+        if ((!german.IsEmpty() && name.Find(german) >= 0) || (!own.IsEmpty() && name.Find(own) >= 0))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace pellix::wordlists
