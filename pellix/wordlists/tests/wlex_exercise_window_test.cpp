@@ -309,8 +309,7 @@ TEST_P(ExerciseWindowInLanguage, TheWaitingWindowNamesItsKeysAndItsBarShowsItsLa
     m_bot.whileWaiting = [&](CDiagnoseFenster& window) {
         looked = true;
         CWnd* hint = window.GetDlgItem(CDiagnoseFenster::IDC_KEYS);
-        ASSERT_NE(hint, nullptr);
-        EXPECT_TRUE(hint->IsWindowVisible());
+        EXPECT_TRUE(hint && hint->IsWindowVisible());
         EXPECT_EQ(TextOf(hint), keys);
         EXPECT_EQ(TextOf(&window), title);
 
@@ -339,14 +338,15 @@ TEST_P(ExerciseWindowInLanguage, TheWaitingWindowNamesItsKeysAndItsBarShowsItsLa
 
 // A task with one list has it chosen, ready to start; with two the learner chooses, and "Jetzt
 // üben" on a folder or on nothing says what to choose.
-TEST_F(ExerciseWindowTest, AHomeworkTaskHasItsOnlyListChosenAndAStartWithoutAListSaysWhatToChoose)
+TEST_P(ExerciseWindowInLanguage, AHomeworkTaskHasItsOnlyListChosenAndAStartWithoutAListSaysWhatToChoose)
 {
-    StartProgram();
+    StartProgram(GetParam());
     const fs::path file = MakeHomework({
         {"Eine Liste", OurSettings(4, 300), {{"Obst", OurList({"Apfel", "Birne"})}}},
         {"Zwei Listen", OurSettings(4, 300), {{"Obst", OurList({"Apfel"})}, {"Gemüse", OurList({"Lauch"})}}},
     });
-    const CString noList = pellix::FromUtf8("Bitte wählen Sie eine Wortliste aus, mit der Sie üben möchten.");
+    const CString noList = English() ? CString("Please choose the word list you want to practise with.")
+                                     : pellix::FromUtf8("Bitte wählen Sie eine Wortliste aus, mit der Sie üben möchten.");
 
     CDiagnoseView* view = Show(HomeworkTask("Zwei Listen"));
     ASSERT_NE(view, nullptr);
@@ -366,7 +366,7 @@ TEST_F(ExerciseWindowTest, AHomeworkTaskHasItsOnlyListChosenAndAStartWithoutALis
     HTREEITEM selected = view->GetListTree().GetSelectedItem();
     ASSERT_NE(selected, nullptr);
     EXPECT_EQ(view->GetListTree().GetItemText(selected), CString("Obst"));
-    SaveScreenshot(*view, "homework-task-one-list");
+    SaveScreenshot(*view, English() ? "homework-task-one-list-english" : "homework-task-one-list-german");
     m_messages.Clear();
     ClickStart(*view);
     EXPECT_EQ(m_bot.taskDialogs, 1) << "the run started at once";
@@ -382,9 +382,9 @@ TEST_F(ExerciseWindowTest, AHomeworkTaskHasItsOnlyListChosenAndAStartWithoutALis
 // A task stored in the other edition's form shows its own (default) state, not the settings of the
 // task shown before it, cannot be changed, and says at the start that it does not run here; its
 // file stays as it was.
-TEST_F(ExerciseWindowTest, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLeavesItsFileAlone)
+TEST_P(ExerciseWindowInLanguage, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLeavesItsFileAlone)
 {
-    StartProgram();
+    StartProgram(GetParam());
     const fs::path file = MakeHomework({
         {"Eigene", OurSettings(9, 650), {{"Obst", OurList({"Apfel", "Birne"})}}},
         {"Fremde", ForeignFrame("DiagEinstellung"), {{"Obst", ForeignFrame("Wortliste")}}},
@@ -400,7 +400,7 @@ TEST_F(ExerciseWindowTest, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLeavesIt
     EXPECT_EQ(view->m_nWordMs, defaults.m_nWordDisplayMs);
     EXPECT_EQ(view->GetDlgItemInt(CDiagnoseView::IDC_WORD_MS), static_cast<UINT>(defaults.m_nWordDisplayMs));
     EXPECT_FALSE(view->GetDlgItem(CDiagnoseView::IDC_WORD_MS)->IsWindowEnabled());
-    SaveScreenshot(*view, "homework-task-foreign");
+    SaveScreenshot(*view, English() ? "homework-task-foreign-english" : "homework-task-foreign-german");
 
     const std::string before = Bytes(file);
     const auto stamp = fs::last_write_time(file);
@@ -410,7 +410,9 @@ TEST_F(ExerciseWindowTest, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLeavesIt
         m_messages.Clear();
         ClickStart(*view);
         ASSERT_EQ(m_messages.shown().size(), 1u);
-        EXPECT_EQ(m_messages.shown()[0].text, diagnose::Str(diagnose::kIdForeignTask));
+        EXPECT_EQ(m_messages.shown()[0].text,
+                  English() ? CString("This task was made with another edition of the program and cannot be done here.")
+                            : diagnose::Str(diagnose::kIdForeignTask));
     }
     EXPECT_EQ(m_bot.taskDialogs, 0);
     EXPECT_EQ(Bytes(file), before);
