@@ -54,19 +54,22 @@ const bool g_registered = [] {
     t.items.push_back({"EDIT", {}, D::IDC_INPUT, 110, 232, 200, 16, WS_CHILD | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL});
     t.items.push_back(Button("Einstellungen", D::IDC_BAR_TOGGLE, 4, 4, 60, 14));
     t.items.push_back(Label(nullptr, 372, 6, 44, 10, D::IDC_PROGRESS, WS_VISIBLE | SS_RIGHT));
-    t.items.push_back({"STATIC", pellix::ui::Text("Wort (ms)"), -1, 70, 6, 40, 10, WS_CHILD});
+    t.items.push_back({"STATIC", {}, D::IDC_KEYS, 12, 262, 396, 10, WS_CHILD | SS_CENTER});
+    t.items.push_back({"STATIC", pellix::ui::Text("Wort (ms)"), D::IDC_BAR_WORD_LABEL, 70, 6, 40, 10, WS_CHILD});
     t.items.push_back({"EDIT", {}, D::IDC_BAR_WORD, 110, 4, 36, 14, WS_CHILD | WS_BORDER | WS_TABSTOP});
-    t.items.push_back({"STATIC", pellix::ui::Text("Pause (ms)"), -1, 152, 6, 40, 10, WS_CHILD});
+    t.items.push_back({"STATIC", pellix::ui::Text("Pause (ms)"), D::IDC_BAR_PAUSE_LABEL, 152, 6, 40, 10, WS_CHILD});
     t.items.push_back({"EDIT", {}, D::IDC_BAR_PAUSE, 192, 4, 36, 14, WS_CHILD | WS_BORDER | WS_TABSTOP});
-    t.items.push_back({"STATIC", pellix::ui::Text("Schrift (px)"), -1, 234, 6, 42, 10, WS_CHILD});
+    t.items.push_back({"STATIC", pellix::ui::Text("Schrift (px)"), D::IDC_BAR_FONT_LABEL, 234, 6, 42, 10, WS_CHILD});
     t.items.push_back({"EDIT", {}, D::IDC_BAR_FONT, 276, 4, 36, 14, WS_CHILD | WS_BORDER | WS_TABSTOP});
     t.items.push_back({"BUTTON", pellix::ui::Text("Übernehmen"), D::IDC_BAR_APPLY, 318, 4, 50, 14, WS_CHILD | WS_TABSTOP});
     pellix::ui::RegisterDialogTemplate(DiagnoseModuleHandle(), D::IDD, std::move(t));
     return true;
 }();
 
-constexpr int kBarIds[] = {CDiagnoseFenster::IDC_BAR_WORD, CDiagnoseFenster::IDC_BAR_PAUSE,
-                           CDiagnoseFenster::IDC_BAR_FONT, CDiagnoseFenster::IDC_BAR_APPLY};
+constexpr int kBarIds[] = {CDiagnoseFenster::IDC_BAR_WORD_LABEL,  CDiagnoseFenster::IDC_BAR_WORD,
+                           CDiagnoseFenster::IDC_BAR_PAUSE_LABEL, CDiagnoseFenster::IDC_BAR_PAUSE,
+                           CDiagnoseFenster::IDC_BAR_FONT_LABEL,  CDiagnoseFenster::IDC_BAR_FONT,
+                           CDiagnoseFenster::IDC_BAR_APPLY};
 
 } // namespace
 
@@ -281,10 +284,20 @@ BOOL CDiagnoseFenster::OnInitDialog()
 {
     CAbstractDiagnoseFenster::OnInitDialog();
     diagnose::TranslateWindow(this);
+    // The caller's title is German like every text of the program: shown in the learner's language.
     if (!m_strTitel.IsEmpty())
-        SetWindowText(m_strTitel);
+        SetWindowText(Translated(m_strTitel));
     m_nPositive = GetScancode(1);
     m_nNegative = GetScancode(0);
+    // A supervised run waits for the answer keys at every word: the window names them.
+    if (m_pAblauf->GetMode() == CDiagnoseAblauf::Supervised) {
+        CString hint = Translated(Str(kIdKeyHint));
+        hint.Replace("%1", Translated(ScanText(m_nPositive)));
+        hint.Replace("%2", Translated(ScanText(m_nNegative)));
+        SetDlgItemText(IDC_KEYS, hint);
+        if (CWnd* keys = GetDlgItem(IDC_KEYS))
+            keys->ShowWindow(SW_SHOW);
+    }
     SetDlgItemInt(IDC_BAR_WORD, static_cast<UINT>(m_Settings.m_nWordDisplayMs));
     SetDlgItemInt(IDC_BAR_PAUSE, static_cast<UINT>(m_Settings.m_nPauseDurationMs));
     SetDlgItemInt(IDC_BAR_FONT, static_cast<UINT>(m_Settings.m_nFontSizePx));
@@ -358,7 +371,7 @@ void CDiagnoseFenster::OnTimer(UINT_PTR nIDEvent)
             pellix::TranslateText(format);
             CString result;
             result.Format(format, stat.GetNRight(), stat.GetNEntries());
-            MessageBox(result, m_strTitel, MB_OK | MB_ICONINFORMATION);
+            MessageBox(result, Translated(m_strTitel), MB_OK | MB_ICONINFORMATION);
         }
         EndDialog(IDOK);
     }

@@ -53,6 +53,10 @@ public:
         IDC_BAR_APPLY = 2629,
         IDC_BAR_TOGGLE = 2630,
         IDC_PROGRESS = 2631, // "12 / 30": the word shown of the words of the run
+        IDC_BAR_WORD_LABEL = 2632,
+        IDC_BAR_PAUSE_LABEL = 2633,
+        IDC_BAR_FONT_LABEL = 2634,
+        IDC_KEYS = 2635, // which keys judge a word, in a supervised run
     };
     static constexpr UINT_PTR kTimerId = 1;
 

@@ -21,6 +21,8 @@ struct DiagnoseModule {
             {2414, "Selbständig (Eingabe)"},
             {2415, "Karteikasten"},
             {2416, "Übung beendet: %d von %d Wörtern richtig."},
+            {2417, "%1 = richtig, %2 = falsch"},
+            {2418, "Diese Aufgabe wurde mit einer anderen Ausgabe des Programms erstellt und kann hier nicht durchgeführt werden."},
         });
     }
 };

@@ -18,6 +18,8 @@ inline constexpr unsigned kIdModeChoice = 2413;
 inline constexpr unsigned kIdModeTyping = 2414;
 inline constexpr unsigned kIdCardBoxDefault = 2415;
 inline constexpr unsigned kIdRunResult = 2416; // right answers, words shown
+inline constexpr unsigned kIdKeyHint = 2417;   // %1 the key for right, %2 the key for wrong
+inline constexpr unsigned kIdForeignTask = 2418; // a task whose settings this library cannot read
 
 // A string of this library (or of the application's chain).
 CString Str(unsigned id);

@@ -25,6 +25,7 @@
 #include <QWidget>
 
 #include <set>
+#include <vector>
 
 using namespace pellix::wordlists;
 namespace hw = pellix::homework;
@@ -363,8 +364,10 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
 BOOL CDiagnoseView::FindSettings(LPARAM lHint)
 {
     CLeftView* tree = GetLeftView();
-    if (m_nViewMode != 2)
+    if (m_nViewMode != 2) {
         m_strCreatorVersion.Empty();
+        m_bForeignTask = 0;
+    }
     if (m_nViewMode == 0) {
         m_pCurrentSettings = GetNodeSettings();
         return TRUE;
@@ -396,8 +399,14 @@ BOOL CDiagnoseView::FindSettings(LPARAM lHint)
             CBoxtreeFrame* settings = hw::GetDiagSettings(*m_pTaskFrame);
             if (!settings)
                 return FALSE;
-            m_HomeworkSettings.GetFromFrame(*settings);
+            // Read into fresh settings: nothing of the task shown before stays, also where this
+            // task's frame lacks an item or cannot be read at all.
+            CEinstellungenDialog read;
+            m_bForeignTask = read.GetFromFrame(*settings) ? 0 : 1;
+            m_HomeworkSettings = read;
         }
+        if (m_bForeignTask)
+            m_bLockSettings = 1;
         m_pCurrentSettings = &m_HomeworkSettings;
         return TRUE;
     }
@@ -483,16 +492,33 @@ CEinstellungenDialog* CDiagnoseView::GetNodeSettings()
 
 // --- Starting -----------------------------------------------------------------------------------
 
+bool CDiagnoseView::RefuseForeignTask()
+{
+    if (m_nViewMode != 2 || !m_bForeignTask)
+        return false;
+    MessageBox(diagnose::Translated(diagnose::Str(diagnose::kIdForeignTask)), Text(kIdsError), MB_OK | MB_ICONERROR);
+    return true;
+}
+
 void CDiagnoseView::OnStart()
 {
+    if (RefuseForeignTask())
+        return;
+    // A folder or nothing chosen: the learner is told what to choose rather than left waiting.
     HTREEITEM item = m_pListTree->GetSelectedItem();
-    if (item && m_pListTree->IsListItem(item))
-        PostMessage(WM_TREECOMMAND, kCodeStart, 0);
+    if (!item || !m_pListTree->IsListItem(item)) {
+        MessageBox(Text(kIdsNoList), "", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    PostMessage(WM_TREECOMMAND, kCodeStart, 0);
 }
 
 void CDiagnoseView::OnTreeDblClk(NMHDR* /*pNMHDR*/, LRESULT* pResult)
 {
-    OnStart();
+    // A double click on a folder only opens it; one on a list starts it.
+    HTREEITEM item = m_pListTree->GetSelectedItem();
+    if (item && m_pListTree->IsListItem(item) && !RefuseForeignTask())
+        PostMessage(WM_TREECOMMAND, kCodeStart, 0);
     *pResult = 0;
 }
 
@@ -500,7 +526,7 @@ LRESULT CDiagnoseView::OnTreeCommand(WPARAM wParam, LPARAM /*lParam*/)
 {
     if (wParam == kCodeStart)
         PostMessage(WM_TREECOMMAND, kCodeRun, 0);
-    else if (wParam == kCodeRun)
+    else if (wParam == kCodeRun && !RefuseForeignTask())
         RunExercise();
     return 0;
 }
@@ -893,19 +919,14 @@ void CDiagnoseView::OnListSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
         return;
     HTREEITEM folder = item && lists.IsFolderItem(item) ? item : parent;
     if (m_nViewMode == 0 && m_wndDistractor.GetCount() > 0) {
-        CString folderText = folder ? lists.GetItemText(folder) : CString();
-        folderText.MakeLower();
-        int pick = m_wndDistractor.GetCount() - 1;
+        std::vector<CString> shown;
         for (int i = 0; i < m_wndDistractor.GetCount(); ++i) {
             CString entry;
             m_wndDistractor.GetLBText(i, entry);
-            entry.MakeLower();
-            if (folderText.Find(entry) >= 0) {
-                pick = i;
-                break;
-            }
+            shown.push_back(entry);
         }
-        m_wndDistractor.SetCurSel(pick);
+        const int pick = DistractorForFolder(folder ? lists.GetItemText(folder) : CString(), shown);
+        m_wndDistractor.SetCurSel(pick >= 0 ? pick : m_wndDistractor.GetCount() - 1);
     }
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) {
         frame->m_bCanDelete = parent && lists.GetItemIcon(parent) == kIconCardBoxFolder ? 1 : 0;

@@ -105,6 +105,9 @@ public:
     CString m_strCreatorVersion;
     int m_bLockContent = 0;
     int m_bLockSettings = 0;
+    // The task's settings are in a form this program cannot read (the other edition's): the pane
+    // shows the defaults, locked, and the task does not start.
+    int m_bForeignTask = 0;
     HTREEITEM m_hLastList = nullptr;
     int m_nWordMs = 200;
     int m_nPauseMs = 200;
@@ -142,6 +145,8 @@ private:
     void FollowViewSize();
     void EndLockedDrawing();
     BOOL FindSettings(LPARAM lHint);
+    // Says that a task of a form this program cannot read does not run here; false for any other.
+    bool RefuseForeignTask();
     void BuildLists();
     CPellixDoc* GetProfile() const;
 

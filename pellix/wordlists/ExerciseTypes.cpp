@@ -158,4 +158,22 @@ CString CardBoxPath(int profileMode, const CString& userDataDir, int type, const
     return folder + diagnose::Str(name) + extension;
 }
 
+int DistractorForFolder(const CString& folder, std::span<const CString> shown)
+{
+    CString name = folder;
+    name.MakeLower();
+    if (name.IsEmpty())
+        return -1;
+    const int entries = static_cast<int>(shown.size());
+    for (int i = 0; i < entries; ++i) {
+        CString german = i < static_cast<int>(std::size(kDistractorTexts)) ? pellix::FromUtf8(kDistractorTexts[i]) : CString();
+        CString own = shown[static_cast<size_t>(i)];
+        german.MakeLower();
+        own.MakeLower();
+        if ((!german.IsEmpty() && name.Find(german) >= 0) || (!own.IsEmpty() && name.Find(own) >= 0))
+            return i;
+    }
+    return -1;
+}
+
 } // namespace pellix::wordlists

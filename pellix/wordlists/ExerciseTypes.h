@@ -70,6 +70,14 @@ BYTE SpeakDelayForRun(int type, BYTE chosenTenths);
 // The combo entry that shows a stored value: tenths / 10 with one decimal, a blank and the unit.
 CString SpeakDelayText(BYTE tenths, const CString& unit);
 
+// The distractor entries of the pane, by the settings' index (0 the chosen list, 1 pseudo-words,
+// 2 words of other lists), in German (UTF-8); the combo shows them in the interface's language.
+inline constexpr const char* kDistractorTexts[] = {"Gewählte Liste", "Pseudowörter", "natürliche Wörter"};
+// The entry a list folder suggests: the first whose German text or shown text the folder's name
+// holds (folder names are in the content language, the shown texts in the interface's); -1 when
+// none does.
+int DistractorForFolder(const CString& folder, std::span<const CString> shown);
+
 // Colour groups: after a colour change every exercise's settings take both new colours; the types
 // that show no fixation mark of their own colour then take the word's colour for it too, and the
 // moving-word types keep the fixation colour they had.

@@ -379,8 +379,12 @@ void CTreeWortListCtrl::ApplyDefaults()
     if (!GetSafeHwnd())
         return;
     if (m_hHomeworkRoot) {
-        SelectItem(m_hHomeworkRoot);
+        // A task with a single list leaves nothing to choose: that list is ready to start.
+        HTREEITEM only = GetChildItem(m_hHomeworkRoot);
+        if (!only || !IsListItem(only) || GetNextSiblingItem(only))
+            only = nullptr;
         Expand(m_hHomeworkRoot, TVE_EXPAND);
+        SelectItem(only ? only : m_hHomeworkRoot);
         return;
     }
     if (m_hLastList) {

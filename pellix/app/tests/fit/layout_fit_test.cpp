@@ -18,6 +18,7 @@
 #include "craftbay/FragenEditor.h"
 #include "craftbay/Segmentdialog.h"
 #include "outside/diagnose/AufgabenDialog.h"
+#include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/ListDialogs.h"
 #include "pagewell/ExportAudioDataDlg.h"
 #include "pagewell/FragenDialog.h"
@@ -361,6 +362,16 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
     add("task 3", new CAufgabeDialogT3T7(nullptr, nullptr));
     add("task 4", new CAufgabeDialogT4(nullptr, nullptr));
     add("task 8", new CAufgabeDialogT8(nullptr, nullptr));
+    // The word-list exercise window while it waits for an answer, then with its settings bar open.
+    const std::filesystem::path list = m_base / "Tiere.wrdlst";
+    {
+        CWortListeDlg words;
+        for (const char* w : {"Hase", "Igel", "Fuchs"})
+            words.AddWort(w);
+        ASSERT_TRUE(words.OnSaveDocument(CString(list.string().c_str()), FALSE));
+    }
+    auto* exercise = new CDiagnoseFenster(nullptr, "Wortschatz", list.string().c_str(), "", "", "", 0, 1);
+    add("exercise window", exercise).then.emplace_back("settings bar", click(CDiagnoseFenster::IDC_BAR_TOGGLE));
     for (UINT message : {21401u, 61532u}) {
         auto* box = new CMessageBoxDontShow(message, 27033, nullptr, 1);
         box->m_strMessage.Replace("%s", "256");
