@@ -286,14 +286,14 @@ BOOL CDiagnoseFenster::OnInitDialog()
     diagnose::TranslateWindow(this);
     // The caller's title is German like every text of the program: shown in the learner's language.
     if (!m_strTitel.IsEmpty())
-        SetWindowText(Translated(m_strTitel));
+        SetWindowText(pellix::Translated(m_strTitel));
     m_nPositive = GetScancode(1);
     m_nNegative = GetScancode(0);
     // A supervised run waits for the answer keys at every word: the window names them.
     if (m_pAblauf->GetMode() == CDiagnoseAblauf::Supervised) {
-        CString hint = Translated(Str(kIdKeyHint));
-        hint.Replace("%1", Translated(ScanText(m_nPositive)));
-        hint.Replace("%2", Translated(ScanText(m_nNegative)));
+        CString hint = pellix::Translated(Str(kIdKeyHint));
+        hint.Replace("%1", pellix::Translated(ScanText(m_nPositive)));
+        hint.Replace("%2", pellix::Translated(ScanText(m_nNegative)));
         SetDlgItemText(IDC_KEYS, hint);
         if (CWnd* keys = GetDlgItem(IDC_KEYS))
             keys->ShowWindow(SW_SHOW);
@@ -371,7 +371,7 @@ void CDiagnoseFenster::OnTimer(UINT_PTR nIDEvent)
             pellix::TranslateText(format);
             CString result;
             result.Format(format, stat.GetNRight(), stat.GetNEntries());
-            MessageBox(result, Translated(m_strTitel), MB_OK | MB_ICONINFORMATION);
+            MessageBox(result, pellix::Translated(m_strTitel), MB_OK | MB_ICONINFORMATION);
         }
         EndDialog(IDOK);
     }

@@ -496,7 +496,7 @@ bool CDiagnoseView::RefuseForeignTask()
 {
     if (m_nViewMode != 2 || !m_bForeignTask)
         return false;
-    MessageBox(diagnose::Translated(diagnose::Str(diagnose::kIdForeignTask)), Text(kIdsError), MB_OK | MB_ICONERROR);
+    MessageBox(pellix::Translated(diagnose::Str(diagnose::kIdForeignTask)), Text(kIdsError), MB_OK | MB_ICONERROR);
     return true;
 }
 
