@@ -301,6 +301,19 @@ protected:
                                             << ":" << s.str();
     }
 
+    // Under a window manager with PELLIX_TEST_SHOTS naming a folder: the screen as it is now, for
+    // a person to look at the titles and texts the measures cannot judge.
+    void Shot(const std::string& name) const
+    {
+        const char* folder = std::getenv("PELLIX_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const std::string file = std::string(folder) + "/" + Language() + "-" + name + ".png";
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(file));
+    }
+
     QSize m_screen;
 };
 
@@ -416,6 +429,7 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
         InModal([&] {
             shown = true;
             pellix::ui::PumpMessages();
+            Shot(running.name);
             checker.Check(&dialog, running.name);
             for (auto& [change, act] : running.then) {
                 act(dialog);
@@ -453,6 +467,7 @@ TEST_P(LayoutFit, EveryPaneFitsItsTexts)
         view->OnInitialUpdate();
         m_doc->UpdateAllViews(nullptr, 0, nullptr);
         pellix::ui::PumpMessages();
+        Shot(pane);
         checker.Check(view, pane);
     }
     checker.Check(frame->GetSprachSelectorView(), "language strip");
@@ -496,6 +511,7 @@ TEST_P(LayoutFit, DeleteConfirmationFitsItsBox)
         ASSERT_NE(box, nullptr);
         asked = true;
         pellix::ui::PumpMessages();
+        Shot("chapter delete");
         EXPECT_TRUE(box->text().contains(QStringLiteral("Bello"))) << box->text().toStdString();
         checker.CheckCaption(box, "chapter delete");
         box->reject();
