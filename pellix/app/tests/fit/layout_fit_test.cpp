@@ -215,10 +215,12 @@ struct Checker {
         const QString caption = window->windowTitle();
         if (caption.isEmpty())
             return;
+        // A window manager's title font is bold and about a quarter larger than the dialogs'
+        // (openbox's default theme); its bar also holds the window's icon and three buttons.
         QFont font = window->font();
         font.setBold(true);
         constexpr int kIconAndButtons = 100;
-        const int needed = QFontMetrics(font).horizontalAdvance(caption) + kIconAndButtons;
+        const int needed = QFontMetrics(font).horizontalAdvance(caption) * 5 / 4 + kIconAndButtons;
         if (needed > window->width()) {
             std::ostringstream s;
             s << where << ", title \"" << caption.toStdString() << "\": needs " << needed << ", has "
