@@ -111,7 +111,7 @@ DialogTemplate NewKapitelTemplate()
 
 DialogTemplate FragenEditorTemplate()
 {
-    return MakeDialogTemplate(kModalDialogStyle, 280, 160, "Verständnisfragen zum Text erstellen / bearbeiten", {
+    return MakeDialogTemplate(kModalDialogStyle, 280, 160, "Verständnisfragen zum Text", {
         Label("Fragen zu diesem Kapitel:", 7, 7, 180),
         {"LISTBOX", {}, I::kQuestionList, 7, 17, 190, 118, kTab | WS_BORDER | WS_VSCROLL | LBS_NOTIFY},
         Button("Neue Frage erstellen", I::kNewQuestion, 201, 17, 76),
@@ -124,7 +124,7 @@ DialogTemplate FragenEditorTemplate()
 
 DialogTemplate EditFrageTemplate()
 {
-    return MakeDialogTemplate(kModalDialogStyle, 280, 196, "Verständnisfrage zum Text erstellen", {
+    return MakeDialogTemplate(kModalDialogStyle, 280, 196, "Verständnisfrage zum Text", {
         Label("Frage:", 7, 7, 100),
         {"EDIT", {}, I::kQuestionEdit, 7, 17, 266, 26, kMultiEdit},
         Label("Antworten:", 7, 49, 100),

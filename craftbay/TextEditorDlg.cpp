@@ -89,6 +89,9 @@ BOOL CTextEditorDlg::OnInitDialog()
     EnableToolTips(TRUE);
     if (CWnd* resegment = GetDlgItem(I::kResegmentButton))
         resegment->ShowWindow(m_bShowResegment ? SW_SHOW : SW_HIDE);
+    // Only a chapter that exists can be segmented again: the editor then edits it.
+    if (m_bShowResegment)
+        SetWindowText("Lesetext bearbeiten");
     if (app) {
         for (int id : {I::kText, I::kBookTitle, I::kHeading, I::kDescription, I::kQuestionCount})
             app->SetWndNoTranslation(GetDlgItem(id));

@@ -370,9 +370,10 @@ BOOL CPellixDoc::SaveNow()
     if (App().m_nProfileMode == 0)
         return TRUE;
     if (m_strPathName.IsEmpty()) {
-        AfxMessageBox(pellix::FromUtf8("Das Profil wird in dieser Sitzung nicht gespeichert: es kann nichts in den "
-                                       "Papierkorb gelegt werden."),
-                      MB_OK | MB_ICONEXCLAMATION);
+        CString text = pellix::FromUtf8("Das Profil wird in dieser Sitzung nicht gespeichert: es kann nichts in den "
+                                        "Papierkorb gelegt werden.");
+        pellix::TranslateText(text);
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     // The path and the window's title stay as they are.

@@ -385,7 +385,7 @@ TEST_F(DemoInEditorTest, TextEditorComesBackInEnglishWithADemoChapter)
     editor.GetDlgItemText(IDCANCEL, cancel);
     editor.GetDlgItemText(craftbay::ids::kHeading, heading);
     EXPECT_EQ(cancel, "Cancel");
-    EXPECT_EQ(caption, "Create reading text");
+    EXPECT_EQ(caption, "Edit reading text"); // an existing chapter
     EXPECT_EQ(heading, "Der Hund Bello");
     CString text, description;
     editor.GetDlgItemText(craftbay::ids::kText, text);

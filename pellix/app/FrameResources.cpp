@@ -168,46 +168,46 @@ pellix::ui::DialogTemplate OptionsTemplate()
     auto combo = [&](int id, int x, int y, int cx, std::vector<CString> entries) {
         return Item("COMBOBOX", nullptr, id, x, y, cx, 90, kDropList, std::move(entries));
     };
-    return pellix::core::MakeDialogTemplate(kModalDialogStyle, 356, 250, "Optionen", {
+    return pellix::core::MakeDialogTemplate(kModalDialogStyle, 376, 250, "Optionen", {
         check("Meldungen und Warnungen anzeigen", D::IDC_SHOW_MESSAGES, 7, 7, 200),
 
-        Group("Wortlisten-Übungen", 7, 22, 190, 132),
+        Group("Wortlisten-Übungen", 7, 22, 210, 132),
         Label("Zahl der Durchgänge", 14, 36, 110, 9),
-        combo(D::IDC_PASSES, 128, 34, 62, {"10", "20", "30", "40", "50", "60"}),
+        combo(D::IDC_PASSES, 128, 34, 82, {"10", "20", "30", "40", "50", "60"}),
         Label("Pause bis zur Darstellung des Eingabefensters.", 14, 52, 110, 18),
-        combo(D::IDC_INPUT_PAUSE, 128, 52, 62, {"0 s", "0.5 s", "1 s", "1.5 s", "2 s", "3 s"}),
+        combo(D::IDC_INPUT_PAUSE, 128, 52, 82, {"0 s", "0.5 s", "1 s", "1.5 s", "2 s", "3 s"}),
         Label("Darstellungsdauer der Fixationsmarke", 14, 74, 110, 18),
-        combo(D::IDC_FIXATION, 128, 74, 62, {"0.25 s", "0.5 s", "1 s", "1.5 s", "2 s"}),
+        combo(D::IDC_FIXATION, 128, 74, 82, {"0.25 s", "0.5 s", "1 s", "1.5 s", "2 s"}),
         Label("Audio-Kanal für Tonsignale", 14, 96, 110, 9),
-        combo(D::IDC_BEEP_CHANNEL, 128, 94, 62, {Text("PC-Lautsprecher"), Text("Soundkarte")}),
-        Button("Test", D::IDC_BEEP_TEST, 128, 110, 62, 14),
-        check("Einstellungsleiste bei Beginn öffnen", D::IDC_OPEN_EXERCISE_BAR, 14, 128, 176),
-        check("Noch zu wiederholende Wörter speichern", D::IDC_KEEP_WORDS, 14, 140, 176),
+        combo(D::IDC_BEEP_CHANNEL, 128, 94, 82, {Text("PC-Lautsprecher"), Text("Soundkarte")}),
+        Button("Test", D::IDC_BEEP_TEST, 128, 110, 82, 14),
+        check("Einstellungsleiste bei Beginn öffnen", D::IDC_OPEN_EXERCISE_BAR, 14, 128, 196),
+        check("Noch zu wiederholende Wörter speichern", D::IDC_KEEP_WORDS, 14, 140, 196),
 
-        Group("Tastenbelegung für positive Antwort", 7, 158, 190, 30),
-        ReadOnlyEdit(D::IDC_POSITIVE_KEY, 14, 170, 120, 13),
-        Button("Ändern", D::IDC_CHANGE_POSITIVE_KEY, 140, 169, 50, 14),
-        Group("Tastenbelegung für negative Antwort", 7, 192, 190, 30),
-        ReadOnlyEdit(D::IDC_NEGATIVE_KEY, 14, 204, 120, 13),
-        Button("Ändern", D::IDC_CHANGE_NEGATIVE_KEY, 140, 203, 50, 14),
+        Group("Tastenbelegung für positive Antwort", 7, 158, 210, 30),
+        ReadOnlyEdit(D::IDC_POSITIVE_KEY, 14, 170, 140, 13),
+        Button("Ändern", D::IDC_CHANGE_POSITIVE_KEY, 160, 169, 50, 14),
+        Group("Tastenbelegung für negative Antwort", 7, 192, 210, 30),
+        ReadOnlyEdit(D::IDC_NEGATIVE_KEY, 14, 204, 140, 13),
+        Button("Ändern", D::IDC_CHANGE_NEGATIVE_KEY, 160, 203, 50, 14),
 
-        Group("Leseübungen", 204, 22, 145, 40),
-        check("Einstellungsleiste bei Beginn öffnen", D::IDC_OPEN_READING_BAR, 211, 34, 134),
-        check("Autorennachweis anzeigen", D::IDC_SHOW_AUTHOR_NOTE, 211, 46, 134),
-        Group("Schriftart (Font)", 204, 66, 145, 48),
-        ReadOnlyEdit(D::IDC_FONT_TEXT, 211, 78, 131, 13),
-        Button("Ändern", D::IDC_CHANGE_FONT, 292, 95, 50, 14),
-        Group("Sprache", 204, 118, 145, 106), // the note's last line clear of the frame
-        Label("Benutzeroberfläche", 211, 130, 131, 9),
-        combo(D::IDC_LANGUAGE_INTERFACE, 211, 140, 131, {}),
-        Label("Inhalte (Texte, Wortlisten)", 211, 156, 131, 9),
-        combo(D::IDC_LANGUAGE_CONTENT, 211, 166, 131, {}),
+        Group("Leseübungen", 224, 22, 145, 40),
+        check("Einstellungsleiste bei Beginn öffnen", D::IDC_OPEN_READING_BAR, 231, 34, 134),
+        check("Autorennachweis anzeigen", D::IDC_SHOW_AUTHOR_NOTE, 231, 46, 134),
+        Group("Schriftart (Font)", 224, 66, 145, 48),
+        ReadOnlyEdit(D::IDC_FONT_TEXT, 231, 78, 131, 13),
+        Button("Ändern", D::IDC_CHANGE_FONT, 312, 95, 50, 14),
+        Group("Sprache", 224, 118, 145, 106), // the note's last line clear of the frame
+        Label("Benutzeroberfläche", 231, 130, 131, 9),
+        combo(D::IDC_LANGUAGE_INTERFACE, 231, 140, 131, {}),
+        Label("Inhalte (Texte, Wortlisten)", 231, 156, 131, 9),
+        combo(D::IDC_LANGUAGE_CONTENT, 231, 166, 131, {}),
         Label("In der Sprachauswahl  Deutsch (CH)  werden alle ß durch ss ersetzt, um Inhalte bzw. "
               "Benutzeroberfläche an die schweizer Rechtschreibung anzupassen.",
-              211, 182, 131, 39, D::IDC_SWISS_NOTE),
+              231, 182, 131, 39, D::IDC_SWISS_NOTE),
 
-        Item("BUTTON", "OK", IDOK, 240, 229, 50, 14, kDefButton),
-        Button("Abbrechen", IDCANCEL, 299, 229, 50, 14),
+        Item("BUTTON", "OK", IDOK, 260, 229, 50, 14, kDefButton),
+        Button("Abbrechen", IDCANCEL, 319, 229, 50, 14),
     });
 }
 

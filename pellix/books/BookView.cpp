@@ -182,8 +182,9 @@ void CBookView::DeleteChapter()
     if (row < 0) {
         ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsChooseChapter), TranslatedText(kIdsWarning),
                      MB_OK | MB_ICONWARNING);
-    } else if (::MessageBox(GetSafeHwnd(), m_TextList.GetItemText(row, 0), CString(CStringEx(kIdsReallyDeleteChapter)),
-                            MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+    } else if (::MessageBox(GetSafeHwnd(),
+                            m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
+                            TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         CEditorDoc project;
         if (OpenBook(project) && project.SetActiveKapitel(row) && project.GetActiveKapitel()) {
             const CTextContents copy(*project.GetActiveKapitel());

@@ -181,8 +181,8 @@ void CTexteEditView::DeleteBook()
     }
     project.SetActiveBook(static_cast<INT_PTR>(row));
     CBook* book = project.GetActiveBook();
-    if (!book || ::MessageBox(GetSafeHwnd(), book->m_Titel, CString(CStringEx(kIdsReallyDeleteBook)),
-                              MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (!book || ::MessageBox(GetSafeHwnd(), book->m_Titel + "\n\n" + TranslatedText(kIdsReallyDeleteBook),
+                              TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
         return;
     const CBook copy(*book);
     CWinAppEx* app = AfxGetAppEx();

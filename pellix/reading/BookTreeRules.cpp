@@ -155,6 +155,13 @@ CString OfferedSegmentations(const std::vector<int>& difficulties, const CString
         offer(difficulty);
         offer(difficulty + 1);
     }
+    // A texts folder whose list names none of the chapter's levels (or that has no list, as for
+    // a content language without texts) would leave the box saying "offered in:" and nothing:
+    // the chapter's own named levels are what it offers then.
+    if (text.IsEmpty())
+        for (int difficulty : difficulties)
+            if (CString name; names.Lookup(difficulty, name))
+                text += name + "\r\n";
     return text;
 }
 

@@ -94,7 +94,8 @@ CString SegmentationsTag(const CString& iniText);
 CString ReadSegmentationsTag(const CString& textsFolder);
 // The segmentation names a chapter offers: for each difficulty d of its segmentations, the name
 // of d when the tag data holds the decimal text of d, then the same for d + 1; each name ends
-// with "\r\n". Difficulties without a name add nothing.
+// with "\r\n". Difficulties without a name add nothing. When the tag data names none of them,
+// the chapter's own named difficulties are offered.
 CString OfferedSegmentations(const std::vector<int>& difficulties, const CString& tagData,
                              const CMap<int, int, CString, const CString&>& names);
 

@@ -24,7 +24,7 @@ constexpr DWORD kFormStyle = WS_CHILD | DS_CONTROL;
 
 pellix::ui::DialogItem Combo(UINT id, int y, std::vector<CString> entries)
 {
-    return Item("COMBOBOX", nullptr, static_cast<int>(id), 118, y, 110, 120, kDropList, std::move(entries));
+    return Item("COMBOBOX", nullptr, static_cast<int>(id), 118, y, 116, 120, kDropList, std::move(entries));
 }
 
 pellix::ui::DialogItem Label(const char* text, UINT id, int y)

@@ -32,16 +32,16 @@ DialogTemplate DiagnoseTemplate()
     std::vector<CString> delays;
     for (BYTE tenths : pellix::wordlists::kSpeakDelays)
         delays.push_back(pellix::wordlists::SpeakDelayText(tenths, "Sekunden"));
-    constexpr int kLabelX = 216, kLabelW = 102, kFieldX = 320, kFieldW = 84;
-    return MakeDialogTemplate(kFormStyle, 420, 300, nullptr, {
-        Item("STATIC", "Titel", V::IDC_TITLE, 8, 4, 404, 22, kChild | SS_LEFT),
-        Item("SysTabControl32", nullptr, V::IDC_TAB, 4, 30, 412, 266, kChild | WS_TABSTOP),
-        Item("RICHEDIT20A", nullptr, V::IDC_INSTRUCTION, 10, 50, 400, 240,
+    constexpr int kLabelX = 216, kLabelW = 102, kFieldX = 320, kFieldW = 104;
+    return MakeDialogTemplate(kFormStyle, 440, 300, nullptr, {
+        Item("STATIC", "Titel", V::IDC_TITLE, 8, 4, 424, 22, kChild | SS_LEFT),
+        Item("SysTabControl32", nullptr, V::IDC_TAB, 4, 30, 432, 266, kChild | WS_TABSTOP),
+        Item("RICHEDIT20A", nullptr, V::IDC_INSTRUCTION, 10, 50, 420, 240,
              kChild | WS_VSCROLL | WS_BORDER | ES_MULTILINE | ES_READONLY),
         Item("BUTTON", "Wortliste auswählen", V::IDC_TREE_FRAME, 10, 48, 194, 242, kChild | BS_GROUPBOX),
         Item("SysTreeView32", nullptr, V::IDC_TREE, 16, 60, 182, 224,
              kChild | WS_TABSTOP | WS_BORDER | TVS_HASLINES | TVS_HASBUTTONS | TVS_LINESATROOT | TVS_SHOWSELALWAYS),
-        Group("Einstellungen", 210, 48, 200, 162),
+        Group("Einstellungen", 210, 48, 220, 162),
         Label("Übungsmodus", kLabelX, 62, kLabelW, 10, V::IDC_MODE_LABEL),
         Item("COMBOBOX", nullptr, V::IDC_MODE, kFieldX, 60, kFieldW, 80,
              kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, modes),
@@ -60,8 +60,8 @@ DialogTemplate DiagnoseTemplate()
         Label("Sprungweite (Pixel)", kLabelX, 172, kLabelW, 10, V::IDC_JUMP_PX_LABEL),
         Edit(V::IDC_JUMP_PX, kFieldX, 170, 50),
         Button("Farben", V::IDC_COLOURS, kFieldX, 190, 60, 14),
-        Button("Details zur Wortliste", V::IDC_DETAILS, 210, 216, 200, 14),
-        Item("BUTTON", "Jetzt üben", V::IDC_START, 210, 240, 200, 32, kChild | WS_TABSTOP | BS_PUSHBUTTON),
+        Button("Details zur Wortliste", V::IDC_DETAILS, 210, 216, 220, 14),
+        Item("BUTTON", "Jetzt üben", V::IDC_START, 210, 240, 220, 32, kChild | WS_TABSTOP | BS_PUSHBUTTON),
     });
 }
 

@@ -113,8 +113,18 @@ BOOL CWinAppEx::GetSystemInfo(CListCtrl& list)
     facts.codepage = locale ? locale : "";
     facts.ipAddresses = IpAddressesOf(facts.computerName);
 
+    // The rows keep the system's own labels; the list shows them in the interface language,
+    // and of the values only the report's own words (a computer's name is never translated).
+    static const char* const kOwnValues[] = {"Keine Virtualisierung", "Sonstige Virtualisierung", "Installiert",
+                                             "Keine IPAdresse gefunden"};
     int index = 0;
-    for (const auto& [name, value] : pellix::core::SystemReportRows(facts)) {
+    for (auto [name, value] : pellix::core::SystemReportRows(facts)) {
+        Translate(name);
+        for (const char* own : kOwnValues)
+            if (value == own) {
+                Translate(value);
+                break;
+            }
         index = list.InsertItem(index, name);
         list.SetItemText(index, 1, value);
     }

@@ -117,9 +117,11 @@ TEST(BookTreeRules, OfferedSegmentationsBySubstring)
         // "80" is not a substring of "81".
         {{80}, "81", "Silbenweise (Silbenkern)\r\n"},
         {{20, 30}, "20,30,80", "2 Buchstaben\r\n3 Buchstaben\r\n"},
-        // A level without a name and an empty tag offer nothing.
+        // A level without a name offers nothing.
         {{60}, "60", ""},
-        {{80}, "", ""},
+        // A tag naming none of the chapter's levels, or none at all: the chapter's named levels.
+        {{80}, "", "Silbenweise\r\n"},
+        {{20, 60, 100}, "80", "2 Buchstaben\r\n"_cp1252 + "Wörter ohne Limit\r\n"_cp1252},
     };
     for (const Case& c : cases)
         EXPECT_EQ(OfferedSegmentations(c.difficulties, c.tag, names), c.offered) << c.tag;

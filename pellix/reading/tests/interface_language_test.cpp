@@ -1,9 +1,9 @@
 // One interface language: the whole program offscreen, walked as a learner opens it (every node
 // of the tree with its pane, the menus, the options, the print station with Qt's print and
 // preview dialogs, a homework with its panes, the reading pane, the reading window with its bar,
-// the question and reward dialogs and the picture), collecting every text a person can see:
-// window titles, labels and buttons, list, tree, table, tab and combo entries, read-only text
-// fields and tool tips. In English none may be a German text of the translation table whose
+// the question and reward dialogs and the picture, the about box), collecting every text a
+// person can see: window titles, labels and buttons, list, tree, table, tab and combo entries,
+// read-only text fields, tool tips and message boxes. In English none may be a German text of the translation table whose
 // English differs, nor hold a German phrase of it; in German none may be an English text of the
 // table, and Qt's own dialogs speak German too.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
@@ -401,8 +401,17 @@ protected:
             print.exec();
         }
         m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPTIONEN);
+        // The about box with the machine's report (its rows are the system's own labels).
+        m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_APP_ABOUT);
         SelectEveryNode(nullptr);
         CloseDialogsAsTheyShow(false);
+        // A session whose profile is not stored says so when something should go into the bin.
+        {
+            const CString profile = Profile()->m_strPathName;
+            Profile()->m_strPathName.Empty();
+            EXPECT_FALSE(Profile()->SaveNow());
+            Profile()->m_strPathName = profile;
+        }
 
         // The message boxes the walk brought up.
         for (const auto& box : m_messages.shown()) {
@@ -419,7 +428,8 @@ protected:
 
         const std::set<std::string> windows = m_collector.windows();
         for (const char* pane : {"CMainFrame", "CHome", "CLesenRootView", "CLesenView", "CDruckstationView", "CHaHomeView",
-                                 "CListEditorView", "CTrashFormView", "COptionDialog", "QPrintPreviewDialog", "QPrintDialog"})
+                                 "CListEditorView", "CTrashFormView", "COptionDialog", "CAboutDlg", "QPrintPreviewDialog",
+                                 "QPrintDialog"})
             EXPECT_TRUE(windows.count(pane)) << pane << " was not walked";
     }
 

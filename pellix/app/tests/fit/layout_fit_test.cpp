@@ -7,7 +7,8 @@
 // run as the program runs them and measured once shown, and again after a click that changes
 // their texts. A pane is made in the real main window, as the tree's view switch makes it. Each
 // static text, button, check box and group box is measured with its own font: its text, wrapped
-// where the control wraps, must lie inside it, and a control inside a group box clear of its frame.
+// where the control wraps, must lie inside it, and a control inside a group box clear of its frame;
+// a drop list's entries fit beside its arrow, and a dialog's title fits its title bar.
 #include "../FrameTestSupport.h"
 
 #include "core/classes/app/Languages.h"
@@ -27,21 +28,27 @@
 #include "pellix/app/AboutDlg.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/OptionDialog.h"
+#include "pellix/books/BookView.h"
 #include "pellix/dialogs/ShowPictureDialog.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/FormView.h"
+#include "platform/ui/QtSink.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ui.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QGroupBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QWidget>
 
 #include <algorithm>
@@ -145,7 +152,7 @@ struct Checker {
         CString text;
         c->GetWindowText(text);
         QWidget* widget = c->GetWidget();
-        if (text.IsEmpty() || !widget)
+        if (!widget || (text.IsEmpty() && !qobject_cast<QComboBox*>(widget)))
             return std::nullopt;
         const DWORD style = c->GetStyle();
         const QFontMetrics fm(widget->font());
@@ -156,6 +163,19 @@ struct Checker {
             if ((style & SS_TYPEMASK) > SS_RIGHT)
                 return std::nullopt;
             return TextSize(widget->font(), Shown(text, true), w);
+        }
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && !combo->isEditable()) {
+            // A drop list shows its chosen entry whole beside the arrow: every entry must fit.
+            int widest = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                widest = std::max(widest, combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+            if (widest == 0)
+                return std::nullopt;
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QSize room = combo->style()->sizeFromContents(QStyle::CT_ComboBox, &option,
+                                                                QSize(widest, fm.height()), combo);
+            return QSize(room.width(), 0);
         }
         if (!dynamic_cast<CButton*>(c))
             return std::nullopt;
@@ -189,6 +209,27 @@ struct Checker {
     {
         return qobject_cast<QGroupBox*>(c->GetWidget()) || dynamic_cast<CTabCtrl*>(c);
     }
+
+    // A window manager cuts a title its bar cannot hold beside the window's icon and buttons.
+    void CheckCaption(QWidget* window, const std::string& where)
+    {
+        const QString caption = window->windowTitle();
+        if (caption.isEmpty())
+            return;
+        // A window manager's title font is bold and about a quarter larger than the dialogs'
+        // (openbox's default theme); its bar also holds the window's icon and three buttons.
+        QFont font = window->font();
+        font.setBold(true);
+        constexpr int kIconAndButtons = 100;
+        const int needed = QFontMetrics(font).horizontalAdvance(caption) * 5 / 4 + kIconAndButtons;
+        if (needed > window->width()) {
+            std::ostringstream s;
+            s << where << ", title \"" << caption.toStdString() << "\": needs " << needed << ", has "
+              << window->width();
+            faults.push_back(s.str());
+        }
+    }
+    void CheckCaption(CWnd* window, const std::string& where) { CheckCaption(window->GetWidget(), where); }
 
     // The children of parent: texts that do not fit, controls outside it, controls on others.
     void Check(CWnd* parent, const std::string& where)
@@ -263,6 +304,19 @@ protected:
                                             << ":" << s.str();
     }
 
+    // Under a window manager with PELLIX_TEST_SHOTS naming a folder: the screen as it is now, for
+    // a person to look at the titles and texts the measures cannot judge.
+    void Shot(const std::string& name) const
+    {
+        const char* folder = std::getenv("PELLIX_TEST_SHOTS");
+        if (!folder || !*folder)
+            return;
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        const std::string file = std::string(folder) + "/" + Language() + "-" + name + ".png";
+        QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(file));
+    }
+
     QSize m_screen;
 };
 
@@ -282,6 +336,8 @@ TEST_P(LayoutFit, EveryDialogTemplateFitsItsTexts)
             ASSERT_TRUE(dialog.CreateIndirect(t, nullptr)) << id;
             m_app->Translate(&dialog);
             checker.Check(&dialog, "dialog " + std::to_string(id));
+            if ((found->style & WS_CAPTION) == WS_CAPTION && !(found->style & WS_CHILD))
+                checker.CheckCaption(&dialog, "dialog " + std::to_string(id));
             dialog.DestroyWindow();
         }
     }
@@ -386,6 +442,7 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
         InModal([&] {
             shown = true;
             pellix::ui::PumpMessages();
+            Shot(running.name);
             checker.Check(&dialog, running.name);
             for (auto& [change, act] : running.then) {
                 act(dialog);
@@ -423,9 +480,60 @@ TEST_P(LayoutFit, EveryPaneFitsItsTexts)
         view->OnInitialUpdate();
         m_doc->UpdateAllViews(nullptr, 0, nullptr);
         pellix::ui::PumpMessages();
+        Shot(pane);
         checker.Check(view, pane);
     }
     checker.Check(frame->GetSprachSelectorView(), "language strip");
+    Report(checker);
+    frame->DestroyWindow();
+    m_app->m_pMainWnd = nullptr;
+}
+
+// A delete's question, shown by the toolkit's message box: the box is as wide as its text, so a
+// question in the title would be cut by the window manager.
+TEST_P(LayoutFit, DeleteConfirmationFitsItsBox)
+{
+    auto* frame = new CMainFrame; // deletes itself with its window
+    CCreateContext context;
+    context.m_pCurrentDoc = m_doc.get();
+    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
+    m_app->m_pMainWnd = frame;
+    frame->ShowWindow(SW_SHOW);
+    frame->m_wndSplitter.DeleteView(0, 1);
+    ASSERT_TRUE(frame->m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CBookView), CSize(100, 100), &context));
+    frame->m_wndSplitter.RecalcLayout();
+    auto* view = dynamic_cast<CBookView*>(frame->m_wndSplitter.GetPane(0, 1));
+    ASSERT_NE(view, nullptr);
+    static_cast<CView*>(view)->OnInitialUpdate();
+    pellix::ui::PumpMessages();
+    CListCtrl& chapters = view->m_TextList;
+    if (chapters.GetHeaderCtrl() && chapters.GetHeaderCtrl()->GetItemCount() == 0)
+        chapters.InsertColumn(0, "Kapitel", LVCFMT_LEFT, 200);
+    chapters.InsertItem(0, "Bello");
+    chapters.SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    chapters.SetSelectionMark(0);
+    view->UpdateButtons();
+
+    pellix::ui::QtMessageSink boxes;
+    pellix::ScopedMessageSink shownBoxes(&boxes);
+    Checker checker;
+    bool asked = false;
+    HangBreaker breaker;
+    InModal([&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        asked = true;
+        pellix::ui::PumpMessages();
+        Shot("chapter delete");
+        EXPECT_TRUE(box->text().contains(QStringLiteral("Bello"))) << box->text().toStdString();
+        checker.CheckCaption(box, "chapter delete");
+        box->reject();
+    });
+    auto* remove = qobject_cast<QAbstractButton*>(view->GetDlgItem(CBookView::kDeleteChapter)->GetWidget());
+    ASSERT_NE(remove, nullptr);
+    ASSERT_TRUE(remove->isEnabled());
+    remove->click();
+    EXPECT_TRUE(asked);
     Report(checker);
     frame->DestroyWindow();
     m_app->m_pMainWnd = nullptr;
