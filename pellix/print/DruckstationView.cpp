@@ -648,6 +648,8 @@ BOOL CDruckstationView::OnPreparePrinting(CPrintInfo* pInfo)
         return FALSE;
     }
     m_nPrintPoints = doc->m_nFontSize / 10;
+    // The job goes by the chapter's name, which a print to file is proposed under.
+    pInfo->m_strDocName = m_strChapterTitle;
     return DoPreparePrinting(pInfo);
 }
 

@@ -636,3 +636,38 @@ TEST_F(PrintStationTest, PrintFromThePreviewGivesThePagesPrintedDirectly)
         EXPECT_EQ(print_pdf::DifferentPixels(want[i], got[i], 48), 0);
     }
 }
+
+// A print to file is proposed under the chapter's name: in the documents folder the first
+// time, then in the folder the last print to file went to.
+TEST_F(PrintStationTest, PrintToFileProposesTheChapterInTheLastFolderUsed)
+{
+    // The documents folder as the desktop names it, under this test's folder.
+    const fs::path config = m_dir / "config", documents = m_dir / "Dokumente", other = m_dir / "Arbeitsblätter";
+    fs::create_directories(config);
+    fs::create_directories(documents);
+    fs::create_directories(other);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", config.string().c_str(), 1);
+
+    WriteBook({Chapter{"Beim Bäcker", 40}});
+    Open();
+    SelectChapter(0);
+    const CString empty; // the proposal taken as it is
+    m_dialogs.printAnswers = {empty, Native(other / "eigener Name.pdf"), empty};
+    for (int i = 0; i < 3; ++i)
+        m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+
+    ASSERT_EQ(m_dialogs.printProposals.size(), 3u);
+    EXPECT_EQ(m_dialogs.printProposals[0], Native(documents / "Beim Bäcker.pdf"));
+    EXPECT_EQ(m_dialogs.printProposals[1], Native(documents / "Beim Bäcker.pdf"));
+    EXPECT_EQ(m_dialogs.printProposals[2], Native(other / "Beim Bäcker.pdf"));
+    EXPECT_TRUE(fs::exists(documents / "Beim Bäcker.pdf"));
+    EXPECT_TRUE(fs::exists(other / "eigener Name.pdf"));
+    EXPECT_TRUE(fs::exists(other / "Beim Bäcker.pdf"));
+}
