@@ -431,7 +431,7 @@ int CDruckstationView::LayoutWords(CRect rect, CDC* pDC)
     if (!sample)
         m_rectLaidOut = rect;
     return pellix::print::LayoutWords(m_pWords, m_nWords, rect, pDC, m_device, m_nLayoutFlags,
-                                      sample ? 1.0 : m_dLineSpacing);
+                                      sample ? 1.0 : m_dLineSpacing, m_nDrawFlags);
 }
 
 CPen* CDruckstationView::CreateArcPen(CDC* pDC)
