@@ -227,10 +227,9 @@ int CAbstractTextPrint::InitPrintUebungPaging(CRect area, CDC* pDC)
     m_device.Bind(pDC);
     CWortPrint probe{CWort(CString("Ag"))};
     CRect probeRect(area.TopLeft(), CSize(1, 1));
-    int h = probe.Draw(dev, pDC, probeRect, m_nLayoutFlags, 7, 0, nullptr, nullptr, nullptr, nullptr, 0, 0).cy;
-    if (m_nLineSpacing > 1)
-        h *= m_nLineSpacing;
-    h = std::max(h, 1);
+    const int text = probe.Draw(dev, pDC, probeRect, m_nLayoutFlags, 7, 0, nullptr, nullptr, nullptr, nullptr, 0, 0).cy;
+    const bool arcs = !m_bScreen && (m_nLayoutFlags & 1) && (m_nPrintDrawingFlags & 2);
+    const int h = std::max(static_cast<int>(CWortPrint::LinePitch(text, m_nLineSpacing, arcs)), 1);
     const int lines = std::max(1, area.Height() / h);
     const double pitch = static_cast<double>(area.Height()) / lines;
 

@@ -1,5 +1,6 @@
 #include "pagewell/WortPrint.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -195,6 +196,7 @@ CSize CWortPrint::Draw(CWortPrintDevice& dev, CDC* pDC, CRect& rect, DWORD layou
     const int yT = top + e / 2 + e / 10;
     const int yB = top + e + e / 5;
     const int middle = yT + (yB - yT) / 2;
+    const ArcBand arcs = ArcsBelow(top, e);
     const int blank = segmentSpace ? dev.MeasureText(pDC, " ").cx : 0;
     auto cursorColour = [&](int k, COLORREF grey) {
         return (drawingFlags & 4) ? grey : (cursorColours ? cursorColours[k] : 0);
@@ -279,18 +281,18 @@ CSize CWortPrint::Draw(CWortPrintDevice& dev, CDC* pDC, CRect& rect, DWORD layou
                 frame.left -= GetIsMemberOfPresegmentBlock(start - 1) ? 1 : 2;
                 frame.top -= 2;
                 frame.right += GetIsMemberOfPresegmentBlock(i + 1) ? 1 : 2;
-                frame.bottom = ((drawingFlags & 2) ? yB : frame.bottom) + 2;
+                frame.bottom = ((drawingFlags & 2) ? arcs.bottom : frame.bottom) + 2;
                 dev.Frame(pDC, frame, kBlack);
             }
         }
 
         if (segmentDisplay) {
             if (drawingFlags & 2) {
-                int bottom = yB;
+                int bottom = arcs.bottom;
                 if ((drawingFlags & 0x40) && GetIsMemberOfPresegmentBlock(i))
-                    bottom -= (yB - yT) / 5;
+                    bottom -= (arcs.bottom - arcs.top) / 5;
                 if (usePen((alternate && *alternate) ? pens[1] : pens[0]))
-                    dev.Arc(pDC, CRect(x, yT, xr, bottom), CPoint(x, middle), CPoint(xr, middle));
+                    dev.Arc(pDC, CRect(x, arcs.top, xr, bottom), CPoint(x, arcs.middle), CPoint(xr, arcs.middle));
             } else {
                 const DWORD flags = ph.m_dwDrawFlags;
                 if ((flags & 0x10) && usePen(pens[0]))
@@ -330,6 +332,26 @@ CSize CWortPrint::Draw(CWortPrintDevice& dev, CDC* pDC, CRect& rect, DWORD layou
         dev.SelectPen(pDC, oldPen);
     dev.SetBkMode(pDC, oldBkMode);
     return result;
+}
+
+CWortPrint::ArcBand CWortPrint::ArcsBelow(int top, int e)
+{
+    // As deep as ever, but hung a tenth of the text's height below its descent: the pen (a
+    // twelfth of it wide) then stays clear of the descenders.
+    const int depth = (e + e / 5) - (e / 2 + e / 10);
+    const int middle = top + e + e / 10;
+    return ArcBand{middle - depth / 2, middle, middle - depth / 2 + depth};
+}
+
+double CWortPrint::LinePitch(int e, double spacing, bool arcs)
+{
+    const double pitch = e * (spacing > 1 ? spacing : 1.0);
+    if (!arcs)
+        return pitch;
+    const ArcBand band = ArcsBelow(0, e);
+    // The lowest ink of the arc lies half a pen below its band; the same gap again keeps the
+    // next line's umlaut dots, which reach up to the font's ascent, off it.
+    return std::max(pitch, static_cast<double>(band.bottom + e / 10));
 }
 
 void CWortPrint::SetPhonemDrawFlags(DWORD segment, DWORD flags)

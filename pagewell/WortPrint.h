@@ -48,6 +48,18 @@ public:
     int GetIsActivePrePhonem(int segment, int active) const;
 
     void SetShowSatzzeichenMode(int mode);
+
+    // The syllable arcs under a line of text e high whose top is at top: the lower half of an
+    // ellipse from top to bottom, its ends at middle. They hang below the font's descent with a
+    // gap, so descenders do not cross them.
+    struct ArcBand {
+        int top, middle, bottom;
+    };
+    static ArcBand ArcsBelow(int top, int e);
+    // The pitch of lines of text e high at the spacing (below 1 counts as 1). With arcs a line
+    // is never less than its text and its arcs with a gap below, so the next line's ascenders
+    // and umlaut dots stay clear of them.
+    static double LinePitch(int e, double spacing, bool arcs);
     void SetTextColor(CDC* pDC, COLORREF color);
 
     CPoint m_ptPos;

@@ -149,6 +149,37 @@ TEST_F(FixedLayout, HotSpotsForEveryWordIncludingTheLast)
     }
 }
 
+// Printed syllable arcs hang below the text (e = 20: to 28, the pen's ink a little lower), so
+// a line with arcs takes 30 even at single spacing; the review's marks and the screen's lines
+// keep the text's 20.
+TEST_F(FixedLayout, PrintedArcsGetTheirRoomBelowEachLine)
+{
+    struct Case {
+        const char* what;
+        int screen, marks, bogen, spacing;
+        int pitch;
+    } cases[] = {{"print with arcs", 0, 1, 1, 1, 30}, {"print with marks", 0, 1, 0, 1, 20},
+                 {"screen", 1, 0, 0, 1, 20},          {"arcs at double spacing", 0, 1, 1, 2, 40}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixedDevice dev;
+        CAbstractTextPrint local;
+        local.SetWortPrintDevice(&dev);
+        Words words(6, {"Zei|le", "\r\n"});
+        ASSERT_EQ(GiveText(local, words, PlainProps()), 1);
+        local.m_bScreen = c.screen;
+        local.m_bSegmentMarks = c.marks;
+        local.m_bBogen = c.bogen;
+        local.m_nLineSpacing = c.spacing;
+        local.MakePrintFlags();
+        local.InitPrintUebungPaging(CRect(10, 10, 210, 10 + 4 * c.pitch), nullptr);
+        EXPECT_EQ(local.GetNVisibleLines(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(local.m_pWortPrint[i].m_ptPos, CPoint(10, 10 + i * c.pitch)) << i;
+        EXPECT_EQ(local.m_pWortPrint[4].m_nPage, 2);
+    }
+}
+
 TEST_F(FixedLayout, DisplayStyleByteAndMarginsKeepTheirOwnStorage)
 {
     struct Case {

@@ -160,10 +160,11 @@ TEST(WortPrintDraw, ArcsAreTheLowerHalfUnderEachSegmentWithAlternatingPens)
     const auto arcs = dev.Of("arc");
     ASSERT_EQ(arcs.size(), 3u);
     const int lefts[] = {10, 30, 50}, rights[] = {30, 50, 60};
+    // Hung two pixels (a tenth of e) below the text's 20, as deep as the mark band.
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(arcs[i].rect, CRect(lefts[i], 112, rights[i], 124));
-        EXPECT_EQ(arcs[i].start, CPoint(lefts[i], 118));
-        EXPECT_EQ(arcs[i].end, CPoint(rights[i], 118));
+        EXPECT_EQ(arcs[i].rect, CRect(lefts[i], 116, rights[i], 128));
+        EXPECT_EQ(arcs[i].start, CPoint(lefts[i], 122));
+        EXPECT_EQ(arcs[i].end, CPoint(rights[i], 122));
     }
     EXPECT_EQ(arcs[0].pen, arcs[2].pen);
     EXPECT_NE(arcs[0].pen, arcs[1].pen);
@@ -395,8 +396,8 @@ TEST_F(RealFont, PresegmentFrameAndArcOnTheRaster)
     moon.Draw(&dc, below, 1, 3, 2 | 4, nullptr, nullptr, nullptr, nullptr, -1, 0);
     dc.SelectObject(oldPen);
     const int left = 100, right = 100 + dc.GetTextExtent("Mond").cx;
-    const int yT = 100 + e / 2 + e / 10, yB = 100 + e + e / 5;
-    const int middle = yT + (yB - yT) / 2;
+    const CWortPrint::ArcBand band = CWortPrint::ArcsBelow(100, e);
+    const int yT = band.top, yB = band.bottom, middle = band.middle;
     auto darkNear = [&](int x, int y) {
         for (int dx = -1; dx <= 1; ++dx)
             for (int dy = -1; dy <= 1; ++dy)

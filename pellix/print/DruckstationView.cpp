@@ -431,7 +431,7 @@ int CDruckstationView::LayoutWords(CRect rect, CDC* pDC)
     if (!sample)
         m_rectLaidOut = rect;
     return pellix::print::LayoutWords(m_pWords, m_nWords, rect, pDC, m_device, m_nLayoutFlags,
-                                      sample ? 1.0 : m_dLineSpacing);
+                                      sample ? 1.0 : m_dLineSpacing, m_nDrawFlags);
 }
 
 CPen* CDruckstationView::CreateArcPen(CDC* pDC)
@@ -648,6 +648,8 @@ BOOL CDruckstationView::OnPreparePrinting(CPrintInfo* pInfo)
         return FALSE;
     }
     m_nPrintPoints = doc->m_nFontSize / 10;
+    // The job goes by the chapter's name, which a print to file is proposed under.
+    pInfo->m_strDocName = m_strChapterTitle;
     return DoPreparePrinting(pInfo);
 }
 

@@ -164,12 +164,13 @@ int ScaleUnits(double scale, int units)
 }
 
 int LayoutWords(CWortPrint* words, int count, const CRect& rect, CDC* pDC, CWortPrintDevice& device,
-                DWORD layoutFlags, double spacing)
+                DWORD layoutFlags, double spacing, DWORD drawingFlags)
 {
     CWortPrint probe{CWort(CString("Ag"))};
     CRect probeRect(rect.TopLeft(), CSize(1, 1));
     const int h = probe.Draw(device, pDC, probeRect, layoutFlags, 7, 0, nullptr, nullptr, nullptr, nullptr, 0, 0).cy;
-    const double lineHeight = spacing > 1 ? h * spacing : static_cast<double>(h);
+    const bool arcs = (layoutFlags & 1) && (drawingFlags & 2);
+    const double lineHeight = CWortPrint::LinePitch(h, spacing, arcs);
     // A line taller than the area still gets a page of its own: at least one line a page.
     const int lines = lineHeight > 0 ? std::max(1, static_cast<int>(std::floor(rect.Height() / lineHeight))) : 1;
     const double pitch = static_cast<double>(rect.Height()) / lines;

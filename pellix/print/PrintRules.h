@@ -81,10 +81,11 @@ PageMetrics ComputePageMetrics(const CRect& printable, int orientation);
 int ScaleUnits(double scale, int units);
 
 // Lays the words out on pages of rect: each word gets m_nPage, m_nLine and m_ptPos. Lines per
-// page from the height of "Ag" times the spacing (at least one line a page). Returns the page
+// page from the height of "Ag" times the spacing, with syllable arcs (drawingFlags 2) at least
+// the text and its arcs (at least one line a page). Returns the page
 // count; 1 for no words (a page with header and footer only).
 int LayoutWords(CWortPrint* words, int count, const CRect& rect, CDC* pDC, CWortPrintDevice& device,
-                DWORD layoutFlags, double spacing);
+                DWORD layoutFlags, double spacing, DWORD drawingFlags = 0);
 
 // The largest point size from start down to 1 at which widthAt(points) < available; 0 when even
 // 1 point does not fit.

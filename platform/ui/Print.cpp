@@ -8,8 +8,13 @@
 #include "platform/ui/WinApp.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/WndPrivate_p.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPageLayout>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -27,6 +32,7 @@ INT_PTR CPrintDialog::DoModal()
 {
     if (!pellix::ui::GetDialogSink().PrintDialog(m_pParent ? m_pParent->m_hWnd : nullptr, m_printer.get()))
         return IDCANCEL;
+    pellix::ui::RememberPrintFolder(*m_printer);
     m_devMode.dmOrientation = m_printer->pageLayout().orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
     m_devMode.dmCopies = static_cast<short>(m_printer->copyCount());
     return IDOK;
@@ -48,6 +54,9 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo)
 {
     if (!pInfo)
         return FALSE;
+    // Named before any dialog: the preview's own print dialog proposes the file by it too.
+    const CString name = !pInfo->m_strDocName.IsEmpty() ? pInfo->m_strDocName : CString(AfxGetAppName() ? AfxGetAppName() : "");
+    pInfo->m_pPD->Printer()->setDocName(QString::fromStdString(pellix::Cp1252ToUtf8(name.View())));
     if (pInfo->m_bDirect || pInfo->m_bPreview)
         return TRUE;
     pInfo->m_pPD->m_pParent = this;
@@ -120,16 +129,96 @@ void CView::OnFilePrint()
 
 namespace pellix::ui {
 
+namespace {
+
+constexpr const char* kPrintKey = "Print";
+constexpr const char* kFolderValue = "Folder";
+
+// Under the program's per-user key; a program without a registry key keeps it under its name.
+CString PrintKeyPath()
+{
+    CWinApp* app = AfxGetApp();
+    CString base = app ? app->GetAppRegistryKeyPath() : CString();
+    if (base.IsEmpty())
+        base = CString("SOFTWARE\\") + (AfxGetAppName() ? AfxGetAppName() : "Pellix");
+    return base + "\\" + kPrintKey;
+}
+
+QString RememberedFolder()
+{
+    CRegKey key;
+    if (key.Open(HKEY_CURRENT_USER, PrintKeyPath(), KEY_READ) != ERROR_SUCCESS)
+        return {};
+    char buffer[4096];
+    ULONG chars = sizeof(buffer);
+    if (key.QueryStringValue(kFolderValue, buffer, &chars) != ERROR_SUCCESS)
+        return {};
+    return QString::fromStdString(pellix::Cp1252ToUtf8(buffer));
+}
+
+// A name as a file name: no folder separator, no control characters, no leading dots (which
+// would hide the file); everything else, umlauts too, stays.
+QString FileNameOf(const QString& name)
+{
+    QString out;
+    for (QChar c : name) {
+        if (c == u'/' || c == u'\\')
+            out += u'-';
+        else if (c.category() != QChar::Other_Control)
+            out += c;
+    }
+    out = out.trimmed();
+    while (out.startsWith(u'.'))
+        out.remove(0, 1);
+    return out.trimmed();
+}
+
+} // namespace
+
+QString ProposedPrintFile(const QPrinter& printer)
+{
+    QString folder = RememberedFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QString::fromStdString(pellix::paths::DocumentsDir());
+    if (!QFileInfo(folder).isDir())
+        folder = QString::fromStdString(pellix::paths::HomeDir());
+    QString name = FileNameOf(printer.docName());
+    if (name.isEmpty())
+        name = QStringLiteral("print");
+    return QDir(folder).filePath(name + QStringLiteral(".pdf"));
+}
+
+void RememberPrintFolder(const QPrinter& printer)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty())
+        return;
+    const QString folder = QFileInfo(printer.outputFileName()).absolutePath();
+    CRegKey key;
+    if (key.Create(HKEY_CURRENT_USER, PrintKeyPath()) != ERROR_SUCCESS)
+        return;
+    key.SetStringValue(kFolderValue, pellix::Utf8ToCp1252(folder.toStdString()).c_str());
+}
+
 bool QtDialogSink::PrintDialog(HWND hOwner, QPrinter* printer)
 {
     CWnd* w = CWnd::FromHandle(hOwner);
     QPrintDialog dlg(printer, w ? w->GetWidget() : nullptr);
+    ProposeFileIn(dlg, *printer);
     return dlg.exec() == QDialog::Accepted;
+}
+
+void ProposeFileIn(QPrintDialog& dialog, const QPrinter& printer)
+{
+    // Qt proposes "print.pdf" in the home folder; its file field is the one named "filename".
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(ProposedPrintFile(printer));
 }
 
 bool ScriptedDialogSink::PrintDialog(HWND, QPrinter* printer)
 {
     ++printRequests;
+    const QString proposed = ProposedPrintFile(*printer);
+    printProposals.push_back(CString(pellix::Utf8ToCp1252(proposed.toStdString())));
     if (printAnswers.empty())
         return false;
     auto a = printAnswers.front();
@@ -137,7 +226,7 @@ bool ScriptedDialogSink::PrintDialog(HWND, QPrinter* printer)
     if (!a)
         return false;
     printer->setOutputFormat(QPrinter::PdfFormat);
-    printer->setOutputFileName(QString::fromStdString(pellix::ToNativePath(*a)));
+    printer->setOutputFileName(a->IsEmpty() ? proposed : QString::fromStdString(pellix::ToNativePath(*a)));
     return true;
 }
 

@@ -6,7 +6,9 @@
 
 #include <memory>
 
+class QPrintDialog;
 class QPrinter;
+class QString;
 
 #define PD_RETURNDC 0x00000100u
 #define PD_NOSELECTION 0x00000004u
@@ -43,6 +45,9 @@ struct CPrintInfo {
     LPVOID m_lpUserData = nullptr;
     CRect m_rectDraw;
     CString m_strPageDesc;
+    // The job's name: the printer's document name and the name a print to file is proposed
+    // under; empty: the document's title.
+    CString m_strDocName;
 
     void SetMinPage(UINT nMinPage) { m_nMinPage = nMinPage; }
     // 0xFFFF: not known yet (the loop runs until OnPrepareDC clears m_bContinuePrinting).
@@ -56,3 +61,13 @@ private:
     UINT m_nMinPage = 1;
     UINT m_nMaxPage = 0xFFFF;
 };
+
+namespace pellix::ui {
+// Where a print to file is proposed to go: the job's document name, made a file name, with
+// ".pdf" in the folder of the last print to file (the documents folder the first time).
+QString ProposedPrintFile(const QPrinter& printer);
+// After a printer was chosen: a print to file makes its folder the next proposal's (per user).
+void RememberPrintFolder(const QPrinter& printer);
+// Puts the proposal into a print dialog's file field (Qt's own proposal is "print.pdf" at home).
+void ProposeFileIn(QPrintDialog& dialog, const QPrinter& printer);
+} // namespace pellix::ui

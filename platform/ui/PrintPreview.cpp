@@ -4,6 +4,8 @@
 #include "platform/ui/Print.h"
 #include "platform/ui/WndPrivate_p.h"
 
+#include <QChildEvent>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -12,9 +14,28 @@
 namespace pellix::ui {
 namespace {
 
+// The preview makes its print dialog itself when its print button is pressed: the file that
+// dialog proposes is put in once the dialog is made and polished for showing.
+class ProposeInPrintDialog : public QObject {
+public:
+    explicit ProposeInPrintDialog(const QPrinter& printer) : m_printer(printer) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished)
+            if (auto* dialog = qobject_cast<QPrintDialog*>(static_cast<QChildEvent*>(event)->child()))
+                ProposeFileIn(*dialog, m_printer);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    const QPrinter& m_printer;
+};
+
 void RunDialog(QWidget* owner, QPrinter* printer, const std::function<void(QPrinter*)>& paint)
 {
     QPrintPreviewDialog dlg(printer, owner);
+    ProposeInPrintDialog propose(*printer);
+    dlg.installEventFilter(&propose);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&paint](QPrinter* p) { paint(p); });
     dlg.exec();
 }
@@ -51,4 +72,5 @@ void CView::OnFilePrintPreview()
         runner(GetWidget(), info.m_pPD->Printer(), paint);
     else
         pellix::ui::RunDialog(GetWidget(), info.m_pPD->Printer(), paint);
+    pellix::ui::RememberPrintFolder(*info.m_pPD->Printer());
 }

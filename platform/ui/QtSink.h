@@ -72,9 +72,11 @@ public:
     std::deque<std::optional<COLORREF>> colorAnswers;
     std::deque<std::optional<LOGFONTA>> fontAnswers;
     std::deque<std::optional<CString>> folderAnswers;
-    // A print answer is the PDF file to print into (nothing: cancelled).
+    // A print answer is the PDF file to print into (an empty one: the file proposed; nothing:
+    // cancelled). Each request's proposed file is kept.
     std::deque<std::optional<CString>> printAnswers;
     int printRequests = 0;
+    std::vector<CString> printProposals;
     std::vector<FileDialogRequest> fileRequests;
     int colorRequests = 0;
     // The custom colours each colour request brought (all 0 when it brought none) and, per

@@ -636,3 +636,95 @@ TEST_F(PrintStationTest, PrintFromThePreviewGivesThePagesPrintedDirectly)
         EXPECT_EQ(print_pdf::DifferentPixels(want[i], got[i], 48), 0);
     }
 }
+
+// A print to file is proposed under the chapter's name: in the documents folder the first
+// time, then in the folder the last print to file went to.
+TEST_F(PrintStationTest, PrintToFileProposesTheChapterInTheLastFolderUsed)
+{
+    // The documents folder as the desktop names it, under this test's folder.
+    const fs::path config = m_dir / "config", documents = m_dir / "Dokumente", other = m_dir / "Arbeitsblätter";
+    fs::create_directories(config);
+    fs::create_directories(documents);
+    fs::create_directories(other);
+    std::ofstream(config / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << documents.string() << "\"\n";
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string keptConfig = oldConfig ? oldConfig : "";
+    setenv("XDG_CONFIG_HOME", config.string().c_str(), 1);
+
+    WriteBook({Chapter{"Beim Bäcker", 40}});
+    Open();
+    SelectChapter(0);
+    const CString empty; // the proposal taken as it is
+    m_dialogs.printAnswers = {empty, Native(other / "eigener Name.pdf"), empty};
+    for (int i = 0; i < 3; ++i)
+        m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    if (oldConfig)
+        setenv("XDG_CONFIG_HOME", keptConfig.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
+
+    ASSERT_EQ(m_dialogs.printProposals.size(), 3u);
+    EXPECT_EQ(m_dialogs.printProposals[0], Native(documents / "Beim Bäcker.pdf"));
+    EXPECT_EQ(m_dialogs.printProposals[1], Native(documents / "Beim Bäcker.pdf"));
+    EXPECT_EQ(m_dialogs.printProposals[2], Native(other / "Beim Bäcker.pdf"));
+    EXPECT_TRUE(fs::exists(documents / "Beim Bäcker.pdf"));
+    EXPECT_TRUE(fs::exists(other / "eigener Name.pdf"));
+    EXPECT_TRUE(fs::exists(other / "Beim Bäcker.pdf"));
+}
+
+// At line spacing 1.0 the syllable arcs stay clear of the letters: of the descenders above them
+// and of the capitals' umlaut dots and the ascenders of the next line. Letters print black and
+// arcs in colour, so the page's pixels tell which is which.
+TEST_F(PrintStationTest, ArcsKeepClearOfTheLettersAtSingleSpacing)
+{
+    if (!print_pdf::HasTools())
+        GTEST_SKIP() << "poppler-utils missing";
+    WriteBook({Chapter{"Äpfel", 1}});
+    {
+        // Words with descenders, capital umlauts and ascenders, line after line.
+        std::string words;
+        for (int i = 0; i < 40; ++i)
+            words += "Äp|fel Ö|li|ge gpy Ü|ber|gang hol|pe|rig ";
+        CLesenbase text;
+        text.SetText(CString(pellix::FromUtf8(words)));
+        ASSERT_EQ(text.Save(Native(m_dir / "Texte" / "Bello" / "8B" / "Äpfel.qby")), 0);
+    }
+    m_doc->m_strPrintLineSpacing = "1.0";
+    m_doc->m_bPrintArcs = m_doc->m_bPrintColouredArcs = 1;
+    m_doc->m_nPrintColour1 = static_cast<int>(RGB(0xFF, 0, 0));
+    m_doc->m_nPrintColour2 = static_cast<int>(RGB(0, 0, 0xFF));
+    Open();
+    SelectChapter(0);
+    const fs::path pdf = m_dir / "arcs.pdf";
+    ASSERT_GE(PrintToPdf(pdf).pages, 1);
+    const auto pages = print_pdf::Pages(pdf, 150);
+    ASSERT_FALSE(pages.empty());
+    const QImage& page = pages[0];
+
+    auto arc = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+        return hi - lo > 100;
+    };
+    auto letter = [&](int x, int y) {
+        const QColor c = page.pixelColor(x, y);
+        const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+        return hi - lo < 40 && hi < 110;
+    };
+    int arcPixels = 0, letterPixels = 0, touching = 0;
+    for (int y = 1; y + 1 < page.height(); ++y)
+        for (int x = 1; x + 1 < page.width(); ++x) {
+            letterPixels += letter(x, y);
+            if (!arc(x, y))
+                continue;
+            ++arcPixels;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx)
+                    near = letter(x + dx, y + dy);
+            touching += near;
+        }
+    EXPECT_GT(arcPixels, 1000);
+    EXPECT_GT(letterPixels, 1000);
+    EXPECT_EQ(touching, 0);
+}

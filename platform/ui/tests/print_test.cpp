@@ -4,8 +4,13 @@
 #include "platform/ui/Print.h"
 #include "platform/ui/QtSink.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,6 +105,44 @@ TEST(Print, FilePrintAsksTheDialogSink)
     EXPECT_EQ(v.printed.size(), 2u);
     EXPECT_EQ(PdfPages(file), 2);
     pellix::ui::SetDialogSink(nullptr);
+}
+
+// A print to file is proposed under the job's name, made a name the file system takes: no
+// folder separators or control characters, no leading dot that would hide it; umlauts stay.
+TEST(Print, TheProposedFileIsTheJobsNameMadeAFileName)
+{
+    const struct {
+        const char* docName;
+        const char* file;
+    } cases[] = {{"Beim Bäcker", "Beim Bäcker.pdf"},       {"Äpfel/Birnen", "Äpfel-Birnen.pdf"},
+                 {"Zeile\teins\r\n", "Zeileeins.pdf"}, {"..versteckt", "versteckt.pdf"},
+                 {"", "print.pdf"},                     {"Dr. Öz", "Dr. Öz.pdf"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.docName);
+        QPrinter printer;
+        printer.setDocName(QString::fromUtf8(c.docName));
+        EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(printer)).fileName().toStdString(), c.file);
+    }
+}
+
+// Qt's own print dialog shows the proposal in its file field instead of its "print.pdf".
+TEST(Print, QtPrintDialogShowsTheProposedFile)
+{
+    QPrinter printer;
+    printer.setDocName(QStringLiteral("Beim Bäcker"));
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
+            shown = file->text();
+        dialog->reject();
+    });
+    pellix::ui::QtDialogSink sink;
+    EXPECT_FALSE(sink.PrintDialog(nullptr, &printer));
+    EXPECT_EQ(shown, pellix::ui::ProposedPrintFile(printer));
+    EXPECT_EQ(QFileInfo(shown).fileName(), QStringLiteral("Beim Bäcker.pdf"));
 }
 
 } // namespace
