@@ -149,7 +149,7 @@ CString OfferedSegmentations(const std::vector<int>& difficulties, const CString
     auto offer = [&](int difficulty) {
         CString name;
         if (tagData.Find(CStringEx::ltoa(difficulty)) >= 0 && names.Lookup(difficulty, name))
-            text += name + "\r\n";
+            text += pellix::Translated(name) + "\r\n";
     };
     for (int difficulty : difficulties) {
         offer(difficulty);
@@ -161,7 +161,7 @@ CString OfferedSegmentations(const std::vector<int>& difficulties, const CString
     if (text.IsEmpty())
         for (int difficulty : difficulties)
             if (CString name; names.Lookup(difficulty, name))
-                text += name + "\r\n";
+                text += pellix::Translated(name) + "\r\n";
     return text;
 }
 

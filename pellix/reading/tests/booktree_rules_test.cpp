@@ -2,6 +2,7 @@
 // the read share, the segmentation key, folder ranks, the offered segmentations of "texts.ini",
 // the texts of tips and info boxes, and the icon walk after a reading.
 #include "pellix/reading/BookTreeRules.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/String.h"
 
 #include <gtest/gtest.h>
@@ -125,6 +126,25 @@ TEST(BookTreeRules, OfferedSegmentationsBySubstring)
     };
     for (const Case& c : cases)
         EXPECT_EQ(OfferedSegmentations(c.difficulties, c.tag, names), c.offered) << c.tag;
+}
+
+// The names are the program's German ones; the note shows them in the interface's language.
+TEST(BookTreeRules, OfferedSegmentationsAreNamedInTheInterfacesLanguage)
+{
+    CMap<int, int, CString, const CString&> names;
+    names.SetAt(80, "Silbenweise");
+    names.SetAt(100, "Wörter ohne Limit"_cp1252);
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "Silbenweise")
+            text = "By syllables";
+        else if (text == "Wörter ohne Limit"_cp1252)
+            text = "Words without limit";
+    });
+    const CString tagged = OfferedSegmentations({80, 100}, "80,100", names);
+    const CString untagged = OfferedSegmentations({80}, "", names);
+    pellix::SetTextTranslator(nullptr);
+    EXPECT_EQ(tagged, "By syllables\r\nWords without limit\r\n");
+    EXPECT_EQ(untagged, "By syllables\r\n");
 }
 
 TEST(BookTreeRules, TipAndInfoTexts)
