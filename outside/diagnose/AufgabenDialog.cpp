@@ -40,9 +40,10 @@ BOOL CAbstractAufgabenDialog::IsValidList(const CFileName& path, Test_enum_type 
     return !choiceFromList || list.GetWortAnzahl() >= 2;
 }
 
+// A key's name as shown: "Leertaste" is "Space" in the English interface.
 CString CAbstractAufgabenDialog::GetScanText(UINT scan)
 {
-    return ScanText(scan);
+    return pellix::Translated(ScanText(scan));
 }
 
 std::vector<unsigned> DiagnoseModeStrings(int type)
@@ -145,7 +146,7 @@ BOOL CInputScancodeDialog::OnInitDialog()
     CDialog::OnInitDialog();
     diagnose::TranslateWindow(this);
     if (m_nScanCode)
-        SetDlgItemText(IDC_KEY, ScanText(m_nScanCode));
+        SetDlgItemText(IDC_KEY, CAbstractAufgabenDialog::GetScanText(m_nScanCode));
     return TRUE;
 }
 
@@ -154,7 +155,7 @@ void CInputScancodeDialog::TakeKey(UINT virtualKey, UINT flags)
     m_nVirtualKey = virtualKey;
     m_nScanCode = ScanCodeOf(virtualKey, flags);
     if (m_hWnd)
-        SetDlgItemText(IDC_KEY, ScanText(m_nScanCode));
+        SetDlgItemText(IDC_KEY, CAbstractAufgabenDialog::GetScanText(m_nScanCode));
 }
 
 BOOL CInputScancodeDialog::PreTranslateMessage(MSG* pMsg)

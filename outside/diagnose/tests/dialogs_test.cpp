@@ -118,6 +118,14 @@ TEST_F(DialogTest, TaskAndKeyDialogs)
     EXPECT_EQ(keys.m_nVirtualKey, UINT('J'));
     EXPECT_EQ(keys.m_nScanCode, 0x24u);
     EXPECT_EQ(CAbstractAufgabenDialog::GetScanText(0x24), CString("J"));
+    // Shown in the interface's language.
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "Leertaste")
+            text = "Space";
+    });
+    const CString space = CAbstractAufgabenDialog::GetScanText(0x39);
+    pellix::SetTextTranslator(nullptr);
+    EXPECT_EQ(space, CString("Space"));
 }
 
 TEST_F(DialogTest, NewFolderAndNewListRefuseTakenAndUnsafeNames)
