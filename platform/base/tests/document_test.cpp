@@ -300,8 +300,9 @@ TEST_F(DocumentTest, ALinkThatNoLongerEndsAtTheOpenedFileIsReplacedNotFollowed)
             fs::rename(Path("kept.pdt"), Path("Anna.pdt"));
         CTestDoc doc;
         doc.m_bAutoDelete = FALSE;
-        if (c.open)
+        if (c.open) {
             ASSERT_TRUE(doc.OnOpenDocument(Path("Anna.pdt").c_str()));
+        }
 
         if (!c.throughLink && fs::exists(Path("Anna.pdt")))
             fs::rename(Path("Anna.pdt"), Path("kept.pdt"));

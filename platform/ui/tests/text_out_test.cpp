@@ -76,7 +76,7 @@ TEST(TextOut, DrawsWhatDrawTextDrawsInEveryAlignmentBackgroundAndLine)
 
                     EXPECT_TRUE(out.Picture() == drawn.Picture()) << what;
                     // Not a comparison of two empty pictures where a mark belongs.
-                    const bool marks = std::strcmp(text, " ") != 0 && std::strcmp(text, "  ") != 0
+                    const bool marks = (std::strcmp(text, " ") != 0 && std::strcmp(text, "  ") != 0)
                                        || bkMode == OPAQUE || line.underline || line.strikeOut;
                     QImage blank(out.Picture().size(), QImage::Format_RGB32);
                     blank.fill(qRgb(255, 255, 255));
