@@ -149,7 +149,9 @@ start_sound_server
 start_pg_server
 
 echo "== tests"
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+# Twice as many tests as cores: many wait on a sound server, a database, a child program or a
+# package tool, and on two cores those waits would otherwise leave the processors idle.
+ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))"
 end_stage tests fuzz
 
 echo "== fuzz targets"
