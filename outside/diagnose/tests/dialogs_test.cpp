@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -49,6 +50,21 @@ protected:
     }
     // The dialog that runs modally now.
     static CWnd* Active() { return CWnd::FromWidget(QApplication::activeModalWidget()); }
+    // A three-word list saved in dir for the exercise window, whose J then judges right; its path,
+    // empty when it could not be saved.
+    static std::string SaveExerciseList(const std::filesystem::path& dir)
+    {
+        std::filesystem::create_directories(dir);
+        const std::string listPath = (dir / "Tiere.wrdlst").string();
+        CWortListeDlg list;
+        for (const char* w : {"Hase", "Igel", "Fuchs"})
+            list.AddWort(w);
+        if (!list.OnSaveDocument(listPath.c_str(), FALSE))
+            return {};
+        CDiagnoseFenster::SetScancode(1, 0x24);
+        CDiagLeiste::SetOpenAtStartup(FALSE);
+        return listPath;
+    }
 
     pellix::ScriptedSink m_sink;
     pellix::ui::ScriptedDialogSink m_dialogs;
@@ -180,14 +196,8 @@ TEST_F(DialogTest, DetailsShowAListFromAFrame)
 TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("diag_win_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string listPath = (dir / "Tiere.wrdlst").string();
-    CWortListeDlg list;
-    for (const char* w : {"Hase", "Igel", "Fuchs"})
-        list.AddWort(w);
-    ASSERT_TRUE(list.OnSaveDocument(listPath.c_str(), FALSE));
-    CDiagnoseFenster::SetScancode(1, 0x24); // J judges right
-    CDiagLeiste::SetOpenAtStartup(FALSE);
+    const std::string listPath = SaveExerciseList(dir);
+    ASSERT_FALSE(listPath.empty());
 
     struct Case {
         const char* what;
@@ -267,14 +277,8 @@ TEST_F(DialogTest, ExerciseWindowRunsSupervisedAndChoiceRunsAndEndsOnEscape)
 TEST_F(DialogTest, ExerciseWindowTakesAKeyFromItsFocusedControlOnce)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("diag_keys_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string listPath = (dir / "Tiere.wrdlst").string();
-    CWortListeDlg list;
-    for (const char* w : {"Hase", "Igel", "Fuchs"})
-        list.AddWort(w);
-    ASSERT_TRUE(list.OnSaveDocument(listPath.c_str(), FALSE));
-    CDiagnoseFenster::SetScancode(1, 0x24); // J judges right
-    CDiagLeiste::SetOpenAtStartup(FALSE);
+    const std::string listPath = SaveExerciseList(dir);
+    ASSERT_FALSE(listPath.empty());
 
     struct KeyCountingWindow : CDiagnoseFenster {
         using CDiagnoseFenster::CDiagnoseFenster;

@@ -1,13 +1,12 @@
 // The options dialog on a profile: what it shows of the profile, what OK writes back, what
 // Cancel leaves alone, and the answer keys it refuses.
 #include "FrameTestSupport.h"
+#include "UserInput.h"
 
 #include "core/classes/controls/MessageBoxDontShow.h"
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "pellix/app/OptionDialog.h"
 #include "pellix/app/OptionRules.h"
-
-#include <QKeyEvent>
 
 #include <cstring>
 #include <string>
@@ -24,27 +23,6 @@ std::vector<std::string> Entries(const CComboBox& box)
         out.emplace_back(text.GetString());
     }
     return out;
-}
-
-// The dialog made the active window, as a click on it makes it, so that keys reach its focus.
-void Activate(CWnd& dialog)
-{
-    QWidget* window = dialog.GetWidget()->window();
-    dialog.SetForegroundWindow();
-    for (int i = 0; i < 1000 && QApplication::activeWindow() != window; ++i)
-        QApplication::processEvents();
-    ASSERT_EQ(QApplication::activeWindow(), window);
-}
-
-// A key pressed and released on the widget that has the focus, as the keyboard gives it.
-void PressKey(Qt::Key key)
-{
-    QWidget* target = QApplication::focusWidget();
-    ASSERT_NE(target, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
 }
 
 std::string Selected(const CComboBox& box)
@@ -221,7 +199,7 @@ TEST_F(OptionsDialog, ContentBoxOffersTheInstalledLanguagesAndTheChoiceIsKept)
         Run(dialog, [&](COptionDialog& d) {
             offered = Entries(d.m_ctlLanguageContent);
             selected = Selected(d.m_ctlLanguageContent);
-            Activate(d);
+            MakeActive(d);
             d.m_ctlLanguageContent.SetFocus();
             for (int i = 0; i < c.down; ++i)
                 PressKey(Qt::Key_Down);

@@ -8,6 +8,7 @@
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixApp.h"
+#include "pellix/app/tests/UserInput.h"
 #include "pellix/print/DruckstationView.h"
 #include "pellix/print/tests/ChapterFixture.h"
 #include "pellix/print/tests/PdfPages.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QPageLayout>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -130,33 +130,31 @@ protected:
         tree.SelectItem(chapter);
     }
 
-    // Prints through the view's own request into a PDF file; the page count pdfinfo finds.
-    print_pdf::Info PrintToPdf(const fs::path& pdf)
+    // The view's own print request, the print dialog answered with this PDF file.
+    void RequestPrint(const fs::path& pdf)
     {
         m_dialogs.printAnswers.push_back(Native(pdf));
         m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    }
+
+    // Prints through the view's own request into a PDF file; the page count pdfinfo finds.
+    print_pdf::Info PrintToPdf(const fs::path& pdf)
+    {
+        RequestPrint(pdf);
         return print_pdf::ReadInfo(pdf);
     }
 
-    // The frame made the active window, as a click on it makes it, so that keys reach its focus.
-    void Activate()
+    // The segmentation box's entries, top to bottom.
+    std::vector<CString> SegmentationEntries()
     {
-        QWidget* window = m_frame->GetWidget()->window();
-        m_frame->SetForegroundWindow();
-        for (int i = 0; i < 1000 && QApplication::activeWindow() != window; ++i)
-            QApplication::processEvents();
-        ASSERT_EQ(QApplication::activeWindow(), window);
-    }
-
-    // A key pressed and released on the widget that has the focus, as the keyboard gives it.
-    static void PressKey(Qt::Key key)
-    {
-        QWidget* target = QApplication::focusWidget();
-        ASSERT_NE(target, nullptr);
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-        QApplication::sendEvent(target, &release);
+        auto* combo = static_cast<CComboBox*>(m_view->GetDlgItem(CDruckstationView::kSegmentation));
+        std::vector<CString> entries;
+        for (int i = 0; i < combo->GetCount(); ++i) {
+            CString s;
+            combo->GetLBText(i, s);
+            entries.push_back(s);
+        }
+        return entries;
     }
 
     CButton* Control(UINT id) { return static_cast<CButton*>(m_view->GetDlgItem(id)); }
@@ -262,19 +260,12 @@ TEST_F(PrintStationTest, SegmentationComboAndProposal)
     m_doc->m_nPrintSegmentation = 40;
     CDruckstationView& view = Open();
     CComboBox* combo = static_cast<CComboBox*>(m_view->GetDlgItem(CDruckstationView::kSegmentation));
-    std::vector<CString> entries;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        CString s;
-        combo->GetLBText(i, s);
-        entries.push_back(s);
-    }
     // Only the segmentations a worksheet can show, the profile's selected.
-    EXPECT_EQ(entries, (std::vector<CString>{"3 Buchstaben", "4 Buchstaben", "6 Buchstaben", "Silbenweise"}));
+    EXPECT_EQ(SegmentationEntries(), (std::vector<CString>{"3 Buchstaben", "4 Buchstaben", "6 Buchstaben", "Silbenweise"}));
     EXPECT_EQ(combo->GetCurSel(), 1);
 
     SelectChapter(0);
-    m_dialogs.printAnswers.push_back(Native(m_dir / "refused.pdf"));
-    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    RequestPrint(m_dir / "refused.pdf");
     // Refused: the box names what the chapter offers and the second offer is proposed, since the
     // first is the syllable one.
     EXPECT_EQ(m_dialogs.printRequests, 0);
@@ -306,22 +297,15 @@ TEST_F(PrintStationTest, EnglishInterfacePrintsTheSegmentationPickedInTheBox)
     m_doc->m_nPrintSegmentation = 80;
     Open();
     CComboBox* combo = static_cast<CComboBox*>(m_view->GetDlgItem(CDruckstationView::kSegmentation));
-    std::vector<CString> entries;
-    for (int i = 0; i < combo->GetCount(); ++i) {
-        CString s;
-        combo->GetLBText(i, s);
-        entries.push_back(s);
-    }
-    ASSERT_EQ(entries, (std::vector<CString>{"3 letters", "4 letters", "6 letters", "Syllables"}));
+    ASSERT_EQ(SegmentationEntries(), (std::vector<CString>{"3 letters", "4 letters", "6 letters", "Syllables"}));
     EXPECT_EQ(combo->GetCurSel(), 3);
 
     SelectChapter(0);
-    Activate();
+    MakeActive(*m_frame);
     combo->SetFocus();
     PressKey(Qt::Key_Home); // "3 letters"
     EXPECT_EQ(m_doc->m_nPrintSegmentation, 30);
-    m_dialogs.printAnswers.push_back(Native(m_dir / "three.pdf"));
-    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    RequestPrint(m_dir / "three.pdf");
     EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
     EXPECT_EQ(m_dialogs.printRequests, 1);
     EXPECT_EQ(m_view->GetPrintWordCount(), 12);
@@ -397,8 +381,7 @@ TEST_F(PrintStationTest, ChapterNamedWithUmlautsPrints)
     WriteBook({Chapter{"Der verlorene Schlüssel", 40}});
     Open();
     SelectChapter(0);
-    m_dialogs.printAnswers.push_back(Native(m_dir / "schlüssel.pdf"));
-    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    RequestPrint(m_dir / "schlüssel.pdf");
     // Printed, not refused for a segmentation the chapter has.
     EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
     EXPECT_EQ(m_dialogs.printRequests, 1);
@@ -430,8 +413,7 @@ TEST_F(PrintStationTest, DemoChapterWithUmlautPrints)
     HTREEITEM chapter = find(tree.GetRootItem());
     ASSERT_NE(chapter, nullptr);
     tree.SelectItem(chapter);
-    m_dialogs.printAnswers.push_back(Native(m_dir / "bäcker.pdf"));
-    m_view->SendMessage(WM_PRINTREQUEST, ID_FILE_PRINT, 0);
+    RequestPrint(m_dir / "bäcker.pdf");
     EXPECT_TRUE(m_messages.shown().empty()) << (m_messages.shown().empty() ? "" : m_messages.shown()[0].text.GetString());
     EXPECT_EQ(m_dialogs.printRequests, 1);
     EXPECT_GT(m_view->GetPrintWordCount(), 30);

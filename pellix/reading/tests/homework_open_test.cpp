@@ -5,10 +5,10 @@
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/tests/UserInput.h"
 #include "pellix/panes/LanguageStrip.h"
 #include "pellix/panes/SprachSelectorView.h"
 
-#include <QMouseEvent>
 #include <QProcess>
 
 namespace reading_road {
@@ -16,19 +16,6 @@ namespace reading_road {
 namespace {
 
 constexpr UINT kIdsLoading = 61303;
-
-// A left click on a window, as the window system delivers it.
-void Click(CWnd& wnd)
-{
-    QWidget* widget = wnd.GetWidget();
-    ASSERT_NE(widget, nullptr);
-    const QPointF at = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
 
 } // namespace
 
@@ -163,7 +150,7 @@ TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
     ASSERT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
 
     // The learner chooses English on the strip.
-    Click(*Strip().GetButton(21425));
+    LeftClick(*Strip().GetButton(21425));
     pellix::ui::PumpMessages();
     ASSERT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
     EXPECT_EQ(StoredContentLanguage(), static_cast<DWORD>(LANGUAGE_ENGLISH));

@@ -4,7 +4,7 @@
 // homework file. A fake pane (the same pane with the modal run replaced) makes runs with and
 // without answers; the real exercise window runs on the self-running virtual clock, answered by
 // a small bot that presses the keys a learner would.
-#include "pellix/app/tests/AppTestFixture.h"
+#include "pellix/wordlists/tests/ExerciseFixture.h"
 
 #include "boxtree/BoxtreeDoc.h"
 #include "boxtree/BoxtreeFrame.h"
@@ -98,19 +98,15 @@ IMPLEMENT_DYNCREATE(FakeRunView, CDiagnoseView)
 // Answers what a learner answers, on the virtual clock: OK (or Cancel) in the task dialog, the
 // "right" key whenever the exercise window shows a word or waits for the answer, and in the
 // colour dialog a new word colour (from the dialog sink's answers) and OK.
-class Bot : public CWnd {
+class Bot : public ModalBot {
 public:
     bool cancelTask = false;
     int taskDialogs = 0;
     int keys = 0;
-    void Start()
+
+protected:
+    void Answer(CWnd* active) override
     {
-        CreateEx(0, nullptr, "bot", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
-        SetTimer(1, 5, nullptr);
-    }
-    afx_msg void OnTimer(UINT_PTR)
-    {
-        CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
         if (auto* colours = dynamic_cast<CDiagnoseFarbenDialog*>(active)) {
             colours->SendMessage(WM_COMMAND, MAKEWPARAM(CDiagnoseFarbenDialog::IDC_WORD, BN_CLICKED), 0);
             colours->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
@@ -126,11 +122,7 @@ public:
             }
         }
     }
-    DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Bot, CWnd)
-    ON_WM_TIMER()
-END_MESSAGE_MAP()
 
 CWortListeDlg MakeList(std::initializer_list<const char*> words)
 {
@@ -143,32 +135,15 @@ CWortListeDlg MakeList(std::initializer_list<const char*> words)
 
 } // namespace
 
-class DiagnoseViewTest : public AppFixture {
+class DiagnoseViewTest : public ExerciseFixture<Bot> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ExerciseFixture::SetUp();
         g_seen.clear();
         g_run = {};
-        m_lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
-        fs::create_directories(m_lists);
         SaveList(m_lists / "Tiere.wrdlst", MakeList({"Hase", "Igel", "Fuchs"}));
         SaveList(m_lists / "Farben.wrdlst", MakeList({"rot", "blau", "gelb", "grün"}));
-        CDiagnoseFenster::SetScancode(1, 0x24); // J: right
-        CDiagLeiste::SetOpenAtStartup(FALSE);
-    }
-    void TearDown() override
-    {
-        m_clock.RunWhenIdle(false);
-        if (m_bot.GetSafeHwnd())
-            m_bot.DestroyWindow();
-        AppFixture::TearDown();
-    }
-
-    static void SaveList(const fs::path& path, const CWortListeDlg& list)
-    {
-        CWortListeDlg copy(list);
-        ASSERT_TRUE(copy.OnSaveDocument(pellix::FromNativePath(path.string()), FALSE));
     }
 
     void StartProgram()
@@ -182,13 +157,6 @@ protected:
         doc->m_nFixationMs = 20;
         m_tree = m_app->GetLeftView();
         ASSERT_NE(m_tree, nullptr);
-    }
-
-    CTreeCtrl& Tree() { return m_tree->GetTreeCtrl(); }
-    void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-            pellix::ui::PumpMessages();
     }
 
     // The profile's exercise node of that type (its settings are the profile's).
@@ -322,10 +290,6 @@ protected:
         return texts;
     }
 
-    pellix::ui::VirtualClock m_clock;
-    Bot m_bot;
-    fs::path m_lists;
-    CLeftView* m_tree = nullptr;
     HTREEITEM m_homeworkNode = nullptr;
 };
 

@@ -3,7 +3,7 @@
 // widgets, as the window system delivers them. What the window says while it waits for an answer,
 // its settings bar, what "Jetzt üben" does in a homework task, a task this program cannot read,
 // and the distractor entry a list's folder suggests.
-#include "pellix/app/tests/AppTestFixture.h"
+#include "pellix/wordlists/tests/ExerciseFixture.h"
 
 #include "boxtree/BoxtreeDoc.h"
 #include "boxtree/BoxtreeFrame.h"
@@ -13,6 +13,7 @@
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "outside/diagnose/WortListMap.h"
+#include "pellix/app/tests/UserInput.h"
 #include "pellix/homework/HomeworkFile.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/tree/TreeNodes.h"
@@ -24,7 +25,6 @@
 
 #include <QApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <fstream>
@@ -35,19 +35,6 @@ namespace fs = std::filesystem;
 namespace hw = pellix::homework;
 
 namespace {
-
-// A left click on a control, as the window system delivers it.
-void Click(CWnd& control)
-{
-    QWidget* widget = control.GetWidget();
-    ASSERT_NE(widget, nullptr);
-    const QPointF at = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
 
 // A key pressed on the widget that has the focus inside the window (the window itself when none
 // of its widgets has it).
@@ -80,23 +67,19 @@ std::string Bytes(const fs::path& path)
 
 // Answers what a learner answers: OK in the task dialog; in the exercise window, once it first
 // waits for an answer, whatever the test looks at, then the answer key at every word.
-class Bot : public CWnd {
+class Bot : public ModalBot {
 public:
     Qt::Key answer = Qt::Key_J;
     std::function<void(CDiagnoseFenster&)> whileWaiting;
     int taskDialogs = 0;
     int keys = 0;
-    void Start()
+
+protected:
+    void Answer(CWnd* active) override
     {
-        CreateEx(0, nullptr, "bot", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
-        SetTimer(1, 5, nullptr);
-    }
-    afx_msg void OnTimer(UINT_PTR)
-    {
-        CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
         if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
             ++taskDialogs;
-            Click(*task->GetDlgItem(IDOK));
+            LeftClick(*task->GetDlgItem(IDOK));
         } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
             CDiagnoseAblauf* run = window->GetAblauf();
             if (!run || run->GetPhase() != CDiagnoseAblauf::Answer)
@@ -110,11 +93,7 @@ public:
             PressKey(*window, answer);
         }
     }
-    DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Bot, CWnd)
-    ON_WM_TIMER()
-END_MESSAGE_MAP()
 
 CWortListeDlg MakeList(std::initializer_list<const char*> words)
 {
@@ -163,31 +142,14 @@ CBoxtreeFrame ForeignFrame(const char* type)
 
 } // namespace
 
-class ExerciseWindowTest : public AppFixture {
+class ExerciseWindowTest : public ExerciseFixture<Bot> {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        m_lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
-        fs::create_directories(m_lists);
+        ExerciseFixture::SetUp();
         SaveList(m_lists / "Tiere.wrdlst", MakeList({"Hase", "Igel", "Fuchs"}));
         SaveList(m_lists / "Farben.wrdlst", MakeList({"rot", "blau", "gelb"}));
-        CDiagnoseFenster::SetScancode(1, 0x24); // J: right
         CDiagnoseFenster::SetScancode(0, 0x21); // F: wrong
-        CDiagLeiste::SetOpenAtStartup(FALSE);
-    }
-    void TearDown() override
-    {
-        m_clock.RunWhenIdle(false);
-        if (m_bot.GetSafeHwnd())
-            m_bot.DestroyWindow();
-        AppFixture::TearDown();
-    }
-
-    static void SaveList(const fs::path& path, const CWortListeDlg& list)
-    {
-        CWortListeDlg copy(list);
-        ASSERT_TRUE(copy.OnSaveDocument(pellix::FromNativePath(path.string()), FALSE));
     }
 
     void StartProgram(LANGUAGES_TYPE interfaceLanguage = LANGUAGE_GERMAN)
@@ -200,13 +162,6 @@ protected:
         Profile()->m_nFixationMs = 20;
         m_tree = m_app->GetLeftView();
         ASSERT_NE(m_tree, nullptr);
-    }
-
-    CTreeCtrl& Tree() { return m_tree->GetTreeCtrl(); }
-    static void Pump()
-    {
-        for (int i = 0; i < 3; ++i)
-            pellix::ui::PumpMessages();
     }
 
     // An exercise node of the profile, its settings made of that type and supervised.
@@ -239,7 +194,7 @@ protected:
         if (!m_bot.GetSafeHwnd())
             m_bot.Start();
         m_clock.RunWhenIdle(true);
-        Click(*view.GetDlgItem(CDiagnoseView::IDC_START));
+        LeftClick(*view.GetDlgItem(CDiagnoseView::IDC_START));
         Pump();
         m_clock.RunWhenIdle(false);
     }
@@ -276,10 +231,6 @@ protected:
         return nullptr;
     }
 
-    pellix::ui::VirtualClock m_clock;
-    Bot m_bot;
-    fs::path m_lists;
-    CLeftView* m_tree = nullptr;
     HTREEITEM m_homeworkNode = nullptr;
 };
 
@@ -319,7 +270,7 @@ TEST_P(ExerciseWindowInLanguage, TheWaitingWindowNamesItsKeysAndItsBarShowsItsLa
             ASSERT_NE(window.GetDlgItem(id), nullptr) << id;
             EXPECT_FALSE(window.GetDlgItem(id)->IsWindowVisible()) << "the bar starts closed";
         }
-        Click(*window.GetDlgItem(CDiagnoseFenster::IDC_BAR_TOGGLE));
+        LeftClick(*window.GetDlgItem(CDiagnoseFenster::IDC_BAR_TOGGLE));
         for (size_t i = 0; i < std::size(ids); ++i) {
             CWnd* label = window.GetDlgItem(ids[i]);
             EXPECT_TRUE(label->IsWindowVisible());

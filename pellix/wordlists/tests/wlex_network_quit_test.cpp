@@ -2,7 +2,7 @@
 // library's end request reaches the frame while the task dialog's and the exercise window's
 // modal loops run. The close it asks for must wait until the run has returned, and the run's
 // results must reach the profile that the close saves.
-#include "pellix/app/tests/AppTestFixture.h"
+#include "pellix/wordlists/tests/ExerciseFixture.h"
 
 #include "outside/diagnose/AufgabenDialog.h"
 #include "outside/diagnose/DiagnoseFenster.h"
@@ -29,18 +29,14 @@ constexpr const char* kLostServer = "Die Verbindung zum Server ist abgebrochen."
 
 // Answers the task dialog and the exercise window as a learner would; when the exercise window
 // first shows, the server "goes away": the frame gets the request the network library posts.
-class Bot : public CWnd {
+class Bot : public ModalBot {
 public:
     CWnd* frame = nullptr;
     int quitsPosted = 0;
-    void Start()
+
+protected:
+    void Answer(CWnd* active) override
     {
-        CreateEx(0, nullptr, "bot", WS_POPUP, CRect(0, 0, 1, 1), nullptr, 0);
-        SetTimer(1, 5, nullptr);
-    }
-    afx_msg void OnTimer(UINT_PTR)
-    {
-        CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
         if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
             task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
@@ -57,11 +53,7 @@ public:
             }
         }
     }
-    DECLARE_MESSAGE_MAP()
 };
-BEGIN_MESSAGE_MAP(Bot, CWnd)
-    ON_WM_TIMER()
-END_MESSAGE_MAP()
 
 int LostServerBoxes(const pellix::ScriptedSink& sink)
 {
@@ -73,31 +65,16 @@ int LostServerBoxes(const pellix::ScriptedSink& sink)
 
 } // namespace
 
-class NetworkQuitDuringExercise : public AppFixture {
-protected:
-    void TearDown() override
-    {
-        m_clock.RunWhenIdle(false);
-        if (m_bot.GetSafeHwnd())
-            m_bot.DestroyWindow();
-        AppFixture::TearDown();
-    }
-    pellix::ui::VirtualClock m_clock;
-    Bot m_bot;
-};
+class NetworkQuitDuringExercise : public ExerciseFixture<Bot> {};
 
 TEST_F(NetworkQuitDuringExercise, TheProgramEndsAfterTheRunWithItsResultsSaved)
 {
-    const fs::path lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
-    fs::create_directories(lists);
     {
         CWortListeDlg list;
         for (const char* w : {"Hase", "Igel", "Fuchs"})
             list.AddWort(pellix::FromUtf8(w));
-        ASSERT_TRUE(list.OnSaveDocument(pellix::FromNativePath((lists / "Tiere.wrdlst").string()), FALSE));
+        ASSERT_TRUE(list.OnSaveDocument(pellix::FromNativePath((m_lists / "Tiere.wrdlst").string()), FALSE));
     }
-    CDiagnoseFenster::SetScancode(1, 0x24); // J: right
-    CDiagLeiste::SetOpenAtStartup(FALSE);
     ASSERT_TRUE(Start());
     CPellixDoc* doc = Profile();
     ASSERT_NE(doc, nullptr);

@@ -317,6 +317,29 @@ protected:
         QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromStdString(file));
     }
 
+    // The main window on the profile, shown; null when it could not be made. It deletes itself
+    // with its window.
+    CMainFrame* ShowMainFrame(CCreateContext& context)
+    {
+        auto* frame = new CMainFrame;
+        context.m_pCurrentDoc = m_doc.get();
+        if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context))
+            return nullptr;
+        m_app->m_pMainWnd = frame;
+        frame->ShowWindow(SW_SHOW);
+        return frame;
+    }
+
+    // A pane of this class made in the frame's right side in place of the one there.
+    static CView* MakePane(CMainFrame& frame, CRuntimeClass* cls, CCreateContext& context)
+    {
+        frame.m_wndSplitter.DeleteView(0, 1);
+        if (!frame.m_wndSplitter.CreateView(0, 1, cls, CSize(100, 100), &context))
+            return nullptr;
+        frame.m_wndSplitter.RecalcLayout();
+        return dynamic_cast<CView*>(frame.m_wndSplitter.GetPane(0, 1));
+    }
+
     QSize m_screen;
 };
 
@@ -459,12 +482,9 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
 
 TEST_P(LayoutFit, EveryPaneFitsItsTexts)
 {
-    auto* frame = new CMainFrame; // deletes itself with its window
     CCreateContext context;
-    context.m_pCurrentDoc = m_doc.get();
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    m_app->m_pMainWnd = frame;
-    frame->ShowWindow(SW_SHOW);
+    CMainFrame* frame = ShowMainFrame(context);
+    ASSERT_NE(frame, nullptr);
     pellix::ui::PumpMessages();
     Checker checker;
     for (const char* pane : {"CHome", "CLockOnlyHAView", "CHaHomeView", "CHausaufgabeView", "CHausaufgabeDammagedView",
@@ -472,10 +492,7 @@ TEST_P(LayoutFit, EveryPaneFitsItsTexts)
                              "CDruckstationView", "CTexteEditView", "CBookView", "CTrashFormView"}) {
         CRuntimeClass* cls = CRuntimeClass::FromName(pane);
         ASSERT_NE(cls, nullptr) << pane;
-        frame->m_wndSplitter.DeleteView(0, 1);
-        ASSERT_TRUE(frame->m_wndSplitter.CreateView(0, 1, cls, CSize(100, 100), &context)) << pane;
-        frame->m_wndSplitter.RecalcLayout();
-        auto* view = dynamic_cast<CView*>(frame->m_wndSplitter.GetPane(0, 1));
+        CView* view = MakePane(*frame, cls, context);
         ASSERT_NE(view, nullptr) << pane;
         view->OnInitialUpdate();
         m_doc->UpdateAllViews(nullptr, 0, nullptr);
@@ -493,16 +510,10 @@ TEST_P(LayoutFit, EveryPaneFitsItsTexts)
 // question in the title would be cut by the window manager.
 TEST_P(LayoutFit, DeleteConfirmationFitsItsBox)
 {
-    auto* frame = new CMainFrame; // deletes itself with its window
     CCreateContext context;
-    context.m_pCurrentDoc = m_doc.get();
-    ASSERT_TRUE(frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW, nullptr, &context));
-    m_app->m_pMainWnd = frame;
-    frame->ShowWindow(SW_SHOW);
-    frame->m_wndSplitter.DeleteView(0, 1);
-    ASSERT_TRUE(frame->m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CBookView), CSize(100, 100), &context));
-    frame->m_wndSplitter.RecalcLayout();
-    auto* view = dynamic_cast<CBookView*>(frame->m_wndSplitter.GetPane(0, 1));
+    CMainFrame* frame = ShowMainFrame(context);
+    ASSERT_NE(frame, nullptr);
+    auto* view = dynamic_cast<CBookView*>(MakePane(*frame, RUNTIME_CLASS(CBookView), context));
     ASSERT_NE(view, nullptr);
     static_cast<CView*>(view)->OnInitialUpdate();
     pellix::ui::PumpMessages();
