@@ -5,10 +5,14 @@
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QChildEvent>
+#include <QLayout>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QToolBar>
 
+#include <algorithm>
 #include <utility>
 
 namespace pellix::ui {
@@ -31,11 +35,48 @@ private:
     const QPrinter& m_printer;
 };
 
+// Qt opens the preview at most two thirds of the screen wide: on a 1024-pixel screen that is
+// narrower than its tool bar, and the print button waits behind the bar's extension arrow. When
+// the dialog is about to show, with the size Qt gave it, it is widened; the dialog then centres
+// itself on its owner as it would have.
+class WidenToToolBar : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && !m_done)
+            if (auto* dialog = qobject_cast<QPrintPreviewDialog*>(watched)) {
+                m_done = true;
+                Widen(*dialog);
+            }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    static void Widen(QPrintPreviewDialog& dlg)
+    {
+        const QToolBar* bar = dlg.findChild<QToolBar*>();
+        const QScreen* screen = dlg.screen();
+        if (!bar || !screen)
+            return;
+        const QRect room = screen->availableGeometry();
+        int wanted = bar->sizeHint().width();
+        if (const QLayout* layout = dlg.layout())
+            wanted += layout->contentsMargins().left() + layout->contentsMargins().right();
+        wanted = std::min(wanted, room.width());
+        if (dlg.width() < wanted)
+            dlg.resize(wanted, dlg.height());
+    }
+
+    bool m_done = false;
+};
+
 void RunDialog(QWidget* owner, QPrinter* printer, const std::function<void(QPrinter*)>& paint)
 {
     QPrintPreviewDialog dlg(printer, owner);
     ProposeInPrintDialog propose(*printer);
     dlg.installEventFilter(&propose);
+    WidenToToolBar widen;
+    dlg.installEventFilter(&widen);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&paint](QPrinter* p) { paint(p); });
     dlg.exec();
 }

@@ -6,12 +6,19 @@
 #include "platform/ui/Print.h"
 #include "platform/ui/PrintPreview.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -118,6 +125,44 @@ TEST_F(PrintPreview, ShowsThePagesAPdfPrintHas)
         both.insert(both.end(), oneRun.begin(), oneRun.end());
         EXPECT_EQ(v.printed, both);
     }
+}
+
+// On a small screen (the offscreen one is 800 pixels wide) the preview still shows every button of
+// its tool bar, the print button last, instead of leaving some behind the extension arrow.
+TEST_F(PrintPreview, ShowsItsWholeToolBarOnASmallScreen)
+{
+    ASSERT_NE(QGuiApplication::primaryScreen(), nullptr);
+    ASSERT_LE(QGuiApplication::primaryScreen()->availableGeometry().width(), 1024);
+    BookView v;
+    QStringList hidden;
+    int buttons = 0;
+    bool looked = false;
+    std::function<void()> look = [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) {
+            QTimer::singleShot(0, look);
+            return;
+        }
+        QApplication::processEvents();
+        const QToolBar* bar = dialog->findChild<QToolBar*>();
+        if (bar) {
+            for (QAction* action : bar->actions()) {
+                if (action->isSeparator())
+                    continue;
+                ++buttons;
+                const QWidget* button = bar->widgetForAction(action);
+                if (!button || !button->isVisible())
+                    hidden << (action->text().isEmpty() ? action->toolTip() : action->text());
+            }
+        }
+        looked = true;
+        dialog->reject();
+    };
+    QTimer::singleShot(0, look);
+    v.OnFilePrintPreview();
+    ASSERT_TRUE(looked);
+    EXPECT_GT(buttons, 10);
+    EXPECT_TRUE(hidden.isEmpty()) << hidden.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace
