@@ -212,6 +212,10 @@ CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
                             const CString& title)
 {
+    // A title from a project or profile others may write names no file outside the book's folder.
+    if (!CAbstractTextCreator::IsPlainComponent(title + QuestionsExtension())
+        || !CAbstractTextCreator::IsPlainComponent(projectFolder + bookExt))
+        return CString();
     return templates + "/" + projectFolder + bookExt + "/" + title + QuestionsExtension();
 }
 

@@ -710,4 +710,20 @@ TEST_F(RestoreTest, ALinkInPlaceOfAQuestionsFileCarriesNothingAlong)
     EXPECT_EQ(carried(), "");
 }
 
+// A book's title comes from a project file others may write: the questions file it names stays
+// in the compiled book's folder, so a delete never moves a file from elsewhere into the bin.
+TEST_F(RestoreTest, ABooksTitleNamesNoQuestionsFileOutsideItsFolder)
+{
+    WriteBytes(m_dir / "victim.frg", "mine");
+    fs::create_directories(m_dir / "Vorlagen/Eigene Lesetexte.book");
+    const CBook book = Book("../../victim", {});
+    BinDelete del;
+    del.addEntry = [&] { return m_bin.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+    del.letGo = [] { return true; };
+    del.keep.push_back({CompiledQuestionsOf(m_folders.templates, "Eigene Lesetexte", ".book", book.m_Titel),
+                        BookQuestionsInBin(BinFolderOf(Path("Anna.pdt")), book)});
+    ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+    EXPECT_EQ(ReadBytes(m_dir / "victim.frg"), "mine");
+}
+
 } // namespace
