@@ -31,3 +31,12 @@ inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes
         std::filesystem::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
+
+// Someone who may write a shared folder plants links, under every name a save of this process
+// could give its temporary file beside `target`, to `victim` (a file of the learner's elsewhere).
+inline void PlantLinksAtTemporaryNames(const std::filesystem::path& target, const std::filesystem::path& victim)
+{
+    const std::string stem = target.string() + ".~" + std::to_string(::getpid()) + "-";
+    for (int n = 0; n < 2048; ++n)
+        std::filesystem::create_symlink(victim, stem + std::to_string(n));
+}

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -247,6 +248,49 @@ TEST_F(BookFileTest, ASaveFollowsALinkOnlyToTheFileItWasReadFrom)
         CBook again;
         ASSERT_TRUE(again.OnOpenDocument(PathOf(repointed ? "tiere.book" : "stick/tiere.book").c_str(), FALSE, FALSE));
         EXPECT_EQ(again.m_Titel, "Haustiere");
+    }
+}
+
+// A save's temporary file is made new: a link planted in the book's folder under the name it
+// will take is never written through, so the file it points to keeps its bytes.
+TEST_F(BookFileTest, ASaveNeverWritesThroughALinkPlantedAtItsTemporaryName)
+{
+    std::ofstream(m_dir / "victim", std::ios::binary) << "mine";
+    PlantLinksAtTemporaryNames(m_dir / "tiere.book", m_dir / "victim");
+    PlantLinksAtTemporaryNames(m_dir / "tiere.frg", m_dir / "victim");
+    CBook book = SampleBook();
+    ASSERT_TRUE(book.OnSaveDocument(PathOf("tiere.book").c_str(), FALSE, TRUE));
+    EXPECT_EQ(ReadAll(m_dir / "victim"), (Bytes{'m', 'i', 'n', 'e'}));
+    EXPECT_FALSE(fs::is_symlink(m_dir / "tiere.book"));
+    EXPECT_EQ(ReadAll(m_dir / "tiere.book"), SampleBookBytes());
+    EXPECT_TRUE(fs::is_regular_file(m_dir / "tiere.frg"));
+}
+
+// The new file keeps the old one's read and write rights; a set-user or set-group bit of a file
+// someone put in a shared folder, or of what a replaced link points to, never comes along.
+TEST_F(BookFileTest, ASaveNeverTakesOnASetUserBit)
+{
+    const struct {
+        const char* name;
+        bool link;
+    } cases[] = {{"planted file", false}, {"planted link", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(m_dir / "tiere.book");
+        const fs::path planted = c.link ? m_dir / "victim" : m_dir / "tiere.book";
+        std::ofstream(planted, std::ios::binary) << "x";
+        ::chmod(planted.c_str(), S_ISUID | S_ISGID | 0750);
+        if (c.link)
+            fs::create_symlink(planted, m_dir / "tiere.book");
+        CBook book = SampleBook();
+        ASSERT_TRUE(book.OnSaveDocument(PathOf("tiere.book").c_str(), FALSE, FALSE));
+        struct stat st {};
+        ASSERT_EQ(::lstat(PathOf("tiere.book").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u);
+        if (!c.link)
+            EXPECT_EQ(st.st_mode & 0777, 0750u);
+        EXPECT_EQ(ReadAll(planted).size(), c.link ? 1u : SampleBookBytes().size());
     }
 }
 

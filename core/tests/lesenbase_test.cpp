@@ -367,6 +367,20 @@ TEST_F(LesenbaseFiles, SaveWritesThroughALinkAndKeepsThePermissions)
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
+// A link planted in a shared folder under the name of a save's temporary file is never
+// written through.
+TEST_F(LesenbaseFiles, ASaveNeverWritesThroughALinkPlantedAtItsTemporaryName)
+{
+    std::ofstream(Path("victim"), std::ios::binary) << "mine";
+    PlantLinksAtTemporaryNames(Path("text.qby"), Path("victim"));
+    CLesenbase text;
+    MakeGoldenText(text);
+    ASSERT_EQ(text.Save(Path("text.qby").c_str()), 0);
+    EXPECT_EQ(ReadBytes(Path("victim")), "mine");
+    EXPECT_FALSE(std::filesystem::is_symlink(Path("text.qby")));
+    EXPECT_EQ(ReadBytes(Path("text.qby")), GoldenFile());
+}
+
 TEST(LesenbaseSentences, QuotesDeferTheEndToTheNextWord)
 {
     struct Case {

@@ -28,6 +28,14 @@ bool FileThere(const CString& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A file of its own under that name, not a link: in a folder others may write, a link planted
+// in place of a questions file would carry another file's bytes into the bin and back out.
+bool PlainFileThere(const CString& path)
+{
+    struct stat st {};
+    return !path.IsEmpty() && ::lstat(pellix::ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool FolderThere(const CString& path)
 {
     const DWORD a = ::GetFileAttributes(path);
@@ -157,7 +165,7 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     };
     if (bin) {
         for (const auto& [file, copy] : what.keep) {
-            if (!FileThere(file))
+            if (!PlainFileThere(file))
                 continue;
             const bool before = FileThere(copy);
             if (!BinFolderUsable(FolderOfFile(copy), true) || !::CopyFile(file, copy, FALSE)) {
@@ -204,6 +212,10 @@ CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
                             const CString& title)
 {
+    // A title from a project or profile others may write names no file outside the book's folder.
+    if (!CAbstractTextCreator::IsPlainComponent(title + QuestionsExtension())
+        || !CAbstractTextCreator::IsPlainComponent(projectFolder + bookExt))
+        return CString();
     return templates + "/" + projectFolder + bookExt + "/" + title + QuestionsExtension();
 }
 
@@ -290,7 +302,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     // from the questions file an older delete left beside the compiled book, so that compiling
     // the book never writes an empty questions file over a full one.
     const CString kept = BookQuestionsInBin(m_folders.binFolder, book);
-    const bool fromBin = !kept.IsEmpty() && FileThere(kept) && BinFolderUsable(m_folders.binFolder, false);
+    const bool fromBin = PlainFileThere(kept) && BinFolderUsable(m_folders.binFolder, false);
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
     if (book.m_Fragen.IsEmpty()) {
         const CString source = fromBin ? kept : compiledQuestions;

@@ -231,7 +231,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     if (fd < 0)
         return fail(errno);
     if (exists)
-        ::fchmod(fd, targetStat.st_mode & 07777);
+        ::fchmod(fd, targetStat.st_mode & 0777); // never a set-user or set-group bit
     const pellix::FileIdentity written = pellix::IdentityOf(fd);
     CFile* pFile = new CFile;
     pFile->m_hFile = fd;

@@ -271,14 +271,15 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 // Copies the bytes of `src` into a new temporary file beside `dst`; returns its path or "".
 std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err)
 {
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking, and only a file's bytes: a pipe or a device in its place never ends.
+    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
         err = errno;
         return std::string();
     }
     struct stat st {};
-    if (fstat(in, &st) != 0 || S_ISDIR(st.st_mode)) {
-        err = S_ISDIR(st.st_mode) ? EACCES : errno;
+    if (const bool known = fstat(in, &st) == 0; !known || !S_ISREG(st.st_mode)) {
+        err = known ? EACCES : errno;
         close(in);
         return std::string();
     }

@@ -698,7 +698,8 @@ private:
     static Key ReadTree(const std::string& path, Stamp& stamp, bool& badLines)
     {
         stamp = Stamp{};
-        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Not blocking: a pipe in the file's place is passed over, never waited on.
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0)
             return Key{};
         struct stat st {};

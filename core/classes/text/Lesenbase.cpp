@@ -267,25 +267,29 @@ int CLesenbase::Save(const char* path)
     // A link to the file that was read is written through, not replaced by a plain file.
     const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target), m_fileId);
 
-    // An existing file we may not write stays as it is, as opening it for writing would fail.
-    if (::access(nativeTarget.c_str(), F_OK) == 0 && ::access(nativeTarget.c_str(), W_OK) != 0) {
+    // An existing file we may not write stays as it is, as opening it for writing would fail. A
+    // link that is replaced is no file of ours: neither its rights nor its mode count.
+    struct stat existing;
+    const bool replacing = ::lstat(nativeTarget.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
+    if (replacing && ::access(nativeTarget.c_str(), W_OK) != 0) {
         const LONG osError = CFileException::ErrnoToOsError(errno);
         ShowFileError(CFileException(CFileException::OsErrorToException(osError), osError, target));
         return -1;
     }
-    const CString temp = pellix::FromNativePath(pellix::core::TemporaryBeside(nativeTarget));
-    CFileException openError(CFileException::none, -1);
+    // Made new, never opened by name: a link planted under the temporary's name is not followed.
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary,
-                   &openError)) {
-        openError.m_strFileName = target;
-        ShowFileError(openError);
+    std::string temp;
+    try {
+        temp = pellix::core::OpenTemporaryBeside(file, nativeTarget, target);
+    } catch (CFileException* openError) {
+        ShowFileError(*openError);
+        openError->Delete();
         return -1;
     }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat existing;
-    if (::stat(nativeTarget.c_str(), &existing) == 0)
-        ::fchmod(file.m_hFile, existing.st_mode & 07777);
+    // The new file keeps the read and write permissions of the one it replaces, never a set-user
+    // or set-group bit that someone else's file in a shared folder had.
+    if (replacing)
+        ::fchmod(file.m_hFile, existing.st_mode & 0777);
 
     CWaitCursor wait;
     try {
@@ -299,7 +303,7 @@ int CLesenbase::Save(const char* path)
             CFileException::ThrowErrno(errno, target);
         const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
         file.Close();
-        if (::rename(pellix::NativePathOf(temp).c_str(), nativeTarget.c_str()) != 0)
+        if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
             CFileException::ThrowErrno(errno, target);
         m_fileId = written;
         if (m_Lesefenster.GetSafeHwnd())
@@ -307,13 +311,13 @@ int CLesenbase::Save(const char* path)
         return 0;
     } catch (CException* failure) {
         file.Abort();
-        ::unlink(pellix::NativePathOf(temp).c_str());
+        ::unlink(temp.c_str());
         pellix::GetMessageSink().MessageBox(nullptr, failure->GetErrorMessage(), CString(), MB_ICONERROR);
         failure->Delete();
         return -2;
     } catch (const std::bad_alloc&) {
         file.Abort();
-        ::unlink(pellix::NativePathOf(temp).c_str());
+        ::unlink(temp.c_str());
         ShowFileError(CFileException(CFileException::diskFull, -1, target));
         return -2;
     }

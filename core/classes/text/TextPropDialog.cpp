@@ -119,10 +119,14 @@ void CTextPropDialog::WriteCustomColors()
     const std::string folder = pellix::paths::AppConfigDir();
     CreateDirectoryRecurse(pellix::FromNativePath(folder), nullptr, TRUE);
     const std::string target = pellix::core::SaveTarget(pellix::NativePathOf(ColorsFilePath()));
-    const std::string temp = pellix::core::TemporaryBeside(target);
     CFile file;
-    if (!file.Open(pellix::FromNativePath(temp), CFile::modeCreate | CFile::modeWrite | CFile::shareExclusive | CFile::typeBinary))
+    std::string temp;
+    try {
+        temp = pellix::core::OpenTemporaryBeside(file, target, ColorsFilePath());
+    } catch (CFileException* failure) {
+        failure->Delete();
         return;
+    }
     bool written = false;
     try {
         CArchive ar(&file, CArchive::store);

@@ -115,25 +115,31 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         return FALSE;
     };
 
-    // An existing file we may not write stays as it is, as opening it for writing would fail.
-    if (::access(nativeTarget.c_str(), F_OK) == 0 && ::access(nativeTarget.c_str(), W_OK) != 0) {
+    // An existing file we may not write stays as it is, as opening it for writing would fail. A
+    // link that is replaced is no file of ours: neither its rights nor its mode count.
+    struct stat existing;
+    const bool replacing = ::lstat(nativeTarget.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
+    if (replacing && ::access(nativeTarget.c_str(), W_OK) != 0) {
         const LONG osError = CFileException::ErrnoToOsError(errno);
         CFileException denied(CFileException::OsErrorToException(osError), osError, target);
         return fail(&denied);
     }
 
-    const CString temp = pellix::FromNativePath(pellix::core::TemporaryBeside(nativeTarget));
-    CFileException fileError(CFileException::none, -1);
+    // Made new, never opened by name: a link planted under the temporary's name is not followed.
     CFile file;
-    if (!file.Open(temp, CFile::modeCreate | CFile::modeReadWrite | CFile::shareExclusive, &fileError)) {
-        fileError.m_strFileName = target;
-        return fail(&fileError);
+    std::string temp;
+    try {
+        temp = pellix::core::OpenTemporaryBeside(file, nativeTarget, target);
+    } catch (CFileException* fileError) {
+        fail(fileError);
+        fileError->Delete();
+        return FALSE;
     }
 
-    // The new file keeps the permissions of the one it replaces.
-    struct stat existing;
-    if (::stat(nativeTarget.c_str(), &existing) == 0)
-        ::fchmod(file.m_hFile, existing.st_mode & 07777);
+    // The new file keeps the read and write permissions of the one it replaces, never a set-user
+    // or set-group bit that someone else's file in a shared folder had.
+    if (replacing)
+        ::fchmod(file.m_hFile, existing.st_mode & 0777);
 
     WaitCursor wait;
     CException* failure = nullptr;
@@ -145,7 +151,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
             CFileException::ThrowErrno(errno, target);
         const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
         file.Close();
-        if (::rename(pellix::NativePathOf(temp).c_str(), nativeTarget.c_str()) != 0)
+        if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
             CFileException::ThrowErrno(errno, target);
         m_fileId = written;
         return TRUE;
@@ -155,7 +161,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         failure = new CMemoryException();
     }
     file.Abort();
-    ::unlink(pellix::NativePathOf(temp).c_str());
+    ::unlink(temp.c_str());
     fail(failure);
     failure->Delete();
     return FALSE;

@@ -5,7 +5,6 @@
 #include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -28,16 +27,10 @@ std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity
     return pellix::SaveTargetOf(nativePath, opened);
 }
 
-std::string TemporaryBeside(const std::string& nativePath)
-{
-    static std::atomic<unsigned> counter{0};
-    return nativePath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-}
-
 int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
 {
     struct stat existing;
-    const bool replacing = ::stat(nativePath.c_str(), &existing) == 0;
+    const bool replacing = ::lstat(nativePath.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
     std::string temp;
     const int fd = pellix::CreateFileBeside(nativePath, temp);
     if (fd < 0)
@@ -54,7 +47,7 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
         }
         done += static_cast<size_t>(n);
     }
-    if (!error && replacing && ::fchmod(fd, existing.st_mode & 07777) != 0)
+    if (!error && replacing && ::fchmod(fd, existing.st_mode & 0777) != 0)
         error = errno;
     if (!error && ::fsync(fd) != 0)
         error = errno;
@@ -69,14 +62,19 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
 
 CString OpenTemporaryBeside(CFile& file, const CString& path)
 {
+    return pellix::FromNativePath(OpenTemporaryBeside(file, DiskPath(path), path));
+}
+
+std::string OpenTemporaryBeside(CFile& file, const std::string& nativePath, const CString& shown)
+{
     std::string temp;
-    const int fd = pellix::CreateFileBeside(DiskPath(path), temp);
+    const int fd = pellix::CreateFileBeside(nativePath, temp);
     if (fd < 0)
-        CFileException::ThrowErrno(errno, path);
+        CFileException::ThrowErrno(errno, shown);
     file.m_hFile = fd;
     file.m_bCloseOnDelete = TRUE;
-    file.SetFilePath(path); // failures name the file being saved, not its temporary
-    return pellix::FromNativePath(temp);
+    file.SetFilePath(shown); // failures name the file being saved, not its temporary
+    return temp;
 }
 
 } // namespace pellix::core

@@ -17,8 +17,6 @@ LONG OsErrorFromErrno(int error);
 // it still ends at the file the object was read from (`opened`), so the link stays a link; any
 // other link is replaced itself (pellix::SaveTargetOf).
 std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity& opened = {});
-// A fresh name beside a native path for a save's temporary file; different on every call.
-std::string TemporaryBeside(const std::string& nativePath);
 // Writes the bytes to a fresh temporary file beside the native path, flushes them to the disk
 // and renames the file over the path, so a failed write leaves the old file; the new file keeps
 // the permissions of the one it replaces. 0, or the errno of what failed.
@@ -27,4 +25,7 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes);
 // for a save that renames it over the path once complete. The temporary's name; throws a
 // CFileException naming the path when it cannot be created.
 CString OpenTemporaryBeside(CFile& file, const CString& path);
+// The same beside a native path (a link followed to its end may name what Windows-1252 cannot);
+// failures name `shown`. The temporary's native name.
+std::string OpenTemporaryBeside(CFile& file, const std::string& nativePath, const CString& shown);
 } // namespace pellix::core

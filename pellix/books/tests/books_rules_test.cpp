@@ -670,4 +670,60 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
     }
 }
 
+// The templates and the bin's folder may lie where others write: a link planted in place of a
+// questions file, on the way into the bin or out of it, never carries another file's bytes along.
+TEST_F(RestoreTest, ALinkInPlaceOfAQuestionsFileCarriesNothingAlong)
+{
+    WriteBytes(m_dir / "secret", "geheim");
+    auto carried = [&] {
+        for (const auto& e : fs::recursive_directory_iterator(m_dir))
+            if (e.path() != m_dir / "secret" && !e.is_symlink() && e.is_regular_file()
+                && ReadBytes(e.path()) == "geheim")
+                return e.path().string();
+        return std::string();
+    };
+    const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+    const CBook tiere = Book("Tiere", {"Hund"});
+
+    // Into the bin: the compiled book's questions file is a link.
+    const CString frg = Path("Vorlagen/Tiere.frg");
+    fs::create_symlink(m_dir / "secret", Native(frg));
+    BinDelete del;
+    del.addEntry = [&] { return m_bin.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+    del.letGo = [] { return true; };
+    del.keep.push_back({frg, BookQuestionsInBin(binFolder, tiere)});
+    ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+    EXPECT_EQ(carried(), "");
+
+    // Out of it: the bin's copy is a link.
+    fs::remove_all(m_dir / "Vorlagen");
+    fs::create_directories(m_dir / "Vorlagen");
+    SaveProject({Book("Meer", {"Wal"})});
+    fs::remove_all(Native(binFolder));
+    fs::create_directories(Native(binFolder));
+    fs::create_symlink(m_dir / "secret", Native(BookQuestionsInBin(binFolder, tiere)));
+    m_folders.binFolder = binFolder;
+    ScriptedRestorer r(m_folders);
+    r.compileBooks = true;
+    ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+    EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
+    EXPECT_EQ(carried(), "");
+}
+
+// A book's title comes from a project file others may write: the questions file it names stays
+// in the compiled book's folder, so a delete never moves a file from elsewhere into the bin.
+TEST_F(RestoreTest, ABooksTitleNamesNoQuestionsFileOutsideItsFolder)
+{
+    WriteBytes(m_dir / "victim.frg", "mine");
+    fs::create_directories(m_dir / "Vorlagen/Eigene Lesetexte.book");
+    const CBook book = Book("../../victim", {});
+    BinDelete del;
+    del.addEntry = [&] { return m_bin.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+    del.letGo = [] { return true; };
+    del.keep.push_back({CompiledQuestionsOf(m_folders.templates, "Eigene Lesetexte", ".book", book.m_Titel),
+                        BookQuestionsInBin(BinFolderOf(Path("Anna.pdt")), book)});
+    ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+    EXPECT_EQ(ReadBytes(m_dir / "victim.frg"), "mine");
+}
+
 } // namespace

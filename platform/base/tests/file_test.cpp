@@ -1,9 +1,11 @@
 #include "platform/base/File.h"
+#include "platform/base/FileSystem.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -110,6 +112,32 @@ TEST_F(FileTest, ExclusiveShareRefusesASecondOpenAndKeepsTheContent)
     EXPECT_FALSE(second.Open(p.c_str(), CFile::modeRead | CFile::shareDenyWrite, &e));
     first.Close();
     EXPECT_TRUE(second.Open(p.c_str(), CFile::modeRead | CFile::shareDenyWrite, &e));
+}
+
+// A pipe planted where a file is read (a shared homework folder) is refused at once: an open
+// never waits for a writer to come, nor reads from one that never ends.
+TEST_F(FileTest, APipeInPlaceOfAFileIsRefusedAtOnce)
+{
+    const std::string pipe = Path("Anna.pdt");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0644), 0);
+    {
+        // A writer holds it open: nothing would ever end the reading.
+        const int writer = ::open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        CFile f;
+        CFileException error;
+        const BOOL opened = f.Open(pipe.c_str(), CFile::modeRead | CFile::shareDenyWrite, &error);
+        ::close(writer);
+        ASSERT_FALSE(opened);
+        EXPECT_EQ(error.m_cause, CFileException::accessDenied);
+    }
+    for (const UINT mode : {UINT(CFile::modeRead), UINT(CFile::modeWrite), UINT(CFile::modeReadWrite)}) {
+        SCOPED_TRACE(mode);
+        CFile f;
+        EXPECT_FALSE(f.Open(pipe.c_str(), mode));
+    }
+    EXPECT_FALSE(::CopyFile(pipe.c_str(), Path("copy.pdt").c_str(), FALSE));
+    EXPECT_EQ(::GetFileAttributes(Path("copy.pdt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 TEST_F(FileTest, StoredNamesUseBackslashesAndWindows1252)

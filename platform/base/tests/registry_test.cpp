@@ -373,6 +373,21 @@ TEST_F(RegistryTest, AnAdministratorsKeysThatThePackageLacksAreAllFoundUnderThei
     }
 }
 
+// A pipe where the installation's or the administrator's file should be (a shared installation
+// folder) is no file: it is passed over at once, never waited on for a writer.
+TEST_F(RegistryTest, APipeInPlaceOfAMachineFileIsPassedOver)
+{
+    ::mkdir((m_dir + "/etc").c_str(), 0755);
+    ::mkdir((m_dir + "/lib").c_str(), 0755);
+    ASSERT_EQ(::mkfifo((m_dir + "/etc/machine.reg").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((m_dir + "/lib/machine.reg").c_str(), 0644), 0);
+    HiveFiles files = Files(0);
+    files.machineDefaults = m_dir + "/lib/machine.reg";
+    RegistryStore store(files);
+    pellix::registry::ValueData out;
+    EXPECT_NE(store.QueryValue(pellix::registry::Hive::LocalMachine, "SOFTWARE\\Beta", "v", &out), ERROR_SUCCESS);
+}
+
 TEST_F(RegistryTest, MachineWritesOfANormalUserGoToTheOverlay)
 {
     // The administrator's file, not writable for the user.
