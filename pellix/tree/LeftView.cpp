@@ -665,6 +665,13 @@ void CLeftView::OnTimer(UINT_PTR nIDEvent)
             BOOL found = FALSE;
             SearchHomework(found);
         }
+    } else if (nIDEvent == kOwedSearchTimer) {
+        const CPellixDoc* profile = GetDocument();
+        if (!profile || !profile->m_bExerciseRunning) {
+            RefreshSearchFolders();
+            BOOL found = FALSE;
+            SearchHomework(found);
+        }
     }
     CTreeView::OnTimer(nIDEvent);
 }

@@ -351,9 +351,19 @@ BOOL CLeftView::RefreshSearchFolders()
 BOOL CLeftView::SearchHomework(BOOL& bFound)
 {
     CPellixDoc* profile = GetDocument();
-    // An exercise writes into a document of the cache: it must not go under it.
-    if (profile && profile->m_bExerciseRunning)
+    // An exercise writes into a document of the cache: it must not go under it. What asked for
+    // the search (a homework handed over, a volume that came) is answered after the exercise.
+    if (profile && profile->m_bExerciseRunning) {
+        if (!m_bSearchOwed) {
+            m_bSearchOwed = 1;
+            SetTimer(kOwedSearchTimer, kOwedSearchCheckMs, nullptr);
+        }
         return FALSE;
+    }
+    if (m_bSearchOwed) {
+        m_bSearchOwed = 0;
+        KillTimer(kOwedSearchTimer);
+    }
 
     CWaitCursor wait;
     LockWindowUpdate();

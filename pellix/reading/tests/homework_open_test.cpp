@@ -4,7 +4,10 @@
 // for the task only: the learner's own stays chosen and stored.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/LanguageStrip.h"
 #include "pellix/panes/SprachSelectorView.h"
 
@@ -154,6 +157,44 @@ TEST_F(HomeworkOpenTest, AHomeworkHandedOverIsShownInsteadOfATaskThatWent)
 
     ExpectOpenedShown();
     EXPECT_EQ(Left().m_strChosenHomework, Native(m_opened));
+}
+
+// The second start's hand-over reaches the frame while the learner reads a task of the stick's
+// homework: the tree is not searched under the run, and once the run's results are in the
+// stick's homework the handed-over homework is selected and shown.
+TEST_F(HomeworkOpenTest, AHomeworkHandedOverDuringAReadingIsShownAfterIt)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    pellix::ui::PumpMessages();
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    const HTREEITEM texts = BookTreeItem(nullptr, pellix::LoadText(61252));
+    const HTREEITEM chapter = texts ? ChapterItem("Tiere", "Der Hund", texts) : nullptr;
+    ASSERT_NE(chapter, nullptr);
+    View()->GetBookTree().SelectItem(chapter);
+
+    Learner learner{{true, true}};
+    learner.whileReading = [this] {
+        // What a second start does: the path into the user hive, the hand-over to the frame.
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue("HaToOpen", Native(m_opened)), ERROR_SUCCESS);
+        m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+    };
+    const Seen seen = Practise(learner);
+    ASSERT_EQ(seen.readingWindows, 1);
+    for (int i = 0; i < 3; ++i) {
+        m_clock->Advance(1000);
+        pellix::ui::PumpMessages();
+    }
+
+    CBoxtreeDoc stick;
+    stick.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(stick.OnOpenDocument(Native(m_stick / "Anna.hal"), TRUE));
+    CBoxtreeFrame* task = pellix::homework::GetTask(stick.m_RootFrame, "Lesen");
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(pellix::homework::HasResults(*task)) << "the reading's results are in the stick's homework";
+    ExpectOpenedShown();
 }
 
 TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
