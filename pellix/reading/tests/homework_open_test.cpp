@@ -13,6 +13,7 @@
 
 #include <QMouseEvent>
 #include <QProcess>
+#include <QTimer>
 
 namespace reading_road {
 
@@ -222,6 +223,28 @@ TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
     EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
     EXPECT_EQ(MarkedButton(), 21425u);
     EXPECT_EQ(StoredContentLanguage(), static_cast<DWORD>(LANGUAGE_ENGLISH));
+
+    // The options confirmed while the task is shown change no language: the learner's English
+    // stays theirs, the task keeps German.
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    ASSERT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
+    QTimer confirm;
+    int confirmed = 0;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dialog && dialog->GetWidget()->isVisible() && confirmed++ == 0)
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDOK)->GetSafeHwnd()));
+    });
+    confirm.start(0);
+    m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPTIONEN);
+    confirm.stop();
+    pellix::ui::PumpMessages();
+    ASSERT_EQ(confirmed, 1) << "the options dialog showed";
+    EXPECT_EQ(StoredContentLanguage(), static_cast<DWORD>(LANGUAGE_ENGLISH));
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
+    ASSERT_TRUE(Select(readingRoot));
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
 
     // The program ended on the task: the next start is English.
     ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
