@@ -125,18 +125,22 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     const bool truncate = (flags & O_TRUNC) != 0;
     flags &= ~O_TRUNC;
     int fd;
+    // Without O_NONBLOCK a pipe put in a file's place would hold the open until someone writes
+    // into it; a pipe or socket is no file to read or write here.
     do {
-        fd = ::open(path.c_str(), flags, 0666);
+        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        return fail(errno);
+        return fail(errno == ENXIO ? EINVAL : errno);
 
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ? EINVAL : errno;
         ::close(fd);
         return fail(err);
     }
+    if (const int fl = ::fcntl(fd, F_GETFL); fl >= 0)
+        ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
     if (const int lock = LockFor(nOpenFlags)) {
         // Only a lock held by someone else refuses the open; a file system without locks
         // (some network shares) is used unlocked.
