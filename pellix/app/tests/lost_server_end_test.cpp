@@ -5,6 +5,7 @@
 #include "pellix/app/tests/AppTestFixture.h"
 
 #include "pellix/app/MainFrame.h"
+#include "platform/ui/VirtualClock.h"
 
 #include <optional>
 
@@ -104,5 +105,77 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
         m_exited = false;
         fs::remove_all(m_dir / "share");
         fs::remove(m_dir / "home/Anna.pdt");
+    }
+}
+
+namespace {
+
+// A message box as the learner sees it: while the first one is up, its modal loop delivers the
+// network library's end request for a lost server.
+class BoxWithLostServer : public pellix::ScriptedSink {
+public:
+    HWND frame = nullptr;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if (!m_bPosted) {
+            m_bPosted = true;
+            pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+            for (int i = 0; i < 5; ++i)
+                pellix::ui::PumpMessages();
+        }
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+
+private:
+    bool m_bPosted = false;
+};
+
+} // namespace
+
+// The learner closes the program while the share is going: the profile cannot be saved and the
+// program says so and asks whether to end anyway. The server's end comes while the first box is
+// up: nothing is freed under the close, and the program ends whatever the learner answers, when
+// they stay with the lost server's box once the close is over.
+TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
+{
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "end anyway" : "stay");
+        const fs::path profile = m_dir / "share/Anna.pdt";
+        fs::create_directories(profile.parent_path());
+        ASSERT_TRUE(Start({profile.string()}));
+        ASSERT_TRUE(Profile()->DoSave(Native(profile), TRUE));
+        Profile()->m_nPoints = 3;
+        Profile()->SetModifiedFlag();
+        fs::permissions(profile, fs::perms::owner_read, fs::perm_options::replace);
+        m_dialogs.fileRequests.clear();
+        m_dialogs.fileAnswers = {std::nullopt};
+
+        BoxWithLostServer boxes;
+        boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        boxes.QueueAnswer(IDOK); // the save's failure
+        boxes.QueueAnswer(answer); // end anyway?
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+            for (int i = 0; i < 5 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+        }
+        EXPECT_FALSE(MainWindowOpen());
+        int lost = 0;
+        for (const auto& box : boxes.shown())
+            lost += box.text == kLostServer ? 1 : 0;
+        EXPECT_EQ(lost, answer == IDYES ? 0 : 1) << "the learner's own end needs no other";
+        EXPECT_LE(m_dialogs.fileRequests.size(), 1u);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+
+        fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
+        Close();
+        m_app.reset();
+        m_exited = false;
+        fs::remove_all(m_dir / "share");
     }
 }
