@@ -7,6 +7,8 @@
 // names that differ by case are two files here.
 #include "pellix/tree/LeftView.h"
 
+#include "core/classes/app/ModalDialogGuard.h"
+
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
@@ -365,6 +367,9 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
         KillTimer(kOwedSearchTimer);
     }
 
+    // The search's boxes (a damaged homework, an old format) run modal loops: a lost server's end
+    // waits until the search is done, instead of closing the tree under it.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     CWaitCursor wait;
     LockWindowUpdate();
     SetStatusText(kIdsSearching);
@@ -425,6 +430,9 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
 
 void CLeftView::ChooseHomeworkFile()
 {
+    // A lost server's end delivered by the dialog's (or the search's boxes') modal loop would
+    // close the frame, this tree with it, under the call; it waits until the search is done.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     const CString filter = CStringEx(kIdsHomeworkFilter) + "|";
     CFileDialog dialog(TRUE, "*.hal", "*.hal", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this);
     if (dialog.DoModal() != IDOK)

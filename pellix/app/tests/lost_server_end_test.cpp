@@ -4,10 +4,17 @@
 // in another one; the program never offers to go on.
 #include "pellix/app/tests/AppTestFixture.h"
 
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/app/CompanyKey.h"
+#include "core/tests/TestDir.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <optional>
+
+#include <QApplication>
 
 namespace fs = std::filesystem;
 
@@ -177,5 +184,84 @@ TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
         m_app.reset();
         m_exited = false;
         fs::remove_all(m_dir / "share");
+    }
+}
+
+namespace {
+
+// The file dialog as the learner sees it: while it is up, its modal loop delivers the end request.
+class FileDialogWithLostServer : public pellix::ui::ScriptedDialogSink {
+public:
+    HWND frame = nullptr;
+    std::optional<CString> FileDialog(HWND owner, const pellix::ui::FileDialogRequest& request) override
+    {
+        pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
+        return ScriptedDialogSink::FileDialog(owner, request);
+    }
+};
+
+} // namespace
+
+// The server goes while the homework tree asks: the learner's "open homework" file dialog, or the
+// box about a damaged homework that a search (here a second start's hand-over) ran into. Nothing
+// is freed under the tree; once it is done the program says why and ends.
+TEST_F(LostServerEndTest, ALostServerWhileTheHomeworkTreeAsksWaitsForIt)
+{
+    const fs::path homework = m_dir / "home/Ben.hal";
+    fs::create_directories(homework.parent_path());
+    {
+        CBoxtreeDoc doc;
+        doc.m_RootFrame.AddData(CString("Lehrer-Edition 1.0"), "VERSION_CORVANE");
+        ASSERT_TRUE(doc.OnSaveDocument(Native(homework), TRUE, FALSE));
+    }
+    const fs::path damaged = m_dir / "home/Kaputt.hal";
+    WriteBytes(damaged, std::string(64, '\x7f'));
+
+    for (const bool chooser : {true, false}) {
+        SCOPED_TRACE(chooser ? "the file dialog" : "the damaged homework's box");
+        ASSERT_TRUE(Start());
+        pellix::ui::PumpMessages();
+        FileDialogWithLostServer dialogs;
+        BoxWithLostServer boxes;
+        dialogs.frame = boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        dialogs.fileAnswers = {Native(homework)};
+        // The homework pane's own note (a box of the program's) is read and closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget())))
+                dialog->EndDialog(IDOK);
+        });
+        closer.start(0);
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            pellix::ui::SetDialogSink(&dialogs);
+            if (chooser) {
+                m_app->m_pMainWnd->PostMessage(WM_COMMAND, ID_HAUSAUFGABE_OEFFNEN);
+            } else {
+                CRegKey key;
+                ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+                ASSERT_EQ(key.SetStringValue("HaToOpen", Native(damaged)), ERROR_SUCCESS);
+                m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+            }
+            for (int i = 0; i < 8 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+            pellix::ui::SetDialogSink(&m_dialogs);
+        }
+        closer.stop();
+        EXPECT_FALSE(MainWindowOpen());
+        int lost = 0;
+        for (const auto& box : boxes.shown())
+            lost += box.text == kLostServer ? 1 : 0;
+        EXPECT_EQ(lost, 1);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Close();
+        m_app.reset();
+        m_exited = false;
     }
 }
