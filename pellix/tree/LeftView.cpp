@@ -16,6 +16,7 @@
 #include "pellix/tree/ViewSwitch.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FileCommandIds.h"
 #include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
@@ -667,7 +668,7 @@ void CLeftView::OnTimer(UINT_PTR nIDEvent)
         }
     } else if (nIDEvent == kOwedSearchTimer) {
         const CPellixDoc* profile = GetDocument();
-        if (!profile || !profile->m_bExerciseRunning) {
+        if ((!profile || !profile->m_bExerciseRunning) && !AfxIsModalRunning()) {
             RefreshSearchFolders();
             BOOL found = FALSE;
             SearchHomework(found);

@@ -30,8 +30,8 @@ public:
     // The tree's timer that folds device notices into one search.
     static constexpr UINT_PTR kDeviceTimer = 537;
     static constexpr UINT kDeviceDelayMs = 200;
-    // A search refused while an exercise ran (a hand-over, a stick coming or going) is done once
-    // the exercise is over; the timer looks until then.
+    // A search refused while an exercise or a dialog ran (a hand-over, a stick coming or going)
+    // is done once it is over; the timer looks until then.
     static constexpr UINT_PTR kOwedSearchTimer = 538;
     static constexpr UINT kOwedSearchCheckMs = 200;
     static constexpr DWORD kHelpId = 125204;

@@ -19,6 +19,7 @@
 #include "pellix/tree/LeftView_p.h"
 #include "pellix/tree/TreeRules.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WinApp.h"
 
@@ -353,9 +354,10 @@ BOOL CLeftView::RefreshSearchFolders()
 BOOL CLeftView::SearchHomework(BOOL& bFound)
 {
     CPellixDoc* profile = GetDocument();
-    // An exercise writes into a document of the cache: it must not go under it. What asked for
-    // the search (a homework handed over, a volume that came) is answered after the exercise.
-    if (profile && profile->m_bExerciseRunning) {
+    // An exercise writes into a document of the cache: it must not go under it; nor may the pane
+    // a dialog runs from be replaced under it. What asked for the search (a homework handed over,
+    // a volume that came) is answered once the exercise or the dialog is over.
+    if ((profile && profile->m_bExerciseRunning) || AfxIsModalRunning()) {
         if (!m_bSearchOwed) {
             m_bSearchOwed = 1;
             SetTimer(kOwedSearchTimer, kOwedSearchCheckMs, nullptr);

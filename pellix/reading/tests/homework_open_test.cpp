@@ -198,6 +198,43 @@ TEST_F(HomeworkOpenTest, AHomeworkHandedOverDuringAReadingIsShownAfterIt)
     ExpectOpenedShown();
 }
 
+// The hand-over reaches the frame while the reading pane's colours dialog is up: the pane is not
+// replaced under its dialog; once the dialog is closed the handed-over homework is shown.
+TEST_F(HomeworkOpenTest, AHomeworkHandedOverDuringAPanesDialogIsShownAfterIt)
+{
+    ASSERT_TRUE(Start());
+    pellix::ui::PumpMessages();
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    CLesenView* pane = View();
+    QTimer during;
+    int handed = 0;
+    bool paneStood = false;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!dialog || !dialog->GetWidget()->isVisible() || handed++ > 0)
+            return;
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue("HaToOpen", Native(m_opened)), ERROR_SUCCESS);
+        m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            pellix::ui::PumpMessages();
+        paneStood = View() == pane;
+        dialog->EndDialog(IDOK); // the learner keeps the colours
+    });
+    during.start(0);
+    CWnd* colours = pane->GetDlgItem(CLesenView::kColours);
+    ASSERT_NE(colours, nullptr);
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(CLesenView::kColours, BN_CLICKED), reinterpret_cast<LPARAM>(colours->GetSafeHwnd()));
+    during.stop();
+    ASSERT_EQ(handed, 1) << "the colours dialog showed";
+    EXPECT_TRUE(paneStood) << "the pane was replaced under its dialog";
+    pellix::ui::PumpMessages();
+    m_clock->Advance(1000);
+    pellix::ui::PumpMessages();
+    ExpectOpenedShown();
+}
+
 TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
 {
     ASSERT_TRUE(Start());
