@@ -675,8 +675,13 @@ void CMainFrame::OnClose()
     if (m_bEndingForLostServer) {
         if (profile)
             SaveProfileForLostServer(*profile);
-    } else if (doc && !doc->SaveModified()) {
-        return;
+    } else if (doc) {
+        // The save's boxes run modal loops: a lost server's end delivered by them would close
+        // the frame and free the profile under this close. It waits, and is answered when the
+        // learner stays.
+        pellix::core::ModalDialogGuard noNetworkEnd;
+        if (!doc->SaveModified())
+            return;
     }
     // The others hear of the logoff only when the program really ends, with its profile saved.
     SendMessage(WM_FRAMECOMMAND, 202);

@@ -155,7 +155,7 @@ BOOL COptionDialog::OnInitDialog()
 
     CWinAppEx* app = AfxGetAppEx();
     if (app) {
-        FillLanguages(*app, m_ctlLanguageContent, app->GetInstalledLanguages(TRUE), app->GetLanguageKontent());
+        FillLanguages(*app, m_ctlLanguageContent, app->GetInstalledLanguages(TRUE), app->GetOwnLanguageKontent());
         FillLanguages(*app, m_ctlLanguageInterface, app->GetInstalledLanguages(FALSE), app->GetLanguageInterface());
     }
     UpdateData(FALSE);
@@ -287,9 +287,16 @@ void COptionDialog::OnOK()
     if (CWinAppEx* app = AfxGetAppEx()) {
         const int ui = m_ctlLanguageInterface.GetCurSel();
         const int content = m_ctlLanguageContent.GetCurSel();
-        app->SetLanguage(ui >= 0 ? static_cast<LANGUAGES_TYPE>(m_ctlLanguageInterface.GetItemData(ui)) : app->GetLanguageInterface(),
-                         content >= 0 ? static_cast<LANGUAGES_TYPE>(m_ctlLanguageContent.GetItemData(content))
-                                      : app->GetLanguageKontent());
+        const LANGUAGES_TYPE uiLang =
+            ui >= 0 ? static_cast<LANGUAGES_TYPE>(m_ctlLanguageInterface.GetItemData(ui)) : app->GetLanguageInterface();
+        const LANGUAGES_TYPE contentLang = content >= 0 ? static_cast<LANGUAGES_TYPE>(m_ctlLanguageContent.GetItemData(content))
+                                                        : app->GetOwnLanguageKontent();
+        // The box shows the learner's own language: left as it is, a homework task's language
+        // stays in force for its task and is never stored as the learner's.
+        if (app->m_bTaskLanguageKontent && contentLang == app->GetOwnLanguageKontent())
+            app->SetLanguageInterface(uiLang);
+        else
+            app->SetLanguage(uiLang, contentLang);
     }
 
     if (m_pDoc) {

@@ -16,6 +16,7 @@
 #include "pellix/tree/ViewSwitch.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/FileCommandIds.h"
 #include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
@@ -662,6 +663,13 @@ void CLeftView::OnTimer(UINT_PTR nIDEvent)
         KillTimer(kDeviceTimer);
         m_bDevicePending = 0;
         if (RefreshSearchFolders()) {
+            BOOL found = FALSE;
+            SearchHomework(found);
+        }
+    } else if (nIDEvent == kOwedSearchTimer) {
+        const CPellixDoc* profile = GetDocument();
+        if ((!profile || !profile->m_bExerciseRunning) && !AfxIsModalRunning()) {
+            RefreshSearchFolders();
             BOOL found = FALSE;
             SearchHomework(found);
         }

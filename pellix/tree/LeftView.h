@@ -30,6 +30,10 @@ public:
     // The tree's timer that folds device notices into one search.
     static constexpr UINT_PTR kDeviceTimer = 537;
     static constexpr UINT kDeviceDelayMs = 200;
+    // A search refused while an exercise or a dialog ran (a hand-over, a stick coming or going)
+    // is done once it is over; the timer looks until then.
+    static constexpr UINT_PTR kOwedSearchTimer = 538;
+    static constexpr UINT kOwedSearchCheckMs = 200;
     static constexpr DWORD kHelpId = 125204;
 
     CLeftView();
@@ -146,6 +150,7 @@ public:
     int m_bShowChosenHomework = 0;
     int m_bRecreateDiagView = 0;
     int m_bDevicePending = 0;
+    int m_bSearchOwed = 0;
     int m_nHomeworkOverride = 0;
     // The mode the last switch gave a reading or word-list exercise pane: 2 for a homework task,
     // else 0 (-1: the pane is neither). The exercise panes read it when they are made.

@@ -7,6 +7,8 @@
 // names that differ by case are two files here.
 #include "pellix/tree/LeftView.h"
 
+#include "core/classes/app/ModalDialogGuard.h"
+
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
@@ -17,6 +19,7 @@
 #include "pellix/tree/LeftView_p.h"
 #include "pellix/tree/TreeRules.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/WinApp.h"
 
@@ -351,10 +354,24 @@ BOOL CLeftView::RefreshSearchFolders()
 BOOL CLeftView::SearchHomework(BOOL& bFound)
 {
     CPellixDoc* profile = GetDocument();
-    // An exercise writes into a document of the cache: it must not go under it.
-    if (profile && profile->m_bExerciseRunning)
+    // An exercise writes into a document of the cache: it must not go under it; nor may the pane
+    // a dialog runs from be replaced under it. What asked for the search (a homework handed over,
+    // a volume that came) is answered once the exercise or the dialog is over.
+    if ((profile && profile->m_bExerciseRunning) || AfxIsModalRunning()) {
+        if (!m_bSearchOwed) {
+            m_bSearchOwed = 1;
+            SetTimer(kOwedSearchTimer, kOwedSearchCheckMs, nullptr);
+        }
         return FALSE;
+    }
+    if (m_bSearchOwed) {
+        m_bSearchOwed = 0;
+        KillTimer(kOwedSearchTimer);
+    }
 
+    // The search's boxes (a damaged homework, an old format) run modal loops: a lost server's end
+    // waits until the search is done, instead of closing the tree under it.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     CWaitCursor wait;
     LockWindowUpdate();
     SetStatusText(kIdsSearching);
@@ -415,6 +432,9 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
 
 void CLeftView::ChooseHomeworkFile()
 {
+    // A lost server's end delivered by the dialog's (or the search's boxes') modal loop would
+    // close the frame, this tree with it, under the call; it waits until the search is done.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     const CString filter = CStringEx(kIdsHomeworkFilter) + "|";
     CFileDialog dialog(TRUE, "*.hal", "*.hal", OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this);
     if (dialog.DoModal() != IDOK)

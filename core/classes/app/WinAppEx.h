@@ -204,6 +204,8 @@ public:
     BOOL GetLanguageUsesPresegment(LANGUAGES_TYPE lang);
     LANGUAGES_TYPE GetLanguageInterface() const { return m_nLanguageInterface; }
     LANGUAGES_TYPE GetLanguageKontent() const { return m_nLanguageKontent; }
+    // The learner's own content language, also while a task's is in force.
+    LANGUAGES_TYPE GetOwnLanguageKontent() const { return m_bTaskLanguageKontent ? m_nOwnLanguageKontent : m_nLanguageKontent; }
     // Display names followed by ";" in stepping order, for the installed languages.
     CString GetInstalledLanguages(BOOL dictionary);
     BOOL SetLanguage(LANGUAGES_TYPE interfaceLang, LANGUAGES_TYPE contentLang);

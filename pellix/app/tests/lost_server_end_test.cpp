@@ -4,9 +4,17 @@
 // in another one; the program never offers to go on.
 #include "pellix/app/tests/AppTestFixture.h"
 
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/app/CompanyKey.h"
+#include "core/tests/TestDir.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/VirtualClock.h"
 
 #include <optional>
+
+#include <QApplication>
 
 namespace fs = std::filesystem;
 
@@ -104,5 +112,156 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
         m_exited = false;
         fs::remove_all(m_dir / "share");
         fs::remove(m_dir / "home/Anna.pdt");
+    }
+}
+
+namespace {
+
+// A message box as the learner sees it: while the first one is up, its modal loop delivers the
+// network library's end request for a lost server.
+class BoxWithLostServer : public pellix::ScriptedSink {
+public:
+    HWND frame = nullptr;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if (!m_bPosted) {
+            m_bPosted = true;
+            pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+            for (int i = 0; i < 5; ++i)
+                pellix::ui::PumpMessages();
+        }
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+
+private:
+    bool m_bPosted = false;
+};
+
+} // namespace
+
+// The learner closes the program while the share is going: the profile cannot be saved and the
+// program says so and asks whether to end anyway. The server's end comes while the first box is
+// up: nothing is freed under the close, and the program ends whatever the learner answers, when
+// they stay with the lost server's box once the close is over.
+TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
+{
+    for (const int answer : {IDYES, IDNO}) {
+        SCOPED_TRACE(answer == IDYES ? "end anyway" : "stay");
+        const fs::path profile = m_dir / "share/Anna.pdt";
+        fs::create_directories(profile.parent_path());
+        ASSERT_TRUE(Start({profile.string()}));
+        ASSERT_TRUE(Profile()->DoSave(Native(profile), TRUE));
+        Profile()->m_nPoints = 3;
+        Profile()->SetModifiedFlag();
+        fs::permissions(profile, fs::perms::owner_read, fs::perm_options::replace);
+        m_dialogs.fileRequests.clear();
+        m_dialogs.fileAnswers = {std::nullopt};
+
+        BoxWithLostServer boxes;
+        boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        boxes.QueueAnswer(IDOK); // the save's failure
+        boxes.QueueAnswer(answer); // end anyway?
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+            for (int i = 0; i < 5 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+        }
+        EXPECT_FALSE(MainWindowOpen());
+        int lost = 0;
+        for (const auto& box : boxes.shown())
+            lost += box.text == kLostServer ? 1 : 0;
+        EXPECT_EQ(lost, answer == IDYES ? 0 : 1) << "the learner's own end needs no other";
+        EXPECT_LE(m_dialogs.fileRequests.size(), 1u);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+
+        fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
+        Close();
+        m_app.reset();
+        m_exited = false;
+        fs::remove_all(m_dir / "share");
+    }
+}
+
+namespace {
+
+// The file dialog as the learner sees it: while it is up, its modal loop delivers the end request.
+class FileDialogWithLostServer : public pellix::ui::ScriptedDialogSink {
+public:
+    HWND frame = nullptr;
+    std::optional<CString> FileDialog(HWND owner, const pellix::ui::FileDialogRequest& request) override
+    {
+        pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
+        return ScriptedDialogSink::FileDialog(owner, request);
+    }
+};
+
+} // namespace
+
+// The server goes while the homework tree asks: the learner's "open homework" file dialog, or the
+// box about a damaged homework that a search (here a second start's hand-over) ran into. Nothing
+// is freed under the tree; once it is done the program says why and ends.
+TEST_F(LostServerEndTest, ALostServerWhileTheHomeworkTreeAsksWaitsForIt)
+{
+    const fs::path homework = m_dir / "home/Ben.hal";
+    fs::create_directories(homework.parent_path());
+    {
+        CBoxtreeDoc doc;
+        doc.m_RootFrame.AddData(CString("Lehrer-Edition 1.0"), "VERSION_CORVANE");
+        ASSERT_TRUE(doc.OnSaveDocument(Native(homework), TRUE, FALSE));
+    }
+    const fs::path damaged = m_dir / "home/Kaputt.hal";
+    WriteBytes(damaged, std::string(64, '\x7f'));
+
+    for (const bool chooser : {true, false}) {
+        SCOPED_TRACE(chooser ? "the file dialog" : "the damaged homework's box");
+        ASSERT_TRUE(Start());
+        pellix::ui::PumpMessages();
+        FileDialogWithLostServer dialogs;
+        BoxWithLostServer boxes;
+        dialogs.frame = boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        dialogs.fileAnswers = {Native(homework)};
+        // The homework pane's own note (a box of the program's) is read and closed.
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget())))
+                dialog->EndDialog(IDOK);
+        });
+        closer.start(0);
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            pellix::ui::SetDialogSink(&dialogs);
+            if (chooser) {
+                m_app->m_pMainWnd->PostMessage(WM_COMMAND, ID_HAUSAUFGABE_OEFFNEN);
+            } else {
+                CRegKey key;
+                ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+                ASSERT_EQ(key.SetStringValue("HaToOpen", Native(damaged)), ERROR_SUCCESS);
+                m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+            }
+            for (int i = 0; i < 8 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+            pellix::ui::SetDialogSink(&m_dialogs);
+        }
+        closer.stop();
+        EXPECT_FALSE(MainWindowOpen());
+        int lost = 0;
+        for (const auto& box : boxes.shown())
+            lost += box.text == kLostServer ? 1 : 0;
+        EXPECT_EQ(lost, 1);
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Close();
+        m_app.reset();
+        m_exited = false;
     }
 }

@@ -4,12 +4,16 @@
 // for the task only: the learner's own stays chosen and stored.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
 #include "pellix/app/tests/UserInput.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/panes/LanguageStrip.h"
 #include "pellix/panes/SprachSelectorView.h"
 
 #include <QProcess>
+#include <QTimer>
 
 namespace reading_road {
 
@@ -143,6 +147,81 @@ TEST_F(HomeworkOpenTest, AHomeworkHandedOverIsShownInsteadOfATaskThatWent)
     EXPECT_EQ(Left().m_strChosenHomework, Native(m_opened));
 }
 
+// The second start's hand-over reaches the frame while the learner reads a task of the stick's
+// homework: the tree is not searched under the run, and once the run's results are in the
+// stick's homework the handed-over homework is selected and shown.
+TEST_F(HomeworkOpenTest, AHomeworkHandedOverDuringAReadingIsShownAfterIt)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    pellix::ui::PumpMessages();
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    const HTREEITEM texts = BookTreeItem(nullptr, pellix::LoadText(61252));
+    const HTREEITEM chapter = texts ? ChapterItem("Tiere", "Der Hund", texts) : nullptr;
+    ASSERT_NE(chapter, nullptr);
+    View()->GetBookTree().SelectItem(chapter);
+
+    Learner learner{{true, true}};
+    learner.whileReading = [this] {
+        // What a second start does: the path into the user hive, the hand-over to the frame.
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue("HaToOpen", Native(m_opened)), ERROR_SUCCESS);
+        m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+    };
+    const Seen seen = Practise(learner);
+    ASSERT_EQ(seen.readingWindows, 1);
+    for (int i = 0; i < 3; ++i) {
+        m_clock->Advance(1000);
+        pellix::ui::PumpMessages();
+    }
+
+    CBoxtreeDoc stick;
+    stick.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(stick.OnOpenDocument(Native(m_stick / "Anna.hal"), TRUE));
+    CBoxtreeFrame* task = pellix::homework::GetTask(stick.m_RootFrame, "Lesen");
+    ASSERT_NE(task, nullptr);
+    EXPECT_TRUE(pellix::homework::HasResults(*task)) << "the reading's results are in the stick's homework";
+    ExpectOpenedShown();
+}
+
+// The hand-over reaches the frame while the reading pane's colours dialog is up: the pane is not
+// replaced under its dialog; once the dialog is closed the handed-over homework is shown.
+TEST_F(HomeworkOpenTest, AHomeworkHandedOverDuringAPanesDialogIsShownAfterIt)
+{
+    ASSERT_TRUE(Start());
+    pellix::ui::PumpMessages();
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    CLesenView* pane = View();
+    QTimer during;
+    int handed = 0;
+    bool paneStood = false;
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (!dialog || !dialog->GetWidget()->isVisible() || handed++ > 0)
+            return;
+        CRegKey key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetStringValue("HaToOpen", Native(m_opened)), ERROR_SUCCESS);
+        m_app->m_pMainWnd->PostMessage(WM_FRAMECOMMAND, 0, 0);
+        for (int i = 0; i < 3; ++i)
+            pellix::ui::PumpMessages();
+        paneStood = View() == pane;
+        dialog->EndDialog(IDOK); // the learner keeps the colours
+    });
+    during.start(0);
+    CWnd* colours = pane->GetDlgItem(CLesenView::kColours);
+    ASSERT_NE(colours, nullptr);
+    pane->SendMessage(WM_COMMAND, MAKEWPARAM(CLesenView::kColours, BN_CLICKED), reinterpret_cast<LPARAM>(colours->GetSafeHwnd()));
+    during.stop();
+    ASSERT_EQ(handed, 1) << "the colours dialog showed";
+    EXPECT_TRUE(paneStood) << "the pane was replaced under its dialog";
+    pellix::ui::PumpMessages();
+    m_clock->Advance(1000);
+    pellix::ui::PumpMessages();
+    ExpectOpenedShown();
+}
+
 TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
 {
     ASSERT_TRUE(Start());
@@ -168,6 +247,28 @@ TEST_F(HomeworkOpenTest, AHomeworkTasksLanguageLeavesTheLearnersOwn)
     EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
     EXPECT_EQ(MarkedButton(), 21425u);
     EXPECT_EQ(StoredContentLanguage(), static_cast<DWORD>(LANGUAGE_ENGLISH));
+
+    // The options confirmed while the task is shown change no language: the learner's English
+    // stays theirs, the task keeps German.
+    ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));
+    ASSERT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
+    QTimer confirm;
+    int confirmed = 0;
+    QObject::connect(&confirm, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        if (dialog && dialog->GetWidget()->isVisible() && confirmed++ == 0)
+            dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                reinterpret_cast<LPARAM>(dialog->GetDlgItem(IDOK)->GetSafeHwnd()));
+    });
+    confirm.start(0);
+    m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_OPTIONEN);
+    confirm.stop();
+    pellix::ui::PumpMessages();
+    ASSERT_EQ(confirmed, 1) << "the options dialog showed";
+    EXPECT_EQ(StoredContentLanguage(), static_cast<DWORD>(LANGUAGE_ENGLISH));
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_GERMAN);
+    ASSERT_TRUE(Select(readingRoot));
+    EXPECT_EQ(m_app->GetLanguageKontent(), LANGUAGE_ENGLISH);
 
     // The program ended on the task: the next start is English.
     ASSERT_TRUE(ShowTask(m_stick / "Anna.hal"));

@@ -9,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace hw = pellix::homework;
 namespace fs = std::filesystem;
@@ -95,4 +98,58 @@ TEST_F(HomeworkCacheStampTest, ItsOwnSaveKeepsTheDocument)
     saved.m_bAutoDelete = FALSE;
     ASSERT_TRUE(saved.OnOpenDocument(Path(), TRUE));
     EXPECT_EQ(saved.m_RootFrame.GetCount(), 3);
+}
+
+// Someone with the homework folder puts something else in the file's place while a pane holds its
+// document: nothing is written over it, and asking for the file again neither waits nor crashes
+// (a pipe without a writer, a huge sparse file) but reads or refuses what lies there now.
+TEST_F(HomeworkCacheStampTest, WhatIsPutInTheFilesPlaceIsNeverWrittenOverAndNeverWaitedFor)
+{
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path&, const fs::path& other)> put;
+        int opens; // 1 read, 0 refused, -1 either (a reader's own rule)
+    };
+    const std::vector<Case> cases = {
+        {"a pipe", [](const fs::path& file, const fs::path&) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }, 0},
+        {"an empty file", [](const fs::path& file, const fs::path&) { WriteBytes(file, ""); }, -1},
+        {"a huge sparse file",
+         [](const fs::path& file, const fs::path&) {
+             WriteBytes(file, "");
+             fs::resize_file(file, 8ull << 30);
+         },
+         -1},
+        {"a link to another homework", [](const fs::path& file, const fs::path& other) { fs::create_symlink(other, file); },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(m_file);
+        Write("alt");
+        std::weak_ptr<CBoxtreeDoc> weak;
+        ASSERT_TRUE(m_cache.Open(Path(), weak));
+        const std::shared_ptr<CBoxtreeDoc> held = weak.lock();
+        ASSERT_NE(held, nullptr);
+
+        const fs::path other = m_dir / "other.hal";
+        fs::rename(m_file, other); // the old file goes aside: another inode, the link's target
+        c.put(m_file, other);
+        const auto kind = fs::symlink_status(m_file).type();
+        const auto size = fs::is_regular_file(m_file) ? fs::file_size(m_file) : 0;
+        held->m_RootFrame.AddData(1, "Lauf");
+        EXPECT_EQ(m_cache.Save(Path(), *held), hw::SaveResult::Changed);
+        EXPECT_EQ(fs::symlink_status(m_file).type(), kind) << "nothing written";
+        EXPECT_EQ(fs::is_regular_file(m_file) ? fs::file_size(m_file) : 0, size) << "nothing written";
+
+        const BOOL opened = m_cache.Open(Path(), weak);
+        if (c.opens >= 0)
+            EXPECT_EQ(opened, c.opens ? TRUE : FALSE);
+        if (opened) {
+            ASSERT_NE(weak.lock(), nullptr);
+            EXPECT_NE(weak.lock(), held);
+        }
+        m_cache.Clear();
+        fs::remove(m_file);
+        fs::remove(other);
+    }
 }
