@@ -24,6 +24,18 @@ const char* const kLostServer = "Die Verbindung zum Server ist abgebrochen.";
 
 class LostServerEndTest : public AppFixture {
 protected:
+    // The program started on a profile in a shared folder, saved there once and then changed,
+    // so that its end has something to save.
+    bool StartWithAChangedProfile(const fs::path& profile)
+    {
+        fs::create_directories(profile.parent_path());
+        if (!Start({profile.string()}) || !Profile()->DoSave(Native(profile), TRUE))
+            return false;
+        Profile()->m_nPoints = 3;
+        Profile()->SetModifiedFlag();
+        return true;
+    }
+
     // Posts the end request and runs the queue until the frame is gone (or the queue is idle).
     void LoseServer()
     {
@@ -73,11 +85,7 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path profile = m_dir / "share/Anna.pdt";
-        fs::create_directories(profile.parent_path());
-        ASSERT_TRUE(Start({profile.string()}));
-        ASSERT_TRUE(Profile()->DoSave(Native(profile), TRUE));
-        Profile()->m_nPoints = 3;
-        Profile()->SetModifiedFlag();
+        ASSERT_TRUE(StartWithAChangedProfile(profile));
         if (c.readOnly)
             fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                             fs::perm_options::replace);
@@ -148,11 +156,7 @@ TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
     for (const int answer : {IDYES, IDNO}) {
         SCOPED_TRACE(answer == IDYES ? "end anyway" : "stay");
         const fs::path profile = m_dir / "share/Anna.pdt";
-        fs::create_directories(profile.parent_path());
-        ASSERT_TRUE(Start({profile.string()}));
-        ASSERT_TRUE(Profile()->DoSave(Native(profile), TRUE));
-        Profile()->m_nPoints = 3;
-        Profile()->SetModifiedFlag();
+        ASSERT_TRUE(StartWithAChangedProfile(profile));
         fs::permissions(profile, fs::perms::owner_read, fs::perm_options::replace);
         m_dialogs.fileRequests.clear();
         m_dialogs.fileAnswers = {std::nullopt};

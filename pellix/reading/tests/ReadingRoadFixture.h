@@ -14,6 +14,8 @@
 #include "pellix/dialogs/ShowPictureDialog.h"
 #include "pellix/reading/LesenView.h"
 #include "pellix/tree/LeftView.h"
+#include "pellix/wordlists/DiagnoseView.h"
+#include "pellix/wordlists/TreeWortListCtrl.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
@@ -286,6 +288,33 @@ protected:
             if (Left().GetItemIconId(top) == pellix::tree::kHomeworkFile && Left().GetHomeworkPath(top) == Native(path))
                 return top;
         return nullptr;
+    }
+
+    // The homework's first task selected, its word-list pane shown, and the node of the list
+    // "Obst" in that pane's tree; nullptr, with the reason, when any of them is missing.
+    HTREEITEM ShowWordListTask(const fs::path& file, CDiagnoseView*& view)
+    {
+        view = nullptr;
+        const HTREEITEM homework = HomeworkNode(file);
+        if (!homework) {
+            ADD_FAILURE() << "no homework node for " << file;
+            return nullptr;
+        }
+        Tree().Expand(homework, TVE_EXPAND);
+        if (!Select(Tree().GetChildItem(homework))) {
+            ADD_FAILURE() << "the homework's first task cannot be selected";
+            return nullptr;
+        }
+        view = dynamic_cast<CDiagnoseView*>(Left().GetRightPane());
+        if (!view) {
+            ADD_FAILURE() << "the task shows no word-list pane";
+            return nullptr;
+        }
+        CTreeWortListCtrl& lists = view->GetListTree();
+        HTREEITEM obst = nullptr;
+        for (HTREEITEM folder = lists.GetRootItem(); folder && !obst; folder = lists.GetNextSiblingItem(folder))
+            obst = lists.FindItem(folder, "Obst");
+        return obst;
     }
 
     // The child of parent (root when null) with that text in the pane's book tree.

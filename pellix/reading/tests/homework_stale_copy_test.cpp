@@ -140,17 +140,10 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedDuringAWordListRunIsNotOverwritten
     CDiagnoseFenster::SetScancode(1, 0x24); // J: right
     CDiagLeiste::SetOpenAtStartup(FALSE);
     ASSERT_TRUE(Start());
-    const HTREEITEM homework = HomeworkNode(file);
-    ASSERT_NE(homework, nullptr);
-    Tree().Expand(homework, TVE_EXPAND);
-    ASSERT_TRUE(Select(Tree().GetChildItem(homework)));
-    auto* view = dynamic_cast<CDiagnoseView*>(Left().GetRightPane());
-    ASSERT_NE(view, nullptr);
-    CTreeWortListCtrl& lists = view->GetListTree();
-    HTREEITEM obst = nullptr;
-    for (HTREEITEM folder = lists.GetRootItem(); folder && !obst; folder = lists.GetNextSiblingItem(folder))
-        obst = lists.FindItem(folder, "Obst");
+    CDiagnoseView* view = nullptr;
+    const HTREEITEM obst = ShowWordListTask(file, view);
     ASSERT_NE(obst, nullptr);
+    CTreeWortListCtrl& lists = view->GetListTree();
     lists.SelectItem(obst);
     pellix::ui::PumpMessages();
 

@@ -168,17 +168,10 @@ TEST_F(HomeworkRoadTest, ListDetailsAfterTheCacheDroppedTheHomework)
         ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
     }
     ASSERT_TRUE(Start());
-    const HTREEITEM homework = HomeworkNode(file);
-    ASSERT_NE(homework, nullptr);
-    Tree().Expand(homework, TVE_EXPAND);
-    ASSERT_TRUE(Select(Tree().GetChildItem(homework)));
-    auto* view = dynamic_cast<CDiagnoseView*>(Left().GetRightPane());
-    ASSERT_NE(view, nullptr);
-    CTreeWortListCtrl& lists = view->GetListTree();
-    HTREEITEM obst = nullptr;
-    for (HTREEITEM folder = lists.GetRootItem(); folder && !obst; folder = lists.GetNextSiblingItem(folder))
-        obst = lists.FindItem(folder, "Obst");
+    CDiagnoseView* view = nullptr;
+    const HTREEITEM obst = ShowWordListTask(file, view);
     ASSERT_NE(obst, nullptr);
+    CTreeWortListCtrl& lists = view->GetListTree();
     ASSERT_NE(lists.GetHomeworkFrame(obst), nullptr);
 
     fs::remove(file);
