@@ -111,8 +111,9 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
 
         fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(StoredPoints(profile), c.readOnly ? 0 : 3) << "the profile's own file";
-        if (c.savedIn && c.readOnly)
+        if (c.savedIn && c.readOnly) {
             EXPECT_EQ(StoredPoints(m_dir / c.savedIn), 3) << "the other place";
+        }
         EXPECT_FALSE(fs::exists(m_dir / "gone"));
 
         Close();
