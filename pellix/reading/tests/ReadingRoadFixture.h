@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -279,6 +280,50 @@ protected:
             doc.m_RootFrame.AddData(1, "GLOBAL_LOCK_SETTINGS");
         doc.m_RootFrame.AddData(task, "Lesen");
         ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
+    }
+
+    // A stick the program searches for homework, "stick" in the test's folder. The temporary
+    // folder is the test's own too: the stick is no mail program's folder, so the homework
+    // overview, which a search may show, asks nothing.
+    fs::path UseStick()
+    {
+        const fs::path stick = m_dir / "stick";
+        fs::create_directories(stick);
+        SetEnv("PELLIX_EXTRA_VOLUMES", stick);
+        fs::create_directories(m_dir / "tmp");
+        SetEnv("TMPDIR", m_dir / "tmp");
+        return stick;
+    }
+
+    // The teacher's newer edition of a homework (an item "Neu vom Lehrer" added, saved with a
+    // valid sum) copied over the file in place: the same file, written through, with a later
+    // time. Returns its bytes.
+    std::string CopyNewerHomeworkInPlace(const fs::path& file)
+    {
+        const fs::path newer = m_dir / "newer.hal";
+        fs::copy_file(file, newer, fs::copy_options::overwrite_existing);
+        {
+            CBoxtreeDoc doc;
+            doc.m_bAutoDelete = FALSE;
+            EXPECT_TRUE(doc.OnOpenDocument(newer.c_str(), TRUE));
+            doc.m_RootFrame.AddData(CString("neu"), "Neu vom Lehrer");
+            EXPECT_TRUE(doc.OnSaveDocument(newer.c_str(), TRUE, FALSE));
+        }
+        const std::string bytes = ReadBytes(newer);
+        const auto before = fs::last_write_time(file);
+        WriteBytes(file, bytes);
+        // A later copy; the clock's coarse ticks could give it the old time.
+        fs::last_write_time(file, before + std::chrono::seconds(2));
+        return bytes;
+    }
+
+    // How many message boxes shown so far hold that text.
+    int BoxesSaying(const char* part)
+    {
+        int count = 0;
+        for (const auto& box : m_messages.shown())
+            count += std::string(box.text.View()).find(part) != std::string::npos;
+        return count;
     }
 
     // The homework file node of that path.

@@ -30,13 +30,9 @@ protected:
     void SetUp() override
     {
         ReadingRoadTest::SetUp();
-        m_stick = m_dir / "stick";
+        m_stick = UseStick();
         m_downloads = m_dir / "home/Downloads";
-        fs::create_directories(m_stick);
         fs::create_directories(m_downloads);
-        SetEnv("PELLIX_EXTRA_VOLUMES", m_stick);
-        fs::create_directories(m_dir / "tmp");
-        SetEnv("TMPDIR", m_dir / "tmp");
         m_book = MakeBook(m_chapters);
         WriteHomework(m_stick / "Anna.hal", m_book, m_chapters, true);
         m_opened = m_downloads / "Ben 01.02.2024.hal";

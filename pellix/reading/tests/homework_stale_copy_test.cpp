@@ -27,31 +27,7 @@ protected:
     void SetUp() override
     {
         ReadingRoadTest::SetUp();
-        m_stick = m_dir / "stick";
-        fs::create_directories(m_stick);
-        SetEnv("PELLIX_EXTRA_VOLUMES", m_stick);
-        fs::create_directories(m_dir / "tmp");
-        SetEnv("TMPDIR", m_dir / "tmp");
-    }
-
-    // The teacher's newer edition of file (an item added), copied over it in place: the same
-    // file, written through, with a later time. Returns its bytes.
-    std::string CopyNewerInPlace(const fs::path& file)
-    {
-        const fs::path newer = m_dir / "newer.hal";
-        fs::copy_file(file, newer, fs::copy_options::overwrite_existing);
-        {
-            CBoxtreeDoc doc;
-            doc.m_bAutoDelete = FALSE;
-            EXPECT_TRUE(doc.OnOpenDocument(newer.c_str(), TRUE));
-            doc.m_RootFrame.AddData(CString("neu"), "Neu vom Lehrer");
-            EXPECT_TRUE(doc.OnSaveDocument(newer.c_str(), TRUE, FALSE));
-        }
-        const std::string bytes = ReadBytes(newer);
-        const auto before = fs::last_write_time(file);
-        WriteBytes(file, bytes);
-        fs::last_write_time(file, before + std::chrono::seconds(2));
-        return bytes;
+        m_stick = UseStick();
     }
 
     bool TeacherItemKept(const fs::path& file)
@@ -59,14 +35,6 @@ protected:
         CBoxtreeDoc saved;
         saved.m_bAutoDelete = FALSE;
         return saved.OnOpenDocument(file.c_str(), TRUE) && hw::GetText(saved.m_RootFrame, "Neu vom Lehrer") == "neu";
-    }
-
-    int BoxesSaying(const char* part)
-    {
-        int count = 0;
-        for (const auto& box : m_messages.shown())
-            count += std::string(box.text.View()).find(part) != std::string::npos;
-        return count;
     }
 
     fs::path m_stick;
@@ -85,7 +53,7 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedBeforeTheTaskIsShownIsReadAgain)
     WriteTextsIni();
     ASSERT_GT(Left().GetHomeworkCache().GetCount(), 0u) << "the start-up cached the homework";
 
-    CopyNewerInPlace(file);
+    CopyNewerHomeworkInPlace(file);
 
     const HTREEITEM homework = HomeworkNode(file);
     ASSERT_NE(homework, nullptr);
@@ -157,7 +125,7 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedDuringAWordListRunIsNotOverwritten
             task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
             if (windows++ == 0)
-                newer = CopyNewerInPlace(file); // the teacher's next homework arrives
+                newer = CopyNewerHomeworkInPlace(file); // the teacher's next homework arrives
             CDiagnoseAblauf* run = window->GetAblauf();
             if (run && (run->GetPhase() == CDiagnoseAblauf::Word || run->GetPhase() == CDiagnoseAblauf::Answer)) {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier);

@@ -40,13 +40,7 @@ protected:
     void SetUp() override
     {
         ReadingRoadTest::SetUp();
-        m_stick = m_dir / "stick";
-        fs::create_directories(m_stick);
-        SetEnv("PELLIX_EXTRA_VOLUMES", m_stick);
-        // The stick is no mail program's folder: the homework overview, which a search may
-        // show, asks nothing.
-        fs::create_directories(m_dir / "tmp");
-        SetEnv("TMPDIR", m_dir / "tmp");
+        m_stick = UseStick();
         m_file = m_stick / "Anna.hal";
         m_book = MakeBook(m_chapters);
         WriteHomework(m_file, m_book, m_chapters, true);
@@ -62,20 +56,8 @@ protected:
         ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
     }
 
-    // A newer homework (the teacher added an item) copied over the file in place: same file,
-    // same creation time. Returns its bytes.
-    std::string CopyNewerInPlace()
-    {
-        const fs::path newer = m_dir / "newer.hal";
-        fs::copy_file(m_file, newer, fs::copy_options::overwrite_existing);
-        Edit(newer, [](CBoxtreeFrame& root) { root.AddData(CString("neu"), "Neu vom Lehrer"); });
-        const std::string bytes = ReadBytes(newer);
-        const auto before = fs::last_write_time(m_file);
-        WriteBytes(m_file, bytes);
-        // A later copy; the clock's coarse ticks could give it the old time.
-        fs::last_write_time(m_file, before + std::chrono::seconds(2));
-        return bytes;
-    }
+    // A newer homework (the teacher added an item) copied over the file in place.
+    std::string CopyNewerInPlace() { return CopyNewerHomeworkInPlace(m_file); }
 
     // The task node of the homework shown; its chapter "Der Hund" picked in the book tree.
     HTREEITEM ShowTask(const char* task = nullptr)
@@ -103,14 +85,6 @@ protected:
         m_messages.QueueAnswer(IDOK);
         m_app->m_pMainWnd->SendMessage(WM_COMMAND, MAKEWPARAM(ID_STANDARD_WIEDERHERSTELLEN, 0), 0);
         pellix::ui::PumpMessages();
-    }
-
-    int BoxesSaying(const char* part)
-    {
-        int count = 0;
-        for (const auto& box : m_messages.shown())
-            count += std::string(box.text.View()).find(part) != std::string::npos;
-        return count;
     }
 
     fs::path m_stick, m_file;
