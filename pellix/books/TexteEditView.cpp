@@ -171,18 +171,39 @@ void CTexteEditView::DeleteBook()
     if (doc && !doc->CheckEditRights(this, FALSE))
         return;
     CWaitCursor wait;
-    const int row = m_BookList.GetNextItem(-1, LVNI_SELECTED);
+    int row = m_BookList.GetNextItem(-1, LVNI_SELECTED);
+    CString title;
+    {
+        CEditorDoc shown;
+        if (!OpenProject(shown))
+            return;
+        if (row < 0 || row >= shown.m_Books.GetCount()) {
+            ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsMarkBook), TranslatedText(kIdsWarning),
+                         MB_OK | MB_ICONWARNING);
+            return;
+        }
+        shown.SetActiveBook(static_cast<INT_PTR>(row));
+        if (!shown.GetActiveBook())
+            return;
+        title = shown.GetActiveBook()->m_Titel;
+    }
+    if (::MessageBox(GetSafeHwnd(), title + "\n\n" + TranslatedText(kIdsReallyDeleteBook), TranslatedText(kIdsWarning),
+                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    // Another station may have saved the project while the question was up: the book goes from
+    // the project as it is now, so what they changed is not written over.
     CEditorDoc project;
     if (!OpenProject(project))
         return;
-    if (row < 0 || row >= project.m_Books.GetCount()) {
-        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsMarkBook), TranslatedText(kIdsWarning), MB_OK | MB_ICONWARNING);
+    row = 0;
+    for (POSITION p = project.m_Books.GetHeadPosition(); p; ++row)
+        if (project.m_Books.GetNext(p)->m_Titel == title)
+            break;
+    if (row >= project.m_Books.GetCount())
         return;
-    }
     project.SetActiveBook(static_cast<INT_PTR>(row));
     CBook* book = project.GetActiveBook();
-    if (!book || ::MessageBox(GetSafeHwnd(), book->m_Titel + "\n\n" + TranslatedText(kIdsReallyDeleteBook),
-                              TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (!book)
         return;
     const CBook copy(*book);
     CWinAppEx* app = AfxGetAppEx();
@@ -218,15 +239,13 @@ void CTexteEditView::DeleteBook()
             const HTREEITEM node = tree->GetCurrentItem();
             if (project.m_Books.IsEmpty())
                 SetHasChildren(nodes, node, false);
-            int n = 0;
-            for (HTREEITEM child = nodes.GetChildItem(node); child;) {
-                const HTREEITEM next = nodes.GetNextSiblingItem(child);
-                if (n == row)
+            // The node is found by its title: the tree shows the project as it was before the question.
+            for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
+                if (nodes.GetItemText(child) == title) {
                     nodes.DeleteItem(child);
-                ++n;
-                child = next;
-            }
-            n = 0;
+                    break;
+                }
+            int n = 0;
             for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
                 tree->SetBookIndex(child, n++);
         }

@@ -36,6 +36,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -647,4 +648,48 @@ TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
     EXPECT_TRUE(Rows(bin->m_List).empty());
     EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashEmpty);
+}
+
+namespace {
+
+// A box as the learner sees it: while the first one is up, something else happens (another
+// station on the share saves the project).
+class BoxWhileSomethingHappens : public pellix::ScriptedSink {
+public:
+    std::function<void()> meanwhile;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if (auto fn = std::exchange(meanwhile, nullptr))
+            fn();
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
+
+} // namespace
+
+// The project lies in a shared folder: another station may save it while the delete asks. The
+// book goes from the project as it is once the learner said yes; what the other one added stays.
+TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirChange)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {{"Wal", "Der Wal taucht."}}}});
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    BoxWhileSomethingHappens boxes;
+    boxes.meanwhile = [this] {
+        SaveProject({{"Wald", {{"Baum", "Der Baum wächst."}}},
+                     {"Tiere", {{"Hund", "Der Hund bellt."}}},
+                     {"Meer", {{"Wal", "Der Wal taucht."}}}});
+    };
+    boxes.QueueAnswer(IDOK);
+    {
+        pellix::ScopedMessageSink scoped(&boxes);
+        books->DeleteBook();
+        m_clock.Settle();
+    }
+    EXPECT_EQ(Project(), "Wald(Baum) Meer(Wal)");
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Tiere"));
 }
