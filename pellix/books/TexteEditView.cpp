@@ -1,5 +1,6 @@
 #include "pellix/books/TexteEditView.h"
 
+#include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
@@ -167,6 +168,9 @@ void CTexteEditView::NewBook()
 
 void CTexteEditView::DeleteBook()
 {
+    // A lost server's end waits until the question is answered and the delete has run: the
+    // view and its lists must outlive both.
+    pellix::core::ModalDialogGuard noNetworkEnd;
     CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
     if (doc && !doc->CheckEditRights(this, FALSE))
         return;
