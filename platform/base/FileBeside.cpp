@@ -112,7 +112,6 @@ int OpenSaveSpot(const std::string& nativePath, const FileIdentity& opened, Save
             ::close(own);
             spot.folder = there;
             spot.name = endName;
-            spot.path = end;
             return 0;
         }
         if (there >= 0)
@@ -120,7 +119,6 @@ int OpenSaveSpot(const std::string& nativePath, const FileIdentity& opened, Save
     }
     spot.folder = own;
     spot.name = name;
-    spot.path = nativePath;
     return 0;
 }
 

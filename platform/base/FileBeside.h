@@ -31,7 +31,6 @@ std::string SaveTargetOf(const std::string& nativePath, const FileIdentity& open
 struct SaveSpot {
     int folder = -1;
     std::string name;
-    std::string path; // folder and name, for messages and the folder's sync
 };
 int OpenSaveSpot(const std::string& nativePath, const FileIdentity& opened, SaveSpot& spot);
 

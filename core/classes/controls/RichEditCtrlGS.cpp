@@ -188,7 +188,7 @@ void CRichEditCtrlGS::GetRTF(CByteArray& out, bool rtf)
 BOOL CRichEditCtrlGS::WriteRTF(CString path, bool rtf)
 {
     const std::string bytes = StreamOutBytes(rtf);
-    const bool ok = pellix::core::ReplaceFileContents(pellix::core::SaveTarget(pellix::core::DiskPath(path)), bytes) == 0;
+    const bool ok = pellix::core::ReplaceFileContents(pellix::core::DiskPath(path), bytes) == 0;
     if (!ok)
         ShowPlatformMessage(AFX_IDP_FAILED_TO_SAVE_DOC, path);
     return ok ? TRUE : FALSE;

@@ -265,7 +265,7 @@ int CLesenbase::Save(const char* path)
 {
     const CString target(path ? path : "");
     // A link to the file that was read is written through, not replaced by a plain file.
-    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target), m_fileId);
+    const std::string nativeTarget = pellix::SaveTargetOf(pellix::NativePathOf(target), m_fileId);
 
     // An existing file we may not write stays as it is, as opening it for writing would fail. A
     // link that is replaced is no file of ours: neither its rights nor its mode count.

@@ -118,7 +118,7 @@ void CTextPropDialog::WriteCustomColors()
     // The folder may not exist yet for a new user; errors stay silent.
     const std::string folder = pellix::paths::AppConfigDir();
     CreateDirectoryRecurse(pellix::FromNativePath(folder), nullptr, TRUE);
-    const std::string target = pellix::core::SaveTarget(pellix::NativePathOf(ColorsFilePath()));
+    const std::string target = pellix::NativePathOf(ColorsFilePath());
     CFile file;
     std::string temp;
     try {

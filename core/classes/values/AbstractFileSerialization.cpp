@@ -104,7 +104,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
     CString target(path ? path : "");
     MakeProofPath(target);
     // A link to the file that was read is written through, not replaced by a plain file.
-    const std::string nativeTarget = pellix::core::SaveTarget(pellix::NativePathOf(target), m_fileId);
+    const std::string nativeTarget = pellix::SaveTargetOf(pellix::NativePathOf(target), m_fileId);
 
     auto fail = [&](CException* exception) {
         m_strLastError = MessageOf(exception, 400);

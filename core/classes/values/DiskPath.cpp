@@ -22,11 +22,6 @@ LONG OsErrorFromErrno(int error)
     return CFileException::ErrnoToOsError(error);
 }
 
-std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity& opened)
-{
-    return pellix::SaveTargetOf(nativePath, opened);
-}
-
 int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
 {
     struct stat existing;

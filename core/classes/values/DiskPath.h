@@ -1,7 +1,6 @@
 #pragma once
 // Internal to core: a CString path (Windows-1252, '\' or '/' separators) as the file system's
 // UTF-8 path with '/' separators, and the pieces every save through a temporary file shares.
-#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 
 class CFile;
@@ -13,10 +12,6 @@ namespace pellix::core {
 std::string DiskPath(const CString& path);
 // errno as the Windows error number callers compare against (2 not found, 5 access ...).
 LONG OsErrorFromErrno(int error);
-// Where a save to a native path really writes: a symbolic link is written through only while
-// it still ends at the file the object was read from (`opened`), so the link stays a link; any
-// other link is replaced itself (pellix::SaveTargetOf).
-std::string SaveTarget(const std::string& nativePath, const pellix::FileIdentity& opened = {});
 // Writes the bytes to a fresh temporary file beside the native path, flushes them to the disk
 // and renames the file over the path, so a failed write leaves the old file; the new file keeps
 // the permissions of the one it replaces. 0, or the errno of what failed.

@@ -527,7 +527,7 @@ BOOL CStringEx::ReadFromFile(const CString& path, BOOL report)
 BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
 {
     // A link is written through, not replaced by a plain file.
-    const int error = pellix::core::ReplaceFileContents(pellix::core::SaveTarget(pellix::core::DiskPath(path)), View());
+    const int error = pellix::core::ReplaceFileContents(pellix::core::DiskPath(path), View());
     if (error) {
         Report(error, path, report);
         return FALSE;
