@@ -2,12 +2,12 @@
 
 #include "boxtree/BoxtreeDoc.h"
 #include "boxtree/BoxtreeFrame.h"
-#include "core/classes/app/WinAppEx.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextProp.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 
 #include <sys/stat.h>
@@ -284,10 +284,7 @@ SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& 
 CString ResultsNotSavedText()
 {
     using namespace pellix::literals;
-    CString text = "Die Ergebnisse dieser Übung konnten nicht in der Hausaufgabe gespeichert werden: die Hausaufgabe ist nicht mehr da oder wurde inzwischen geändert."_cp1252;
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(text);
-    return text;
+    return pellix::Translated("Die Ergebnisse dieser Übung konnten nicht in der Hausaufgabe gespeichert werden: die Hausaufgabe ist nicht mehr da oder wurde inzwischen geändert."_cp1252);
 }
 
 } // namespace pellix::homework

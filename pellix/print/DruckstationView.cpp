@@ -11,6 +11,7 @@
 #include "pellix/print/PrintRules.h"
 #include "pellix/reading/TreeBookCtrl.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/ContextHelp.h"
 
@@ -84,14 +85,6 @@ int EntryOfDifficulty(const CComboBox& box, int difficulty)
         if (static_cast<int>(box.GetItemData(i)) == difficulty)
             return i;
     return CB_ERR;
-}
-
-// The application's names are German, as its tables key them; a message shows them translated.
-CString ShownName(CString name)
-{
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->Translate(name);
-    return name;
 }
 
 // The learner's reading font; Arial for a profile that names none.
@@ -407,7 +400,7 @@ BOOL CDruckstationView::LoadChapterForPrint()
             name.IsEmpty())
             continue;
         offered.push_back(d);
-        list += ShownName(name) + "\r\n";
+        list += pellix::Translated(name) + "\r\n"; // the tables key the names in German
     }
     const int proposal = pellix::print::ProposeSegmentation(offered);
     MessageBox(CStringEx(kIdsSegmentationMissing) + "\r\n" + list, CStringEx(kIdsNote), MB_OK | MB_ICONINFORMATION);

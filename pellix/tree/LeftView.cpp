@@ -16,7 +16,6 @@
 #include "pellix/tree/ViewSwitch.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
-#include "platform/ui/Dialog.h"
 #include "platform/ui/FileCommandIds.h"
 #include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
@@ -667,8 +666,7 @@ void CLeftView::OnTimer(UINT_PTR nIDEvent)
             SearchHomework(found);
         }
     } else if (nIDEvent == kOwedSearchTimer) {
-        const CPellixDoc* profile = GetDocument();
-        if ((!profile || !profile->m_bExerciseRunning) && !AfxIsModalRunning()) {
+        if (!SearchMustWait()) {
             RefreshSearchFolders();
             BOOL found = FALSE;
             SearchHomework(found);

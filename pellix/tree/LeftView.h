@@ -188,6 +188,9 @@ private:
     BOOL InsertBooks(HTREEITEM project, const CString& bsdPath);
     BOOL ForwardPrint(UINT command);
     void UpdateTrashIcon();
+    // An exercise writes into a document of the cache, or a dialog runs from the pane a search
+    // would replace: the search waits until it is over.
+    bool SearchMustWait() const;
 
     pellix::tree::CTreeNodes m_Nodes;
     pellix::tree::CHomeworkCache m_HomeworkDocs;

@@ -353,11 +353,9 @@ BOOL CLeftView::RefreshSearchFolders()
 
 BOOL CLeftView::SearchHomework(BOOL& bFound)
 {
-    CPellixDoc* profile = GetDocument();
-    // An exercise writes into a document of the cache: it must not go under it; nor may the pane
-    // a dialog runs from be replaced under it. What asked for the search (a homework handed over,
-    // a volume that came) is answered once the exercise or the dialog is over.
-    if ((profile && profile->m_bExerciseRunning) || AfxIsModalRunning()) {
+    // What asked for the search (a homework handed over, a volume that came) is answered once the
+    // exercise or the dialog is over.
+    if (SearchMustWait()) {
         if (!m_bSearchOwed) {
             m_bSearchOwed = 1;
             SetTimer(kOwedSearchTimer, kOwedSearchCheckMs, nullptr);
@@ -428,6 +426,12 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
     SetStatusText(kIdsReady);
     PostMessage(WM_TREECOMMAND, 12, 0);
     return result;
+}
+
+bool CLeftView::SearchMustWait() const
+{
+    const CPellixDoc* profile = GetDocument();
+    return (profile && profile->m_bExerciseRunning) || AfxIsModalRunning();
 }
 
 void CLeftView::ChooseHomeworkFile()
