@@ -288,8 +288,9 @@ TEST_F(BookFileTest, ASaveNeverTakesOnASetUserBit)
         ASSERT_EQ(::lstat(PathOf("tiere.book").c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u);
-        if (!c.link)
+        if (!c.link) {
             EXPECT_EQ(st.st_mode & 0777, 0750u);
+        }
         EXPECT_EQ(ReadAll(planted).size(), c.link ? 1u : SampleBookBytes().size());
     }
 }
