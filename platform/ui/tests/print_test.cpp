@@ -1,4 +1,5 @@
 // Printing a view page by page onto PDF.
+#include "platform/base/Registry.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Print.h"
@@ -16,6 +17,22 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// Printing to a file remembers its folder under the user's key, and the proposal reads it: each
+// test keeps a registry of its own, so tests running beside it neither see nor move its folder.
+class Print : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_registry.isValid());
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(
+            pellix::registry::HiveFiles::InFolder(m_registry.path().toStdString(), 1)));
+    }
+    void TearDown() override { pellix::registry::SetDefaultStore(nullptr); }
+
+private:
+    QTemporaryDir m_registry;
+};
 
 int PdfPages(const QString& path)
 {
@@ -57,7 +74,7 @@ public:
     }
 };
 
-TEST(Print, ViewsPrintTheirPagesOntoPdf)
+TEST_F(Print, ViewsPrintTheirPagesOntoPdf)
 {
     QTemporaryDir dir;
     struct Case {
@@ -87,7 +104,7 @@ TEST(Print, ViewsPrintTheirPagesOntoPdf)
     }
 }
 
-TEST(Print, FilePrintAsksTheDialogSink)
+TEST_F(Print, FilePrintAsksTheDialogSink)
 {
     QTemporaryDir dir;
     pellix::ui::ScriptedDialogSink sink;
@@ -109,7 +126,7 @@ TEST(Print, FilePrintAsksTheDialogSink)
 
 // A print to file is proposed under the job's name, made a name the file system takes: no
 // folder separators or control characters, no leading dot that would hide it; umlauts stay.
-TEST(Print, TheProposedFileIsTheJobsNameMadeAFileName)
+TEST_F(Print, TheProposedFileIsTheJobsNameMadeAFileName)
 {
     const struct {
         const char* docName;
@@ -126,7 +143,7 @@ TEST(Print, TheProposedFileIsTheJobsNameMadeAFileName)
 }
 
 // Qt's own print dialog shows the proposal in its file field instead of its "print.pdf".
-TEST(Print, QtPrintDialogShowsTheProposedFile)
+TEST_F(Print, QtPrintDialogShowsTheProposedFile)
 {
     QPrinter printer;
     printer.setDocName(QStringLiteral("Beim Bäcker"));
