@@ -5,6 +5,7 @@
 #include "core/CoreFunctions.h"
 
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/WinApp.h"
@@ -94,6 +95,7 @@ int SelectDirectory(CWnd* parent, const CString& caption, const CString& prompt,
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setDirectory(QString::fromStdString(pellix::ToNativePath(folder)));
+    pellix::ModalScope modal;
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 0;
     folder = pellix::FromNativePath(dialog.selectedFiles().first().toStdString());

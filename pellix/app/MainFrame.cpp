@@ -563,10 +563,11 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     const CString reason = text ? *text : CString();
     if (m_bEndingForLostServer)
         return 0; // the program is ending already
-    // While one of our modal dialogs runs, the close would pull the frame from under it. The
-    // request is said only once and the server has already freed this station's profile for
-    // the others, so it waits for the dialog's end instead of being dropped.
-    if (app->m_bNoModalDialog != 1) {
+    // While one of our modal windows runs (a dialog, a box, a menu), the close would pull the
+    // frame from under the code that opened it. The request is said only once and the server
+    // has already freed this station's profile for the others, so it waits for the window's end
+    // instead of being dropped.
+    if (app->m_bNoModalDialog != 1 || AfxIsModalRunning()) {
         m_strPendingNetworkQuit = reason;
         if (!m_bNetworkQuitPending) {
             m_bNetworkQuitPending = true;
@@ -585,7 +586,7 @@ void CMainFrame::OnTimer(UINT_PTR nIDEvent)
         return;
     }
     CWinAppEx* app = App();
-    if (app && app->m_bNoModalDialog != 1)
+    if ((app && app->m_bNoModalDialog != 1) || AfxIsModalRunning())
         return; // the dialog still runs
     EndForLostServer(m_strPendingNetworkQuit);
 }

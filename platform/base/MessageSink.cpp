@@ -15,6 +15,7 @@ HeadlessSink& Headless()
 
 // Read by any thread that asks for a box (the window layer's sink marshals it).
 std::atomic<MessageSink*> g_sink{nullptr};
+std::atomic<int> g_modalDepth{0};
 std::atomic<TextTranslator> g_translator{nullptr};
 
 } // namespace
@@ -117,10 +118,15 @@ void SetMessageSink(MessageSink* sink) { g_sink = sink; }
 ScopedMessageSink::ScopedMessageSink(MessageSink* sink) : m_previous(g_sink.exchange(sink)) {}
 ScopedMessageSink::~ScopedMessageSink() { g_sink = m_previous; }
 
+ModalScope::ModalScope() { ++g_modalDepth; }
+ModalScope::~ModalScope() { --g_modalDepth; }
+bool ModalRunning() { return g_modalDepth.load() > 0; }
+
 } // namespace pellix
 
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT)
 {
+    pellix::ModalScope modal;
     return pellix::GetMessageSink().MessageBox(nullptr, CString(lpszText ? lpszText : ""), CString(), nType);
 }
 
@@ -128,11 +134,13 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType, UINT)
 {
     CString text;
     text.LoadString(nIDPrompt);
+    pellix::ModalScope modal;
     return pellix::GetMessageSink().MessageBox(nullptr, text, CString(), nType);
 }
 
 int MessageBox(HWND hWnd, LPCTSTR lpText, LPCTSTR lpCaption, UINT uType)
 {
+    pellix::ModalScope modal;
     return pellix::GetMessageSink().MessageBox(hWnd, CString(lpText ? lpText : ""), CString(lpCaption ? lpCaption : ""),
                                                uType);
 }

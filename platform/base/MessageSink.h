@@ -155,6 +155,18 @@ private:
     MessageSink* m_previous;
 };
 
+// Counts the program's modal windows (boxes, dialogs, file and print dialogs) while they run.
+// Their loops deliver posted messages; what would pull a window from under the code that opened
+// one (a lost server's end) waits while ModalRunning() says one is up.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+bool ModalRunning();
+
 } // namespace pellix
 
 // Box with the application's name as caption, owned by no window.

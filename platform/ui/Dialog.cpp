@@ -34,13 +34,9 @@ BEGIN_MESSAGE_MAP(CDialog, CWnd)
     ON_COMMAND(IDCANCEL, OnCancel)
 END_MESSAGE_MAP()
 
-namespace {
-std::atomic<int> g_modalDepth{0};
-} // namespace
-
 BOOL AfxIsModalRunning()
 {
-    return g_modalDepth.load() > 0;
+    return pellix::ModalRunning();
 }
 
 namespace pellix::ui {
@@ -634,10 +630,7 @@ INT_PTR CDialog::DoModal()
     auto t = ResolveTemplate();
     if (!t || m_hWnd)
         return -1;
-    ++g_modalDepth;
-    struct Depth {
-        ~Depth() { --g_modalDepth; }
-    } depth;
+    pellix::ModalScope modal;
     if (!CreateFromTemplate(*t, m_pParentWnd, true))
         return m_nModalResult;
     if (!m_bEnded) {

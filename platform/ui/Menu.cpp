@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/Menu_p.h"
 
+#include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -386,7 +387,11 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     PopupOwner owner{pWnd ? pWnd->m_hWnd : nullptr, [weak = std::weak_ptr<CMenu>(keep)] { return weak.lock().get(); }};
     Fill(&menu, *m_data, owner, {});
     QObject::connect(&menu, &QMenu::aboutToShow, &menu, [&menu, owner] { PopupShowing(&menu, owner, {}); });
-    QAction* chosen = menu.exec(QPoint(x, y));
+    QAction* chosen = nullptr;
+    {
+        pellix::ModalScope modal; // its loop delivers posted messages as a dialog's does
+        chosen = menu.exec(QPoint(x, y));
+    }
     UINT id = chosen ? chosen->data().toUInt() : 0;
     if (nFlags & TPM_RETURNCMD)
         return static_cast<BOOL>(id);

@@ -8,6 +8,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -30,6 +31,7 @@ CPrintDialog::~CPrintDialog() = default;
 
 INT_PTR CPrintDialog::DoModal()
 {
+    pellix::ModalScope modal;
     if (!pellix::ui::GetDialogSink().PrintDialog(m_pParent ? m_pParent->m_hWnd : nullptr, m_printer.get()))
         return IDCANCEL;
     pellix::ui::RememberPrintFolder(*m_printer);

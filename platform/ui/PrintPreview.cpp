@@ -1,5 +1,6 @@
 #include "platform/ui/PrintPreview.h"
 
+#include "platform/base/MessageSink.h"
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/Print.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -72,6 +73,7 @@ private:
 
 void RunDialog(QWidget* owner, QPrinter* printer, const std::function<void(QPrinter*)>& paint)
 {
+    pellix::ModalScope modal;
     QPrintPreviewDialog dlg(printer, owner);
     ProposeInPrintDialog propose(*printer);
     dlg.installEventFilter(&propose);

@@ -1,6 +1,7 @@
 #include "platform/ui/QtSink.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -56,6 +57,8 @@ QString ButtonLabel(int id)
 
 int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType)
 {
+    // A worker's box shows later, outside the call that asked for it.
+    pellix::ModalScope modal;
     QMessageBox box(OwnerWidget(hOwner));
     box.setText(ToQt(text));
     CString cap = caption.IsEmpty() ? CString(AfxGetAppName()) : caption;
@@ -346,6 +349,7 @@ INT_PTR CFileDialog::DoModal()
     r.defaultExt = m_strDefExt;
     r.filter = m_strFilter;
     r.flags = m_ofn.Flags;
+    pellix::ModalScope modal;
     auto answer = GetDialogSink().FileDialog(m_pParent ? m_pParent->m_hWnd : nullptr, r);
     if (!answer)
         return IDCANCEL;
@@ -386,6 +390,7 @@ CColorDialog::CColorDialog(COLORREF clrInit, DWORD dwFlags, CWnd* pParentWnd) : 
 INT_PTR CColorDialog::DoModal()
 {
     COLORREF init = (m_cc.Flags & CC_RGBINIT) ? m_cc.rgbResult : 0;
+    pellix::ModalScope modal;
     auto answer = GetDialogSink().ColorDialog(m_pParent ? m_pParent->m_hWnd : nullptr, init, m_strTitle,
                                               m_cc.lpCustColors);
     if (!answer)

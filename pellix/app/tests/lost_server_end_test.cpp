@@ -270,3 +270,36 @@ TEST_F(LostServerEndTest, ALostServerWhileTheHomeworkTreeAsksWaitsForIt)
         m_exited = false;
     }
 }
+
+// The server goes while one of the program's plain boxes asks (here the frame's "restore the
+// defaults?", whose answer then changes the profile): nothing is freed under the code that asked,
+// and once the box is answered the program says why and ends.
+TEST_F(LostServerEndTest, ALostServerWhileABoxAsksWaitsForIt)
+{
+    for (const int answer : {IDOK, IDCANCEL}) {
+        SCOPED_TRACE(answer == IDOK ? "restore" : "keep");
+        ASSERT_TRUE(Start());
+        pellix::ui::PumpMessages();
+        BoxWithLostServer boxes;
+        boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        boxes.QueueAnswer(answer);
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            m_app->m_pMainWnd->PostMessage(WM_COMMAND, ID_STANDARD_WIEDERHERSTELLEN);
+            for (int i = 0; i < 8 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+        }
+        EXPECT_FALSE(MainWindowOpen());
+        ASSERT_EQ(boxes.shown().size(), 2u);
+        EXPECT_NE(boxes.shown()[0].text, CString(kLostServer)) << "the question comes first";
+        EXPECT_EQ(boxes.shown()[1].text, CString(kLostServer));
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Close();
+        m_app.reset();
+        m_exited = false;
+    }
+}
