@@ -170,6 +170,11 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             const bool before = FileThere(copy);
             if (!BinFolderUsable(FolderOfFile(copy), true) || !::CopyFile(file, copy, FALSE)) {
                 dropCopies();
+                // The stores below say why they fail; this one would leave the delete unanswered.
+                CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "
+                                                "Papierkorb kann seine Dateien nicht aufnehmen. Es wurde nichts gelöscht.");
+                pellix::TranslateText(text);
+                AfxMessageBox(text, MB_OK | MB_ICONERROR);
                 return BinDeleteOutcome::NotKept;
             }
             if (!before)

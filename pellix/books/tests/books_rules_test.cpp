@@ -622,7 +622,7 @@ TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
 }
 
 // Whatever step fails, the object stays in its file, the bin and its folder hold nothing for it,
-// and the kept file is where it was. A store that fails again on the way back leaves the stored
+// the kept file is where it was, and the learner hears of it. A store that fails again on the way back leaves the stored
 // bin with the entry, so its copy stays with it.
 TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
 {
@@ -660,7 +660,13 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
         del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
         del.letGo = [&] { return wentOut = c.letGo; };
         del.keep.push_back({kept, copy});
-        EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
+        pellix::ScriptedSink boxes;
+        {
+            pellix::ScopedMessageSink scoped(&boxes);
+            EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
+        }
+        // The stores say themselves why they failed; a copy that cannot be made is told here.
+        EXPECT_EQ(boxes.shown().size(), c.want == BinDeleteOutcome::NotKept ? 1u : 0u);
         EXPECT_EQ(stored, static_cast<size_t>(c.storesTried));
         EXPECT_FALSE(wentOut);
         EXPECT_EQ(m_bin.GetEntryCount(), 0);
