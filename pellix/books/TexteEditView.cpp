@@ -224,10 +224,10 @@ void CTexteEditView::DeleteBook()
             return doc->SaveNow() != FALSE;
         };
         if (app)
-            del.keep.push_back({pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL),
-                                                                   GetProjectFolder(&project),
-                                                                   CString(CStringEx(kIdsBookExt)), copy.m_Titel),
-                                pellix::books::BookQuestionsInBin(pellix::books::BinFolderOf(doc->GetPathName()), copy)});
+            del.keep.push_back(pellix::books::KeptBookQuestions(
+                pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
+                                                   CString(CStringEx(kIdsBookExt)), copy.m_Titel),
+                pellix::books::BinFolderOf(doc->GetPathName()), copy));
     }
     del.letGo = [&] {
         project.DeleteActiveBook();

@@ -164,11 +164,14 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             ::DeleteFile(copy);
     };
     if (bin) {
-        for (const auto& [file, copy] : what.keep) {
-            if (!PlainFileThere(file))
+        for (const BinKeep& keep : what.keep) {
+            const bool there = PlainFileThere(keep.file);
+            if (!there && !keep.write)
                 continue;
+            const CString& copy = keep.copy;
             const bool before = FileThere(copy);
-            if (!BinFolderUsable(FolderOfFile(copy), true) || !::CopyFile(file, copy, FALSE)) {
+            if (!BinFolderUsable(FolderOfFile(copy), true)
+                || !(there ? ::CopyFile(keep.file, copy, FALSE) != FALSE : keep.write(copy))) {
                 dropCopies();
                 // The stores below say why they fail; this one would leave the delete unanswered.
                 CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "
@@ -198,9 +201,9 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
         return BinDeleteOutcome::NotLetGo;
     }
     if (entry)
-        for (const auto& [file, copy] : what.keep)
-            if (FileThere(copy))
-                ::DeleteFile(file);
+        for (const BinKeep& keep : what.keep)
+            if (FileThere(keep.copy))
+                ::DeleteFile(keep.file);
     return BinDeleteOutcome::Deleted;
 }
 
@@ -212,6 +215,16 @@ CString BinFolderOf(const CString& profilePath)
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
 {
     return binFolder.IsEmpty() ? CString() : binFolder + "/" + book.m_ID.ConvertIDToString() + QuestionsExtension();
+}
+
+BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book)
+{
+    BinKeep keep{compiledQuestions, BookQuestionsInBin(binFolder, book), {}};
+    if (!book.m_Fragen.IsEmpty())
+        keep.write = [questions = book.m_Fragen](const CString& copy) mutable {
+            return questions.CAbstractFileSerialization::OnSaveDocument(copy, FALSE) != FALSE;
+        };
+    return keep;
 }
 
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
@@ -320,8 +333,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         return Outcome::Failed;
     if (!SaveProject(project, file))
         return SaveFailed();
-    // The questions file goes back as it was kept, byte for byte; the bin's copy then goes.
-    if (fromBin && ::CopyFile(kept, compiledQuestions, FALSE))
+    // The questions file goes back as it was kept, byte for byte, beside a compiled book; the
+    // project holds the questions now, so the bin's copy then goes.
+    if (fromBin
+        && (!FolderThere(FolderOfFile(compiledQuestions)) || ::CopyFile(kept, compiledQuestions, FALSE)))
         ::DeleteFile(kept);
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);

@@ -55,12 +55,18 @@ BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, 
 // and only then does the object leave its file; once it has, the kept files' originals go. Any
 // failure undoes the steps before it: the object is always in its file, in the stored bin, or
 // both, and nothing is left in the bin's folder for an entry the bin does not hold.
+struct BinKeep {
+    CString file; // a file the entry cannot hold itself
+    CString copy; // its copy in the bin's folder
+    // Writes the copy from what is in memory when the file is not there; without it such a file
+    // is passed over.
+    std::function<bool(const CString& copy)> write;
+};
 struct BinDelete {
     std::function<POSITION()> addEntry;  // puts the entry into the bin (in memory)
     std::function<bool()> storeBin;      // stores the profile; null when there is none to store
     std::function<bool()> letGo;         // takes the object out of its file
-    // {a file, its copy in the bin's folder}; a file that is not there is passed over.
-    std::vector<std::pair<CString, CString>> keep;
+    std::vector<BinKeep> keep;
 };
 enum class BinDeleteOutcome {
     Deleted,
@@ -77,6 +83,9 @@ CString BinFolderOf(const CString& profilePath);
 // A deleted book's comprehension questions in the bin's folder: "<bin folder>/<book id>.frg"
 // (the profile's form of a book holds no questions); empty without a bin folder.
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
+// What the bin keeps of a deleted book's questions: the compiled questions file, or for a book
+// never compiled (no such file) the questions its project holds, written from the book.
+BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book);
 // The questions file beside a compiled book: "<templates>/<project folder><book ext>/<title>.frg".
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
                             const CString& title);

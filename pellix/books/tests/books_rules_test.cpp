@@ -547,78 +547,92 @@ TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)
 }
 
 // A book deleted with comprehension questions and restored after a restart: the profile's form
-// of a book holds no questions, so the bin keeps them beside the profile; the restore puts them
-// back into the project and the questions file back as it was.
+// of a book holds no questions, so the bin keeps them beside the profile (the compiled questions
+// file, or for a book never compiled the project's questions); the restore puts them back into
+// the project, and a compiled book's questions file back as it was.
 TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
 {
-    SaveProject({Book("Tiere", {"Hund"}), Book("Meer", {"Wal"})});
-    CEditorDoc project;
-    project.m_bAutoDelete = FALSE;
-    const CString projectFile = Path("Vorlagen/Eigene Lesetexte.bsd");
-    ASSERT_TRUE(project.OnOpenDocument(projectFile));
-    project.SetActiveBook(static_cast<INT_PTR>(0));
-    CBook* book = project.GetActiveBook();
-    ASSERT_TRUE(book);
-    CTextFrage question;
-    question.m_strTextVorher = "Wie heißt der Hund?";
-    question.m_strAntwortRichtig = "Bello";
-    CTextFragenMap questions;
-    questions.SetAt("1", question);
-    book->SetFrage(0, questions);
-    const CString compiled =
-        m_folders.templates + "/" + CAbstractTextCreator::GetProjectFolder(&project) + m_folders.bookExt;
-    fs::create_directories(pellix::ToNativePath(compiled));
-    ASSERT_TRUE(book->OnSaveDocument(compiled + "/Tiere.book", FALSE, TRUE));
-    const CString frg = compiled + "/Tiere.frg";
-    const std::string before = ReadBytes(Native(frg));
-    ASSERT_GT(before.size(), 2u);
+    for (const bool compiled : {true, false}) {
+        SCOPED_TRACE(compiled ? "compiled" : "never compiled");
+        fs::remove_all(m_dir / "Vorlagen");
+        fs::create_directories(m_dir / "Vorlagen");
+        SaveProject({Book("Tiere", {"Hund"}), Book("Meer", {"Wal"})});
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        const CString projectFile = Path("Vorlagen/Eigene Lesetexte.bsd");
+        ASSERT_TRUE(project.OnOpenDocument(projectFile));
+        project.SetActiveBook(static_cast<INT_PTR>(0));
+        CBook* book = project.GetActiveBook();
+        ASSERT_TRUE(book);
+        CTextFrage question;
+        question.m_strTextVorher = "Wie heißt der Hund?";
+        question.m_strAntwortRichtig = "Bello";
+        CTextFragenMap questions;
+        questions.SetAt("1", question);
+        book->SetFrage(0, questions);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        const CString folder =
+            m_folders.templates + "/" + CAbstractTextCreator::GetProjectFolder(&project) + m_folders.bookExt;
+        const CString frg = folder + "/Tiere.frg";
+        std::string before;
+        if (compiled) {
+            fs::create_directories(pellix::ToNativePath(folder));
+            ASSERT_TRUE(book->OnSaveDocument(folder + "/Tiere.book", FALSE, TRUE));
+            before = ReadBytes(Native(frg));
+            ASSERT_GT(before.size(), 2u);
+        }
 
-    const CString profile = Path("Anna.pdt");
-    auto storeBin = [&](CTrashList& bin) {
-        CFile file;
-        if (!file.Open(profile, CFile::modeCreate | CFile::modeWrite))
-            return false;
-        CArchive ar(&file, CArchive::store);
-        bin.Serialize(ar);
-        ar.Close();
-        return true;
-    };
-    const CBook copy(*book);
-    BinDelete del;
-    del.addEntry = [&] { return m_bin.AddBook(copy, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
-    del.storeBin = [&] { return storeBin(m_bin); };
-    del.letGo = [&] {
-        project.DeleteActiveBook();
-        return project.OnSaveDocument(projectFile) != FALSE;
-    };
-    del.keep.push_back({frg, BookQuestionsInBin(BinFolderOf(profile), copy)});
-    ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
-    EXPECT_FALSE(fs::exists(pellix::ToNativePath(frg))) << "the questions stayed beside the compiled book";
-    EXPECT_EQ(Project(), "Meer(Wal)");
+        const CString profile = Path("Anna.pdt");
+        auto storeBin = [&](CTrashList& bin) {
+            CFile file;
+            if (!file.Open(profile, CFile::modeCreate | CFile::modeWrite))
+                return false;
+            CArchive ar(&file, CArchive::store);
+            bin.Serialize(ar);
+            ar.Close();
+            return true;
+        };
+        const CBook copy(*book);
+        BinDelete del;
+        del.addEntry = [&] { return m_bin.AddBook(copy, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [&] { return storeBin(m_bin); };
+        del.letGo = [&] {
+            project.DeleteActiveBook();
+            return project.OnSaveDocument(projectFile) != FALSE;
+        };
+        del.keep.push_back(KeptBookQuestions(frg, BinFolderOf(profile), copy));
+        ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+        EXPECT_FALSE(fs::exists(pellix::ToNativePath(frg))) << "the questions stayed beside the compiled book";
+        EXPECT_EQ(Project(), "Meer(Wal)");
 
-    // The restart: the bin as the stored profile has it.
-    CTrashList reloaded;
-    {
-        CFile file;
-        ASSERT_TRUE(file.Open(profile, CFile::modeRead));
-        CArchive ar(&file, CArchive::load);
-        reloaded.Serialize(ar);
+        // The restart: the bin as the stored profile has it.
+        CTrashList reloaded;
+        {
+            CFile file;
+            ASSERT_TRUE(file.Open(profile, CFile::modeRead));
+            CArchive ar(&file, CArchive::load);
+            reloaded.Serialize(ar);
+        }
+        m_bin.RemoveAllAndDelete();
+        ASSERT_EQ(reloaded.GetEntryCount(), 1);
+        m_folders.binFolder = BinFolderOf(profile);
+        ScriptedRestorer r(m_folders);
+        r.compileBooks = compiled;
+        EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
+        if (compiled)
+            EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
+        else
+            EXPECT_FALSE(fs::exists(pellix::ToNativePath(folder))) << "a book never compiled came back compiled";
+        CEditorDoc restored;
+        restored.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(restored.OnOpenDocument(projectFile));
+        ASSERT_TRUE(restored.GetBookByTitlePos("Tiere"));
+        restored.SetActiveBook(restored.GetBookByTitlePos("Tiere"));
+        CTextFragenMap* back = restored.GetActiveBook()->GetFrage(0);
+        ASSERT_TRUE(back) << "the project's book has no questions";
+        EXPECT_EQ(back->GetCount(), 1);
+        EXPECT_TRUE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile)))) << "the bin's copy stayed";
     }
-    ASSERT_EQ(reloaded.GetEntryCount(), 1);
-    m_folders.binFolder = BinFolderOf(profile);
-    ScriptedRestorer r(m_folders);
-    r.compileBooks = true;
-    EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
-    EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
-    CEditorDoc restored;
-    restored.m_bAutoDelete = FALSE;
-    ASSERT_TRUE(restored.OnOpenDocument(projectFile));
-    ASSERT_TRUE(restored.GetBookByTitlePos("Tiere"));
-    restored.SetActiveBook(restored.GetBookByTitlePos("Tiere"));
-    CTextFragenMap* back = restored.GetActiveBook()->GetFrage(0);
-    ASSERT_TRUE(back) << "the project's book has no questions";
-    EXPECT_EQ(back->GetCount(), 1);
-    EXPECT_TRUE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile)))) << "the bin's copy stayed";
 }
 
 // Whatever step fails, the object stays in its file, the bin and its folder hold nothing for it,
@@ -659,7 +673,7 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
         del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
         del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
         del.letGo = [&] { return wentOut = c.letGo; };
-        del.keep.push_back({kept, copy});
+        del.keep.push_back({kept, copy, {}});
         pellix::ScriptedSink boxes;
         {
             pellix::ScopedMessageSink scoped(&boxes);
@@ -697,7 +711,7 @@ TEST_F(RestoreTest, ALinkInPlaceOfAQuestionsFileCarriesNothingAlong)
     BinDelete del;
     del.addEntry = [&] { return m_bin.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
     del.letGo = [] { return true; };
-    del.keep.push_back({frg, BookQuestionsInBin(binFolder, tiere)});
+    del.keep.push_back(KeptBookQuestions(frg, binFolder, tiere));
     ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
     EXPECT_EQ(carried(), "");
 
@@ -726,8 +740,8 @@ TEST_F(RestoreTest, ABooksTitleNamesNoQuestionsFileOutsideItsFolder)
     BinDelete del;
     del.addEntry = [&] { return m_bin.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
     del.letGo = [] { return true; };
-    del.keep.push_back({CompiledQuestionsOf(m_folders.templates, "Eigene Lesetexte", ".book", book.m_Titel),
-                        BookQuestionsInBin(BinFolderOf(Path("Anna.pdt")), book)});
+    del.keep.push_back(KeptBookQuestions(CompiledQuestionsOf(m_folders.templates, "Eigene Lesetexte", ".book", book.m_Titel),
+                                         BinFolderOf(Path("Anna.pdt")), book));
     ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
     EXPECT_EQ(ReadBytes(m_dir / "victim.frg"), "mine");
 }
