@@ -171,7 +171,7 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             const CString& copy = keep.copy;
             const bool before = FileThere(copy);
             if (!BinFolderUsable(FolderOfFile(copy), true)
-                || !(there ? ::CopyFile(keep.file, copy, FALSE) != FALSE : keep.write(copy))) {
+                || !(there ? pellix::CopyFileNoLink(keep.file, copy) != FALSE : keep.write(copy))) {
                 dropCopies();
                 // The stores below say why they fail; this one would leave the delete unanswered.
                 CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "

@@ -269,12 +269,12 @@ int RenameNoReplace(const std::string& from, const std::string& to)
 }
 
 // Copies the bytes of `src` into a new temporary file beside `dst`; returns its path or "".
-std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err)
+std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err, bool followLinks)
 {
     // Not blocking, and only a file's bytes: a pipe or a device in its place never ends.
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (in < 0) {
-        err = errno;
+        err = errno == ELOOP ? EACCES : errno;
         return std::string();
     }
     struct stat st {};
@@ -528,14 +528,16 @@ BOOL DeleteFile(LPCSTR lpFileName)
 
 BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFile(lpFileName); }
 
-BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+namespace {
+
+BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists, bool followLinks)
 {
     if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName)
         return Fail(ERROR_PATH_NOT_FOUND);
     const std::string src = Native(lpExistingFileName);
     const std::string dst = Native(lpNewFileName);
     struct stat a {}, b {};
-    if (stat(src.c_str(), &a) != 0)
+    if ((followLinks ? stat(src.c_str(), &a) : lstat(src.c_str(), &a)) != 0)
         return FailErrno(src);
     if (stat(dst.c_str(), &b) == 0) {
         if (bFailIfExists)
@@ -546,7 +548,7 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
             return Fail(ERROR_ACCESS_DENIED);
     }
     int err = 0;
-    const std::string tmp = CopyToTemporary(src, dst, err);
+    const std::string tmp = CopyToTemporary(src, dst, err, followLinks);
     if (tmp.empty())
         return Fail(ErrorFor(err, err == ENOENT ? dst : src));
     const int r = bFailIfExists ? RenameNoReplace(tmp, dst) : rename(tmp.c_str(), dst.c_str());
@@ -556,6 +558,18 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
         return Fail(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(err, dst));
     }
     return TRUE;
+}
+
+} // namespace
+
+BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
+{
+    return CopyOneFile(lpExistingFileName, lpNewFileName, bFailIfExists, true);
+}
+
+BOOL pellix::CopyFileNoLink(LPCSTR from, LPCSTR to)
+{
+    return CopyOneFile(from, to, FALSE, false);
 }
 
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)

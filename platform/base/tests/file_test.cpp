@@ -140,6 +140,28 @@ TEST_F(FileTest, APipeInPlaceOfAFileIsRefusedAtOnce)
     EXPECT_EQ(::GetFileAttributes(Path("copy.pdt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// A copy taken out of a folder others may write reads the file itself or nothing: a link put in
+// its place after the caller looked is refused at the open, wherever it points.
+TEST_F(FileTest, ACopyWithoutLinksTakesOnlyTheFileItself)
+{
+    std::ofstream(Path("secret")) << "geheim";
+    std::ofstream(Path("Tiere.frg")) << "Fragen";
+    ASSERT_EQ(::symlink(Path("secret").c_str(), Path("link.frg").c_str()), 0);
+    ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling.frg").c_str()), 0);
+    std::ofstream(Path("copy")) << "old";
+    ASSERT_TRUE(pellix::CopyFileNoLink(Path("Tiere.frg").c_str(), Path("copy").c_str()));
+    EXPECT_EQ(ReadAll(Path("copy")), "Fragen");
+    for (const char* link : {"link.frg", "dangling.frg"}) {
+        SCOPED_TRACE(link);
+        EXPECT_FALSE(pellix::CopyFileNoLink(Path(link).c_str(), Path("copy").c_str()));
+        EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+        EXPECT_EQ(ReadAll(Path("copy")), "Fragen");
+    }
+    // The plain copy goes where a link leads, as the platform's does.
+    EXPECT_TRUE(::CopyFile(Path("link.frg").c_str(), Path("copy").c_str(), FALSE));
+    EXPECT_EQ(ReadAll(Path("copy")), "geheim");
+}
+
 TEST_F(FileTest, StoredNamesUseBackslashesAndWindows1252)
 {
     ::mkdir(Path("sub").c_str(), 0755);
