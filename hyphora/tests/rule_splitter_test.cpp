@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -106,7 +108,8 @@ TEST(RuleSplitter, DosLettersConvertBothWays)
 
 TEST(RuleSplitter, HtmlWordIsTakenFromItsPage)
 {
-    const auto base = std::filesystem::temp_directory_path() / "hyphora-html-test";
+    // A folder of this process: another build's run of this test uses the same temporary folder.
+    const auto base = std::filesystem::temp_directory_path() / ("hyphora-html-test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(base / "HTML");
     {
         std::ofstream page(base / "HTML" / "Haus.html", std::ios::binary);

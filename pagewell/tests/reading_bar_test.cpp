@@ -9,12 +9,32 @@
 #include "platform/base/Registry.h"
 
 #include <cmath>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 using namespace reading_test;
 
 namespace {
+
+// "Open at startup" lives under the user's key of a program without an application, which every
+// such test program shares; the bar writes it back on Start. These tests keep a registry of their
+// own, so none of them reads what another one wrote meanwhile.
+class OwnRegistry {
+public:
+    OwnRegistry()
+    {
+        EXPECT_TRUE(m_dir.isValid());
+        pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(
+            pellix::registry::HiveFiles::InFolder(m_dir.path().toStdString(), 1)));
+    }
+    ~OwnRegistry() { pellix::registry::SetDefaultStore(nullptr); }
+    OwnRegistry(const OwnRegistry&) = delete;
+    OwnRegistry& operator=(const OwnRegistry&) = delete;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 TEST(ReadingBarRules, SpeedDelayAndContrastEntries)
 {
@@ -43,6 +63,7 @@ TEST(ReadingBarRules, SpeedDelayAndContrastEntries)
 
 TEST(ReadingBarRules, OpenAtStartupOfAnotherTypeReadsZero)
 {
+    OwnRegistry registry;
     CLesenLeiste::SetOpenAtStartup(1);
     EXPECT_EQ(CLesenLeiste::GetOpenAtStartup(), 1);
     CString root;
@@ -55,6 +76,7 @@ TEST(ReadingBarRules, OpenAtStartupOfAnotherTypeReadsZero)
 }
 
 struct BarFixture : WindowFixture {
+    OwnRegistry registry;
     static CTextProp BarProps()
     {
         CTextProp props = Props(0);

@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include <QImage>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using pagewell_test::FixedDevice;
@@ -342,7 +343,9 @@ TEST_F(FixedLayout, LoadingKeepsThePreviousTextWhenNothingIsRead)
 {
     CLesenbase file;
     pagewell_test::FillText(file, {{"Ein", " "}, {"Text", "."}});
-    const std::string path = ::testing::TempDir() + "/pagewell_layout.qby";
+    const QTemporaryDir dir; // of this test's own: another build's run of it saves the same name
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.path().toStdString() + "/pagewell_layout.qby";
     ASSERT_EQ(file.Save(path.c_str()), 0);
     CTextProp props = PlainProps();
     props.bShowSatzzeichen = 1;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -54,13 +55,15 @@ TEST(EntryPoints, LoadStateFollowsLoadAndUnload) {
 
 TEST(EntryPoints, PathsAreWindows1252WithEitherSeparator) {
     Unload unload;
-    const auto dir = std::filesystem::temp_directory_path() / "hunspell-\xC3\xBC-test"; // "ü" on disk
+    // "ü" on disk; the process id keeps another build's run of this test out of the folder.
+    const std::string own = "-test-" + std::to_string(::getpid());
+    const auto dir = std::filesystem::temp_directory_path() / ("hunspell-\xC3\xBC" + own);
     std::filesystem::create_directories(dir / "HyphenationLists");
     std::filesystem::copy_file(kTiny, dir / "HyphenationLists" / "hyph_de_DE.dic",
                                std::filesystem::copy_options::overwrite_existing);
     const std::string base = std::filesystem::temp_directory_path().string() + "/hunspell-";
-    EXPECT_EQ(HunspellInitializeHyphora((base + "\xFC-test\\HyphenationLists\\hyph_de_DE.dic").c_str()), 1);
-    EXPECT_EQ(HunspellInitializeHyphora((base + "\xC3\xBC-test/HyphenationLists/hyph_de_DE.dic").c_str()), 1);
+    EXPECT_EQ(HunspellInitializeHyphora((base + "\xFC" + own + "\\HyphenationLists\\hyph_de_DE.dic").c_str()), 1);
+    EXPECT_EQ(HunspellInitializeHyphora((base + "\xC3\xBC" + own + "/HyphenationLists/hyph_de_DE.dic").c_str()), 1);
     std::filesystem::remove_all(dir);
 }
 

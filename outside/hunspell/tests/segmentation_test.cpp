@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include <unistd.h>
 
 namespace {
 
@@ -144,7 +145,9 @@ TEST(RepeatedPatterns, TheLastLineCountsPerLevel) {
         {"each level keeps its own", "ISO8859-1\nl3b\nNOHYPHEN -\nNOHYPHEN -\nNEXTLEVEL\nl1b\nl1b\n", "00300"},
         {"line without end", "ISO8859-1\nl1b\nl3b", "00300"},
     };
-    const auto file = std::filesystem::temp_directory_path() / "hunspell-repeated-test.dic";
+    // A file of this process: another build's run of this test uses the same temporary folder.
+    const auto file =
+        std::filesystem::temp_directory_path() / ("hunspell-repeated-test-" + std::to_string(::getpid()) + ".dic");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(file, std::ios::binary) << c.text;
