@@ -36,6 +36,13 @@ if((PELLIX_SANITIZE OR PELLIX_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang" AN
   add_compile_options("$<$<AND:$<CONFIG:RelWithDebInfo,Debug>,$<NOT:$<BOOL:$<TARGET_PROPERTY:PELLIX_FULL_DEBUG_INFO>>>>:${PELLIX_SANITIZE_DEBUG_INFO}>")
 endif()
 
+# A test program's own files (every target that links GoogleTest) are not optimised in a clang
+# sanitizer build: their work is done in the libraries, which stay optimised, while their large
+# test functions took the optimiser half of each file's time and nearly half the whole build's.
+if((PELLIX_SANITIZE OR PELLIX_FUZZ) AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  add_compile_options("$<$<AND:$<CONFIG:RelWithDebInfo,Release>,$<BOOL:$<TARGET_PROPERTY:PELLIX_FULL_DEBUG_INFO>>>:-O0>")
+endif()
+
 if(PELLIX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     message(FATAL_ERROR "PELLIX_FUZZ needs clang (CC=clang CXX=clang++)")
