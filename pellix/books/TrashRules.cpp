@@ -322,10 +322,16 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     const CString kept = BookQuestionsInBin(m_folders.binFolder, book);
     const bool fromBin = PlainFileThere(kept) && BinFolderUsable(m_folders.binFolder, false);
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
-    if (book.m_Fragen.IsEmpty()) {
+    // Whether the project will hold what the bin's copy holds: a copy that does not read is all
+    // there is of the questions when no compiled book takes it back.
+    bool held = !book.m_Fragen.IsEmpty();
+    if (!held) {
         const CString source = fromBin ? kept : compiledQuestions;
-        if (FileThere(source) && !book.m_Fragen.CAbstractFileSerialization::OnOpenDocument(source, FALSE))
-            book.m_Fragen.RemoveAll();
+        if (FileThere(source)) {
+            held = book.m_Fragen.CAbstractFileSerialization::OnOpenDocument(source, FALSE) != FALSE;
+            if (!held)
+                book.m_Fragen.RemoveAll();
+        }
     }
     project.m_Books.AddTail(book);
     if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
@@ -333,10 +339,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         return Outcome::Failed;
     if (!SaveProject(project, file))
         return SaveFailed();
-    // The questions file goes back as it was kept, byte for byte, beside a compiled book; the
-    // project holds the questions now, so the bin's copy then goes.
+    // The questions file goes back as it was kept, byte for byte, beside a compiled book; without
+    // one the bin's copy goes once the project holds the questions.
     if (fromBin
-        && (!FolderThere(FolderOfFile(compiledQuestions)) || ::CopyFile(kept, compiledQuestions, FALSE)))
+        && (FolderThere(FolderOfFile(compiledQuestions)) ? ::CopyFile(kept, compiledQuestions, FALSE) != FALSE : held))
         ::DeleteFile(kept);
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);

@@ -746,4 +746,41 @@ TEST_F(RestoreTest, ABooksTitleNamesNoQuestionsFileOutsideItsFolder)
     EXPECT_EQ(ReadBytes(m_dir / "victim.frg"), "mine");
 }
 
+// A restore reads a book's questions from the bin's copy; a copy it cannot read (bytes cut short
+// on a share, or not questions at all) stays where it is: with no compiled book to take it back,
+// the copy is all there is of the questions.
+TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
+{
+    CBook tiere = Book("Tiere", {"Hund"});
+    CTextFrage question;
+    question.m_strTextVorher = "Wie heißt der Hund?";
+    question.m_strAntwortRichtig = "Bello";
+    CTextFragenMap questions;
+    questions.SetAt("1", question);
+    tiere.SetFrage(0, questions);
+    const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+    const CString kept = BookQuestionsInBin(binFolder, tiere);
+    ASSERT_TRUE(fs::create_directory(Native(binFolder)));
+    fs::permissions(Native(binFolder), fs::perms::owner_all);
+    ASSERT_TRUE(KeptBookQuestions(CString(), binFolder, tiere).write(kept));
+    const std::string whole = ReadBytes(Native(kept));
+    ASSERT_GT(whole.size(), 8u);
+    tiere.m_Fragen.RemoveAll(); // the profile's form of the book holds none
+    for (const std::string& bytes : {whole.substr(0, whole.size() / 2), std::string("Fragen")}) {
+        SCOPED_TRACE(bytes.size());
+        fs::remove_all(m_dir / "Vorlagen");
+        fs::create_directories(m_dir / "Vorlagen");
+        SaveProject({Book("Meer", {"Wal"})});
+        WriteBytes(Native(kept), bytes);
+        m_bin.RemoveAllAndDelete();
+        m_bin.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        m_folders.binFolder = binFolder;
+        ScriptedRestorer r(m_folders);
+        ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+        EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
+        ASSERT_TRUE(fs::exists(Native(kept))) << "the only copy of the questions went";
+        EXPECT_EQ(ReadBytes(Native(kept)), bytes);
+    }
+}
+
 } // namespace
