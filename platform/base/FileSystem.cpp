@@ -268,11 +268,14 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str());
 }
 
-// Copies the bytes of `src` into a new temporary file beside `dst`; returns its path or "".
-std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err, bool followLinks)
+// Copies the bytes of `src` into a new temporary file beside `dst`; returns its path or "". An own
+// copy never reads `src` through a link and is readable and writable by this user, whatever
+// the source allowed (a shared file readable only through its group would make a copy its owner
+// cannot read back).
+std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err, bool ownCopy)
 {
     // Not blocking, and only a file's bytes: a pipe or a device in its place never ends.
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (ownCopy ? O_NOFOLLOW : 0));
     if (in < 0) {
         err = errno == ELOOP ? EACCES : errno;
         return std::string();
@@ -317,7 +320,7 @@ std::string CopyToTemporary(const std::string& src, const std::string& dst, int&
         }
     }
     if (ok) {
-        fchmod(out, st.st_mode & 07777);
+        fchmod(out, ownCopy ? (st.st_mode & 0777) | S_IRUSR | S_IWUSR : st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
         if (fsync(out) != 0) {
@@ -530,14 +533,14 @@ BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFile(lpFileName); }
 
 namespace {
 
-BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists, bool followLinks)
+BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists, bool ownCopy)
 {
     if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName)
         return Fail(ERROR_PATH_NOT_FOUND);
     const std::string src = Native(lpExistingFileName);
     const std::string dst = Native(lpNewFileName);
     struct stat a {}, b {};
-    if ((followLinks ? stat(src.c_str(), &a) : lstat(src.c_str(), &a)) != 0)
+    if ((ownCopy ? lstat(src.c_str(), &a) : stat(src.c_str(), &a)) != 0)
         return FailErrno(src);
     if (stat(dst.c_str(), &b) == 0) {
         if (bFailIfExists)
@@ -548,7 +551,7 @@ BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfEx
             return Fail(ERROR_ACCESS_DENIED);
     }
     int err = 0;
-    const std::string tmp = CopyToTemporary(src, dst, err, followLinks);
+    const std::string tmp = CopyToTemporary(src, dst, err, ownCopy);
     if (tmp.empty())
         return Fail(ErrorFor(err, err == ENOENT ? dst : src));
     const int r = bFailIfExists ? RenameNoReplace(tmp, dst) : rename(tmp.c_str(), dst.c_str());
@@ -564,12 +567,12 @@ BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfEx
 
 BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists)
 {
-    return CopyOneFile(lpExistingFileName, lpNewFileName, bFailIfExists, true);
+    return CopyOneFile(lpExistingFileName, lpNewFileName, bFailIfExists, false);
 }
 
 BOOL pellix::CopyFileNoLink(LPCSTR from, LPCSTR to)
 {
-    return CopyOneFile(from, to, FALSE, false);
+    return CopyOneFile(from, to, FALSE, true);
 }
 
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)

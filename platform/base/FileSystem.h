@@ -79,9 +79,10 @@ std::string FindPathNoCase(std::string_view cp1252Path);
 // itself reaches the disk.
 void SyncFolderOf(const std::string& nativePath);
 
-// CopyFile over any copy there, except that the source is never read through a link: a link in
+// CopyFile over any copy there, except that the source is never read through a link (a link in
 // its place, put there in a folder others may write after the caller looked, is refused at the
-// open (ERROR_ACCESS_DENIED).
+// open: ERROR_ACCESS_DENIED) and that the copy is this user's own: readable and writable by them
+// whatever the source allowed, never with a set-user or set-group bit.
 BOOL CopyFileNoLink(LPCSTR from, LPCSTR to);
 
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).

@@ -141,7 +141,8 @@ TEST_F(FileTest, APipeInPlaceOfAFileIsRefusedAtOnce)
 }
 
 // A copy taken out of a folder others may write reads the file itself or nothing: a link put in
-// its place after the caller looked is refused at the open, wherever it points.
+// its place after the caller looked is refused at the open, wherever it points. The copy is the
+// user's own to read back.
 TEST_F(FileTest, ACopyWithoutLinksTakesOnlyTheFileItself)
 {
     std::ofstream(Path("secret")) << "geheim";
@@ -149,8 +150,13 @@ TEST_F(FileTest, ACopyWithoutLinksTakesOnlyTheFileItself)
     ASSERT_EQ(::symlink(Path("secret").c_str(), Path("link.frg").c_str()), 0);
     ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling.frg").c_str()), 0);
     std::ofstream(Path("copy")) << "old";
+    // A shared file readable only through its group: the copy is its owner's to read back.
+    ASSERT_EQ(::chmod(Path("Tiere.frg").c_str(), S_IRGRP | S_ISGID), 0);
     ASSERT_TRUE(pellix::CopyFileNoLink(Path("Tiere.frg").c_str(), Path("copy").c_str()));
     EXPECT_EQ(ReadAll(Path("copy")), "Fragen");
+    struct stat copied {};
+    ASSERT_EQ(::stat(Path("copy").c_str(), &copied), 0);
+    EXPECT_EQ(copied.st_mode & 07777, static_cast<mode_t>(S_IRUSR | S_IWUSR | S_IRGRP));
     for (const char* link : {"link.frg", "dangling.frg"}) {
         SCOPED_TRACE(link);
         EXPECT_FALSE(pellix::CopyFileNoLink(Path(link).c_str(), Path("copy").c_str()));
