@@ -5,7 +5,6 @@
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -68,25 +67,6 @@ namespace {
 
 // POSITION of view i: i + 1, so that null ends the walk.
 POSITION PositionOf(size_t i) { return reinterpret_cast<POSITION>(static_cast<UINT_PTR>(i + 1)); }
-
-// A new file with a short name in the save's folder (".~<pid>-<n>.tmp": a long target name
-// leaves no room for a suffix), made exclusively so that nothing already there (a file left by a
-// crash, a planted link) is ever used. The descriptor, or -1 with errno.
-int CreateTempIn(int folder, std::string& temp)
-{
-    static std::atomic<unsigned> counter{0};
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
-        int fd;
-        do {
-            fd = ::openat(folder, temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        } while (fd < 0 && errno == EINTR);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
 
 } // namespace
 
@@ -227,7 +207,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     std::string temp;
-    const int fd = CreateTempIn(spot.folder, temp);
+    // A short name (".~<pid>-<n>.tmp"): a long target name leaves no room for a suffix.
+    const int fd = pellix::CreateFileAt(spot.folder, std::string(), ".tmp", O_RDWR, temp);
     if (fd < 0)
         return fail(errno);
     if (exists)

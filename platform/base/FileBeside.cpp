@@ -9,21 +9,27 @@
 
 namespace pellix {
 
-int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode)
+int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
+                 unsigned mode)
 {
     static std::atomic<unsigned> counter{0};
     // A name taken already (a file left by a crash, a planted link) is passed over, never used.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = nativePath + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".part";
+        temporary = stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix;
         int fd;
         do {
-            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+            fd = ::openat(folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode)
+{
+    return CreateFileAt(AT_FDCWD, nativePath, ".part", O_WRONLY, temporary, mode);
 }
 
 FileIdentity IdentityOf(int fd)

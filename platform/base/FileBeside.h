@@ -10,6 +10,10 @@ namespace pellix {
 // someone put under the name) as "<path>.~<pid>-<n>.part", a name no other save uses. The
 // descriptor, with the name in `temporary`; or -1 with errno set.
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode = 0666);
+// The same made in the open folder `folder` as "<stem>.~<pid>-<n><suffix>" (the name, relative to
+// the folder, in `temporary`), opened with `access` (O_WRONLY or O_RDWR).
+int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
+                 unsigned mode = 0666);
 
 // Which file an open descriptor reads or writes (device and inode); `known` is false when none.
 struct FileIdentity {
