@@ -8,13 +8,11 @@
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -267,29 +265,15 @@ int CLesenbase::Save(const char* path)
     // A link to the file that was read is written through, not replaced by a plain file.
     const std::string nativeTarget = pellix::SaveTargetOf(pellix::NativePathOf(target), m_fileId);
 
-    // An existing file we may not write stays as it is, as opening it for writing would fail. A
-    // link that is replaced is no file of ours: neither its rights nor its mode count.
-    struct stat existing;
-    const bool replacing = ::lstat(nativeTarget.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
-    if (replacing && ::access(nativeTarget.c_str(), W_OK) != 0) {
-        const LONG osError = CFileException::ErrnoToOsError(errno);
-        ShowFileError(CFileException(CFileException::OsErrorToException(osError), osError, target));
-        return -1;
-    }
-    // Made new, never opened by name: a link planted under the temporary's name is not followed.
     CFile file;
     std::string temp;
     try {
-        temp = pellix::core::OpenTemporaryBeside(file, nativeTarget, target);
+        temp = pellix::core::OpenReplacementBeside(file, nativeTarget, target);
     } catch (CFileException* openError) {
         ShowFileError(*openError);
         openError->Delete();
         return -1;
     }
-    // The new file keeps the read and write permissions of the one it replaces, never a set-user
-    // or set-group bit that someone else's file in a shared folder had.
-    if (replacing)
-        ::fchmod(file.m_hFile, existing.st_mode & 0777);
 
     CWaitCursor wait;
     try {
@@ -299,13 +283,7 @@ int CLesenbase::Save(const char* path)
             file.Write(bytes.data() + done, chunk);
             done += chunk;
         }
-        if (::fsync(file.m_hFile) != 0)
-            CFileException::ThrowErrno(errno, target);
-        const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
-        file.Close();
-        if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
-            CFileException::ThrowErrno(errno, target);
-        m_fileId = written;
+        m_fileId = pellix::core::CommitReplacement(file, temp, nativeTarget, target);
         if (m_Lesefenster.GetSafeHwnd())
             m_Lesefenster.SetModify(FALSE);
         return 0;

@@ -8,11 +8,9 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
-#include <cerrno>
 #include <exception>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 
@@ -115,31 +113,15 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         return FALSE;
     };
 
-    // An existing file we may not write stays as it is, as opening it for writing would fail. A
-    // link that is replaced is no file of ours: neither its rights nor its mode count.
-    struct stat existing;
-    const bool replacing = ::lstat(nativeTarget.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
-    if (replacing && ::access(nativeTarget.c_str(), W_OK) != 0) {
-        const LONG osError = CFileException::ErrnoToOsError(errno);
-        CFileException denied(CFileException::OsErrorToException(osError), osError, target);
-        return fail(&denied);
-    }
-
-    // Made new, never opened by name: a link planted under the temporary's name is not followed.
     CFile file;
     std::string temp;
     try {
-        temp = pellix::core::OpenTemporaryBeside(file, nativeTarget, target);
+        temp = pellix::core::OpenReplacementBeside(file, nativeTarget, target);
     } catch (CFileException* fileError) {
         fail(fileError);
         fileError->Delete();
         return FALSE;
     }
-
-    // The new file keeps the read and write permissions of the one it replaces, never a set-user
-    // or set-group bit that someone else's file in a shared folder had.
-    if (replacing)
-        ::fchmod(file.m_hFile, existing.st_mode & 0777);
 
     WaitCursor wait;
     CException* failure = nullptr;
@@ -147,13 +129,7 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
         CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
         Serialize(ar);
         ar.Close();
-        if (::fsync(file.m_hFile) != 0)
-            CFileException::ThrowErrno(errno, target);
-        const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
-        file.Close();
-        if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
-            CFileException::ThrowErrno(errno, target);
-        m_fileId = written;
+        m_fileId = pellix::core::CommitReplacement(file, temp, nativeTarget, target);
         return TRUE;
     } catch (CException* exception) {
         failure = exception;

@@ -72,4 +72,30 @@ std::string OpenTemporaryBeside(CFile& file, const std::string& nativePath, cons
     return temp;
 }
 
+std::string OpenReplacementBeside(CFile& file, const std::string& nativeTarget, const CString& shown)
+{
+    struct stat existing;
+    const bool replacing = ::lstat(nativeTarget.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
+    // Opening it for writing would fail, and renaming over it must not succeed instead.
+    if (replacing && ::access(nativeTarget.c_str(), W_OK) != 0)
+        CFileException::ThrowErrno(errno, shown);
+    // Made new, never opened by name: a link planted under the temporary's name is not followed.
+    std::string temp = OpenTemporaryBeside(file, nativeTarget, shown);
+    if (replacing)
+        ::fchmod(file.m_hFile, existing.st_mode & 0777);
+    return temp;
+}
+
+pellix::FileIdentity CommitReplacement(CFile& file, const std::string& temp, const std::string& nativeTarget,
+                                       const CString& shown)
+{
+    if (::fsync(file.m_hFile) != 0)
+        CFileException::ThrowErrno(errno, shown);
+    const pellix::FileIdentity written = pellix::IdentityOf(file.m_hFile);
+    file.Close();
+    if (::rename(temp.c_str(), nativeTarget.c_str()) != 0)
+        CFileException::ThrowErrno(errno, shown);
+    return written;
+}
+
 } // namespace pellix::core

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to core: a CString path (Windows-1252, '\' or '/' separators) as the file system's
 // UTF-8 path with '/' separators, and the pieces every save through a temporary file shares.
+#include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 
 class CFile;
@@ -23,4 +24,15 @@ CString OpenTemporaryBeside(CFile& file, const CString& path);
 // The same beside a native path (a link followed to its end may name what Windows-1252 cannot);
 // failures name `shown`. The temporary's native name.
 std::string OpenTemporaryBeside(CFile& file, const std::string& nativePath, const CString& shown);
+// A save that replaces a native path's file: refuses an existing file this user may not write
+// (it stays as it is), opens the temporary as above and gives it the read and write permissions of
+// the file it replaces, never a set-user or set-group bit (a link that is replaced is no file of
+// ours: neither its rights nor its mode count). The temporary's native name; throws a
+// CFileException naming `shown`.
+std::string OpenReplacementBeside(CFile& file, const std::string& nativeTarget, const CString& shown);
+// Ends such a save once everything is written: flushes the temporary to the disk, closes it and
+// renames it over the target. Which file the target now is; throws a CFileException naming
+// `shown` (the caller aborts the file and removes the temporary).
+pellix::FileIdentity CommitReplacement(CFile& file, const std::string& temp, const std::string& nativeTarget,
+                                       const CString& shown);
 } // namespace pellix::core
