@@ -526,7 +526,8 @@ BOOL CStringEx::ReadFromFile(const CString& path, BOOL report)
 
 BOOL CStringEx::WriteToFile(const CString& path, BOOL report) const
 {
-    // A link is written through, not replaced by a plain file.
+    // A link in the file's place is replaced, never written through: nothing says which file it
+    // may end at.
     const int error = pellix::core::ReplaceFileContents(pellix::core::DiskPath(path), View());
     if (error) {
         Report(error, path, report);
