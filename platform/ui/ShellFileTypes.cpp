@@ -194,7 +194,7 @@ void CWinApp::RegisterShellFileTypes(BOOL /*bCompat*/)
         places.buildEntry = folder.filePath(entries.front());
         places.buildPackage = folder.filePath(packages.front());
         QFile entry(places.buildEntry);
-        if (!entry.open(QIODevice::ReadOnly) || entry.size() > 64 * 1024)
+        if (!entry.open(QIODevice::ReadOnly) || entry.size() > pellix::ui::kMaxFileSize)
             return;
         places.typesKnown =
             pellix::ui::UnknownMimeTypes(pellix::ui::DesktopEntryMimeTypes(QString::fromUtf8(entry.readAll()))).isEmpty();
