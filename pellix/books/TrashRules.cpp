@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,9 +185,22 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
                 made.push_back(copy);
         }
     }
+    // A full bin lets its oldest entries go to make room: they are held here (object, then
+    // record) so that a delete that fails gives them back.
+    std::vector<std::unique_ptr<CObject>> oldest;
+    if (bin && what.addEntry)
+        while (bin->GetEntryCount() > CTrashList::kMaxEntriesBeforeAdd)
+            for (int i = 0; i < 2; ++i)
+                oldest.emplace_back(bin->RemoveHead());
+    auto giveBackOldest = [&] {
+        for (auto it = oldest.rbegin(); it != oldest.rend(); ++it)
+            bin->AddHead(it->release());
+        oldest.clear();
+    };
     const POSITION entry = bin && what.addEntry ? what.addEntry() : nullptr;
     if (entry && what.storeBin && !what.storeBin()) {
         bin->RemoveEntry(entry);
+        giveBackOldest();
         dropCopies();
         return BinDeleteOutcome::BinNotStored;
     }
@@ -195,6 +209,7 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             // The stored bin holds an object that is still in its file: it goes out again. When
             // that store fails too the stored bin keeps the entry, and with it its copies.
             bin->RemoveEntry(entry);
+            giveBackOldest();
             if (!what.storeBin || what.storeBin())
                 dropCopies();
         }

@@ -693,3 +693,38 @@ TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirC
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Tiere"));
 }
+
+// The same for a chapter: the other station put a book before this one and a chapter before the
+// chosen one. The chapter the learner said yes to goes, and nothing of theirs.
+TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOneChosen)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}, {"Meer", {{"Wal", "Der Wal taucht."}}}});
+    Open();
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    SelectRow(book->m_TextList, 1);
+    BoxWhileSomethingHappens boxes;
+    boxes.meanwhile = [this] {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        project.AddText("Maus", "Die Maus piept.", "", 0);
+        project.SetActiveBook(project.AddBook("Wald", ""));
+        project.AddText("Baum", "Der Baum wächst.", "", -1);
+        project.AddText("Ast", "Der Ast bricht.", "", -1);
+        for (INT_PTR i = project.m_Books.GetCount() - 1; i > 0; --i)
+            project.m_Books.MoveUp(project.m_Books.FindIndex(i));
+        ASSERT_TRUE(project.OnSaveDocument(ProjectPath()));
+    };
+    boxes.QueueAnswer(IDOK);
+    {
+        pellix::ScopedMessageSink scoped(&boxes);
+        book->SendMessage(WM_COMMAND, MAKEWPARAM(CBookView::kDeleteChapter, BN_CLICKED), 0);
+        m_clock.Settle();
+    }
+    EXPECT_EQ(Project(), "Wald(Baum,Ast) Tiere(Maus,Hund) Meer(Wal)");
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Katze"));
+}

@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace pellix::books;
@@ -687,6 +688,41 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
         EXPECT_EQ(ReadBytes(Native(kept)), "Fragen");
         EXPECT_EQ(fs::exists(pellix::ToNativePath(copy)), c.copyStays);
         EXPECT_TRUE(!fs::exists(m_dir / "elsewhere") || fs::is_empty(m_dir / "elsewhere")) << "a copy went through the link";
+    }
+}
+
+// A full bin makes room for the new entry by letting its oldest go: a delete that fails gives
+// the oldest back, as it gives back everything else.
+TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> stores;
+        bool letGo;
+        BinDeleteOutcome want;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"profile not stored", {false}, true, BinDeleteOutcome::BinNotStored, "B0", "B50"},
+        {"object not let go", {true, true}, false, BinDeleteOutcome::NotLetGo, "B0", "B50"},
+        {"deleted", {true}, true, BinDeleteOutcome::Deleted, "B1", "Tiere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bin.RemoveAllAndDelete();
+        for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i)
+            m_bin.AddBook(Book(("B" + std::to_string(i)).c_str(), {}), Path("Vorlagen"), "Eigenes Material");
+        const INT_PTR full = m_bin.GetEntryCount();
+        size_t stored = 0;
+        BinDelete del;
+        del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
+        del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
+        del.letGo = [&] { return c.letGo; };
+        EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
+        ASSERT_EQ(m_bin.GetEntryCount(), full);
+        EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString(c.first));
+        EXPECT_EQ(m_bin.GetInfo(m_bin.GetLastEntryPosition())->m_strName, CString(c.last));
     }
 }
 
