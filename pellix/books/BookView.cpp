@@ -227,6 +227,7 @@ void CBookView::DeleteChapter()
                     doc->SetModifiedFlag(TRUE);
                     return doc->SaveNow() != FALSE;
                 };
+                del.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
             }
             del.letGo = [&] {
                 project.DeleteActiveText();

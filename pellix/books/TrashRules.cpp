@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -219,7 +221,34 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
         for (const BinKeep& keep : what.keep)
             if (FileThere(keep.copy))
                 ::DeleteFile(keep.file);
+    if (!oldest.empty()) {
+        oldest.clear();
+        DropUnheldBinFiles(*bin, what.binFolder);
+    }
     return BinDeleteOutcome::Deleted;
+}
+
+void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
+{
+    if (!BinFolderUsable(binFolder, false))
+        return;
+    std::set<std::string> held;
+    for (POSITION p = bin.GetHeadPosition(); p;) {
+        const CObject* object = bin.GetAt(p);
+        bin.GetNextInfo(p);
+        if (const auto* book = dynamic_cast<const CBook*>(object))
+            held.emplace(std::string(BookQuestionsInBin(binFolder, *book).View()));
+    }
+    std::vector<CString> unheld;
+    CFileFind find;
+    for (BOOL more = find.FindFile(binFolder + "/*" + QuestionsExtension()); more;) {
+        more = find.FindNextFile();
+        const CString path = binFolder + "/" + find.GetFileName();
+        if (!find.IsDirectory() && !find.IsDots() && !held.count(std::string(path.View())))
+            unheld.push_back(path);
+    }
+    for (const CString& path : unheld)
+        ::DeleteFile(path);
 }
 
 CString BinFolderOf(const CString& profilePath)

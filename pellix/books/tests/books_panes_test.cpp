@@ -17,6 +17,7 @@
 #include "pellix/books/BookView.h"
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
+#include "pellix/books/TrashRules.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -32,8 +33,10 @@
 #include <QTreeWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -727,4 +730,48 @@ TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOne
     EXPECT_EQ(Project(), "Wald(Baum,Ast) Tiere(Maus,Hund) Meer(Wal)");
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Katze"));
+}
+
+// A book's questions the bin keeps in its folder go with the entry when the learner deletes it
+// for good, by the Delete key or by emptying the bin; nothing else in the folder does.
+TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
+{
+    ASSERT_TRUE(m_doc->DoSave(Path("data/LastData.pdt")));
+    const CString binFolder = pellix::books::BinFolderOf(m_doc->GetPathName());
+    ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
+    fs::permissions(pellix::ToNativePath(binFolder), fs::perms::owner_all);
+    std::vector<fs::path> kept;
+    for (const char* title : {"Tiere", "Meer"}) {
+        CBook book;
+        book.m_Titel = title;
+        book.m_ID.CoCreateGuid();
+        m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        kept.push_back(pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book)));
+        std::ofstream(kept.back()) << "Fragen";
+    }
+    const fs::path note = fs::path(pellix::ToNativePath(binFolder)) / "notiz.txt";
+    std::ofstream(note) << "bleibt";
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    const std::vector<std::string> rows = Rows(bin->m_List);
+    const auto tiere = std::find(rows.begin(), rows.end(), "Tiere");
+    ASSERT_NE(tiere, rows.end());
+    SelectRow(bin->m_List, static_cast<int>(tiere - rows.begin()));
+    NMLVKEYDOWN key{};
+    key.hdr.code = LVN_KEYDOWN;
+    key.hdr.idFrom = CTrashFormView::kList;
+    key.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
+    key.wVKey = VK_DELETE;
+    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    m_clock.Settle();
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
+    EXPECT_TRUE(fs::exists(kept[1]));
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
+    EXPECT_TRUE(fs::exists(note));
 }

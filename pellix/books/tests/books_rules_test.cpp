@@ -711,18 +711,35 @@ TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         m_bin.RemoveAllAndDelete();
-        for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i)
-            m_bin.AddBook(Book(("B" + std::to_string(i)).c_str(), {}), Path("Vorlagen"), "Eigenes Material");
+        const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+        fs::remove_all(Native(binFolder));
+        ASSERT_TRUE(fs::create_directory(Native(binFolder)));
+        fs::permissions(Native(binFolder), fs::perms::owner_all);
+        // The two oldest books' questions are kept in the bin's folder.
+        std::vector<fs::path> kept;
+        for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i) {
+            CBook book = Book(("B" + std::to_string(i)).c_str(), {});
+            book.m_ID.CoCreateGuid();
+            m_bin.AddBook(book, Path("Vorlagen"), "Eigenes Material");
+            if (i < 2) {
+                kept.push_back(Native(BookQuestionsInBin(binFolder, book)));
+                WriteBytes(kept.back(), "Fragen");
+            }
+        }
         const INT_PTR full = m_bin.GetEntryCount();
         size_t stored = 0;
         BinDelete del;
         del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
         del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
         del.letGo = [&] { return c.letGo; };
+        del.binFolder = binFolder;
         EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
         ASSERT_EQ(m_bin.GetEntryCount(), full);
         EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString(c.first));
         EXPECT_EQ(m_bin.GetInfo(m_bin.GetLastEntryPosition())->m_strName, CString(c.last));
+        // The questions of an entry let go go with it; those of the entries held stay.
+        EXPECT_EQ(fs::exists(kept[0]), c.first == std::string("B0"));
+        EXPECT_TRUE(fs::exists(kept[1]));
     }
 }
 
