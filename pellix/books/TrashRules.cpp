@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -230,25 +232,36 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
 
 void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
 {
-    if (!BinFolderUsable(binFolder, false))
+    if (binFolder.IsEmpty())
         return;
+    // The folder is opened once, never through a link, and its files go through that handle: a
+    // folder put in its place after the look never loses a file.
+    const int folder = ::open(pellix::ToNativePath(binFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat st {};
+    DIR* listing = ::fstat(folder, &st) == 0 && st.st_uid == ::geteuid() ? ::fdopendir(folder) : nullptr;
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
     std::set<std::string> held;
     for (POSITION p = bin.GetHeadPosition(); p;) {
         const CObject* object = bin.GetAt(p);
         bin.GetNextInfo(p);
         if (const auto* book = dynamic_cast<const CBook*>(object))
-            held.emplace(std::string(BookQuestionsInBin(binFolder, *book).View()));
+            held.emplace(std::string((book->m_ID.ConvertIDToString() + QuestionsExtension()).View()));
     }
-    std::vector<CString> unheld;
-    CFileFind find;
-    for (BOOL more = find.FindFile(binFolder + "/*" + QuestionsExtension()); more;) {
-        more = find.FindNextFile();
-        const CString path = binFolder + "/" + find.GetFileName();
-        if (!find.IsDirectory() && !find.IsDots() && !held.count(std::string(path.View())))
-            unheld.push_back(path);
+    const std::string ext(QuestionsExtension().View());
+    std::vector<std::string> unheld;
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string name = e->d_name;
+        if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0 && !held.count(name))
+            unheld.push_back(name);
     }
-    for (const CString& path : unheld)
-        ::DeleteFile(path);
+    for (const std::string& name : unheld)
+        ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    ::closedir(listing);
 }
 
 CString BinFolderOf(const CString& profilePath)

@@ -743,6 +743,35 @@ TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
     }
 }
 
+// The sweep of the bin's folder takes only questions no entry holds, and nothing at all through
+// a link planted in the folder's place (the profiles' folder may be writable by others).
+TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
+{
+    const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+    CBook held = Book("Tiere", {});
+    held.m_ID.CoCreateGuid();
+    CBook gone = Book("Meer", {});
+    gone.m_ID.CoCreateGuid();
+    m_bin.AddBook(held, Path("Vorlagen"), "Eigenes Material");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link in the folder's place" : "the folder");
+        fs::remove_all(Native(binFolder));
+        fs::remove_all(m_dir / "elsewhere");
+        const fs::path files = link ? m_dir / "elsewhere" : Native(binFolder);
+        fs::create_directories(files);
+        fs::permissions(files, fs::perms::owner_all);
+        if (link)
+            fs::create_directory_symlink(files, Native(binFolder));
+        for (const CBook* b : {&held, &gone})
+            WriteBytes(files / Native(BookQuestionsInBin(binFolder, *b)).filename(), "Fragen");
+        WriteBytes(files / "notiz.txt", "bleibt");
+        DropUnheldBinFiles(m_bin, binFolder);
+        EXPECT_TRUE(fs::exists(files / Native(BookQuestionsInBin(binFolder, held)).filename()));
+        EXPECT_EQ(fs::exists(files / Native(BookQuestionsInBin(binFolder, gone)).filename()), link);
+        EXPECT_TRUE(fs::exists(files / "notiz.txt"));
+    }
+}
+
 // The templates and the bin's folder may lie where others write: a link planted in place of a
 // questions file, on the way into the bin or out of it, never carries another file's bytes along.
 TEST_F(RestoreTest, ALinkInPlaceOfAQuestionsFileCarriesNothingAlong)
