@@ -693,6 +693,7 @@ TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirC
         m_clock.Settle();
     }
     EXPECT_EQ(Project(), "Wald(Baum) Meer(Wal)");
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Wald:0", "Meer:1"}));
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Tiere"));
 }
