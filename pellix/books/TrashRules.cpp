@@ -256,7 +256,8 @@ void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
     std::vector<std::string> unheld;
     while (const dirent* e = ::readdir(listing)) {
         const std::string name = e->d_name;
-        if (name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0 && !held.count(name))
+        const bool questions = name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+        if (questions && !held.count(name))
             unheld.push_back(name);
     }
     for (const std::string& name : unheld)

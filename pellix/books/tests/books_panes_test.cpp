@@ -702,7 +702,8 @@ TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirC
 // chosen one. The chapter the learner said yes to goes, and nothing of theirs.
 TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOneChosen)
 {
-    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}, {"Meer", {{"Wal", "Der Wal taucht."}}}});
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}},
+                 {"Meer", {{"Wal", "Der Wal taucht."}}}});
     Open();
     Select(Tree().GetChildItem(ProjectNode()));
     auto* book = Pane<CBookView>();
