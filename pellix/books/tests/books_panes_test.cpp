@@ -689,7 +689,7 @@ TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirC
     boxes.QueueAnswer(IDOK);
     {
         pellix::ScopedMessageSink scoped(&boxes);
-        books->DeleteBook();
+        books->SendMessage(WM_COMMAND, MAKEWPARAM(CTexteEditView::kDeleteBook, BN_CLICKED), 0);
         m_clock.Settle();
     }
     EXPECT_EQ(Project(), "Wald(Baum) Meer(Wal)");
