@@ -183,6 +183,30 @@ void CBookView::DeleteChapter()
         return;
     CWaitCursor wait;
     const int row = m_TextList.GetNextItem(-1, LVNI_SELECTED);
+    // The chapter shown, by its book's title and its own id: another station may save the
+    // project while the question is up, and the chapter goes from the project as it is then.
+    CString bookTitle;
+    CGUID chapterId;
+    if (row >= 0) {
+        CEditorDoc shown;
+        if (OpenBook(shown) && shown.SetActiveKapitel(row) && shown.GetActiveKapitel()) {
+            bookTitle = shown.GetActiveBook()->m_Titel;
+            chapterId = shown.GetActiveKapitel()->m_IDText;
+        }
+    }
+    auto findAgain = [&](CEditorDoc& project) {
+        project.m_bAutoDelete = FALSE;
+        if (bookTitle.IsEmpty() || !project.OnOpenDocument(m_TextList.m_strProjectPath))
+            return false;
+        const POSITION book = project.GetBookByTitlePos(bookTitle);
+        if (!book || !project.SetActiveBook(book))
+            return false;
+        const CBook* active = project.GetActiveBook();
+        for (int i = 0; active && i < active->m_nText; ++i)
+            if (active->m_pTexte[i].m_IDText == chapterId)
+                return project.SetActiveKapitel(i) && project.GetActiveKapitel();
+        return false;
+    };
     if (row < 0) {
         ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsChooseChapter), TranslatedText(kIdsWarning),
                      MB_OK | MB_ICONWARNING);
@@ -190,7 +214,7 @@ void CBookView::DeleteChapter()
                             m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
                             TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
         CEditorDoc project;
-        if (OpenBook(project) && project.SetActiveKapitel(row) && project.GetActiveKapitel()) {
+        if (findAgain(project)) {
             const CTextContents copy(*project.GetActiveKapitel());
             // The bin holds the chapter, on disk, before the project lets it go.
             CLeftView* tree = GetLeftView();
@@ -203,6 +227,7 @@ void CBookView::DeleteChapter()
                     doc->SetModifiedFlag(TRUE);
                     return doc->SaveNow() != FALSE;
                 };
+                del.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
             }
             del.letGo = [&] {
                 project.DeleteActiveText();

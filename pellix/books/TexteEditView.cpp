@@ -223,11 +223,12 @@ void CTexteEditView::DeleteBook()
             doc->SetModifiedFlag(TRUE);
             return doc->SaveNow() != FALSE;
         };
+        del.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
         if (app)
             del.keep.push_back(pellix::books::KeptBookQuestions(
                 pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
                                                    CString(CStringEx(kIdsBookExt)), copy.m_Titel),
-                pellix::books::BinFolderOf(doc->GetPathName()), copy));
+                del.binFolder, copy));
     }
     del.letGo = [&] {
         project.DeleteActiveBook();
@@ -243,15 +244,17 @@ void CTexteEditView::DeleteBook()
             const HTREEITEM node = tree->GetCurrentItem();
             if (project.m_Books.IsEmpty())
                 SetHasChildren(nodes, node, false);
-            // The node is found by its title: the tree shows the project as it was before the question.
-            for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
-                if (nodes.GetItemText(child) == title) {
-                    nodes.DeleteItem(child);
-                    break;
-                }
+            // The tree shows the project as it was before the question; another station may have
+            // changed it since. The book nodes are made again from the project as saved, so that
+            // each node opens the book of its title.
+            for (HTREEITEM child = nodes.GetChildItem(node); child;) {
+                const HTREEITEM next = nodes.GetNextSiblingItem(child);
+                nodes.DeleteItem(child);
+                child = next;
+            }
             int n = 0;
-            for (HTREEITEM child = nodes.GetChildItem(node); child; child = nodes.GetNextSiblingItem(child))
-                tree->SetBookIndex(child, n++);
+            for (POSITION p = project.m_Books.GetHeadPosition(); p;)
+                tree->InsertBookNode(node, project.m_Books.GetNext(p)->m_Titel, n++);
         }
     }
     if (doc)

@@ -186,6 +186,8 @@ void CTrashFormView::OnUpdate(CView*, LPARAM, CObject*)
 void CTrashFormView::BinChanged()
 {
     if (auto* doc = dynamic_cast<CPellixDoc*>(GetDocument())) {
+        if (m_pTrash)
+            pellix::books::DropUnheldBinFiles(*m_pTrash, pellix::books::BinFolderOf(doc->GetPathName()));
         doc->SetModifiedFlag(TRUE);
         doc->UpdateViews(nullptr, 3);
     }

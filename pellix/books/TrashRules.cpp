@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <set>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -184,9 +189,22 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
                 made.push_back(copy);
         }
     }
+    // A full bin lets its oldest entries go to make room: they are held here (object, then
+    // record) so that a delete that fails gives them back.
+    std::vector<std::unique_ptr<CObject>> oldest;
+    if (bin && what.addEntry)
+        while (bin->GetEntryCount() > CTrashList::kMaxEntriesBeforeAdd)
+            for (int i = 0; i < 2; ++i)
+                oldest.emplace_back(bin->RemoveHead());
+    auto giveBackOldest = [&] {
+        for (auto it = oldest.rbegin(); it != oldest.rend(); ++it)
+            bin->AddHead(it->release());
+        oldest.clear();
+    };
     const POSITION entry = bin && what.addEntry ? what.addEntry() : nullptr;
     if (entry && what.storeBin && !what.storeBin()) {
         bin->RemoveEntry(entry);
+        giveBackOldest();
         dropCopies();
         return BinDeleteOutcome::BinNotStored;
     }
@@ -195,6 +213,7 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             // The stored bin holds an object that is still in its file: it goes out again. When
             // that store fails too the stored bin keeps the entry, and with it its copies.
             bin->RemoveEntry(entry);
+            giveBackOldest();
             if (!what.storeBin || what.storeBin())
                 dropCopies();
         }
@@ -204,7 +223,46 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
         for (const BinKeep& keep : what.keep)
             if (FileThere(keep.copy))
                 ::DeleteFile(keep.file);
+    if (!oldest.empty()) {
+        oldest.clear();
+        DropUnheldBinFiles(*bin, what.binFolder);
+    }
     return BinDeleteOutcome::Deleted;
+}
+
+void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
+{
+    if (binFolder.IsEmpty())
+        return;
+    // The folder is opened once, never through a link, and its files go through that handle: a
+    // folder put in its place after the look never loses a file.
+    const int folder = ::open(pellix::ToNativePath(binFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (folder < 0)
+        return;
+    struct stat st {};
+    DIR* listing = ::fstat(folder, &st) == 0 && st.st_uid == ::geteuid() ? ::fdopendir(folder) : nullptr;
+    if (!listing) {
+        ::close(folder);
+        return;
+    }
+    std::set<std::string> held;
+    for (POSITION p = bin.GetHeadPosition(); p;) {
+        const CObject* object = bin.GetAt(p);
+        bin.GetNextInfo(p);
+        if (const auto* book = dynamic_cast<const CBook*>(object))
+            held.emplace(std::string((book->m_ID.ConvertIDToString() + QuestionsExtension()).View()));
+    }
+    const std::string ext(QuestionsExtension().View());
+    std::vector<std::string> unheld;
+    while (const dirent* e = ::readdir(listing)) {
+        const std::string name = e->d_name;
+        const bool questions = name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
+        if (questions && !held.count(name))
+            unheld.push_back(name);
+    }
+    for (const std::string& name : unheld)
+        ::unlinkat(::dirfd(listing), name.c_str(), 0);
+    ::closedir(listing);
 }
 
 CString BinFolderOf(const CString& profilePath)

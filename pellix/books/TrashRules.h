@@ -67,6 +67,7 @@ struct BinDelete {
     std::function<bool()> storeBin;      // stores the profile; null when there is none to store
     std::function<bool()> letGo;         // takes the object out of its file
     std::vector<BinKeep> keep;
+    CString binFolder; // BinFolderOf the profile: the kept files of entries a full bin lets go
 };
 enum class BinDeleteOutcome {
     Deleted,
@@ -80,6 +81,9 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what);
 // The folder beside the profile where the bin keeps what its entries cannot hold themselves:
 // "<profile>.bin". Empty for a profile without a path.
 CString BinFolderOf(const CString& profilePath);
+// Deletes the kept files in the bin's folder that no entry of the bin holds any more (entries
+// deleted for good, or let go by a full bin): what the learner threw away is not kept on disk.
+void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder);
 // A deleted book's comprehension questions in the bin's folder: "<bin folder>/<book id>.frg"
 // (the profile's form of a book holds no questions); empty without a bin folder.
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book);

@@ -17,6 +17,7 @@
 #include "pellix/books/BookView.h"
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
+#include "pellix/books/TrashRules.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -32,8 +33,10 @@
 #include <QTreeWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <utility>
@@ -686,10 +689,91 @@ TEST_F(BooksPanesTest, ABookDeletedWhileAnotherStationSavedTheProjectKeepsTheirC
     boxes.QueueAnswer(IDOK);
     {
         pellix::ScopedMessageSink scoped(&boxes);
-        books->DeleteBook();
+        books->SendMessage(WM_COMMAND, MAKEWPARAM(CTexteEditView::kDeleteBook, BN_CLICKED), 0);
         m_clock.Settle();
     }
     EXPECT_EQ(Project(), "Wald(Baum) Meer(Wal)");
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Wald:0", "Meer:1"}));
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Tiere"));
+}
+
+// The same for a chapter: the other station put a book before this one and a chapter before the
+// chosen one. The chapter the learner said yes to goes, and nothing of theirs.
+TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOneChosen)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}},
+                 {"Meer", {{"Wal", "Der Wal taucht."}}}});
+    Open();
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    SelectRow(book->m_TextList, 1);
+    BoxWhileSomethingHappens boxes;
+    boxes.meanwhile = [this] {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        project.AddText("Maus", "Die Maus piept.", "", 0);
+        project.SetActiveBook(project.AddBook("Wald", ""));
+        project.AddText("Baum", "Der Baum wächst.", "", -1);
+        project.AddText("Ast", "Der Ast bricht.", "", -1);
+        for (INT_PTR i = project.m_Books.GetCount() - 1; i > 0; --i)
+            project.m_Books.MoveUp(project.m_Books.FindIndex(i));
+        ASSERT_TRUE(project.OnSaveDocument(ProjectPath()));
+    };
+    boxes.QueueAnswer(IDOK);
+    {
+        pellix::ScopedMessageSink scoped(&boxes);
+        book->SendMessage(WM_COMMAND, MAKEWPARAM(CBookView::kDeleteChapter, BN_CLICKED), 0);
+        m_clock.Settle();
+    }
+    EXPECT_EQ(Project(), "Wald(Baum,Ast) Tiere(Maus,Hund) Meer(Wal)");
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Katze"));
+}
+
+// A book's questions the bin keeps in its folder go with the entry when the learner deletes it
+// for good, by the Delete key or by emptying the bin; nothing else in the folder does.
+TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
+{
+    ASSERT_TRUE(m_doc->DoSave(Path("data/LastData.pdt")));
+    const CString binFolder = pellix::books::BinFolderOf(m_doc->GetPathName());
+    ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
+    fs::permissions(pellix::ToNativePath(binFolder), fs::perms::owner_all);
+    std::vector<fs::path> kept;
+    for (const char* title : {"Tiere", "Meer"}) {
+        CBook book;
+        book.m_Titel = title;
+        book.m_ID.CoCreateGuid();
+        m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        kept.push_back(pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book)));
+        std::ofstream(kept.back()) << "Fragen";
+    }
+    const fs::path note = fs::path(pellix::ToNativePath(binFolder)) / "notiz.txt";
+    std::ofstream(note) << "bleibt";
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    const std::vector<std::string> rows = Rows(bin->m_List);
+    const auto tiere = std::find(rows.begin(), rows.end(), "Tiere");
+    ASSERT_NE(tiere, rows.end());
+    SelectRow(bin->m_List, static_cast<int>(tiere - rows.begin()));
+    NMLVKEYDOWN key{};
+    key.hdr.code = LVN_KEYDOWN;
+    key.hdr.idFrom = CTrashFormView::kList;
+    key.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
+    key.wVKey = VK_DELETE;
+    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    m_clock.Settle();
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
+    EXPECT_TRUE(fs::exists(kept[1]));
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
+    EXPECT_TRUE(fs::exists(note));
 }

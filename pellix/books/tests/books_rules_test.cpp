@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <filesystem>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace pellix::books;
@@ -687,6 +688,87 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
         EXPECT_EQ(ReadBytes(Native(kept)), "Fragen");
         EXPECT_EQ(fs::exists(pellix::ToNativePath(copy)), c.copyStays);
         EXPECT_TRUE(!fs::exists(m_dir / "elsewhere") || fs::is_empty(m_dir / "elsewhere")) << "a copy went through the link";
+    }
+}
+
+// A full bin makes room for the new entry by letting its oldest go: a delete that fails gives
+// the oldest back, as it gives back everything else.
+TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
+{
+    struct Case {
+        const char* name;
+        std::vector<bool> stores;
+        bool letGo;
+        BinDeleteOutcome want;
+        const char* first;
+        const char* last;
+    };
+    const Case cases[] = {
+        {"profile not stored", {false}, true, BinDeleteOutcome::BinNotStored, "B0", "B50"},
+        {"object not let go", {true, true}, false, BinDeleteOutcome::NotLetGo, "B0", "B50"},
+        {"deleted", {true}, true, BinDeleteOutcome::Deleted, "B1", "Tiere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_bin.RemoveAllAndDelete();
+        const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+        fs::remove_all(Native(binFolder));
+        ASSERT_TRUE(fs::create_directory(Native(binFolder)));
+        fs::permissions(Native(binFolder), fs::perms::owner_all);
+        // The two oldest books' questions are kept in the bin's folder.
+        std::vector<fs::path> kept;
+        for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i) {
+            CBook book = Book(("B" + std::to_string(i)).c_str(), {});
+            book.m_ID.CoCreateGuid();
+            m_bin.AddBook(book, Path("Vorlagen"), "Eigenes Material");
+            if (i < 2) {
+                kept.push_back(Native(BookQuestionsInBin(binFolder, book)));
+                WriteBytes(kept.back(), "Fragen");
+            }
+        }
+        const INT_PTR full = m_bin.GetEntryCount();
+        size_t stored = 0;
+        BinDelete del;
+        del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
+        del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
+        del.letGo = [&] { return c.letGo; };
+        del.binFolder = binFolder;
+        EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
+        ASSERT_EQ(m_bin.GetEntryCount(), full);
+        EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString(c.first));
+        EXPECT_EQ(m_bin.GetInfo(m_bin.GetLastEntryPosition())->m_strName, CString(c.last));
+        // The questions of an entry let go go with it; those of the entries held stay.
+        EXPECT_EQ(fs::exists(kept[0]), c.first == std::string("B0"));
+        EXPECT_TRUE(fs::exists(kept[1]));
+    }
+}
+
+// The sweep of the bin's folder takes only questions no entry holds, and nothing at all through
+// a link planted in the folder's place (the profiles' folder may be writable by others).
+TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
+{
+    const CString binFolder = BinFolderOf(Path("Anna.pdt"));
+    CBook held = Book("Tiere", {});
+    held.m_ID.CoCreateGuid();
+    CBook gone = Book("Meer", {});
+    gone.m_ID.CoCreateGuid();
+    m_bin.AddBook(held, Path("Vorlagen"), "Eigenes Material");
+    for (const bool link : {true, false}) {
+        SCOPED_TRACE(link ? "a link in the folder's place" : "the folder");
+        fs::remove_all(Native(binFolder));
+        fs::remove_all(m_dir / "elsewhere");
+        const fs::path files = link ? m_dir / "elsewhere" : Native(binFolder);
+        fs::create_directories(files);
+        fs::permissions(files, fs::perms::owner_all);
+        if (link)
+            fs::create_directory_symlink(files, Native(binFolder));
+        for (const CBook* b : {&held, &gone})
+            WriteBytes(files / Native(BookQuestionsInBin(binFolder, *b)).filename(), "Fragen");
+        WriteBytes(files / "notiz.txt", "bleibt");
+        DropUnheldBinFiles(m_bin, binFolder);
+        EXPECT_TRUE(fs::exists(files / Native(BookQuestionsInBin(binFolder, held)).filename()));
+        EXPECT_EQ(fs::exists(files / Native(BookQuestionsInBin(binFolder, gone)).filename()), link);
+        EXPECT_TRUE(fs::exists(files / "notiz.txt"));
     }
 }
 
