@@ -113,7 +113,7 @@ UINT CLesenCursor::PacingPeriod(double durationMs, double factor, bool doubled)
     return static_cast<UINT>(std::max(std::floor(period), kTimerMinimum));
 }
 
-int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
+int CLesenCursor::StartTimerNexPhonem(int word, int phoneme, bool onBeat)
 {
     if (word < 0 || static_cast<UINT>(word) >= m_text.m_nWort)
         return 1;
@@ -129,7 +129,7 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
         const bool last = static_cast<UINT>(phoneme) + 1 == w.m_nPhoneme;
         const UINT period = PacingPeriod(d, m_props.nPhonemTimeoutFactor, last && HasPunctuation(w));
         if (period)
-            ArmPacing(reading::kTimerSegment, period);
+            ArmPacing(reading::kTimerSegment, period, onBeat);
         return 1;
     }
     case 0: {
@@ -138,7 +138,7 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
             return 1;
         const UINT period = PacingPeriod(d, m_props.nWortTimeOutFactor, HasPunctuation(w));
         if (period)
-            ArmPacing(reading::kTimerWord, period);
+            ArmPacing(reading::kTimerWord, period, onBeat);
         return 1;
     }
     default: {
@@ -150,7 +150,7 @@ int CLesenCursor::StartTimerNexPhonem(int word, int phoneme)
     }
 }
 
-void CLesenCursor::ArmPacing(UINT id, UINT period)
+void CLesenCursor::ArmPacing(UINT id, UINT period, bool onBeat)
 {
     // A step the pacing timer made keeps the beat: the next one is due one period after this
     // one was due, not after it ran, else the time every step takes would slow the pace. A step
@@ -158,7 +158,7 @@ void CLesenCursor::ArmPacing(UINT id, UINT period)
     // step would follow too closely), starts the beat afresh.
     const uint64_t now = GetTickCount64();
     uint64_t due = now + period;
-    if (m_bOnBeat && id == m_nPaceTimer && m_nPaceDue <= now && 2 * (now - m_nPaceDue) < m_nPacePeriod)
+    if (onBeat && id == m_nPaceTimer && m_nPaceDue <= now && 2 * (now - m_nPaceDue) < m_nPacePeriod)
         due = m_nPaceDue + period;
     m_ports.timers->DropTimer(id);
     m_ports.timers->ArmTimer(id, static_cast<UINT>(due - now));
@@ -261,9 +261,8 @@ int CLesenCursor::Handle(WPARAM command, LPARAM source)
         return result;
     }
 
-    m_bOnBeat = source == reading::kSourceTimer && command == m_nPaceTimer;
-    StartTimerNexPhonem(static_cast<int>(w), static_cast<int>(p));
-    m_bOnBeat = false;
+    const bool onBeat = source == reading::kSourceTimer && command == m_nPaceTimer;
+    StartTimerNexPhonem(static_cast<int>(w), static_cast<int>(p), onBeat);
     m_nAktWort = w;
     m_nAktPhonem = p;
     if (m_props.nRecogniserMode & 0x310) {

@@ -115,8 +115,8 @@ public:
 
     // 1 when the cursor moved forward, else 0.
     int Trigger(WPARAM command, LPARAM source);
-    // Arms the pacing timer for the position. 1.
-    int StartTimerNexPhonem(int word, int phoneme);
+    // Arms the pacing timer for the position; onBeat: the step was made by that timer. 1.
+    int StartTimerNexPhonem(int word, int phoneme, bool onBeat = false);
     int GetLoopStart(int word, int phoneme) const;
     // Where the cursor starts (DoModal's start word).
     void SetCursor(UINT word, UINT segment);
@@ -144,7 +144,7 @@ private:
     int Handle(WPARAM command, LPARAM source);
     int Move(WPARAM command, LPARAM source, UINT& w, UINT& p, bool& stopAfterLog);
     void ArmBeep();
-    void ArmPacing(UINT id, UINT period);
+    void ArmPacing(UINT id, UINT period, bool onBeat);
     UINT Segments(UINT word) const;
     UINT SentenceOf(UINT word) const;
     UINT SentenceStart(int sentence) const;
@@ -154,10 +154,8 @@ private:
     const CTextProp& m_props;
     CCursorPorts m_ports;
     CString m_strSatzzeichen;
-    // The pacing timer last armed, when it was due (platform clock) and its period; whether
-    // the step being handled is that timer's.
+    // The pacing timer last armed, when it was due (platform clock) and its period.
     UINT m_nPaceTimer = 0;
     uint64_t m_nPaceDue = 0;
     UINT m_nPacePeriod = 0;
-    bool m_bOnBeat = false;
 };

@@ -292,8 +292,8 @@ BOOL CDiagnoseFenster::OnInitDialog()
     // A supervised run waits for the answer keys at every word: the window names them.
     if (m_pAblauf->GetMode() == CDiagnoseAblauf::Supervised) {
         CString hint = pellix::Translated(Str(kIdKeyHint));
-        hint.Replace("%1", pellix::Translated(ScanText(m_nPositive)));
-        hint.Replace("%2", pellix::Translated(ScanText(m_nNegative)));
+        hint.Replace("%1", CAbstractAufgabenDialog::GetScanText(m_nPositive));
+        hint.Replace("%2", CAbstractAufgabenDialog::GetScanText(m_nNegative));
         SetDlgItemText(IDC_KEYS, hint);
         if (CWnd* keys = GetDlgItem(IDC_KEYS))
             keys->ShowWindow(SW_SHOW);

@@ -276,8 +276,8 @@ TEST_F(CursorFixture, PacingPeriods)
 }
 
 // Steps the pacing timer makes keep the beat the learner set, however late each one is handled:
-// the next one is due a period after this one was due. A step// half a period late (the learner would see two steps close together), or one made by a key,
-// starts the beat afresh.
+// the next one is due a period after this one was due. A step half a period late (the learner
+// would see two steps close together), or one made by a key, starts the beat afresh.
 TEST_F(CursorFixture, TimedStepsKeepTheBeatHoweverLateTheyRun)
 {
     props.nJumpMode = 1;

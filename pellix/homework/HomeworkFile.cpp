@@ -10,7 +10,9 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstring>
 #include <memory>
@@ -248,17 +250,22 @@ SaveResult SaveHomework(CBoxtreeDoc& doc, const CString& path)
 
 BOOL GetFileStamp(const CString& path, FileStamp& stamp)
 {
-    CFileStatus status;
-    struct stat st {};
-    if (path.IsEmpty() || !CFile::GetStatus(path, status)
-        || ::stat(pellix::ToNativePath(path).c_str(), &st) != 0)
+    // One look at the file gives the whole stamp, birth time included: the cache asks at every
+    // open, the panes before every run and save.
+    struct statx st {};
+    if (path.IsEmpty()
+        || ::statx(AT_FDCWD, pellix::ToNativePath(path).c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &st) != 0)
         return FALSE;
-    stamp.created = status.m_ctime;
-    stamp.size = static_cast<ULONGLONG>(st.st_size);
-    stamp.modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    stamp.changedNs = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    stamp.device = static_cast<unsigned long long>(st.st_dev);
-    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    auto ns = [](const struct statx_timestamp& t) {
+        return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    };
+    // Creation time: the birth time where the file system keeps one, else the modification time.
+    stamp.created = CTime(static_cast<time_t>((st.stx_mask & STATX_BTIME) ? st.stx_btime.tv_sec : st.stx_mtime.tv_sec));
+    stamp.size = static_cast<ULONGLONG>(st.stx_size);
+    stamp.modifiedNs = ns(st.stx_mtime);
+    stamp.changedNs = ns(st.stx_ctime);
+    stamp.device = static_cast<unsigned long long>(makedev(st.stx_dev_major, st.stx_dev_minor));
+    stamp.inode = static_cast<unsigned long long>(st.stx_ino);
     return TRUE;
 }
 

@@ -27,9 +27,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace fs = std::filesystem;
 namespace hw = pellix::homework;
@@ -55,14 +53,6 @@ CString TextOf(CWnd* wnd)
     if (wnd)
         wnd->GetWindowText(text);
     return text;
-}
-
-std::string Bytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 // Answers what a learner answers: OK in the task dialog; in the exercise window, once it first
@@ -353,7 +343,7 @@ TEST_P(ExerciseWindowInLanguage, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLe
     EXPECT_FALSE(view->GetDlgItem(CDiagnoseView::IDC_WORD_MS)->IsWindowEnabled());
     SaveScreenshot(*view, English() ? "homework-task-foreign-english" : "homework-task-foreign-german");
 
-    const std::string before = Bytes(file);
+    const std::string before = ReadBytes(file);
     const auto stamp = fs::last_write_time(file);
     CTreeWortListCtrl& lists = view->GetListTree();
     for (HTREEITEM chosen : {lists.FindItem(lists.GetHomeworkRoot(), "Obst"), lists.GetHomeworkRoot()}) {
@@ -366,7 +356,7 @@ TEST_P(ExerciseWindowInLanguage, ATaskOfTheOtherEditionsFormSaysItCannotRunAndLe
                             : diagnose::Str(diagnose::kIdForeignTask));
     }
     EXPECT_EQ(m_bot.taskDialogs, 0);
-    EXPECT_EQ(Bytes(file), before);
+    EXPECT_EQ(ReadBytes(file), before);
     EXPECT_EQ(fs::last_write_time(file), stamp);
     EXPECT_EQ(Profile()->m_bExerciseRunning, 0);
 }
