@@ -263,6 +263,16 @@ protected:
             list.SetItemState(r, r == row ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
         list.SetSelectionMark(row);
     }
+    // The Delete key on the bin's list, as the list tells its pane.
+    static void PressDeleteInList(CTrashFormView& bin)
+    {
+        NMLVKEYDOWN key{};
+        key.hdr.code = LVN_KEYDOWN;
+        key.hdr.idFrom = CTrashFormView::kList;
+        key.hdr.hwndFrom = bin.m_List.GetSafeHwnd();
+        key.wVKey = VK_DELETE;
+        bin.SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    }
     static std::vector<std::string> Rows(CListCtrl& list, int column = 0)
     {
         std::vector<std::string> out;
@@ -630,12 +640,7 @@ TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
     // The Delete key deletes the selection for good without a question.
     m_messages.Clear();
     SelectRow(bin->m_List, 1); // "Wald"
-    NMLVKEYDOWN key{};
-    key.hdr.code = LVN_KEYDOWN;
-    key.hdr.idFrom = CTrashFormView::kList;
-    key.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
-    key.wVKey = VK_DELETE;
-    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    PressDeleteInList(*bin);
     m_clock.Settle();
     EXPECT_TRUE(Shown().empty());
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 3);
@@ -761,12 +766,7 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     const auto tiere = std::find(rows.begin(), rows.end(), "Tiere");
     ASSERT_NE(tiere, rows.end());
     SelectRow(bin->m_List, static_cast<int>(tiere - rows.begin()));
-    NMLVKEYDOWN key{};
-    key.hdr.code = LVN_KEYDOWN;
-    key.hdr.idFrom = CTrashFormView::kList;
-    key.hdr.hwndFrom = bin->m_List.GetSafeHwnd();
-    key.wVKey = VK_DELETE;
-    bin->SendMessage(WM_NOTIFY, CTrashFormView::kList, reinterpret_cast<LPARAM>(&key));
+    PressDeleteInList(*bin);
     m_clock.Settle();
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
     EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
