@@ -7,6 +7,8 @@
 #include "pellix/controls/ListCtrlEx.h"
 #include "pellix/panes/AbstractRightView.h"
 
+#include <vector>
+
 class CTrashList;
 
 class CTrashFormView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView {
@@ -49,8 +51,9 @@ protected:
 private:
     void SetUpColumns();
     void FitList();
-    // The views refill after every change of the bin.
-    void BinChanged();
+    // The views refill after every change of the bin; the kept questions of the entries `gone`
+    // go with them.
+    void BinChanged(const std::vector<CString>& gone);
 
     CBrush m_brushWhite;
     CFont m_fontHeading;

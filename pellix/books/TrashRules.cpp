@@ -1,6 +1,7 @@
 #include "pellix/books/TrashRules.h"
 
 #include "core/CoreFunctions.h"
+#include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <set>
@@ -224,15 +224,27 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             if (FileThere(keep.copy))
                 ::DeleteFile(keep.file);
     if (!oldest.empty()) {
+        std::vector<CString> gone;
+        for (const auto& object : oldest)
+            gone.push_back(KeptQuestionsName(object.get()));
         oldest.clear();
-        DropUnheldBinFiles(*bin, what.binFolder);
+        DropUnheldBinFiles(*bin, what.binFolder, gone);
     }
     return BinDeleteOutcome::Deleted;
 }
 
-void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
+CString KeptQuestionsName(const CObject* object)
 {
-    if (binFolder.IsEmpty())
+    const auto* book = dynamic_cast<const CBook*>(object);
+    return book ? book->m_ID.ConvertIDToString() + QuestionsExtension() : CString();
+}
+
+void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder, const std::vector<CString>& gone)
+{
+    if (binFolder.IsEmpty() || gone.empty())
+        return;
+    // A guest's session never stores the profile: the stored bin still holds these entries.
+    if (const CWinAppEx* app = AfxGetAppEx(); app && app->m_nProfileMode == 0)
         return;
     // The folder is opened once, never through a link, and its files go through that handle: a
     // folder put in its place after the look never loses a file.
@@ -240,8 +252,7 @@ void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
     if (folder < 0)
         return;
     struct stat st {};
-    DIR* listing = ::fstat(folder, &st) == 0 && st.st_uid == ::geteuid() ? ::fdopendir(folder) : nullptr;
-    if (!listing) {
+    if (::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
         ::close(folder);
         return;
     }
@@ -249,20 +260,12 @@ void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder)
     for (POSITION p = bin.GetHeadPosition(); p;) {
         const CObject* object = bin.GetAt(p);
         bin.GetNextInfo(p);
-        if (const auto* book = dynamic_cast<const CBook*>(object))
-            held.emplace(std::string((book->m_ID.ConvertIDToString() + QuestionsExtension()).View()));
+        held.emplace(std::string(KeptQuestionsName(object).View()));
     }
-    const std::string ext(QuestionsExtension().View());
-    std::vector<std::string> unheld;
-    while (const dirent* e = ::readdir(listing)) {
-        const std::string name = e->d_name;
-        const bool questions = name.size() > ext.size() && name.compare(name.size() - ext.size(), ext.size(), ext) == 0;
-        if (questions && !held.count(name))
-            unheld.push_back(name);
-    }
-    for (const std::string& name : unheld)
-        ::unlinkat(::dirfd(listing), name.c_str(), 0);
-    ::closedir(listing);
+    for (const CString& name : gone)
+        if (!name.IsEmpty() && !held.count(std::string(name.View())))
+            ::unlinkat(folder, pellix::ToNativePath(name).c_str(), 0);
+    ::close(folder);
 }
 
 CString BinFolderOf(const CString& profilePath)

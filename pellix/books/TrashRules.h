@@ -81,9 +81,14 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what);
 // The folder beside the profile where the bin keeps what its entries cannot hold themselves:
 // "<profile>.bin". Empty for a profile without a path.
 CString BinFolderOf(const CString& profilePath);
-// Deletes the kept files in the bin's folder that no entry of the bin holds any more (entries
-// deleted for good, or let go by a full bin): what the learner threw away is not kept on disk.
-void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder);
+// The name of the questions file the bin's folder keeps for an entry's object: "<book id>.frg"
+// for a book, empty for anything else.
+CString KeptQuestionsName(const CObject* object);
+// Deletes from the bin's folder the kept questions named in `gone` (those of entries deleted for
+// good, or let go by a full bin) that no entry of the bin still holds: what the learner threw
+// away is not kept on disk. Every other file stays, such as a copy a restore could not read,
+// left there as all there is of a book's questions.
+void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder, const std::vector<CString>& gone);
 // A deleted book's comprehension questions in the bin's folder: "<bin folder>/<book id>.frg"
 // (the profile's form of a book holds no questions); empty without a bin folder.
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book);

@@ -777,3 +777,30 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
     EXPECT_TRUE(fs::exists(note));
 }
+
+// A guest's session never stores the profile: the stored bin still holds what a guest deletes
+// for good, and with it the questions the bin's folder keeps for it.
+TEST_F(BooksPanesTest, AGuestsDeleteForGoodKeepsTheQuestionsTheStoredBinHolds)
+{
+    const CString binFolder = pellix::books::BinFolderOf(m_doc->GetPathName());
+    ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
+    fs::permissions(pellix::ToNativePath(binFolder), fs::perms::owner_all);
+    CBook book;
+    book.m_Titel = "Tiere";
+    book.m_ID.CoCreateGuid();
+    m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+    ASSERT_TRUE(m_doc->DoSave(Path("data/LastData.pdt")));
+    const fs::path kept = pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book));
+    std::ofstream(kept) << "Fragen";
+    m_app->m_nProfileMode = 0;
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(Rows(bin->m_List), std::vector<std::string>{"Tiere"});
+    SelectRow(bin->m_List, 0);
+    PressDeleteInList(*bin);
+    m_clock.Settle();
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_TRUE(fs::exists(kept)) << "a guest's delete took questions the stored profile's bin still holds";
+}

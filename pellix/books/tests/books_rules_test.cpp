@@ -765,7 +765,7 @@ TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
         for (const CBook* b : {&held, &gone})
             WriteBytes(files / Native(BookQuestionsInBin(binFolder, *b)).filename(), "Fragen");
         WriteBytes(files / "notiz.txt", "bleibt");
-        DropUnheldBinFiles(m_bin, binFolder);
+        DropUnheldBinFiles(m_bin, binFolder, {KeptQuestionsName(&held), KeptQuestionsName(&gone)});
         EXPECT_TRUE(fs::exists(files / Native(BookQuestionsInBin(binFolder, held)).filename()));
         EXPECT_EQ(fs::exists(files / Native(BookQuestionsInBin(binFolder, gone)).filename()), link);
         EXPECT_TRUE(fs::exists(files / "notiz.txt"));
@@ -840,6 +840,7 @@ TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
     CTextFragenMap questions;
     questions.SetAt("1", question);
     tiere.SetFrage(0, questions);
+    tiere.m_ID.CoCreateGuid();
     const CString binFolder = BinFolderOf(Path("Anna.pdt"));
     const CString kept = BookQuestionsInBin(binFolder, tiere);
     ASSERT_TRUE(fs::create_directory(Native(binFolder)));
@@ -862,6 +863,16 @@ TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
         EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
         ASSERT_TRUE(fs::exists(Native(kept))) << "the only copy of the questions went";
         EXPECT_EQ(ReadBytes(Native(kept)), bytes);
+        // Nor does it go when a full bin later lets its oldest entries go.
+        for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i)
+            m_bin.AddBook(Book(("B" + std::to_string(i)).c_str(), {}), Path("Vorlagen"), "Eigenes Material");
+        BinDelete del;
+        del.addEntry = [&] { return m_bin.AddBook(Book("Katze", {}), Path("Vorlagen"), "Eigenes Material"); };
+        del.storeBin = [] { return true; };
+        del.letGo = [] { return true; };
+        del.binFolder = binFolder;
+        ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+        EXPECT_TRUE(fs::exists(Native(kept))) << "a full bin's sweep took the only copy of the questions";
     }
 }
 
