@@ -55,7 +55,7 @@ bool IsWindowOfClass(const CWnd* wnd, const char* name)
 CString PlaceholderTip()
 {
     CString text = pellix::FromUtf8("Diese Hausaufgabe enthält keine Wortlisten.\nWählen Sie bitte aus den unten "
-                                    "angezeigten  Wortlisten.");
+                                    "angezeigten Wortlisten.");
     if (CWinAppEx* app = AfxGetAppEx())
         app->Translate(text);
     return text;
