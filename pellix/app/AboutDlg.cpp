@@ -45,7 +45,8 @@ BOOL CAboutDlg::OnInitDialog()
     m_List.SetColumnWidth(1, kFitTexts);
     CRect client;
     m_List.GetClientRect(&client);
-    if (const int rest = client.Width() - m_List.GetColumnWidth(0); m_List.GetColumnWidth(1) < rest)
+    const int inside = client.Width() - 2 * GetSystemMetrics(SM_CXEDGE); // within the list's frame
+    if (const int rest = inside - m_List.GetColumnWidth(0); m_List.GetColumnWidth(1) < rest)
         m_List.SetColumnWidth(1, rest);
     return TRUE;
 }
