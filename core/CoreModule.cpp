@@ -35,7 +35,7 @@ void AddCoreStrings(HINSTANCE module)
         {27041, "patientident.id"},
         {27042, ".statx"},
         {27043, "Dieser Datenträger enthält keine Schülerdaten oder ist beschädigt."},
-        {27044, "Ein/Ausgabe - Fehler. Ist  der Datenträger richtig im Laufwerk?"},
+        {27044, "Ein/Ausgabe - Fehler. Ist der Datenträger richtig im Laufwerk?"},
         {27045, "Daten auf Datenträger sind beschädigt"},
         {27046, "kompletter Text"},
         {27047, "bis zum aktuellen Wort"},

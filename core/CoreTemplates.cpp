@@ -90,7 +90,7 @@ void AddCursorGroup(DialogTemplate& t, int x, const char* title, int active, int
 DialogTemplate TextPropTemplate()
 {
     DialogTemplate t = MakeDialogTemplate(kModalDialogStyle, 420, 332, "Dialog", {});
-    AddCursorGroup(t, 7, "Fokus Cursor", 31010, 31035, 31018, 31027, "Farbe Cusor", 31030);
+    AddCursorGroup(t, 7, "Fokus Cursor", 31010, 31035, 31018, 31027, "Farbe Cursor", 31030);
     AddCursorGroup(t, 147, "Innerer Cursor", 31009, 31036, 31016, 31028, "Farbe Cursor", 31031);
     AddCursorGroup(t, 287, "Äußeren Cursor", 31008, 31037, 31017, 31029, "Farbe Cursor", 31032);
     const std::vector<DialogItem> rest = {

@@ -29,9 +29,9 @@ void AddCraftbayStrings(HINSTANCE module)
                 "Buches müssen die Kapiteltitel eindeutig sein."},
         {22021, "Das Projekt enthält noch keine Bücher.\nHinweis: Fügen Sie Bücher im Menü unter:\n\tTexte\\Kapitel "
                 "hinzufügen\nhinzu."},
-        {22022, "Das Buch\n\t %name\nenthält noch keine Kapitel.\nHinweis: Fügen sie Kapitel im Menü unter:\n\t"
+        {22022, "Das Buch\n\t %name\nenthält noch keine Kapitel.\nHinweis: Fügen Sie Kapitel im Menü unter:\n\t"
                 "Texte\\Kapitel hinzufügen\nhinzu."},
-        {22023, "Der Titel eines Kapitels im  Buch\n%name\nist nicht eingetragen. Bitte tragen sie einen einen "
+        {22023, "Der Titel eines Kapitels im Buch\n%name\nist nicht eingetragen. Bitte tragen Sie einen "
                 "eindeutigen Titel ein."},
         {22024, "\\/:*?\"<>|_~"},
         {22026, "Lesetext(e) erfolgreich auf diesem Computer zur Benutzung zur Verfügung gestellt"},
@@ -40,18 +40,18 @@ void AddCraftbayStrings(HINSTANCE module)
         {22102, "Überschrift für das Kapitel"},
         {22105, "Beschreibung des Kapitels"},
         {22106, "Datei mit dem Text dieses Kapitels"},
-        {22107, "Segmentieren Sie hier das ausgewählte Wort, Trennzeichen ist der Bindestich '-'"},
+        {22107, "Segmentieren Sie hier das ausgewählte Wort, Trennzeichen ist der Bindestrich '-'"},
         {22108, "Angezeigte Segmentierung für das ausgewählte Wort akzeptieren"},
         {22109, "Liste aller zu bearbeitenden Wörter"},
         {22110, "Aktualisiere Daten ..."},
-        {22111, "<Tragen sie hier ihre Frage zum Text ein>"},
-        {22112, "<Tragen sie hier eine Antwort ein>"},
+        {22111, "<Tragen Sie hier Ihre Frage zum Text ein>"},
+        {22112, "<Tragen Sie hier eine Antwort ein>"},
         {22113, "Wählen Sie zuerst ein Element der Liste aus"},
-        {22114, "Sei müssen noch eine richtige und eine falsche Antwort hinzufügen. Klicken Sie auf  "
+        {22114, "Sie müssen noch eine richtige und eine falsche Antwort hinzufügen. Klicken Sie auf "
                 "\"hinzufügen\"."},
-        {22115, "Sei müssen noch eine richtige Antwort hinzufügen."},
-        {22116, "Sei müssen noch mindestens eine falsche Antwort hinzufügen."},
-        {22117, "Sei können noch %s Antworten hinzufügen."},
+        {22115, "Sie müssen noch eine richtige Antwort hinzufügen."},
+        {22116, "Sie müssen noch mindestens eine falsche Antwort hinzufügen."},
+        {22117, "Sie können noch %s Antworten hinzufügen."},
         {22119, "Wortdatenbank"},
         {22123, "Lade Hyphora"},
         {22124, "Kapitelname hier einfügen"},

@@ -31,7 +31,7 @@ DialogTemplate Recognition()
         Slider(8008, 142, 30, 20, 80, TBS_VERT),
         Label("weniger", 104, 112, 50),
         Label("Mit folgenden Wörtern können Sie die Spracherkennung testen:", 7, 132, 246),
-        Label("Haus, Peter,  Auto, Motorrad, Reise", 7, 142, 246, 10, 8009),
+        Label("Haus, Peter, Auto, Motorrad, Reise", 7, 142, 246, 10, 8009),
         Label("Zuletzt erkanntes Wort", 7, 156, 82),
         ReadOnlyEdit(8011, 90, 154, 94, 12),
         Label("Zuletzt gemeldeter Fehler", 7, 172, 82, 16),
@@ -58,7 +58,7 @@ DialogTemplate Sensitivity()
         Label("-50 dB", 45, 154, 30, 10, 8027),
         Bar(8013, 78, 74, 14, 90, PBS_SMOOTH),
         Label("Wenn in das Mikrofon gesprochen wird, so sollte der Balken bis ca. zur -10dB - Marke "
-              "ausschlagen.\n\nAchten sie auf die Farbe des Balkens!",
+              "ausschlagen.\n\nAchten Sie auf die Farbe des Balkens!",
               100, 72, 215, 50, 8032),
         Group("Anzeige", 100, 124, 215, 52),
         {"BUTTON", {}, 8017, 108, 136, 30, 30, kChild | BS_OWNERDRAW},

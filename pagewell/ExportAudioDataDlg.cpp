@@ -100,7 +100,7 @@ void CExportAudioDataDlg::OnOK()
     if (::GetFileAttributes(m_strTarget) != INVALID_FILE_ATTRIBUTES) {
         CString question;
         question.Format(CStringEx(31119), static_cast<LPCSTR>(m_strTarget));
-        if (MessageBox(question, CStringEx(27038), MB_ICONQUESTION | MB_YESNO) != IDYES)
+        if (MessageBox(question, CStringEx(27038), MB_ICONQUESTION | MB_YESNO | MB_DEFBUTTON2) != IDYES)
             return;
     }
     EnableInputs(FALSE);

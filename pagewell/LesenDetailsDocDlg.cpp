@@ -556,7 +556,7 @@ HBRUSH CLesenDetailsDocDlg::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT)
 
 void CLesenDetailsDocDlg::OnDelete()
 {
-    if (MessageBox(CStringEx(28743), CStringEx(27144), MB_ICONQUESTION | MB_OKCANCEL) != IDOK)
+    if (MessageBox(CStringEx(28743), CStringEx(27144), MB_ICONQUESTION | MB_OKCANCEL | MB_DEFBUTTON2) != IDOK)
         return;
     m_player.UnLoadFile(m_fnRecording);
     if (::DeleteFile(m_fnRecording)) {

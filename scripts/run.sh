@@ -4,7 +4,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLIX_TESTS=OFF
+# Configured once; later builds configure again by themselves when a CMake file changed.
+if [ ! -f build/release/build.ninja ]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELLIX_TESTS=OFF
+fi
 cmake --build build/release -j "$(nproc)"
 
 # The demo reading library and the default word lists go into the documents root; files already
@@ -15,6 +18,6 @@ for image in build/release/library/image build/release/wordlists/image; do
   fi
 done
 
-# The first start makes the learner's profile (~/.local/share/Morvath/Pellix/LastData.pdt) and
-# shows the welcome pane; later starts open that profile again.
+# The first start begins a new learner's profile and shows the welcome pane; closing the window
+# writes it (~/.local/share/Morvath/Pellix/LastData.pdt), and later starts open it again.
 exec build/release/bin/pellix "$@"

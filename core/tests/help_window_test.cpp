@@ -4,6 +4,7 @@
 #include "core/classes/values/StringEx.h"
 #include "core/tests/Screenshot.h"
 #include "core/tests/TestDir.h"
+#include "core/tests/UserInput.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Rtf.h"
 
@@ -14,8 +15,10 @@
 #include <QTextDocument>
 #include <QTextEdit>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -205,12 +208,38 @@ TEST_F(HelpWindowTest, TopicLinkBackAndClose)
     EXPECT_EQ(print.left, close.right + 10);
     EXPECT_EQ(print.top, close.top);
 
+    // "Zurück" and "Vor" are buttons above the page, clear of its text and its scroll bar, and
+    // usable where the pages shown allow a step.
+    CRect back, forward;
+    dlg->m_btnBack.GetWindowRect(&back);
+    dlg->ScreenToClient(&back);
+    dlg->m_btnForward.GetWindowRect(&forward);
+    dlg->ScreenToClient(&forward);
+    EXPECT_TRUE(dlg->m_btnBack.IsWindowVisible() && dlg->m_btnForward.IsWindowVisible());
+    EXPECT_LE(back.bottom, page.top);
+    EXPECT_GE(back.top, frame.top);
+    EXPECT_EQ(back.left, page.left);
+    EXPECT_EQ(forward.top, back.top);
+    EXPECT_GT(forward.left, back.right);
+    const std::vector<CString> links = Links(dlg->m_Page);
+    for (const UINT label : {27217u, 27218u})
+        EXPECT_EQ(std::count(links.begin(), links.end(), CString(CStringEx(label))), 0) << "no step inside the text";
+    const auto enabled = [&] {
+        return std::make_pair(dlg->m_btnBack.IsWindowEnabled() != FALSE, dlg->m_btnForward.IsWindowEnabled() != FALSE);
+    };
+    EXPECT_EQ(enabled(), std::make_pair(false, false));
+
     ClickLink(dlg->m_Page, "Lesefenster");
     EXPECT_EQ(dlg->m_Page.GetCurrentFile().GetFileTitle(), "Lesefenster");
-    ClickLink(dlg->m_Page, CStringEx(27218));
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
+    LeftClick(dlg->m_btnBack);
+    pellix::ui::PumpMessages();
     EXPECT_EQ(dlg->m_Page.GetCurrentFile().GetFileTitle(), "Hauptfenster");
-    ClickLink(dlg->m_Page, CStringEx(27217));
+    EXPECT_EQ(enabled(), std::make_pair(false, true));
+    LeftClick(dlg->m_btnForward);
+    pellix::ui::PumpMessages();
     EXPECT_EQ(dlg->m_Page.GetCurrentFile().GetFileTitle(), "Lesefenster");
+    EXPECT_EQ(enabled(), std::make_pair(true, false));
 
     // Closing: the notice goes out, the pointer is gone at once, the window goes once the
     // close handler has returned.

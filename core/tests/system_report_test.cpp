@@ -83,7 +83,7 @@ TEST_F(SystemReportTest, ListShowsTheRowsReversed)
         if (list.GetItemText(i, 0) == "Logfile")
             sawLogfile = list.GetItemText(i, 1) == "/tmp/pellix.log";
         if (list.GetItemText(i, 0) == "Codepage")
-            sawCodepage = list.GetItemText(i, 1) == std::setlocale(LC_ALL, nullptr);
+            sawCodepage = list.GetItemText(i, 1) == std::setlocale(LC_CTYPE, nullptr);
         EXPECT_NE(list.GetItemText(i, 0), "Serverabgleich (Mobiler Dienst)");
     }
     EXPECT_TRUE(sawLogfile);

@@ -19,6 +19,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", pellix::ToNativePath(error).c_str());
         return 1;
     }
-    std::printf("Reading library in %s: %d file(s) added.\n", pellix::ToNativePath(root).c_str(), added);
+    // Named by the image it came from: run.sh installs the reading library and the word lists.
+    std::printf("%s -> %s: %d file(s) added.\n", argv[1], pellix::ToNativePath(root).c_str(), added);
     return 0;
 }

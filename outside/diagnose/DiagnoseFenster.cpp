@@ -325,8 +325,7 @@ void CDiagnoseFenster::OnBarApply()
     const int pause = static_cast<int>(GetDlgItemInt(IDC_BAR_PAUSE, &ok2));
     const int font = static_cast<int>(GetDlgItemInt(IDC_BAR_FONT, &ok3));
     if (!(ok1 && ok2 && ok3) || !CDiagLeiste::Apply(m_Settings, word, pause, font))
-        MessageBox(pellix::ui::Text("Wort 50 bis 1000 ms, Pause 0 bis 1000 ms, Schrift 5 bis 500 Pixel."), nullptr,
-                   MB_ICONEXCLAMATION);
+        Say(this, "Wort 50 bis 1000 ms, Pause 0 bis 1000 ms, Schrift 5 bis 500 Pixel.", MB_ICONEXCLAMATION);
 }
 
 void CDiagnoseFenster::Refresh()

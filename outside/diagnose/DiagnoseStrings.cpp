@@ -1,7 +1,9 @@
 #include "DiagnoseStrings.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/Wnd.h"
 
 CString diagnose::Str(unsigned id)
 {
@@ -16,6 +18,12 @@ void diagnose::TranslateWindow(CWnd* wnd)
         app->SetWndNoTranslation(nullptr);
         app->Translate(wnd);
     }
+}
+
+int diagnose::Say(CWnd* owner, const char* germanUtf8, UINT type)
+{
+    const CString text = pellix::Translated(pellix::FromUtf8(germanUtf8));
+    return owner ? owner->MessageBox(text, nullptr, type) : AfxMessageBox(text, type);
 }
 
 void diagnose::ThrowBadFormat(const CString& archiveName)

@@ -28,6 +28,10 @@ CString Str(unsigned id);
 // direct children, through the running application's translation (as they are without one).
 void TranslateWindow(CWnd* wnd);
 
+// A message box of this library over owner: the German text (UTF-8 source) in the interface
+// language, the application's name as caption.
+int Say(CWnd* owner, const char* germanUtf8, UINT type);
+
 // A file, frame or archive form this library cannot read: a foreign version text, a value out
 // of range, a length past the end. Thrown as a pointer, like the platform's exceptions.
 [[noreturn]] void ThrowBadFormat(const CString& archiveName);

@@ -1,5 +1,6 @@
 #include "FarbenDialog.h"
 
+#include "DiagnoseStrings.h"
 #include "Einstellungen.h"
 #include "Templates_p.h"
 #include "platform/ui/QtSink.h"
@@ -53,6 +54,13 @@ CDiagnoseFarbenDialog& CDiagnoseFarbenDialog::operator=(const CEinstellungenDial
     m_nColour1 = settings.m_nColour1;
     m_nColour2 = settings.m_nColour2;
     return *this;
+}
+
+BOOL CDiagnoseFarbenDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
+    return TRUE;
 }
 
 void CDiagnoseFarbenDialog::OnWordColour() { PickColour(this, m_nColour1); }

@@ -22,6 +22,7 @@ public:
     COLORREF m_nStandard2 = 0x0000C0;
 
 protected:
+    BOOL OnInitDialog() override;
     afx_msg void OnWordColour();
     afx_msg void OnFixColour();
     afx_msg void OnStandard();

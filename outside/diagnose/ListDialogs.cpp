@@ -59,6 +59,13 @@ CNewListFolderDlg::CNewListFolderDlg(CWnd* pParent, const CMapStringToPtr& folde
     (void)g_registered;
 }
 
+BOOL CNewListFolderDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    diagnose::TranslateWindow(this);
+    return TRUE;
+}
+
 void CNewListFolderDlg::OnOK()
 {
     CString name;
@@ -66,7 +73,7 @@ void CNewListFolderDlg::OnOK()
     name.Trim();
     void* existing = nullptr;
     if (!DiagnoseIsSafeName(name) || m_Folders.Lookup(name, existing)) {
-        MessageBox(pellix::ui::Text("Bitte geben Sie einen neuen Ordnernamen ein."), nullptr, MB_ICONEXCLAMATION);
+        Say(this, "Bitte geben Sie einen neuen Ordnernamen ein.", MB_ICONEXCLAMATION);
         return;
     }
     m_strName = name;
@@ -108,8 +115,7 @@ void CNewWortlisteDialog::OnOK()
         exists = std::filesystem::exists(pellix::ToNativePath(m_strFolder + "/" + name + Str(kIdListExtension)), ec);
     }
     if (!DiagnoseIsSafeName(name) || exists) {
-        MessageBox(pellix::ui::Text("Bitte geben Sie einen neuen Namen für die Wortliste ein."), nullptr,
-                   MB_ICONEXCLAMATION);
+        Say(this, "Bitte geben Sie einen neuen Namen für die Wortliste ein.", MB_ICONEXCLAMATION);
         return;
     }
     m_strName = name;

@@ -22,6 +22,7 @@ public:
     CString m_strName;
 
 protected:
+    BOOL OnInitDialog() override;
     void OnOK() override;
     const CMapStringToPtr& m_Folders;
 };

@@ -3,6 +3,7 @@
 #include "DiagnoseStrings.h"
 #include "Templates_p.h"
 #include "WortListe.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 
 using namespace diagnose;
@@ -52,7 +53,7 @@ BOOL CWortListeEditor::OnInitDialog()
     CDialog::OnInitDialog();
     diagnose::TranslateWindow(this);
     if (!m_List.m_strTitel.IsEmpty())
-        SetWindowText(m_List.m_strTitel);
+        SetWindowText(pellix::Translated(m_List.m_strTitel));
     SetDlgItemText(IDC_DESCRIPTION, m_List.m_strBeschreibung);
     SetDlgItemText(IDC_INSTRUCTION, m_List.m_strAnweisung);
     CString words;

@@ -3,6 +3,10 @@
 #include "pellix/app/PellixApp.h"
 #include "platform/ui/ShellExecute.h"
 
+namespace {
+constexpr int kFitTexts = -1; // LVSCW_AUTOSIZE: the column as wide as its widest text
+} // namespace
+
 IMPLEMENT_DYNAMIC(CAboutDlg, CDialog)
 
 BEGIN_MESSAGE_MAP(CAboutDlg, CDialog)
@@ -35,6 +39,15 @@ BOOL CAboutDlg::OnInitDialog()
         m_List.SetItemText(row, 1, "214");
         app->Translate(this);
     }
+    // Every label and value shows whole: the labels' column as wide as its widest text, the
+    // values' column the rest of the list, or wider (with a scroll bar) where a value needs it.
+    m_List.SetColumnWidth(0, kFitTexts);
+    m_List.SetColumnWidth(1, kFitTexts);
+    CRect client;
+    m_List.GetClientRect(&client);
+    const int inside = client.Width() - 2 * GetSystemMetrics(SM_CXEDGE); // within the list's frame
+    if (const int rest = inside - m_List.GetColumnWidth(0); m_List.GetColumnWidth(1) < rest)
+        m_List.SetColumnWidth(1, rest);
     return TRUE;
 }
 

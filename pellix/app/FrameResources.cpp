@@ -144,7 +144,7 @@ void AddFrameStrings(HINSTANCE module)
         {ID_NACH_OBEN, "Schiebt das gewählte Kapitel nach oben\nNach oben"},
         {ID_NACH_UNTEN, "Schiebt das gewählte Kapitel nach unten\nNach unten"},
         {ID_HELP, "Zeigt die Hilfe\nHilfe"},
-        {61270, "Wollen sie alle Einstellungen auf die Standardwerte zurücksetzen?"},
+        {61270, "Wollen Sie alle Einstellungen auf die Standardwerte zurücksetzen?"},
         {61564, "Punkte"},
         {21309, "Dies Taste kann nicht verwendet werden"},
         {21400, "Diese Taste wird schon verwendet"},
@@ -203,7 +203,7 @@ pellix::ui::DialogTemplate OptionsTemplate()
         Label("Inhalte (Texte, Wortlisten)", 231, 156, 131, 9),
         combo(D::IDC_LANGUAGE_CONTENT, 231, 166, 131, {}),
         Label("In der Sprachauswahl  Deutsch (CH)  werden alle ß durch ss ersetzt, um Inhalte bzw. "
-              "Benutzeroberfläche an die schweizer Rechtschreibung anzupassen.",
+              "Benutzeroberfläche an die Schweizer Rechtschreibung anzupassen.",
               231, 182, 131, 39, D::IDC_SWISS_NOTE),
 
         Item("BUTTON", "OK", IDOK, 260, 229, 50, 14, kDefButton),

@@ -381,14 +381,15 @@ void CMainFrame::OnStandardWiederherstellen()
     const CString question = CStringEx(kIdsRestoreDefaults);
     const CString caption = CStringEx(kIdsNote);
     if (!top || tree->GetItemIconId(top) != kHomeworkNodeKind) {
-        if (MessageBox(question, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (MessageBox(question, caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
             return;
         doc->ResetOptions();
         doc->SetModifiedFlag(TRUE);
         PostToTree(WM_TREEREFRESH, 0);
         return;
     }
-    if (MessageBox(tree->GetTreeCtrl().GetItemText(top) + "\r\n" + question, caption, MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    if (MessageBox(tree->GetTreeCtrl().GetItemText(top) + "\r\n" + question, caption,
+                   MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return;
     std::shared_ptr<CBoxtreeDoc> homework = GetHomeworkDocumentOf(top);
     if (!homework)

@@ -559,7 +559,7 @@ void CPellixApp::OnResetAll()
 {
     if (m_pMainWnd) {
         if (::MessageBox(m_pMainWnd->GetSafeHwnd(), CStringEx(61271), CStringEx(27144),
-                         MB_OKCANCEL | MB_ICONINFORMATION) != IDOK)
+                         MB_OKCANCEL | MB_ICONINFORMATION | MB_DEFBUTTON2) != IDOK)
             return;
         StartNewProfileFromTree();
     } else {

@@ -12,7 +12,7 @@
 #include "pellix/tree/LeftView.h"
 
 namespace {
-constexpr UINT kIdsChooseChapter = 61222;       // "Wählen Sie das Kapitel aus, das sie löschen wollen."
+constexpr UINT kIdsChooseChapter = 61222;       // "Wählen Sie das Kapitel aus, das Sie löschen wollen."
 constexpr UINT kIdsReallyDeleteChapter = 22003; // "Soll dieses Kapitel wirklich gelöscht werden?"
 constexpr UINT kIdsWarning = 27033;
 constexpr UINT kIdsBookExt = 27077;
@@ -212,7 +212,7 @@ void CBookView::DeleteChapter()
                      MB_OK | MB_ICONWARNING);
     } else if (::MessageBox(GetSafeHwnd(),
                             m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
-                            TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION) == IDOK) {
+                            TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK) {
         CEditorDoc project;
         if (findAgain(project)) {
             const CTextContents copy(*project.GetActiveKapitel());

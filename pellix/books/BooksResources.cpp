@@ -104,7 +104,7 @@ const struct BooksResources {
         // "Wörter" and "Buchtitel" come with the book tree and the list editor.
         pellix::AddStrings(module, {
             // The editor's own questions that its module does not carry.
-            {22002, "Soll diese Buch wirklich gelöscht werden?"},
+            {22002, "Soll dieses Buch wirklich gelöscht werden?"},
             {22003, "Soll dieses Kapitel wirklich gelöscht werden?"},
             {22126, "Texte bearbeiten"},
             {5070, "Buchbeschreibung"},
@@ -116,8 +116,8 @@ const struct BooksResources {
             {61219, "Markieren Sie das zu löschende Buch"},
             {61220, "Buchvorlage"},
             {61221, "Kapitelvorlage"},
-            {61222, "Wählen Sie das Kapitel aus, das sie löschen wollen."},
-            {61242, "Wählen Sie das Kapitel aus, das sie bearbeiten wollen."},
+            {61222, "Wählen Sie das Kapitel aus, das Sie löschen wollen."},
+            {61242, "Wählen Sie das Kapitel aus, das Sie bearbeiten wollen."},
             {61246, "Wortliste"},
             {61249, "Wollen Sie die ausgewählten Objekte wiederherstellen?"},
             {61250, "Eigene Lesetexte.bsd"},

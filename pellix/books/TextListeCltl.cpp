@@ -12,7 +12,7 @@
 #include "pellix/tree/LeftView.h"
 
 namespace {
-constexpr UINT kIdsChooseChapter = 61242; // "Wählen Sie das Kapitel aus, das sie bearbeiten wollen."
+constexpr UINT kIdsChooseChapter = 61242; // "Wählen Sie das Kapitel aus, das Sie bearbeiten wollen."
 constexpr UINT kIdsLocked = 61569;        // "Texte können momentan nicht bearbeitet werden, ..."
 constexpr UINT kIdsEditTexts = 22126;     // "Texte bearbeiten"
 constexpr UINT kIdsError = 27020;

@@ -22,7 +22,7 @@ constexpr UINT kIdsRenameFailed = 61265;    // "Konnte Buch nicht umbenennen."
 constexpr UINT kIdsForbiddenChars = 22024;  // the characters a title may not hold
 constexpr UINT kIdsForbiddenChar = 22016;   // "Dieses Zeichen darf nicht verwendet werden:"
 constexpr UINT kIdsDoubleTitle = 22019;     // "... mehrfach vergeben worden:\n%name ..."
-constexpr UINT kIdsReallyDeleteBook = 22002; // "Soll diese Buch wirklich gelöscht werden?"
+constexpr UINT kIdsReallyDeleteBook = 22002; // "Soll dieses Buch wirklich gelöscht werden?"
 constexpr UINT kIdsFileExists = 27038;      // "Datei exsistiert schon"
 constexpr UINT kIdsError = 27020;
 constexpr UINT kIdsWarning = 27033;
@@ -192,7 +192,7 @@ void CTexteEditView::DeleteBook()
         title = shown.GetActiveBook()->m_Titel;
     }
     if (::MessageBox(GetSafeHwnd(), title + "\n\n" + TranslatedText(kIdsReallyDeleteBook), TranslatedText(kIdsWarning),
-                     MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                     MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK)
         return;
     // Another station may have saved the project while the question was up: the book goes from
     // the project as it is now, so what they changed is not written over.

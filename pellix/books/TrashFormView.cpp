@@ -46,7 +46,7 @@ public:
 protected:
     int Ask(const CString& text, const CString& caption) override
     {
-        return ::MessageBox(m_view.GetSafeHwnd(), text, caption, MB_OKCANCEL | MB_ICONQUESTION);
+        return ::MessageBox(m_view.GetSafeHwnd(), text, caption, MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2);
     }
     void Tell(const CString& text, const CString& caption) override
     {

@@ -55,7 +55,7 @@ const struct DialogsResources {
         pellix::AddStrings(module, {
             {61262, "Es ist kein Objekt markiert, das umbenannt werden kann"},
             {61263, "Wollen Sie dieses Objekt wirklich umbenennen?"},
-            {61273, "Sammeln !"},
+            {61273, "Sammeln!"},
             {61301, "Drucken und Sammeln!"},
         });
         pellix::ui::RegisterDialogTemplate(module, CRenameObjectDialog::IDD, RenameTemplate());

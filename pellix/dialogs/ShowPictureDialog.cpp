@@ -6,7 +6,7 @@
 #include "pellix/panes/ShellAccess.h"
 
 namespace {
-constexpr UINT kCollectText = 61273;         // "Sammeln !"
+constexpr UINT kCollectText = 61273;         // "Sammeln!"
 constexpr UINT kPrintAndCollectText = 61301; // "Drucken und Sammeln!"
 } // namespace
 

@@ -242,10 +242,10 @@ void CLesenView::OnUpdate(CView*, LPARAM lHint, CObject*)
     m_settings.Load(*m_pTextProp);
     ModelToControls();
     FillInstruction();
-    if (m_nMode == 0) {
+    // A homework task's settings were read into the preview's own properties already.
+    if (m_nMode == 0)
         m_TextProp = *m_pTextProp;
-        ReinitPreview();
-    }
+    ReinitPreview();
     if (m_ctrlBookTree.m_hSelectItem)
         m_ctrlBookTree.SelectItem(m_ctrlBookTree.m_hSelectItem);
     Invalidate(TRUE);
@@ -474,8 +474,9 @@ void CLesenView::OnKeyboard()
 void CLesenView::OnContrastChanged()
 {
     StoreControls();
-    if (m_nMode == 0 && m_pTextProp) {
-        m_TextProp = *m_pTextProp;
+    if (m_pTextProp) {
+        if (m_nMode == 0)
+            m_TextProp = *m_pTextProp;
         ReinitPreview();
     }
 }

@@ -124,6 +124,13 @@ HTREEITEM CTreeBookCtrl::ChapterToRead()
 {
     const HTREEITEM hChapter = GetSelectedItem();
     const int kind = GetItemIconId(hChapter);
+    // A homework without texts has nothing to choose from: say so rather than ask for a chapter.
+    const HTREEITEM firstChild = hChapter ? GetChildItem(hChapter) : nullptr;
+    if (kind == rd::kNoTexts || (kind == rd::kHomework && firstChild && GetItemIconId(firstChild) == rd::kNoTexts)) {
+        MessageBox(pellix::Translated(pellix::ui::Text("Diese Hausaufgabe enthält keinen Text zum Lesen.")),
+                   CStringEx(kHintCaption), MB_OK | MB_ICONINFORMATION);
+        return nullptr;
+    }
     if (!rd::IsReadableChapter(kind)) {
         MessageBox(CStringEx(rd::IsBookKind(kind) ? kBookChosen : kNoChapter), CStringEx(kErrorCaption),
                    MB_OK | MB_ICONWARNING);

@@ -281,7 +281,7 @@ void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOO
     if (bHomework && !m_hHomeworkItem) {
         InsertHomeworkNode(parent);
         InsertNoTextsNode("<" + Text(61545) + ">",
-                          pellix::Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen sie unter den unten aufgeführten Texten."_cp1252));
+                          pellix::Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen Sie unter den unten aufgeführten Texten."_cp1252));
     }
 }
 

@@ -188,7 +188,9 @@ BOOL CLeftView::AddHomeworkNode(const CString& path, HTREEITEM& last)
     std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
     if (!doc)
         return FALSE;
-    const CString text = HomeworkNodeText(CStringEx(kIdsHomeworkOf), file.GetFileTitle());
+    const CString text = HomeworkNodeText({CStringEx(kIdsHomeworkOf), CStringEx(kIdsHomework),
+                                           pellix::Translated(pellix::ui::Text("für %1"))},
+                                          file.GetFileTitle());
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM node = nullptr;

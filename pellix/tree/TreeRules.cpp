@@ -3,6 +3,8 @@
 #include "core/classes/text/TextMap.h"
 #include "pellix/tree/TreeNodes.h"
 
+#include <cctype>
+
 namespace pellix::tree {
 
 int RestyledKind(int kind, const CString& text, const CTextMap& usedNodes, const CString& lastNode, BOOL markLast)
@@ -39,12 +41,54 @@ int HomeworkTaskKind(bool hasReadingSettings, bool hasDiagSettings, bool hasData
     return kNoTask;
 }
 
-CString HomeworkNodeText(const CString& prefix, const CString& fileTitle)
+namespace {
+
+// "12.03.2023", "2023-03-12", "12/3/23": digits joined by dots, dashes or slashes.
+bool IsDateWord(const CString& word)
 {
-    const int blank = fileTitle.ReverseFind(' ');
-    CString date = blank < 0 ? fileTitle : fileTitle.Mid(blank);
-    date.Trim();
-    return prefix + " " + date;
+    const int n = word.GetLength();
+    if (n < 3 || !isdigit(static_cast<unsigned char>(word[0])) || !isdigit(static_cast<unsigned char>(word[n - 1])))
+        return false;
+    bool separator = false;
+    for (int i = 0; i < n; ++i) {
+        const char c = word[i];
+        if (c == '.' || c == '-' || c == '/')
+            separator = true;
+        else if (!isdigit(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return separator;
+}
+
+} // namespace
+
+CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileTitle)
+{
+    CString title = fileTitle;
+    title.Trim();
+    // The learner's name follows the last " für "; the date is the last word before it.
+    CString folded = title;
+    folded.MakeLower();
+    const CString marker = " f\xFCr ";
+    int forAt = -1;
+    for (int at = folded.Find(marker); at >= 0; at = folded.Find(marker, at + 1))
+        forAt = at;
+    CString name;
+    if (forAt >= 0) {
+        name = title.Mid(forAt + marker.GetLength());
+        name.Trim();
+        title = title.Left(forAt);
+        title.TrimRight();
+    }
+    const int blank = title.ReverseFind(' ');
+    const CString last = blank < 0 ? title : title.Mid(blank + 1);
+    CString heading = IsDateWord(last) ? texts.dated + " " + last : texts.plain;
+    if (!name.IsEmpty()) {
+        CString forName = texts.forName;
+        forName.Replace("%1", name.GetString());
+        heading += " " + forName;
+    }
+    return heading;
 }
 
 } // namespace pellix::tree

@@ -27,8 +27,16 @@ int CompareExerciseKeys(const ExerciseSortKey& a, const ExerciseSortKey& b);
 // reading nor word-list settings) gets kNoTask, which the switcher leaves alone.
 int HomeworkTaskKind(bool hasReadingSettings, bool hasDiagSettings, bool hasData);
 
-// The text of a homework file node: prefix, a blank and the file title from its last blank on,
-// trimmed (the whole title when it has none).
-CString HomeworkNodeText(const CString& prefix, const CString& fileTitle);
+// The texts a homework file node is made of, in the interface language.
+struct HomeworkHeadingTexts {
+    CString dated;   // "Hausaufgabe vom", followed by the date
+    CString plain;   // "Hausaufgabe", when the file name has no date
+    CString forName; // "für %1", after either when the file name names the learner
+};
+// The text of a homework file node from its file title: the title's last word when that is a
+// date ("Hausaufgabe vom 12.03.2023"), and the learner's name when the title ends in
+// "für <name>" (the date then being the word before it). A title with neither gives the plain
+// heading: a file's own name ("hausaufgabe2") is no date.
+CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileTitle);
 
 } // namespace pellix::tree

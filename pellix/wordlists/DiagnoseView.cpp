@@ -791,7 +791,8 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
     if (!folderItem || folderItem != lists.GetCardBoxRoot())
         return FALSE;
     const CString text = lists.GetItemText(hItem);
-    if (MessageBox(text + "\n\n" + Text(kIdsDeleteQuestion), Text(kIdsWarning), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    if (MessageBox(text + "\n\n" + Text(kIdsDeleteQuestion), Text(kIdsWarning),
+                   MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return TRUE;
 
     CWaitCursor wait;

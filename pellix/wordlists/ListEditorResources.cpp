@@ -39,7 +39,7 @@ DialogTemplate EditorTemplate()
              "mit der Maus in den gewünschten Ordner.",
              -1, 10, 30, 400, 18, kChild | SS_LEFT),
         Item("STATIC",
-             "Leere Ordner werden beim Verlassen dieser Ansicht automatisch gelöscht.\nMorvath - Orginaldateien "
+             "Leere Ordner werden beim Verlassen dieser Ansicht automatisch gelöscht.\nMorvath - Originaldateien "
              "können nicht verändert oder gelöscht werden.",
              -1, 10, 52, 400, 18, kChild | SS_LEFT),
         Item("BUTTON", "Liste bearbeiten", V::kEditButton, 10, 80, 100, 16, kButton),
@@ -161,9 +161,9 @@ const struct ListEditorResources {
             {61266, "Dies ist eine original Morvath Datei und kann nicht gelöscht werden"},
             {61275, "Für diesen Element gibt es keine Detailinformationen"},
             {61278, "Konnte Ordner nicht umbenennen."},
-            {61279, "Dieser Name exsitiert bereits"},
+            {61279, "Dieser Name existiert bereits"},
             {61286, "Zu wiederholende Buchstaben \\ Wörter"},
-            {61290, "Sie können eiinen Ordner nicht löschen. Wählen Sie eine Wortliste aus."},
+            {61290, "Sie können einen Ordner nicht löschen. Wählen Sie eine Wortliste aus."},
         });
         pellix::ui::RegisterDialogTemplate(module, CListEditorView::IDD, EditorTemplate());
         for (int icon : {kIconEditor, kIconList, kIconPractised, kIconLastList, kIconFolder, kIconHomeworkFolder,

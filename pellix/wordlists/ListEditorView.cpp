@@ -19,7 +19,7 @@ constexpr UINT IDS_REALLY_DELETE = 61244;
 constexpr UINT IDS_NO_LIST_TO_EDIT = 61247;
 constexpr UINT IDS_MAKERS_LIST_EDIT = 61248;   // "Dies ist eine original Morvath Datei und kann nicht verändert werden"
 constexpr UINT IDS_MAKERS_LIST_DELETE = 61266; // "... und kann nicht gelöscht werden"
-constexpr UINT IDS_FOLDER_NOT_DELETED = 61290; // "Sie können eiinen Ordner nicht löschen. ..."
+constexpr UINT IDS_FOLDER_NOT_DELETED = 61290; // "Sie können einen Ordner nicht löschen. ..."
 constexpr UINT IDS_ERROR = 27020;              // "Fehler"
 constexpr UINT IDS_WARNING = 27033;            // "Warnung"
 // The document update that follows a delete (the tree shows the full recycle bin).
@@ -287,7 +287,8 @@ void CListEditorView::DeleteList(HTREEITEM hItem)
         return;
     }
     const CString name = m_Tree.GetItemText(hItem);
-    if (MessageBox(name + "\n\n" + Text(IDS_REALLY_DELETE), Text(IDS_WARNING), MB_OKCANCEL | MB_ICONWARNING) != IDOK)
+    if (MessageBox(name + "\n\n" + Text(IDS_REALLY_DELETE), Text(IDS_WARNING),
+                   MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2) != IDOK)
         return;
 
     CLeftView* navigation = GetLeftView();

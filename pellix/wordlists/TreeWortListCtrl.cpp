@@ -32,7 +32,7 @@ constexpr UINT IDS_NO_DETAILS = 61275;       // "Für diesen Element gibt es kei
 constexpr UINT IDS_WRONG_DISK = 61254;       // "Dies ist die falsche Hausaufgabendiskette."
 constexpr UINT IDS_HOMEWORK_FOLDER = 61252;  // "Hausaufgabe"
 constexpr UINT IDS_CARD_BOX_FOLDER = 61286;  // "Zu wiederholende Buchstaben \ Wörter"
-constexpr UINT IDS_NAME_EXISTS = 61279;      // "Dieser Name exsitiert bereits"
+constexpr UINT IDS_NAME_EXISTS = 61279;      // "Dieser Name existiert bereits"
 constexpr UINT IDS_FOLDER_NOT_RENAMED = 61278;
 constexpr UINT IDS_ERROR = 27020;            // "Fehler"
 
@@ -54,8 +54,8 @@ bool IsWindowOfClass(const CWnd* wnd, const char* name)
 // The placeholder's tip has no string id: it is translated through the table like a window text.
 CString PlaceholderTip()
 {
-    CString text = pellix::FromUtf8("Diese Hausaufgabe enthalt keine Wortlisten.\nWählen Sie bitte aus den unten "
-                                    "angezeigten  Wortlisten.");
+    CString text = pellix::FromUtf8("Diese Hausaufgabe enthält keine Wortlisten.\nWählen Sie bitte aus den unten "
+                                    "angezeigten Wortlisten.");
     if (CWinAppEx* app = AfxGetAppEx())
         app->Translate(text);
     return text;

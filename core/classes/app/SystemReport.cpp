@@ -109,7 +109,9 @@ BOOL CWinAppEx::GetSystemInfo(CListCtrl& list)
     facts.mobilerDienst = HasMobilerDienstSupport() != FALSE;
     facts.logfile = MachineLogfileValue();
     facts.displayScaling = ::GetScalingfactor() * static_cast<double>(GetMonitorSize()) / 17.0;
-    const char* locale = std::setlocale(LC_ALL, nullptr);
+    // The locale of the text's characters: with the numbers kept in "C" the whole locale reads
+    // as a list of every category.
+    const char* locale = std::setlocale(LC_CTYPE, nullptr);
     facts.codepage = locale ? locale : "";
     facts.ipAddresses = IpAddressesOf(facts.computerName);
 

@@ -228,7 +228,7 @@ void CUebersetzungDlg::OnSilentEntry()
 
 void CUebersetzungDlg::OnCancel()
 {
-    if (m_bChanged && MessageBox(CStringEx(27461u), CStringEx(27462u), MB_YESNO) != IDYES)
+    if (m_bChanged && MessageBox(CStringEx(27461u), CStringEx(27462u), MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;
     m_bChanged = 0;
     CDialog::OnCancel();

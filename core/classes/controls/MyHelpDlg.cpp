@@ -15,6 +15,8 @@ BEGIN_MESSAGE_MAP(CMyHelpDlg, CDialog)
     ON_WM_SIZE()
     ON_WM_TIMER()
     ON_BN_CLICKED(CMyHelpDlg::IDC_PRINT, OnPrint)
+    ON_BN_CLICKED(CMyHelpDlg::IDC_BACK, OnBack)
+    ON_BN_CLICKED(CMyHelpDlg::IDC_FORWARD, OnForward)
 END_MESSAGE_MAP()
 
 namespace {
@@ -24,6 +26,8 @@ constexpr int kMarginTop = 40;
 constexpr int kMarginLeft = 10;
 constexpr int kMarginBottom = 50;
 constexpr int kMarginRight = 10;
+// The gap between the history buttons and the page below them.
+constexpr int kHeaderGap = 6;
 
 HINSTANCE CoreModule()
 {
@@ -42,7 +46,10 @@ pellix::ui::DialogTemplate HelpTemplate()
     t.items = {
         {"BUTTON", Text("Schließen"), IDCANCEL, 7, 281, 50, 14, child},
         {"BUTTON", Text("Drucken"), CMyHelpDlg::IDC_PRINT, 73, 281, 50, 14, child},
-        {"RICHEDIT20A", {}, CMyHelpDlg::IDC_PAGE, 7, 7, 372, 269,
+        // Above the page, outside its text: the steps back and forth through the pages shown.
+        {"BUTTON", Text("Zurück"), CMyHelpDlg::IDC_BACK, 7, 4, 50, 14, child | WS_DISABLED},
+        {"BUTTON", Text("Vor"), CMyHelpDlg::IDC_FORWARD, 63, 4, 50, 14, child | WS_DISABLED},
+        {"RICHEDIT20A", {}, CMyHelpDlg::IDC_PAGE, 7, 22, 372, 254,
          WS_CHILD | WS_VISIBLE | WS_DISABLED | WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
              ES_WANTRETURN},
     };
@@ -100,6 +107,8 @@ CMyHelpDlg::CMyHelpDlg(CWnd* pParent) : CDialog(IDD, pParent)
     m_Page.m_nMarginLeft = kMarginLeft;
     m_Page.m_nMarginBottom = kMarginBottom;
     m_Page.m_nMarginRight = kMarginRight;
+    m_Page.m_bHistoryHeader = false;
+    m_Page.m_fnPageShown = [this] { UpdateHistoryButtons(); };
 }
 
 CMyHelpDlg::~CMyHelpDlg() = default;
@@ -130,6 +139,8 @@ void CMyHelpDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, IDC_PRINT, m_btnPrint);
     DDX_Control(pDX, IDCANCEL, m_btnClose);
     DDX_Control(pDX, IDC_PAGE, m_Page);
+    DDX_Control(pDX, IDC_BACK, m_btnBack);
+    DDX_Control(pDX, IDC_FORWARD, m_btnForward);
 }
 
 BOOL CMyHelpDlg::OnInitDialog()
@@ -266,6 +277,18 @@ void CMyHelpDlg::OnSize(UINT nType, int cx, int cy)
     ScreenToClient(&print);
     m_btnClose.MoveWindow(&close, TRUE);
     m_btnPrint.MoveWindow(&print, TRUE);
+    if (!m_btnBack.m_hWnd || !m_btnForward.m_hWnd)
+        return;
+    CRect back, forward;
+    m_btnBack.GetWindowRect(&back);
+    m_btnForward.GetWindowRect(&forward);
+    const CSize backSize = back.Size(), forwardSize = forward.Size();
+    back = CRect(CPoint(page.left, page.top - kHeaderGap - backSize.cy), backSize);
+    forward = CRect(CPoint(back.right + 10, back.top), forwardSize);
+    ScreenToClient(&back);
+    ScreenToClient(&forward);
+    m_btnBack.MoveWindow(&back, TRUE);
+    m_btnForward.MoveWindow(&forward, TRUE);
 }
 
 void CMyHelpDlg::OnTimer(UINT_PTR nIDEvent)
@@ -277,4 +300,24 @@ void CMyHelpDlg::OnTimer(UINT_PTR nIDEvent)
 void CMyHelpDlg::OnPrint()
 {
     m_Page.PrintTheContents();
+}
+
+void CMyHelpDlg::OnBack()
+{
+    m_Page.LoadPreviusRTF();
+}
+
+void CMyHelpDlg::OnForward()
+{
+    m_Page.LoadNextRTF();
+}
+
+void CMyHelpDlg::UpdateHistoryButtons()
+{
+    const int shown = m_Page.GetHistoryIndex();
+    const int count = static_cast<int>(m_Page.GetHistory().GetCount());
+    if (m_btnBack.m_hWnd)
+        m_btnBack.EnableWindow(shown > 0);
+    if (m_btnForward.m_hWnd)
+        m_btnForward.EnableWindow(shown >= 0 && shown + 1 < count);
 }

@@ -136,8 +136,10 @@ void CRichEditCtrlGS::LoadRTF(CFileName file, int withLinks, int addToHistory)
         m_History.AddTail(file);
         m_posHistory = m_History.GetTailPosition();
     }
-    if (withLinks)
+    if (withLinks && m_bHistoryHeader)
         AddVorZurueckHeader(file.GetPath() ^ "Header_Vor_Zurueck.rtf");
+    if (m_fnPageShown)
+        m_fnPageShown();
 }
 
 void CRichEditCtrlGS::SetRTF(CString text)

@@ -15,6 +15,8 @@
 #include "platform/base/Collections.h"
 #include "platform/ui/RichEdit.h"
 
+#include <functional>
+
 class CDC;
 struct CPrintInfo;
 
@@ -97,6 +99,12 @@ public:
     // What the history holds, oldest first, and the entry shown (-1: none).
     const CStringList& GetHistory() const { return m_History; }
     int GetHistoryIndex() const;
+
+    // Pages loaded with links get the "Vor"/"Zurück" header at their top; a window that offers
+    // the steps through the history itself turns it off.
+    bool m_bHistoryHeader = true;
+    // Told after every page LoadRTF shows (a link followed, a step through the history).
+    std::function<void()> m_fnPageShown;
     const CMapStringToString& GetLinkTargets() const { return m_mapLinks; }
     const CFileName& GetCurrentFile() const { return m_CurrentFile; }
     const CDWordArray& GetPageStarts() const { return m_aPageStart; }

@@ -1,7 +1,10 @@
 // Each dialog opens offscreen and answers a scripted click or key; the exercise window runs a
 // short supervised and a choice run to the end, counting the words and saying at the end how
-// many were right, and ends early on Escape.
+// many were right, and ends early on Escape. In the English interface every window speaks English.
 #include "boxtree/BoxtreeFrame.h"
+#include "core/classes/app/Languages.h"
+#include "core/classes/app/Translation.h"
+#include "core/classes/app/WinAppEx.h"
 #include "outside/diagnose/AufgabenDialog.h"
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/FarbenDialog.h"
@@ -22,9 +25,14 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -353,4 +361,109 @@ TEST_F(DialogTest, ListCheckFollowsTheCallersWindow)
     EXPECT_TRUE(caller.IsValidList(CString(one.c_str()), static_cast<Test_enum_type>(2))); // no choice mode there
     EXPECT_EQ(window.m_hWnd, nullptr); // asking made no window
     std::filesystem::remove_all(dir);
+}
+
+// In the English interface no window of this library, nor a box it shows, keeps a German text
+// that the program's English table translates: every dialog as it opens, the exercise window with
+// its settings bar, and the boxes of refused names and bar values.
+TEST_F(DialogTest, EveryWindowAndBoxSpeaksTheInterfaceLanguage)
+{
+    CWinAppEx app;
+    app.m_nLanguageInterface = LANGUAGE_ENGLISH;
+    app.SetTranslateEnable(TRUE);
+    std::ifstream in(DIAGNOSE_ENGLISH_TABLE, std::ios::binary);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::map<std::string, std::string> english; // German -> English, where they differ
+    pellix::core::ParseTranslationTable(table, [&](const CString& g, const CString& t) {
+        const CString german = pellix::core::UnescapeTranslationText(g);
+        const CString translation = pellix::core::UnescapeTranslationText(t);
+        app.SetTranslationItem(german, translation);
+        if (!translation.IsEmpty() && translation != german && translation != pellix::core::kTranslationKeepGerman &&
+            translation != pellix::core::kTranslationSilent)
+            english[std::string(german.View())] = std::string(translation.View());
+    });
+    ASSERT_GT(english.size(), 100u) << DIAGNOSE_ENGLISH_TABLE;
+
+    std::vector<std::pair<std::string, CString>> shown; // where, what
+    auto take = [&](CWnd* wnd) {
+        ASSERT_NE(wnd, nullptr);
+        const std::string where = wnd->GetRuntimeClass()->m_lpszClassName;
+        CString text;
+        wnd->GetWindowText(text);
+        shown.emplace_back(where, text);
+        for (CWnd* child = wnd->GetWindow(GW_CHILD); child; child = child->GetNextWindow(GW_HWNDNEXT))
+            if (child->IsWindowVisible()) {
+                child->GetWindowText(text);
+                shown.emplace_back(where, text);
+            }
+    };
+    // Looks at the dialog, lets script do what it does there, then cancels it.
+    auto open = [&](CDialog& dialog, std::function<void()> script = {}) {
+        Soon([&, script] {
+            take(&dialog);
+            if (script)
+                script();
+            if (dialog.IsWindowVisible())
+                Click(&dialog, IDCANCEL);
+        });
+        dialog.DoModal();
+    };
+
+    CEinstellungenDialog defaults;
+    CDiagnoseFarbenDialog colours;
+    colours.SetStandard(defaults);
+    open(colours);
+    CMapStringToPtr folders;
+    CNewListFolderDlg folder(nullptr, folders);
+    open(folder, [&] { Click(&folder, IDOK); }); // no name: refused with a box
+    CNewWortlisteDialog newList(nullptr);
+    Soon([&] {
+        take(&newList);
+        Click(&newList, IDOK);
+        Click(&newList, IDCANCEL);
+    });
+    newList.DoModal("", "");
+    CWortListDetailsDlg details(nullptr, "", CPoint(0, 0), nullptr, nullptr, 31, "");
+    open(details, [&] { Click(&details, IDOK); });
+    CAufgabeDialogT2T6 task(nullptr, nullptr);
+    open(task);
+    CInputScancodeDialog key(nullptr, 0x39);
+    open(key);
+    CWortListeDlg list(nullptr, "", 0, 0);
+    list.m_strTitel = "Wortschatz"; // as the editor view names it
+    Soon([&] {
+        CWnd* editor = Active();
+        take(editor);
+        Click(editor, IDCANCEL);
+    });
+    list.DoModal(0);
+
+    const auto dir = std::filesystem::temp_directory_path() / ("diag_english_" + std::to_string(::getpid()));
+    const std::string listPath = SaveExerciseList(dir);
+    ASSERT_FALSE(listPath.empty());
+    CDiagLeiste::SetOpenAtStartup(TRUE);
+    CDiagnoseFenster window(nullptr, "Wortschatz", listPath.c_str(), "", "", "", 0, 1);
+    window.GetDlgSet().m_eTestType = static_cast<Test_enum_type>(4);
+    window.GetDlgSet().SetRunParameters(0, 3);
+    pellix::ui::VirtualClock clock;
+    Soon([&] {
+        clock.Advance(10);
+        take(&window);
+        window.SetDlgItemText(CDiagnoseFenster::IDC_BAR_WORD, "1"); // out of range: refused with a box
+        Click(&window, CDiagnoseFenster::IDC_BAR_APPLY);
+        Key(&window, Qt::Key_Escape);
+        if (window.IsWindowVisible())
+            window.EndDialog(IDCANCEL);
+    });
+    window.DoModal();
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+    std::filesystem::remove_all(dir);
+
+    EXPECT_EQ(m_sink.shown().size(), 3u) << "the three refusals";
+    for (const auto& box : m_sink.shown())
+        shown.emplace_back("MessageBox", box.text);
+    for (const auto& [where, text] : shown)
+        if (const auto found = english.find(std::string(text.View())); found != english.end())
+            ADD_FAILURE() << where << " shows \"" << pellix::ToUtf8(text) << "\", in English \""
+                          << pellix::ToUtf8(CString(found->second.c_str())) << "\"";
 }

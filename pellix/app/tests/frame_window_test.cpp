@@ -1,6 +1,7 @@
 // The main frame with its real panes: the column width, the menu it shows (also after a
-// language change), the commands' enabling, restoring defaults on a homework, the homework a
-// second start hands over, and device notices reaching the tree's one search.
+// language change), the commands' enabling, restoring defaults on a homework, Enter on the
+// questions that wipe, the homework a second start hands over, and device notices reaching the
+// tree's one search.
 #include "FrameTestSupport.h"
 
 #include "boxtree/BoxtreeDoc.h"
@@ -13,6 +14,8 @@
 #include "platform/ui/ContextHelp.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/VirtualClock.h"
+
+#include <QKeyEvent>
 
 #include <set>
 #include <string>
@@ -322,7 +325,7 @@ TEST_F(MainFrameTest, RestoreDefaultsOnAHomeworkKeepsTheProfilesOptions)
 
     ASSERT_EQ(m_messages.shown().size(), 1u);
     const std::string text = m_messages.shown()[0].text.GetString();
-    EXPECT_NE(text.find("\r\nWollen sie alle Einstellungen auf die Standardwerte zur"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nWollen Sie alle Einstellungen auf die Standardwerte zur"), std::string::npos) << text;
     EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Hinweis");
     for (POSITION pos = homework->m_RootFrame.GetHeadPosition(); pos;) {
         auto* task = dynamic_cast<CBoxtreeFrame*>(homework->m_RootFrame.GetNext(pos));
@@ -349,7 +352,7 @@ TEST_F(MainFrameTest, RestoreDefaultsOnTheProfileAsksAndResets)
         frame.SendMessage(WM_COMMAND, ID_STANDARD_WIEDERHERSTELLEN);
         ASSERT_EQ(m_messages.shown().size(), 1u);
         EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()),
-                  "Wollen sie alle Einstellungen auf die Standardwerte zur\xFC" "cksetzen?");
+                  "Wollen Sie alle Einstellungen auf die Standardwerte zur\xFC" "cksetzen?");
         MSG msg{};
         const BOOL refresh = PeekMessage(&msg, tree->m_hWnd, WM_TREEREFRESH, WM_TREEREFRESH, PM_REMOVE);
         if (answer == IDCANCEL) {
@@ -361,6 +364,49 @@ TEST_F(MainFrameTest, RestoreDefaultsOnTheProfileAsksAndResets)
             EXPECT_TRUE(refresh);
             EXPECT_EQ(msg.wParam, 0u);
         }
+    }
+}
+
+// Enter on a question that would wipe the learner's progress or settings answers Cancel: the
+// real box, the key sent to the widget that has the focus in it.
+TEST_F(MainFrameTest, EnterOnAQuestionThatWipesKeepsEverything)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    CLeftView* tree = frame.GetLeftView();
+    tree->BuildTree();
+    pellix::ui::PumpMessages(); // what the tree posts itself, before real boxes show
+    pellix::ui::QtMessageSink boxes;
+    pellix::ScopedMessageSink real(&boxes);
+    m_doc->m_nPasses = 44;
+    const struct {
+        const char* what;
+        UINT command;
+    } cases[] = {{"Standard wiederherstellen", ID_STANDARD_WIEDERHERSTELLEN}, {"Alles zur\xFC" "cksetzen", ID_FILE_NEW}};
+    for (const auto& c : cases) {
+        bool asked = false;
+        HangBreaker breaker;
+        InModal([&] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr) << c.what;
+            asked = true;
+            QWidget* focus = QApplication::focusWidget();
+            if (!focus || !box->isAncestorOf(focus))
+                focus = box->focusWidget() ? box->focusWidget() : box;
+            for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(focus, &key);
+            }
+            if (box->isVisible()) { // Enter did nothing: closed here so that the test goes on
+                ADD_FAILURE() << c.what << ": Enter left the question open";
+                box->close();
+            }
+        });
+        frame.SendMessage(WM_COMMAND, c.command);
+        EXPECT_TRUE(asked) << c.what;
+        EXPECT_EQ(m_doc->m_nPasses, 44) << c.what;
+        MSG msg{};
+        for (UINT message : {WM_TREEREFRESH, WM_TREECOMMAND})
+            EXPECT_FALSE(PeekMessage(&msg, tree->m_hWnd, message, message, PM_REMOVE)) << c.what << " " << message;
     }
 }
 

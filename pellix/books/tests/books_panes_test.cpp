@@ -406,6 +406,7 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
 
     // Deleting a chapter: into the bin, its compiled text gone.
     SelectRow(book->m_TextList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     book->DeleteChapter();
     m_clock.Settle();
     EXPECT_EQ(Project(), "Haustiere(Hund)");
@@ -424,6 +425,7 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     books = Pane<CTexteEditView>();
     ASSERT_NE(books, nullptr);
     SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     books->DeleteBook();
     m_clock.Settle();
     EXPECT_EQ(Project(), "");
@@ -547,6 +549,7 @@ TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
     auto* book = Pane<CBookView>();
     ASSERT_NE(book, nullptr);
     SelectRow(book->m_TextList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     book->DeleteChapter();
     m_clock.Settle();
 
@@ -554,6 +557,7 @@ TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
     auto* books = Pane<CTexteEditView>();
     ASSERT_NE(books, nullptr);
     SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     books->DeleteBook();
     m_clock.Settle();
 
@@ -573,12 +577,14 @@ TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
     book = Pane<CBookView>();
     ASSERT_NE(book, nullptr);
     SelectRow(book->m_TextList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     book->DeleteChapter();
     m_clock.Settle();
     Select(ProjectNode());
     books = Pane<CTexteEditView>();
     ASSERT_NE(books, nullptr);
     SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
     books->DeleteBook();
     m_clock.Settle();
     EXPECT_EQ(Project(), "Tiere(Hund,Katze)");

@@ -271,7 +271,7 @@ TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)
     dlg.GetDlgItemText(IDOK, ok);
     dlg.GetDlgItemText(IDCANCEL, cancel);
     EXPECT_EQ(ok, "Drucken und Sammeln!");
-    EXPECT_EQ(cancel, "Sammeln !");
+    EXPECT_EQ(cancel, "Sammeln!");
     // The picture fills the control's width with its proportions.
     ASSERT_NE(dlg.m_pBitmap, nullptr);
     CRect control;

@@ -38,7 +38,7 @@ struct Learner {
     // Per question in the order shown: true clicks the first answer of the question (the right
     // one in the questions made here), false another; missing: the first.
     std::vector<bool> answers;
-    // OK ("Drucken und Sammeln!") instead of "Sammeln !".
+    // OK ("Drucken und Sammeln!") instead of "Sammeln!".
     bool printPicture = false;
     // Done once when the reading window first shows (a stick pulled while the learner reads).
     std::function<void()> whileReading = nullptr;

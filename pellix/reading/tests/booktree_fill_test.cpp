@@ -332,7 +332,7 @@ TEST_F(BookTreeTest, HomeworkTaskTakesTheBookListOfItsLanguage)
     EXPECT_EQ(m_tree->m_hSelectItem, Children(m_tree->m_hHomeworkItem)[0]);
     CString tip;
     EXPECT_TRUE(m_tree->m_mapToolTips.Lookup(m_tree->m_hSelectItem, tip));
-    EXPECT_EQ(tip, "Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen sie unter den unten aufgeführten Texten."_cp1252);
+    EXPECT_EQ(tip, "Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen Sie unter den unten aufgeführten Texten."_cp1252);
 }
 
 TEST_F(BookTreeTest, InfoBoxTipsAndTextPath)

@@ -1,6 +1,7 @@
 // Homework tasks on the reading road, the whole program offscreen: panes that go on showing a
 // homework the tree's cache dropped, tasks whose names and items clash with the root's own, a
-// homework file changed or pulled while the pane shows it, and a task without reading settings.
+// homework file changed or pulled while the pane shows it, a task without reading settings, one
+// whose settings are locked and one without texts.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
 #include "core/tests/TestDir.h"
@@ -8,9 +9,12 @@
 #include "outside/diagnose/WortListe.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
+#include "pellix/app/tests/UserInput.h"
 #include "pellix/homework/HomeworkFile.h"
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
+
+#include <QImage>
 
 namespace reading_road {
 
@@ -317,6 +321,65 @@ TEST_F(HomeworkRoadTest, ATaskWithoutReadingSettingsTakesTheDefaults)
     ASSERT_NE(View()->GetTextProp(), nullptr);
     EXPECT_EQ(View()->GetTextProp()->nHintergrundfarbeLesefenster, defaults.nHintergrundfarbeLesefenster);
     EXPECT_EQ(View()->GetTextProp()->nPhonemTimeoutFactor, defaults.nPhonemTimeoutFactor);
+}
+
+// A task whose settings are locked previews them as every pane does: the sample line in the
+// task's own colours, not an empty box.
+TEST_F(HomeworkRoadTest, ALockedTaskPreviewsItsOwnSettings)
+{
+    WriteHomework(m_file, m_book, m_chapters, true, true);
+    Edit(m_file, [](CBoxtreeFrame& root) {
+        CBoxtreeFrame* task = hw::GetTask(root, "Lesen");
+        ASSERT_NE(task, nullptr);
+        auto* settings = dynamic_cast<CBoxtreeFrame*>(task->GetAt(CString(hw::kKeyReadingSettings)));
+        ASSERT_NE(settings, nullptr);
+        CTextProp own;
+        ASSERT_TRUE(own.GetFromFrame(*settings));
+        own.nHintergrundfarbeLesefenster = RGB(1, 2, 3);
+        CBoxtreeFrame changed;
+        own.SetToFrame(changed);
+        task->RemoveAt(CString(hw::kKeyReadingSettings));
+        task->AddData(changed, hw::kKeyReadingSettings);
+    });
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    ASSERT_NE(ShowTask(), nullptr);
+    CWnd* line = View()->GetPreviewEdit(0);
+    ASSERT_NE(line, nullptr) << "the preview shows";
+    EXPECT_TRUE(line->IsWindowVisible());
+    CString text;
+    line->GetWindowText(text);
+    EXPECT_FALSE(text.IsEmpty());
+    const QImage shot = line->GetWidget()->grab().toImage();
+    int background = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            background += shot.pixelColor(x, y) == QColor(1, 2, 3);
+    EXPECT_GT(background, shot.width() * shot.height() / 4) << "the task's background colour";
+}
+
+// A task that brings no text says so when the learner starts it, instead of asking for a chapter.
+TEST_F(HomeworkRoadTest, StartingATaskWithoutTextsSaysItHasNone)
+{
+    Edit(m_file, [](CBoxtreeFrame& root) {
+        CBoxtreeFrame* task = hw::GetTask(root, "Lesen");
+        ASSERT_NE(task, nullptr);
+        task->RemoveAt(CString(hw::kKeyTexts));
+        task->AddData(CBoxtreeFrame(), hw::kKeyTexts);
+        root.AddData(1, "GLOBAL_LOCK_CONTENT");
+    });
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    const HTREEITEM homework = HomeworkNode(m_file);
+    ASSERT_NE(homework, nullptr);
+    Tree().Expand(homework, TVE_EXPAND);
+    ASSERT_TRUE(Show(Tree().GetChildItem(homework)));
+    ASSERT_NE(View(), nullptr);
+    m_messages.Clear();
+    LeftClick(*View()->GetDlgItem(CLesenView::kStart));
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(BoxesSaying("Diese Hausaufgabe enth\xE4lt keinen Text zum Lesen."), 1);
+    EXPECT_EQ(BoxesSaying("Kapitel"), 0) << "no chapter to choose";
 }
 
 } // namespace reading_road

@@ -76,19 +76,26 @@ TEST(TreeRules, HomeworkTaskKinds)
         EXPECT_EQ(HomeworkTaskKind(c.reading, c.diag, c.data), c.kind) << c.reading << c.diag << c.data;
 }
 
-TEST(TreeRules, HomeworkNodeTextTakesTheTitleFromItsLastBlank)
+TEST(TreeRules, HomeworkNodeTextTakesADateAndANameOnlyWhereTheFileNameHasThem)
 {
+    const HomeworkHeadingTexts texts{"Hausaufgabe vom", "Hausaufgabe", "f\xFCr %1"};
     const struct {
         const char* title;
         const char* text;
     } cases[] = {
         {"Anna Muster 12.03.2023", "Hausaufgabe vom 12.03.2023"},
         {"12.03.2023", "Hausaufgabe vom 12.03.2023"},
-        {"Anna 12.03.2023 ", "Hausaufgabe vom "},
-        {"", "Hausaufgabe vom "},
+        {"Anna 2023-03-12 ", "Hausaufgabe vom 2023-03-12"},
+        {"Hausaufgabe f\xFCr Anna Muster", "Hausaufgabe f\xFCr Anna Muster"},
+        {"Hausaufgabe 12.03.2023 F\xFCr Ben", "Hausaufgabe vom 12.03.2023 f\xFCr Ben"},
+        // A file's own name is neither a date nor a learner.
+        {"hausaufgabe2", "Hausaufgabe"},
+        {"Lesen Woche 3", "Hausaufgabe"},
+        {"Hausaufgabe f\xFCr ", "Hausaufgabe"},
+        {"", "Hausaufgabe"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HomeworkNodeText("Hausaufgabe vom", c.title), CString(c.text)) << c.title;
+        EXPECT_EQ(HomeworkNodeText(texts, c.title), CString(c.text)) << c.title;
 }
 
 TEST(TreeNodes, IdsAreNeverHandedOutTwice)

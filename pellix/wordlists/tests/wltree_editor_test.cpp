@@ -300,7 +300,7 @@ TEST_F(ListEditorTest, RenamingThroughTheRenameTarget)
     // the folder and its lists' entries.
     EXPECT_FALSE(target->RenameTreeItem(zoo, "Essen"));
     ASSERT_EQ(m_messages.shown().size(), 1u);
-    EXPECT_EQ(m_messages.shown()[0].text, "Dieser Name exsitiert bereits");
+    EXPECT_EQ(m_messages.shown()[0].text, "Dieser Name existiert bereits");
     EXPECT_EQ(m_messages.shown()[0].caption, "Konnte Ordner nicht umbenennen.");
     EXPECT_EQ(t.GetItemText(zoo), "Zoo");
     EXPECT_TRUE(target->RenameTreeItem(zoo, "Tierpark"));
@@ -361,7 +361,7 @@ TEST_F(ListEditorTest, DeletingMovesTheListIntoTheRecycleBin)
     Editor()->DeleteSelectedList();
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text,
-              pellix::FromUtf8("Sie können eiinen Ordner nicht löschen. Wählen Sie eine Wortliste aus."));
+              pellix::FromUtf8("Sie können einen Ordner nicht löschen. Wählen Sie eine Wortliste aus."));
 }
 
 TEST_F(ListEditorTest, ExportWritesEveryListAsWindowsText)

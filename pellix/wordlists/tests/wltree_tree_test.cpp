@@ -193,7 +193,7 @@ TEST_F(WordListTreeTest, EveryKindFindsItsFolderIconTipAndFile)
         {"Datei", homeworkFolder.GetString(), kIconList, "2 Wörter", m_dir / "Hausaufgabe"},
         {"Rahmen", homeworkFolder.GetString(), kIconList, "Aus der Aufgabe\n1 Wörter", m_dir / "Hausaufgabe"},
         {"<Keine Wortlisten enthalten>", homeworkFolder.GetString(), kIconPlaceholder,
-         "Diese Hausaufgabe enthalt keine Wortlisten.\nWählen Sie bitte aus den unten angezeigten  Wortlisten.",
+         "Diese Hausaufgabe enthält keine Wortlisten.\nWählen Sie bitte aus den unten angezeigten Wortlisten.",
          m_dir / "Hausaufgabe"},
         {"Karteikasten", cardBoxFolder.GetString(), kIconList, "1 Wort", m_dir / "Benutzer" / "3.wrdlst"},
         {"Wiederholen", cardBoxFolder.GetString(), kIconList, "2 Wörter", m_dir / "Benutzer" / "3.wrdlst"},
