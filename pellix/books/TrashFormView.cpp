@@ -12,6 +12,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 constexpr UINT kIdsName = 61211, kIdsDeleted = 61212, kIdsType = 61213, kIdsOrigin = 61214;
@@ -183,11 +184,9 @@ void CTrashFormView::OnUpdate(CView*, LPARAM, CObject*)
     Invalidate(TRUE);
 }
 
-void CTrashFormView::BinChanged(const std::vector<CString>& gone)
+void CTrashFormView::BinChanged()
 {
     if (auto* doc = dynamic_cast<CPellixDoc*>(GetDocument())) {
-        if (m_pTrash)
-            pellix::books::DropUnheldBinFiles(*m_pTrash, pellix::books::BinFolderOf(doc->GetPathName()), gone);
         doc->SetModifiedFlag(TRUE);
         doc->UpdateViews(nullptr, 3);
     }
@@ -201,26 +200,24 @@ void CTrashFormView::DeleteSelected()
     }
     if (!m_pTrash)
         return;
-    std::vector<CString> gone;
     for (POSITION sel = m_List.GetFirstSelectedItemPosition(); sel;) {
         auto pos = reinterpret_cast<POSITION>(m_List.GetItemData(m_List.GetNextSelectedItem(sel)));
         if (pos && m_pTrash->IsValidPosition(pos)) {
-            gone.push_back(pellix::books::KeptQuestionsName(m_pTrash->GetAt(pos)));
+            m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetAt(pos)));
             m_pTrash->RemoveEntry(pos);
         }
     }
-    BinChanged(gone);
+    BinChanged();
 }
 
 void CTrashFormView::EmptyRecycleBin()
 {
     if (!m_pTrash)
         return;
-    std::vector<CString> gone;
     for (POSITION p = m_pTrash->GetHeadPosition(); p;)
-        gone.push_back(pellix::books::KeptQuestionsName(m_pTrash->GetNext(p)));
+        m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetNext(p)));
     m_pTrash->RemoveAllAndDelete();
-    BinChanged(gone);
+    BinChanged();
 }
 
 void CTrashFormView::RestoreSelected()
