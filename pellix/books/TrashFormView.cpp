@@ -25,7 +25,7 @@ constexpr UINT kIdsMarkObjects = 61264;     // "Markieren Sie die Objekte, die S
 constexpr UINT kIdsWarning = 27033;
 constexpr UINT kIdsNote = 27144;
 constexpr UINT kIdsBookExt = 27077;
-constexpr char kRefusedText[] = "Einige Elemente konnten wegen fehlender Zuriffsrechte nicht wiederhergestellt werden";
+constexpr char kRefusedText[] = "Einige Elemente konnten wegen fehlender Zugriffsrechte nicht wiederhergestellt werden";
 
 using pellix::panes::TranslatedText;
 
