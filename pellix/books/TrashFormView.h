@@ -49,6 +49,7 @@ protected:
 private:
     void SetUpColumns();
     void FitList();
+    void FitNameColumn();
     // The views refill after every change of the bin. The kept files of the entries that left it
     // go once the profile is stored without them (pellix/BinFolder.h).
     void BinChanged();

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -816,4 +817,44 @@ TEST_F(BooksPanesTest, AGuestsDeleteForGoodKeepsTheQuestionsTheStoredBinHolds)
     m_clock.Settle();
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
     EXPECT_TRUE(fs::exists(kept)) << "a guest's delete took questions the stored profile's bin still holds";
+}
+
+// Book titles run longer than the name column's usual 150 pixels: the column takes the widest
+// title that the list can show beside its scroll bar, so a title that fits the pane is shown
+// whole, and one longer still leaves the other columns in sight.
+TEST_F(BooksPanesTest, TheBinShowsWholeEveryTitleThatFitsThePane)
+{
+    auto add = [this](const CString& title) {
+        CBook book;
+        book.m_Titel = title;
+        m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        m_doc->UpdateViews(nullptr, 3);
+        m_clock.Settle();
+    };
+    add("Tiere");
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    auto* list = qobject_cast<QTreeWidget*>(bin->m_List.GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->columnWidth(0), 150) << "short titles keep the column's usual width";
+
+    add("Die kleine Raupe Nimmersatt und ihre Freunde im Garten");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QModelIndex longest = list->model()->index(1, 0);
+    const int needed = list->sizeHintForIndex(longest).width() + (list->rootIsDecorated() ? list->indentation() : 0);
+    EXPECT_GE(list->columnWidth(0), needed) << "a title that fits the pane is cut";
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width());
+    SaveScreenshot(*m_frame, "books_recycle_bin_titles");
+
+    std::string endless = "Ein Buch";
+    while (QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(endless)) < 3 * list->width())
+        endless += " mit einem noch längeren Titel";
+    add(pellix::FromUtf8(endless.c_str()));
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << "a title longer than the pane pushed the other columns out";
+    EXPECT_GT(list->columnWidth(0), 150);
+    m_frame->MoveWindow(CRect(0, 0, 700, 500));
+    m_clock.Settle();
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << "the column did not follow the narrower pane";
 }
