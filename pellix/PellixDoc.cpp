@@ -3,6 +3,7 @@
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
 #include "outside/diagnose/DiagnoseStrings.h"
+#include "pellix/BinFolder.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
@@ -293,6 +294,8 @@ CString CPellixDoc::KeepCopy(const CString& path, const CString& what)
 
 BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
 {
+    // The bin about to be read is the stored one: what entries let go before names nothing of it.
+    m_TrashList.TakeLetGoKept();
     RebuildLists();
     MergeWithDefaults();
     m_bLoadFailed = FALSE;
@@ -324,6 +327,17 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
             m_strPathName.Empty();
     }
     SetBeepMode(m_nBeepChannel);
+    return TRUE;
+}
+
+BOOL CPellixDoc::OnSaveDocument(LPCTSTR lpszPathName)
+{
+    if (!CDocument::OnSaveDocument(lpszPathName))
+        return FALSE;
+    // A save elsewhere (the lost server's way out) leaves the profile's own file as it was, still
+    // naming what it named.
+    if (!m_strPathName.IsEmpty() && m_strPathName == CString(lpszPathName ? lpszPathName : ""))
+        pellix::books::SweepKeptFiles(m_TrashList, m_strPathName);
     return TRUE;
 }
 

@@ -43,6 +43,9 @@ public:
     void Serialize(CArchive& ar) override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    // After a successful save to the profile's own file, the recycle bin's folder loses the kept
+    // files of entries the stored bin no longer holds (pellix/BinFolder.h).
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     // Saves the profile without asking (not a guest's). When the save fails the learner is told
     // and asked whether to end anyway: FALSE (the default answer) keeps the program open.
     BOOL SaveModified() override;

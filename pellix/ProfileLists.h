@@ -17,6 +17,8 @@
 #include "outside/diagnose/WortListe.h"
 
 #include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace pellix::profile {
 
@@ -213,12 +215,23 @@ public:
     void RemoveLastEntry();
     void RemoveAllAndDelete();
 
+    // The files the bin's folder keeps for entries that left the bin since the profile was last
+    // stored, by name (pellix/BinFolder.h): they go after the profile's next own save, never
+    // before, as the stored bin still holds those entries. Not stored.
+    void LetGoOfKept(const CString& name)
+    {
+        if (!name.IsEmpty())
+            m_letGoKept.push_back(name);
+    }
+    std::vector<CString> TakeLetGoKept() { return std::exchange(m_letGoKept, {}); }
+
     void Serialize(CArchive& ar) override;
 
 private:
     POSITION AddEntry(CObject* object, CDeletedObj* record);
     // The record node after an object's node; a missing record raises invalid-argument.
     POSITION RecordNode(POSITION objectPos) const;
+    std::vector<CString> m_letGoKept;
 };
 
 class CTextPropList : public COwnedObList<CTextProp> {

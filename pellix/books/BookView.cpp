@@ -227,7 +227,6 @@ void CBookView::DeleteChapter()
                     doc->SetModifiedFlag(TRUE);
                     return doc->SaveNow() != FALSE;
                 };
-                del.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
             }
             del.letGo = [&] {
                 project.DeleteActiveText();

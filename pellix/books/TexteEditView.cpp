@@ -223,12 +223,11 @@ void CTexteEditView::DeleteBook()
             doc->SetModifiedFlag(TRUE);
             return doc->SaveNow() != FALSE;
         };
-        del.binFolder = pellix::books::BinFolderOf(doc->GetPathName());
         if (app)
             del.keep.push_back(pellix::books::KeptBookQuestions(
                 pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
                                                    CString(CStringEx(kIdsBookExt)), copy.m_Titel),
-                del.binFolder, copy));
+                pellix::books::BinFolderOf(doc->GetPathName()), copy));
     }
     del.letGo = [&] {
         project.DeleteActiveBook();

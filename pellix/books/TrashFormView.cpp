@@ -11,10 +11,14 @@
 #include "pellix/tree/LeftView.h"
 #include "platform/base/FileSystem.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 namespace {
 constexpr UINT kIdsName = 61211, kIdsDeleted = 61212, kIdsType = 61213, kIdsOrigin = 61214;
+constexpr int kNameWidth = 150;
+constexpr int kWidthOfRows = -1; // a column's width: that of its widest cell and its title
 constexpr UINT kIdsBookTemplate = 61220;    // "Buchvorlage"
 constexpr UINT kIdsChapterTemplate = 61221; // "Kapitelvorlage"
 constexpr UINT kIdsWordList = 61246;        // "Wortliste"
@@ -24,7 +28,7 @@ constexpr UINT kIdsMarkObjects = 61264;     // "Markieren Sie die Objekte, die S
 constexpr UINT kIdsWarning = 27033;
 constexpr UINT kIdsNote = 27144;
 constexpr UINT kIdsBookExt = 27077;
-constexpr char kRefusedText[] = "Einige Elemente konnten wegen fehlender Zuriffsrechte nicht wiederhergestellt werden";
+constexpr char kRefusedText[] = "Einige Elemente konnten wegen fehlender Zugriffsrechte nicht wiederhergestellt werden";
 
 using pellix::panes::TranslatedText;
 
@@ -141,7 +145,7 @@ void CTrashFormView::SetUpColumns()
     m_List.SetExtendedStyle(m_List.GetExtendedStyle() | LVS_EX_HEADERDRAGDROP | LVS_EX_GRIDLINES);
     delete[] m_List.m_pColumnKinds;
     m_List.m_pColumnKinds = new int[4]{0, 1, 0, 0};
-    m_List.AddColumn(-1, kIdsName, 150);
+    m_List.AddColumn(-1, kIdsName, kNameWidth);
     m_List.AddColumn(-1, kIdsDeleted, 150);
     m_List.AddColumn(-1, kIdsType, 100);
     m_List.AddColumn(-1, kIdsOrigin, 250);
@@ -179,15 +183,14 @@ void CTrashFormView::OnUpdate(CView*, LPARAM, CObject*)
     }
     UpdateData(TRUE);
     pellix::panes::TranslateWindow(this);
+    FitNameColumn();
     // The white background is painted on an erase only.
     Invalidate(TRUE);
 }
 
-void CTrashFormView::BinChanged(const std::vector<CString>& gone)
+void CTrashFormView::BinChanged()
 {
     if (auto* doc = dynamic_cast<CPellixDoc*>(GetDocument())) {
-        if (m_pTrash)
-            pellix::books::DropUnheldBinFiles(*m_pTrash, pellix::books::BinFolderOf(doc->GetPathName()), gone);
         doc->SetModifiedFlag(TRUE);
         doc->UpdateViews(nullptr, 3);
     }
@@ -201,26 +204,24 @@ void CTrashFormView::DeleteSelected()
     }
     if (!m_pTrash)
         return;
-    std::vector<CString> gone;
     for (POSITION sel = m_List.GetFirstSelectedItemPosition(); sel;) {
         auto pos = reinterpret_cast<POSITION>(m_List.GetItemData(m_List.GetNextSelectedItem(sel)));
         if (pos && m_pTrash->IsValidPosition(pos)) {
-            gone.push_back(pellix::books::KeptQuestionsName(m_pTrash->GetAt(pos)));
+            m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetAt(pos)));
             m_pTrash->RemoveEntry(pos);
         }
     }
-    BinChanged(gone);
+    BinChanged();
 }
 
 void CTrashFormView::EmptyRecycleBin()
 {
     if (!m_pTrash)
         return;
-    std::vector<CString> gone;
     for (POSITION p = m_pTrash->GetHeadPosition(); p;)
-        gone.push_back(pellix::books::KeptQuestionsName(m_pTrash->GetNext(p)));
+        m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetNext(p)));
     m_pTrash->RemoveAllAndDelete();
-    BinChanged(gone);
+    BinChanged();
 }
 
 void CTrashFormView::RestoreSelected()
@@ -297,6 +298,21 @@ void CTrashFormView::FitList()
 {
     if (m_List.GetSafeHwnd())
         m_List.AdaptSizeToView(TRUE);
+    FitNameColumn();
+}
+
+void CTrashFormView::FitNameColumn()
+{
+    if (!m_List.GetSafeHwnd() || m_List.GetColumnCount() == 0)
+        return;
+    // Book titles often run past the column's usual width: it widens to the widest, so that a
+    // title the pane can hold is shown whole, though never past what the list shows beside its
+    // scroll bar, so that a longer one leaves the other columns in sight.
+    m_List.SetColumnWidth(0, kWidthOfRows);
+    CRect list;
+    m_List.GetClientRect(&list);
+    const int room = std::max(kNameWidth, list.Width() - ::GetSystemMetrics(SM_CXVSCROLL) - 2 * ::GetSystemMetrics(SM_CXEDGE));
+    m_List.SetColumnWidth(0, std::clamp(m_List.GetColumnWidth(0), kNameWidth, room));
 }
 
 void CTrashFormView::OnSize(UINT nType, int cx, int cy)

@@ -7,8 +7,6 @@
 #include "pellix/controls/ListCtrlEx.h"
 #include "pellix/panes/AbstractRightView.h"
 
-#include <vector>
-
 class CTrashList;
 
 class CTrashFormView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView {
@@ -51,9 +49,10 @@ protected:
 private:
     void SetUpColumns();
     void FitList();
-    // The views refill after every change of the bin; the kept questions of the entries `gone`
-    // go with them.
-    void BinChanged(const std::vector<CString>& gone);
+    void FitNameColumn();
+    // The views refill after every change of the bin. The kept files of the entries that left it
+    // go once the profile is stored without them (pellix/BinFolder.h).
+    void BinChanged();
 
     CBrush m_brushWhite;
     CFont m_fontHeading;

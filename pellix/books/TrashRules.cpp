@@ -1,7 +1,6 @@
 #include "pellix/books/TrashRules.h"
 
 #include "core/CoreFunctions.h"
-#include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
@@ -11,13 +10,8 @@
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <set>
-#include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace pellix::books {
 
@@ -53,18 +47,9 @@ CString FolderOfFile(const CString& path)
     return slash > 0 ? path.Left(slash) : CString();
 }
 
-// The bin's folder sits in the profiles' folder, which others may write on a network
-// installation: only a real folder of this user's is used, never a link or a folder someone else
-// put under its name. Made (for this user only) when missing.
-bool BinFolderUsable(const CString& folder, bool make)
+CString NameOfFile(const CString& path)
 {
-    if (folder.IsEmpty())
-        return false;
-    const std::string native = pellix::ToNativePath(folder);
-    if (make && ::mkdir(native.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat st {};
-    return ::lstat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    return path.Mid(std::max(path.ReverseFind('/'), path.ReverseFind('\\')) + 1);
 }
 
 CString QuestionsExtension()
@@ -162,21 +147,26 @@ BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, 
 
 BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
 {
-    // Copies made by this delete; a copy that was there before belongs to an older entry and stays.
-    std::vector<CString> made;
-    auto dropCopies = [&made] {
-        for (const CString& copy : made)
-            ::DeleteFile(copy);
+    // Each copy goes through its bin's folder, held open from the check to the last step. The
+    // copies this delete made go again when it fails; a copy that was there before belongs to an
+    // older entry and stays.
+    std::vector<std::unique_ptr<CBinFolder>> folders(what.keep.size());
+    std::vector<size_t> made;
+    auto dropCopies = [&] {
+        for (const size_t i : made)
+            folders[i]->Remove(NameOfFile(what.keep[i].copy));
     };
     if (bin) {
-        for (const BinKeep& keep : what.keep) {
+        for (size_t i = 0; i < what.keep.size(); ++i) {
+            const BinKeep& keep = what.keep[i];
             const bool there = PlainFileThere(keep.file);
             if (!there && !keep.write)
                 continue;
-            const CString& copy = keep.copy;
-            const bool before = FileThere(copy);
-            if (!BinFolderUsable(FolderOfFile(copy), true)
-                || !(there ? pellix::CopyFileNoLink(keep.file, copy) != FALSE : keep.write(copy))) {
+            const CString name = NameOfFile(keep.copy);
+            folders[i] = std::make_unique<CBinFolder>(FolderOfFile(keep.copy), true);
+            const bool before = folders[i]->HasFile(name);
+            const CString copy = folders[i]->PathOf(name);
+            if (copy.IsEmpty() || !(there ? pellix::CopyFileNoLink(keep.file, copy) != FALSE : keep.write(copy))) {
                 dropCopies();
                 // The stores below say why they fail; this one would leave the delete unanswered.
                 CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "
@@ -185,8 +175,9 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
                 AfxMessageBox(text, MB_OK | MB_ICONERROR);
                 return BinDeleteOutcome::NotKept;
             }
+            folders[i]->Share(name);
             if (!before)
-                made.push_back(copy);
+                made.push_back(i);
         }
     }
     // A full bin lets its oldest entries go to make room: they are held here (object, then
@@ -220,62 +211,17 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
         return BinDeleteOutcome::NotLetGo;
     }
     if (entry)
-        for (const BinKeep& keep : what.keep)
-            if (FileThere(keep.copy))
-                ::DeleteFile(keep.file);
-    if (!oldest.empty()) {
-        std::vector<CString> gone;
-        for (const auto& object : oldest)
-            gone.push_back(KeptQuestionsName(object.get()));
-        oldest.clear();
-        DropUnheldBinFiles(*bin, what.binFolder, gone);
-    }
+        for (size_t i = 0; i < what.keep.size(); ++i)
+            if (folders[i] && folders[i]->HasFile(NameOfFile(what.keep[i].copy)))
+                ::DeleteFile(what.keep[i].file);
+    for (const auto& object : oldest)
+        bin->LetGoOfKept(KeptQuestionsName(object.get()));
     return BinDeleteOutcome::Deleted;
-}
-
-CString KeptQuestionsName(const CObject* object)
-{
-    const auto* book = dynamic_cast<const CBook*>(object);
-    return book ? book->m_ID.ConvertIDToString() + QuestionsExtension() : CString();
-}
-
-void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder, const std::vector<CString>& gone)
-{
-    if (binFolder.IsEmpty() || gone.empty())
-        return;
-    // A guest's session never stores the profile: the stored bin still holds these entries.
-    if (const CWinAppEx* app = AfxGetAppEx(); app && app->m_nProfileMode == 0)
-        return;
-    // The folder is opened once, never through a link, and its files go through that handle: a
-    // folder put in its place after the look never loses a file.
-    const int folder = ::open(pellix::ToNativePath(binFolder).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0)
-        return;
-    struct stat st {};
-    if (::fstat(folder, &st) != 0 || st.st_uid != ::geteuid()) {
-        ::close(folder);
-        return;
-    }
-    std::set<std::string> held;
-    for (POSITION p = bin.GetHeadPosition(); p;) {
-        const CObject* object = bin.GetAt(p);
-        bin.GetNextInfo(p);
-        held.emplace(std::string(KeptQuestionsName(object).View()));
-    }
-    for (const CString& name : gone)
-        if (!name.IsEmpty() && !held.count(std::string(name.View())))
-            ::unlinkat(folder, pellix::ToNativePath(name).c_str(), 0);
-    ::close(folder);
-}
-
-CString BinFolderOf(const CString& profilePath)
-{
-    return profilePath.IsEmpty() ? CString() : profilePath + ".bin";
 }
 
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
 {
-    return binFolder.IsEmpty() ? CString() : binFolder + "/" + book.m_ID.ConvertIDToString() + QuestionsExtension();
+    return binFolder.IsEmpty() ? CString() : binFolder + "/" + KeptQuestionsName(&book);
 }
 
 BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book)
@@ -358,8 +304,9 @@ bool CTrashRestorer::OpenProject(CEditorDoc& project, const CString& path)
     return true;
 }
 
-CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedObj& record)
+CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedObj& record, CString& letGo)
 {
+    letGo.Empty();
     CString name = ProjectOfBookPath(record.m_strTreePath);
     if (name.IsEmpty())
         name = m_folders.defaultProject;
@@ -380,8 +327,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     // The profile's form of a book holds no questions: they come back from the bin's folder, or
     // from the questions file an older delete left beside the compiled book, so that compiling
     // the book never writes an empty questions file over a full one.
-    const CString kept = BookQuestionsInBin(m_folders.binFolder, book);
-    const bool fromBin = PlainFileThere(kept) && BinFolderUsable(m_folders.binFolder, false);
+    const CString keptName = KeptQuestionsName(&book);
+    const CBinFolder binFolder(m_folders.binFolder, false);
+    const bool fromBin = binFolder.HasFile(keptName);
+    const CString kept = binFolder.PathOf(keptName);
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
     // Whether the project will hold what the bin's copy holds: a copy that does not read is all
     // there is of the questions when no compiled book takes it back.
@@ -401,10 +350,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     if (!SaveProject(project, file))
         return SaveFailed();
     // The questions file goes back as it was kept, byte for byte, beside a compiled book; without
-    // one the bin's copy goes once the project holds the questions.
+    // one the bin's copy is let go once the project holds the questions.
     if (fromBin
         && (FolderThere(FolderOfFile(compiledQuestions)) ? ::CopyFile(kept, compiledQuestions, FALSE) != FALSE : held))
-        ::DeleteFile(kept);
+        letGo = keptName;
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);
     return Outcome::Done;
@@ -501,8 +450,9 @@ CTrashRestorer::Outcome CTrashRestorer::Restore(CTrashList& bin, const std::vect
         }
         Outcome outcome = Outcome::Done;
         bool skipped = false;
+        CString letGo;
         switch (KindOfTrashObject(object)) {
-        case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record); break;
+        case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record, letGo); break;
         case TrashKind::Chapter: outcome = RestoreChapter(*static_cast<CTextContents*>(object), *record); break;
         case TrashKind::WordList:
             outcome = RestoreWordList(*static_cast<CWortListeDlg*>(object), *record, lists, skipped);
@@ -513,6 +463,7 @@ CTrashRestorer::Outcome CTrashRestorer::Restore(CTrashList& bin, const std::vect
             return outcome;
         if (!skipped) {
             bin.RemoveEntry(pos);
+            bin.LetGoOfKept(letGo);
             ++m_nRestored;
         }
     }

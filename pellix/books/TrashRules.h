@@ -5,6 +5,7 @@
 //
 // An entry leaves the bin only once the file it went back into was saved: a restore that cannot
 // save stops there (string 61289) and keeps the entry, so nothing is ever in neither place.
+#include "pellix/BinFolder.h"
 #include "pellix/ProfileLists.h"
 #include "platform/base/base.h"
 
@@ -54,10 +55,12 @@ BinPlace BinPlaceOfProject(const CString& projectFile, const CString& nodePath, 
 // the files the entry cannot hold itself are copied into the bin's folder, the profile is stored,
 // and only then does the object leave its file; once it has, the kept files' originals go. Any
 // failure undoes the steps before it: the object is always in its file, in the stored bin, or
-// both, and nothing is left in the bin's folder for an entry the bin does not hold.
+// both, and nothing is left in the bin's folder for an entry the bin does not hold. A full bin
+// lets its oldest entries go; their kept files go after the profile's next own save
+// (pellix/BinFolder.h), as those of entries restored or deleted for good do.
 struct BinKeep {
     CString file; // a file the entry cannot hold itself
-    CString copy; // its copy in the bin's folder
+    CString copy; // its copy in the bin's folder (BinFolderOf the profile)
     // Writes the copy from what is in memory when the file is not there; without it such a file
     // is passed over.
     std::function<bool(const CString& copy)> write;
@@ -67,7 +70,6 @@ struct BinDelete {
     std::function<bool()> storeBin;      // stores the profile; null when there is none to store
     std::function<bool()> letGo;         // takes the object out of its file
     std::vector<BinKeep> keep;
-    CString binFolder; // BinFolderOf the profile: the kept files of entries a full bin lets go
 };
 enum class BinDeleteOutcome {
     Deleted,
@@ -78,17 +80,6 @@ enum class BinDeleteOutcome {
 // Without a bin (no profile) the object only leaves its file.
 BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what);
 
-// The folder beside the profile where the bin keeps what its entries cannot hold themselves:
-// "<profile>.bin". Empty for a profile without a path.
-CString BinFolderOf(const CString& profilePath);
-// The name of the questions file the bin's folder keeps for an entry's object: "<book id>.frg"
-// for a book, empty for anything else.
-CString KeptQuestionsName(const CObject* object);
-// Deletes from the bin's folder the kept questions named in `gone` (those of entries deleted for
-// good, or let go by a full bin) that no entry of the bin still holds: what the learner threw
-// away is not kept on disk. Every other file stays, such as a copy a restore could not read,
-// left there as all there is of a book's questions.
-void DropUnheldBinFiles(const CTrashList& bin, const CString& binFolder, const std::vector<CString>& gone);
 // A deleted book's comprehension questions in the bin's folder: "<bin folder>/<book id>.frg"
 // (the profile's form of a book holds no questions); empty without a bin folder.
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
@@ -124,7 +115,9 @@ public:
     CTrashRestorer& operator=(const CTrashRestorer&) = delete;
 
     // Restores the entries (object nodes of bin) in order; a restored entry is removed from the
-    // bin, a refused or skipped one stays. Refused entries are counted in GetRefused.
+    // bin, a refused or skipped one stays. Refused entries are counted in GetRefused. A book's
+    // questions kept in the bin's folder are noted in the bin as let go once the book holds them
+    // again; a copy that did not read stays, all there is of those questions.
     Outcome Restore(CTrashList& bin, const std::vector<POSITION>& entries, CWrdListList& lists);
 
     int GetRefused() const { return m_nRefused; }
@@ -147,7 +140,8 @@ protected:
     virtual BOOL SaveWordList(CWortListeDlg& list, const CString& path);
 
 private:
-    Outcome RestoreBook(CBook& book, const CDeletedObj& record);
+    // letGo: the name of the kept questions file the book took back, else empty.
+    Outcome RestoreBook(CBook& book, const CDeletedObj& record, CString& letGo);
     Outcome RestoreChapter(CTextContents& chapter, const CDeletedObj& record);
     Outcome RestoreWordList(CWortListeDlg& list, const CDeletedObj& record, CWrdListList& lists, bool& skipped);
     // The project the entry names (origin/<name>.bsd). When that file is gone (an entry made

@@ -10,10 +10,15 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 
+#include <QByteArray>
+#include <QCryptographicHash>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -98,6 +103,41 @@ CBoxtreeFrame* ContentFrame(CBoxtreeFrame& task, const char* name)
     if (code.IsEmpty())
         return FrameAt(task, CString(name));
     return dynamic_cast<CBoxtreeFrame*>(task.GetAtEx(code + "." + name));
+}
+
+// Far larger than any homework: such a file gets no hash (and so no second look after a remount),
+// and one put in a homework's place is never waited for.
+constexpr long long kMaxHashedBytes = 256LL << 20;
+
+// SHA-256 of the file's bytes; empty when they cannot be read, or are more than kMaxHashedBytes.
+// Only a file's bytes: a pipe or a device in its place is not waited for.
+std::string HashOfBytes(const CString& path)
+{
+    const int fd = ::open(pellix::ToNativePath(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxHashedBytes;
+    long long total = 0;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        total += n;
+        ok = total <= kMaxHashedBytes;
+        hash.addData(QByteArrayView(buffer, n));
+    }
+    ::close(fd);
+    if (!ok)
+        return {};
+    const QByteArray digest = hash.result();
+    return std::string(digest.constData(), static_cast<size_t>(digest.size()));
 }
 
 } // namespace
@@ -269,10 +309,28 @@ BOOL GetFileStamp(const CString& path, FileStamp& stamp)
     return TRUE;
 }
 
+BOOL GetReadStamp(const CString& path, FileStamp& stamp)
+{
+    if (!GetFileStamp(path, stamp))
+        return FALSE;
+    stamp.bytesHash = HashOfBytes(path);
+    return TRUE;
+}
+
+bool IsFileAsRead(const CString& path, const FileStamp& read, const FileStamp& now)
+{
+    if (now.device == read.device && now.inode == read.inode)
+        return now.created == read.created && now.size == read.size && now.modifiedNs == read.modifiedNs
+               && now.changedNs == read.changedNs;
+    // Numbered anew: the medium keeps no inode numbers, nor a status-change time (after a remount
+    // it is the modification time again, whatever a rename set it to before). The bytes decide.
+    return now.size == read.size && !read.bytesHash.empty() && HashOfBytes(path) == read.bytesHash;
+}
+
 bool IsFileAsRead(const CString& path, const FileStamp& read)
 {
     FileStamp now;
-    return GetFileStamp(path, now) && now == read;
+    return GetFileStamp(path, now) && IsFileAsRead(path, read, now);
 }
 
 SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& read)
@@ -280,10 +338,10 @@ SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& 
     FileStamp now;
     if (!GetFileStamp(path, now))
         return SaveResult::Gone;
-    if (now != read)
+    if (!IsFileAsRead(path, read, now))
         return SaveResult::Changed;
     const SaveResult saved = SaveHomework(doc, path);
-    if (saved == SaveResult::Saved && !GetFileStamp(path, read))
+    if (saved == SaveResult::Saved && !GetReadStamp(path, read))
         read = FileStamp();
     return saved;
 }

@@ -19,6 +19,8 @@
 #include "platform/base/Time.h"
 #include "platform/base/WinTypes.h"
 
+#include <string>
+
 class CBoxtreeDoc;
 class CBoxtreeFrame;
 class CStatistik;
@@ -130,6 +132,11 @@ SaveResult SaveHomework(CBoxtreeDoc& doc, const CString& path);
 // place keeps the file (device, inode) and may keep its size and, set back by a copy tool or a
 // hostile writer, its modification time; the status-change time moves with every write and
 // cannot be set back. Times to the nanosecond: two versions within one second differ.
+//
+// FAT and exFAT, the file systems of sticks and cards, store no inode numbers: Linux numbers a
+// file anew after a remount or once its inode left the cache, and a stick put back may come as
+// another device. So the stamp taken at a read also holds a hash of the bytes read, which decides
+// when only device or inode differ.
 struct FileStamp {
     CTime created;
     ULONGLONG size = 0;
@@ -137,15 +144,23 @@ struct FileStamp {
     long long changedNs = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    std::string bytesHash; // SHA-256 of the file's bytes (GetReadStamp); empty for a look alone
     bool operator==(const FileStamp& other) const = default;
 };
+// A look at the file: everything but the bytes' hash.
 BOOL GetFileStamp(const CString& path, FileStamp& stamp);
-// The one rule for "this file is still the one we read": it is there and its stamp now is the
-// stamp taken before it was read.
+// The stamp of a file about to be read, or just written: the look and the bytes' hash (empty
+// when the bytes cannot be read).
+BOOL GetReadStamp(const CString& path, FileStamp& stamp);
+// The one rule for "this file is still the one we read": it is there and its look now is the look
+// taken before it was read; when its device or inode number differ (a stick remounted), its size
+// is the same and its bytes hash as they did.
 bool IsFileAsRead(const CString& path, const FileStamp& read);
+// The same with a look at the file taken just now.
+bool IsFileAsRead(const CString& path, const FileStamp& read, const FileStamp& now);
 // SaveHomework, only while IsFileAsRead(path, read): else Gone or Changed and nothing written.
-// After the save read becomes the stamp of the file written (empty when it cannot be taken, so
-// that the next check fails rather than passes).
+// After the save read becomes the read stamp of the file written (empty when it cannot be taken,
+// so that the next check fails rather than passes).
 SaveResult SaveHomeworkAsRead(CBoxtreeDoc& doc, const CString& path, FileStamp& read);
 // What the learner is told when a run's results cannot go into the homework (Gone, Changed),
 // in the interface language.

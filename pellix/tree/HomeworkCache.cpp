@@ -20,7 +20,11 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
     pellix::homework::FileStamp stamp;
     const BOOL stamped = pellix::homework::GetFileStamp(path, stamp);
     if (auto it = m_docs.find(path); it != m_docs.end()) {
-        if (stamped && it->second.read == stamp) {
+        if (stamped && pellix::homework::IsFileAsRead(path, it->second.read, stamp)) {
+            // A file numbered anew (a stick remounted) is known by its new number from now on,
+            // so its bytes are not read again at every look.
+            it->second.read.device = stamp.device;
+            it->second.read.inode = stamp.inode;
             doc = it->second.doc;
             return TRUE;
         }
@@ -30,12 +34,18 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
         if (!stamped)
             return FALSE;
     }
+    // A failed file is told about again once it is another file, or the same one numbered anew (a
+    // stick put back in).
     if (auto failed = m_failed.find(path); failed != m_failed.end()) {
         if (stamped && failed->second == stamp)
             return FALSE;
         m_failed.erase(failed);
     }
-    // Stamped before the read: a file that changes while it is read counts as changed later.
+    // Stamped, the bytes hashed, before the read: a file that changes while it is read counts as
+    // changed later.
+    pellix::homework::FileStamp read = stamp;
+    if (stamped && !pellix::homework::GetReadStamp(path, read))
+        return FALSE;
     auto fresh = std::make_shared<CBoxtreeDoc>();
     fresh->m_bAutoDelete = FALSE;
     if (!m_opener(*fresh, path)) {
@@ -44,7 +54,7 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
         return FALSE;
     }
     doc = fresh;
-    m_docs.emplace(path, Entry{std::move(fresh), stamp});
+    m_docs.emplace(path, Entry{std::move(fresh), read});
     return TRUE;
 }
 

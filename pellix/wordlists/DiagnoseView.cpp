@@ -281,7 +281,7 @@ void CDiagnoseView::OnUpdate(CView* pSender, LPARAM lHint, CObject* /*pHint*/)
     // older folder form has no document and keeps its own.
     m_HomeworkStamp = {};
     if (m_nViewMode == 1 && tree)
-        hw::GetFileStamp(tree->GetHomeworkPath(), m_HomeworkStamp);
+        hw::GetReadStamp(tree->GetHomeworkPath(), m_HomeworkStamp);
     m_pTaskFrame = nullptr;
     m_bLockContent = 0;
     m_bLockSettings = 0;

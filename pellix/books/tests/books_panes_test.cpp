@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -746,13 +747,13 @@ TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOne
 }
 
 // A book's questions the bin keeps in its folder go with the entry when the learner deletes it
-// for good, by the Delete key or by emptying the bin; nothing else in the folder does.
+// for good, by the Delete key or by emptying the bin, once the profile is stored without it:
+// until then the stored bin still holds the entry. Nothing else in the folder goes; a save that
+// fails (a read-only profile, then the end of the run) leaves the questions with the stored bin.
 TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
 {
-    ASSERT_TRUE(m_doc->DoSave(Path("data/LastData.pdt")));
-    const CString binFolder = pellix::books::BinFolderOf(m_doc->GetPathName());
-    ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
-    fs::permissions(pellix::ToNativePath(binFolder), fs::perms::owner_all);
+    const CString profile = m_doc->GetPathName();
+    const CString binFolder = pellix::books::BinFolderOf(profile);
     std::vector<fs::path> kept;
     for (const char* title : {"Tiere", "Meer"}) {
         CBook book;
@@ -760,8 +761,11 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
         book.m_ID.CoCreateGuid();
         m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
         kept.push_back(pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book)));
-        std::ofstream(kept.back()) << "Fragen";
     }
+    ASSERT_TRUE(m_doc->DoSave(profile));
+    ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
+    for (const fs::path& file : kept)
+        std::ofstream(file) << "Fragen";
     const fs::path note = fs::path(pellix::ToNativePath(binFolder)) / "notiz.txt";
     std::ofstream(note) << "bleibt";
     Open();
@@ -775,11 +779,21 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     PressDeleteInList(*bin);
     m_clock.Settle();
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    EXPECT_TRUE(fs::exists(kept[0])) << "the questions went before the profile was stored without their entry";
+    ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
     EXPECT_TRUE(fs::exists(kept[1]));
+
     bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
     m_clock.Settle();
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    ::SetFileAttributes(profile, FILE_ATTRIBUTE_READONLY);
+    m_messages.Clear();
+    EXPECT_FALSE(m_doc->SaveNow());
+    EXPECT_EQ(Shown().size(), 1u) << "the failed save was not told";
+    EXPECT_TRUE(fs::exists(kept[1])) << "a failed save took questions the stored profile's bin still holds";
+    ::SetFileAttributes(profile, FILE_ATTRIBUTE_NORMAL);
+    ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
     EXPECT_TRUE(fs::exists(note));
 }
@@ -809,4 +823,44 @@ TEST_F(BooksPanesTest, AGuestsDeleteForGoodKeepsTheQuestionsTheStoredBinHolds)
     m_clock.Settle();
     ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
     EXPECT_TRUE(fs::exists(kept)) << "a guest's delete took questions the stored profile's bin still holds";
+}
+
+// Book titles run longer than the name column's usual 150 pixels: the column takes the widest
+// title that the list can show beside its scroll bar, so a title that fits the pane is shown
+// whole, and one longer still leaves the other columns in sight.
+TEST_F(BooksPanesTest, TheBinShowsWholeEveryTitleThatFitsThePane)
+{
+    auto add = [this](const CString& title) {
+        CBook book;
+        book.m_Titel = title;
+        m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        m_doc->UpdateViews(nullptr, 3);
+        m_clock.Settle();
+    };
+    add("Tiere");
+    Open();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    auto* list = qobject_cast<QTreeWidget*>(bin->m_List.GetWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->columnWidth(0), 150) << "short titles keep the column's usual width";
+
+    add("Die kleine Raupe Nimmersatt und ihre Freunde im Garten");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    const QModelIndex longest = list->model()->index(1, 0);
+    const int needed = list->sizeHintForIndex(longest).width() + (list->rootIsDecorated() ? list->indentation() : 0);
+    EXPECT_GE(list->columnWidth(0), needed) << "a title that fits the pane is cut";
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width());
+    SaveScreenshot(*m_frame, "books_recycle_bin_titles");
+
+    std::string endless = "Ein Buch";
+    while (QFontMetrics(list->font()).horizontalAdvance(QString::fromStdString(endless)) < 3 * list->width())
+        endless += " mit einem noch längeren Titel";
+    add(pellix::FromUtf8(endless.c_str()));
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << "a title longer than the pane pushed the other columns out";
+    EXPECT_GT(list->columnWidth(0), 150);
+    m_frame->MoveWindow(CRect(0, 0, 700, 500));
+    m_clock.Settle();
+    EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << "the column did not follow the narrower pane";
 }

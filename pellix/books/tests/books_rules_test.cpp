@@ -550,7 +550,9 @@ TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)
 // A book deleted with comprehension questions and restored after a restart: the profile's form
 // of a book holds no questions, so the bin keeps them beside the profile (the compiled questions
 // file, or for a book never compiled the project's questions); the restore puts them back into
-// the project, and a compiled book's questions file back as it was.
+// the project, and a compiled book's questions file back as it was. The bin's copy goes only once
+// the profile is stored without the entry: a session that restores and then does not store it
+// leaves the stored bin an entry that comes back with its questions again.
 TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
 {
     for (const bool compiled : {true, false}) {
@@ -606,33 +608,44 @@ TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
         EXPECT_FALSE(fs::exists(pellix::ToNativePath(frg))) << "the questions stayed beside the compiled book";
         EXPECT_EQ(Project(), "Meer(Wal)");
 
-        // The restart: the bin as the stored profile has it.
-        CTrashList reloaded;
-        {
+        m_bin.RemoveAllAndDelete();
+        m_folders.binFolder = BinFolderOf(profile);
+        // The restart: the bin as the stored profile has it. The first session restores the book
+        // and ends without storing the profile; the next one restores it again over the book.
+        auto storedBin = [&](CTrashList& bin) {
             CFile file;
             ASSERT_TRUE(file.Open(profile, CFile::modeRead));
             CArchive ar(&file, CArchive::load);
-            reloaded.Serialize(ar);
+            bin.Serialize(ar);
+        };
+        for (const char* session : {"not stored afterwards", "stored afterwards"}) {
+            SCOPED_TRACE(session);
+            CTrashList reloaded;
+            storedBin(reloaded);
+            ASSERT_EQ(reloaded.GetEntryCount(), 1);
+            ScriptedRestorer r(m_folders);
+            r.compileBooks = compiled;
+            EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
+            if (compiled)
+                EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
+            else
+                EXPECT_FALSE(fs::exists(pellix::ToNativePath(folder))) << "a book never compiled came back compiled";
+            CEditorDoc restored;
+            restored.m_bAutoDelete = FALSE;
+            ASSERT_TRUE(restored.OnOpenDocument(projectFile));
+            ASSERT_TRUE(restored.GetBookByTitlePos("Tiere"));
+            restored.SetActiveBook(restored.GetBookByTitlePos("Tiere"));
+            CTextFragenMap* back = restored.GetActiveBook()->GetFrage(0);
+            ASSERT_TRUE(back) << "the project's book has no questions";
+            EXPECT_EQ(back->GetCount(), 1);
+            EXPECT_FALSE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile))))
+                << "the bin's copy went before the profile was stored without its entry";
+            if (session == std::string("stored afterwards")) {
+                ASSERT_TRUE(storeBin(reloaded));
+                SweepKeptFiles(reloaded, profile);
+                EXPECT_TRUE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile)))) << "the bin's copy stayed";
+            }
         }
-        m_bin.RemoveAllAndDelete();
-        ASSERT_EQ(reloaded.GetEntryCount(), 1);
-        m_folders.binFolder = BinFolderOf(profile);
-        ScriptedRestorer r(m_folders);
-        r.compileBooks = compiled;
-        EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
-        if (compiled)
-            EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
-        else
-            EXPECT_FALSE(fs::exists(pellix::ToNativePath(folder))) << "a book never compiled came back compiled";
-        CEditorDoc restored;
-        restored.m_bAutoDelete = FALSE;
-        ASSERT_TRUE(restored.OnOpenDocument(projectFile));
-        ASSERT_TRUE(restored.GetBookByTitlePos("Tiere"));
-        restored.SetActiveBook(restored.GetBookByTitlePos("Tiere"));
-        CTextFragenMap* back = restored.GetActiveBook()->GetFrage(0);
-        ASSERT_TRUE(back) << "the project's book has no questions";
-        EXPECT_EQ(back->GetCount(), 1);
-        EXPECT_TRUE(fs::is_empty(pellix::ToNativePath(BinFolderOf(profile)))) << "the bin's copy stayed";
     }
 }
 
@@ -692,7 +705,8 @@ TEST_F(RestoreTest, ADeleteIntoTheBinThatFailsLeavesEverythingAsItWas)
 }
 
 // A full bin makes room for the new entry by letting its oldest go: a delete that fails gives
-// the oldest back, as it gives back everything else.
+// the oldest back, as it gives back everything else. The questions of an entry let go leave the
+// bin's folder with the profile's next store, those of the entries held stay.
 TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
 {
     struct Case {
@@ -732,19 +746,20 @@ TEST_F(RestoreTest, ADeleteThatFailsKeepsTheOldestEntryOfAFullBin)
         del.addEntry = [&] { return m_bin.AddBook(Book("Tiere", {}), Path("Vorlagen"), "Eigenes Material"); };
         del.storeBin = [&] { return stored < c.stores.size() && c.stores[stored++]; };
         del.letGo = [&] { return c.letGo; };
-        del.binFolder = binFolder;
         EXPECT_EQ(DeleteIntoBin(&m_bin, del), c.want);
         ASSERT_EQ(m_bin.GetEntryCount(), full);
         EXPECT_EQ(m_bin.GetInfo(m_bin.GetHeadPosition())->m_strName, CString(c.first));
         EXPECT_EQ(m_bin.GetInfo(m_bin.GetLastEntryPosition())->m_strName, CString(c.last));
-        // The questions of an entry let go go with it; those of the entries held stay.
+        EXPECT_TRUE(fs::exists(kept[0])) << "the stored bin held the oldest entry when its questions went";
+        SweepKeptFiles(m_bin, Path("Anna.pdt"));
         EXPECT_EQ(fs::exists(kept[0]), c.first == std::string("B0"));
         EXPECT_TRUE(fs::exists(kept[1]));
     }
 }
 
-// The sweep of the bin's folder takes only questions no entry holds, and nothing at all through
-// a link planted in the folder's place (the profiles' folder may be writable by others).
+// The sweep after the profile's store takes only the questions of entries that left the bin and
+// that no entry holds again, and nothing at all through a link planted in the folder's place
+// (the profiles' folder may be writable by others).
 TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
 {
     const CString binFolder = BinFolderOf(Path("Anna.pdt"));
@@ -752,6 +767,8 @@ TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
     held.m_ID.CoCreateGuid();
     CBook gone = Book("Meer", {});
     gone.m_ID.CoCreateGuid();
+    CBook unnoted = Book("Wald", {});
+    unnoted.m_ID.CoCreateGuid();
     m_bin.AddBook(held, Path("Vorlagen"), "Eigenes Material");
     for (const bool link : {true, false}) {
         SCOPED_TRACE(link ? "a link in the folder's place" : "the folder");
@@ -762,13 +779,16 @@ TEST_F(RestoreTest, TheBinsFolderLosesOnlyQuestionsNoEntryHolds)
         fs::permissions(files, fs::perms::owner_all);
         if (link)
             fs::create_directory_symlink(files, Native(binFolder));
-        for (const CBook* b : {&held, &gone})
+        for (const CBook* b : {&held, &gone, &unnoted})
             WriteBytes(files / Native(BookQuestionsInBin(binFolder, *b)).filename(), "Fragen");
         WriteBytes(files / "notiz.txt", "bleibt");
-        DropUnheldBinFiles(m_bin, binFolder, {KeptQuestionsName(&held), KeptQuestionsName(&gone)});
+        for (const CBook* b : {&held, &gone})
+            m_bin.LetGoOfKept(KeptQuestionsName(b));
+        SweepKeptFiles(m_bin, Path("Anna.pdt"));
         EXPECT_TRUE(fs::exists(files / Native(BookQuestionsInBin(binFolder, held)).filename()));
         EXPECT_EQ(fs::exists(files / Native(BookQuestionsInBin(binFolder, gone)).filename()), link);
-        EXPECT_TRUE(fs::exists(files / "notiz.txt"));
+        EXPECT_TRUE(fs::exists(files / Native(BookQuestionsInBin(binFolder, unnoted)).filename()));
+        EXPECT_TRUE(m_bin.TakeLetGoKept().empty()) << "the sweep kept its note";
     }
 }
 
@@ -863,16 +883,17 @@ TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
         EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
         ASSERT_TRUE(fs::exists(Native(kept))) << "the only copy of the questions went";
         EXPECT_EQ(ReadBytes(Native(kept)), bytes);
-        // Nor does it go when a full bin later lets its oldest entries go.
+        // Nor does it go when the profile is stored, or when a full bin later lets its oldest
+        // entries go.
         for (int i = 0; i <= CTrashList::kMaxEntriesBeforeAdd; ++i)
             m_bin.AddBook(Book(("B" + std::to_string(i)).c_str(), {}), Path("Vorlagen"), "Eigenes Material");
         BinDelete del;
         del.addEntry = [&] { return m_bin.AddBook(Book("Katze", {}), Path("Vorlagen"), "Eigenes Material"); };
         del.storeBin = [] { return true; };
         del.letGo = [] { return true; };
-        del.binFolder = binFolder;
         ASSERT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
-        EXPECT_TRUE(fs::exists(Native(kept))) << "a full bin's sweep took the only copy of the questions";
+        SweepKeptFiles(m_bin, Path("Anna.pdt"));
+        EXPECT_TRUE(fs::exists(Native(kept))) << "a sweep took the only copy of the questions";
     }
 }
 

@@ -145,3 +145,50 @@ TEST_F(FileStampTest, TheCheckedSaveWritesOnlyOverTheFileAsRead)
     EXPECT_EQ(hw::SaveHomeworkAsRead(doc, Path(), read), hw::SaveResult::Gone);
     EXPECT_FALSE(fs::exists(m_file)) << "a gone file is not made";
 }
+
+// Sticks and cards (FAT, exFAT) store no inode numbers: after a remount, or once the inode left
+// the cache, Linux numbers the same file anew, and a stick put back may come as another device.
+// Nor do they store a status-change time. A file numbered anew is the one read while its bytes
+// hash as they did at the read.
+TEST_F(FileStampTest, AFileNumberedAnewIsTheOneReadWhileItsBytesAre)
+{
+    hw::FileStamp read;
+    ASSERT_TRUE(hw::GetReadStamp(Path(), read));
+    ASSERT_FALSE(read.bytesHash.empty());
+    std::string otherBytes = ReadBytes(m_file);
+    otherBytes.back() ^= 0x01;
+    WriteBytes(m_dir / "other.hal", otherBytes);
+    hw::FileStamp other;
+    ASSERT_TRUE(hw::GetReadStamp(CString((m_dir / "other.hal").c_str()), other));
+    const struct {
+        const char* name;
+        std::function<void(hw::FileStamp&)> change;
+        bool asRead;
+    } cases[] = {
+        {"another inode number", [](hw::FileStamp& s) { ++s.inode; }, true},
+        {"another device", [](hw::FileStamp& s) { ++s.device; }, true},
+        {"another device and inode number", [](hw::FileStamp& s) { ++s.device, ++s.inode; }, true},
+        {"another inode number, no hash taken", [](hw::FileStamp& s) { ++s.inode, s.bytesHash.clear(); }, false},
+        {"another inode number, other bytes", [&](hw::FileStamp& s) { ++s.inode, s.bytesHash = other.bytesHash; }, false},
+        {"another inode number and size", [](hw::FileStamp& s) { ++s.inode, ++s.size; }, false},
+        {"another inode number and status-change time", [](hw::FileStamp& s) { ++s.inode, ++s.changedNs; }, true},
+        {"the same inode number, another status-change time", [](hw::FileStamp& s) { ++s.changedNs; }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hw::FileStamp stamp = read;
+        c.change(stamp);
+        EXPECT_EQ(hw::IsFileAsRead(Path(), stamp), c.asRead);
+    }
+
+    // The checked save writes over the file numbered anew, and stamps what it wrote with its bytes.
+    CBoxtreeDoc doc;
+    doc.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(doc.OnOpenDocument(Path(), TRUE));
+    doc.m_RootFrame.AddData(1, "Lauf");
+    hw::FileStamp renumbered = read;
+    ++renumbered.inode;
+    ASSERT_EQ(hw::SaveHomeworkAsRead(doc, Path(), renumbered), hw::SaveResult::Saved);
+    ++renumbered.inode;
+    EXPECT_TRUE(hw::IsFileAsRead(Path(), renumbered)) << "our own save, numbered anew";
+}

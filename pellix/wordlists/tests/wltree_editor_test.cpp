@@ -7,10 +7,12 @@
 #include "core/tests/TestDir.h"
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
+#include "pellix/BinFolder.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/wordlists/ListEditorView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 #include "pellix/wordlists/WordListRules.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/QtSink.h"
@@ -362,6 +364,37 @@ TEST_F(ListEditorTest, DeletingMovesTheListIntoTheRecycleBin)
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text,
               pellix::FromUtf8("Sie können einen Ordner nicht löschen. Wählen Sie eine Wortliste aus."));
+}
+
+// A list deleted into a full bin lets the bin's oldest entry go. When that is a book whose
+// questions the bin's folder keeps, they go with the profile's next store, as they do on every
+// road out of the bin.
+TEST_F(ListEditorTest, AListDeletedIntoAFullBinTakesTheOldestBooksQuestionsAlong)
+{
+    StandardLists();
+    CBook oldest;
+    oldest.m_Titel = "Tiere";
+    oldest.m_ID.CoCreateGuid();
+    m_doc->m_TrashList.AddBook(oldest, Path(m_dir), "Eigenes Material\\Eigene Lesetexte");
+    for (int i = 0; i < CTrashList::kMaxEntriesBeforeAdd; ++i) {
+        CTextContents chapter;
+        chapter.m_Titel = ("K" + std::to_string(i)).c_str();
+        m_doc->m_TrashList.AddText(chapter, Path(m_dir), "Eigenes Material");
+    }
+    ASSERT_TRUE(m_doc->DoSave(m_doc->GetPathName()));
+    const fs::path kept = pellix::ToNativePath(pellix::books::BinFolderOf(m_doc->GetPathName()) + "/"
+                                               + pellix::books::KeptQuestionsName(&oldest));
+    WriteBytes(kept, "Fragen zu Tieren");
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    t.SelectItem(t.FindItem(nullptr, "Auto"));
+    m_messages.QueueAnswer(IDOK);
+    Editor()->SendMessage(WM_COMMAND, 32774, 0);
+    ASSERT_FALSE(fs::exists(List("Auto")));
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), CTrashList::kMaxEntriesBeforeAdd + 1);
+    EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, "K0");
+    ASSERT_TRUE(m_doc->SaveModified()) << "the end of the run";
+    EXPECT_FALSE(fs::exists(kept)) << "the questions of the book the bin let go stayed on disk";
 }
 
 TEST_F(ListEditorTest, ExportWritesEveryListAsWindowsText)

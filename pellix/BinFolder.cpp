@@ -1,0 +1,233 @@
+#include "pellix/BinFolder.h"
+
+#include "pellix/ProfileLists.h"
+#include "platform/base/FileSystem.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pellix::books {
+
+namespace {
+
+constexpr char kBinSuffix[] = ".bin";
+constexpr UINT kIdsQuestionsExt = 27134; // ".frg"
+
+bool Contains(const std::vector<gid_t>& groups, gid_t gid)
+{
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+// Whether the account is in the group: the running one by its own credentials, any other by the
+// account database (its primary group, then the groups that list it).
+bool InGroup(uid_t uid, gid_t gid)
+{
+    if (uid == ::geteuid()) {
+        if (::getegid() == gid)
+            return true;
+        const int n = ::getgroups(0, nullptr);
+        std::vector<gid_t> groups(static_cast<size_t>(std::max(n, 0)));
+        const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+        groups.resize(static_cast<size_t>(std::max(got, 0)));
+        return Contains(groups, gid);
+    }
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* account = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &account) != 0 || !account)
+        return false;
+    if (account->pw_gid == gid)
+        return true;
+    int count = 64;
+    std::vector<gid_t> groups;
+    // getgrouplist says how many there are when the room was too small: the second try fits.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        groups.resize(static_cast<size_t>(std::clamp(count, 1, 65536)));
+        count = static_cast<int>(groups.size());
+        if (::getgrouplist(account->pw_name, account->pw_gid, groups.data(), &count) >= 0) {
+            groups.resize(static_cast<size_t>(std::max(count, 0)));
+            return Contains(groups, gid);
+        }
+    }
+    return false;
+}
+
+// Whether the account may write a file of that owner, group and mode, as the mode bits decide.
+bool MayWrite(uid_t uid, uid_t owner, gid_t group, mode_t mode)
+{
+    if (uid == 0)
+        return true;
+    if (uid == owner)
+        return (mode & S_IWUSR) != 0;
+    if (InGroup(uid, group))
+        return (mode & S_IWGRP) != 0;
+    return (mode & S_IWOTH) != 0;
+}
+
+// The folder lets in whom the profile lets write it; reading follows the profile's reading.
+mode_t FolderModeFor(mode_t profile)
+{
+    mode_t mode = S_IRWXU;
+    if (profile & S_IRGRP)
+        mode |= S_IRGRP | S_IXGRP;
+    if (profile & S_IWGRP)
+        mode |= S_IWGRP | S_IXGRP;
+    if (profile & S_IROTH)
+        mode |= S_IROTH | S_IXOTH;
+    if (profile & S_IWOTH)
+        mode |= S_IWOTH | S_IXOTH;
+    return mode;
+}
+
+// A kept file is read back by whoever may read or write the profile; it is replaced by a rename
+// in the folder, never written in place.
+mode_t FileModeFor(mode_t profile)
+{
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (profile & (S_IRGRP | S_IWGRP))
+        mode |= S_IRGRP;
+    if (profile & (S_IROTH | S_IWOTH))
+        mode |= S_IROTH;
+    return mode;
+}
+
+bool IsPlainName(const CString& name)
+{
+    return !name.IsEmpty() && name != "." && name != ".." && name.Find('/') < 0 && name.Find('\\') < 0;
+}
+
+} // namespace
+
+CString BinFolderOf(const CString& profilePath)
+{
+    return profilePath.IsEmpty() ? CString() : profilePath + kBinSuffix;
+}
+
+CString KeptQuestionsName(const CObject* object)
+{
+    const auto* book = dynamic_cast<const CBook*>(object);
+    if (!book)
+        return CString();
+    CString ext;
+    ext.LoadString(kIdsQuestionsExt);
+    return book->m_ID.ConvertIDToString() + ext;
+}
+
+CBinFolder::CBinFolder(const CString& folder, bool make)
+{
+    const std::string native = pellix::ToNativePath(folder);
+    const size_t suffix = sizeof kBinSuffix - 1;
+    if (native.size() <= suffix || native.compare(native.size() - suffix, suffix, kBinSuffix) != 0)
+        return;
+    // The profile's rights; a profile not stored yet will be this account's alone.
+    struct stat profile {};
+    if (::stat(native.substr(0, native.size() - suffix).c_str(), &profile) == 0 && S_ISREG(profile.st_mode)) {
+        m_profileOwner = profile.st_uid;
+        m_profileGroup = profile.st_gid;
+        m_profileMode = profile.st_mode & 0777;
+    } else {
+        m_profileOwner = ::geteuid();
+        m_profileGroup = ::getegid();
+        m_profileMode = S_IRUSR | S_IWUSR;
+    }
+    if (make && ::mkdir(native.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        return;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+    if (usable && st.st_uid == ::geteuid()) {
+        // Ours: it takes the profile's rights, its group first, so that new files inherit it.
+        mode_t want = FolderModeFor(m_profileMode);
+        if ((want & S_IRWXG) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
+            want &= ~static_cast<mode_t>(S_IRWXG);
+        if (want & S_IRWXG)
+            want |= S_ISGID;
+        if ((st.st_mode & 07777) != want)
+            ::fchmod(fd, want);
+        usable = ::fstat(fd, &st) == 0;
+    }
+    // Whoever made it may write the profile, and it lets in nobody the profile keeps out.
+    const bool anyone = (m_profileMode & S_IWOTH) != 0;
+    const bool group = anyone || (st.st_gid == m_profileGroup && (m_profileMode & S_IWGRP));
+    usable = usable && (st.st_uid == ::geteuid() || MayWrite(st.st_uid, m_profileOwner, m_profileGroup, m_profileMode))
+             && (!(st.st_mode & S_IWOTH) || anyone) && (!(st.st_mode & S_IWGRP) || group);
+    if (!usable) {
+        ::close(fd);
+        return;
+    }
+    m_fd = fd;
+}
+
+CBinFolder::~CBinFolder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CString CBinFolder::PathOf(const CString& name) const
+{
+    if (m_fd < 0 || !IsPlainName(name))
+        return CString();
+    return CString(("/proc/self/fd/" + std::to_string(m_fd) + "/").c_str()) + name;
+}
+
+bool CBinFolder::HasFile(const CString& name) const
+{
+    struct stat st {};
+    return m_fd >= 0 && IsPlainName(name)
+           && ::fstatat(m_fd, pellix::ToNativePath(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+}
+
+bool CBinFolder::Remove(const CString& name) const
+{
+    return m_fd >= 0 && IsPlainName(name) && ::unlinkat(m_fd, pellix::ToNativePath(name).c_str(), 0) == 0;
+}
+
+void CBinFolder::Share(const CString& name) const
+{
+    if (m_fd < 0 || !IsPlainName(name))
+        return;
+    const int fd = ::openat(m_fd, pellix::ToNativePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        mode_t mode = FileModeFor(m_profileMode);
+        if ((mode & S_IRGRP) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
+            mode &= ~static_cast<mode_t>(S_IRGRP);
+        ::fchmod(fd, mode);
+    }
+    ::close(fd);
+}
+
+void SweepKeptFiles(CTrashList& bin, const CString& profilePath)
+{
+    const std::vector<CString> letGo = bin.TakeLetGoKept();
+    // Opened even with nothing to sweep: a folder of this account's takes the rights the profile
+    // has after the save, so whoever may write the profile from now on may use it.
+    const CBinFolder folder(BinFolderOf(profilePath), false);
+    if (!folder.IsOpen() || letGo.empty())
+        return;
+    std::set<std::string> held;
+    for (POSITION p = bin.GetHeadPosition(); p;) {
+        const CObject* object = bin.GetAt(p);
+        bin.GetNextInfo(p);
+        held.emplace(KeptQuestionsName(object).View());
+    }
+    for (const CString& name : letGo)
+        if (!held.count(std::string(name.View())))
+            folder.Remove(name);
+}
+
+} // namespace pellix::books

@@ -1,0 +1,229 @@
+// The recycle bin's folder in a profiles folder several accounts share (a school's server): any
+// account that may write the profile puts a book's questions into the bin and reads them back,
+// whichever account made the folder; a folder planted by an account that may not, or with rights
+// looser than the profile's, is never used. Runs as root, acting as the system's "daemon" and
+// "bin" accounts in turn (the account database decides who is in which group).
+#include "core/tests/TestDir.h"
+#include "pellix/BinFolder.h"
+#include "pellix/books/TrashRules.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace pellix::books;
+
+namespace {
+
+struct Account {
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+std::optional<Account> Lookup(const char* name)
+{
+    const passwd* pw = ::getpwnam(name);
+    if (!pw)
+        return std::nullopt;
+    return Account{pw->pw_uid, pw->pw_gid};
+}
+
+// The process acts as the account (its own group and the shared one) until the end of the scope.
+class ActingAs {
+public:
+    ActingAs(const Account& account, gid_t shared)
+    {
+        const int n = ::getgroups(0, nullptr);
+        m_groups.resize(static_cast<size_t>(std::max(n, 0)));
+        m_groups.resize(static_cast<size_t>(std::max(::getgroups(n, m_groups.data()), 0)));
+        const gid_t groups[] = {account.gid, shared};
+        EXPECT_EQ(::setgroups(2, groups), 0);
+        EXPECT_EQ(::setegid(account.gid), 0);
+        EXPECT_EQ(::seteuid(account.uid), 0);
+    }
+    ~ActingAs()
+    {
+        EXPECT_EQ(::seteuid(0), 0);
+        EXPECT_EQ(::setegid(0), 0);
+        EXPECT_EQ(::setgroups(m_groups.size(), m_groups.data()), 0);
+    }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+private:
+    std::vector<gid_t> m_groups;
+};
+
+class BinAccountsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "acting as other accounts needs root";
+        const auto daemon = Lookup("daemon"), bin = Lookup("bin"), nobody = Lookup("nobody");
+        if (!daemon || !bin || !nobody)
+            GTEST_SKIP() << "the accounts daemon, bin and nobody are not there";
+        m_first = *daemon;
+        m_second = *bin;
+        m_outsider = *nobody;
+        // The shared group is the first account's own: the second is in it by the process's
+        // groups only, which is all the kernel asks of the account that acts.
+        m_group = m_first.gid;
+        m_dir = UniqueTestDir("bin-accounts");
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "Vorlagen");
+        // The profiles and the templates lie in folders the group may write.
+        for (const fs::path& shared : {m_dir, m_dir / "Vorlagen"}) {
+            ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
+            fs::permissions(shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::others_read
+                                        | fs::perms::others_exec);
+        }
+        // The second account stored the profile last: it owns it, the group may write it.
+        m_profile = m_dir / "Anna.pdt";
+        WriteBytes(m_profile, "Profil");
+        ASSERT_EQ(::chown(m_profile.c_str(), m_second.uid, m_group), 0);
+        fs::permissions(m_profile, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                       | fs::perms::group_write);
+        m_binFolder = m_dir / "Anna.pdt.bin";
+        m_compiled = m_dir / "Vorlagen/Tiere.frg";
+        WriteBytes(m_compiled, "Fragen zu Tieren");
+        m_book.m_Titel = "Tiere";
+        m_book.m_ID.CoCreateGuid();
+    }
+    void TearDown() override
+    {
+        if (!m_dir.empty())
+            fs::remove_all(m_dir);
+    }
+
+    static CString Path(const fs::path& p) { return CString(p.string().c_str()); }
+    fs::path Kept() const { return m_binFolder / pellix::ToNativePath(KeptQuestionsName(&m_book)); }
+
+    // The bin's folder as some account made it.
+    void MakeFolder(uid_t owner, gid_t group, fs::perms rights, bool setGroup = false) const
+    {
+        ASSERT_TRUE(fs::create_directory(m_binFolder));
+        ASSERT_EQ(::chown(m_binFolder.c_str(), owner, group), 0);
+        ASSERT_EQ(::chmod(m_binFolder.c_str(), static_cast<mode_t>(rights) | (setGroup ? S_ISGID : 0)), 0);
+    }
+
+    // The book deleted into the bin by the account acting now; the outcome, with the box shown.
+    BinDeleteOutcome DeleteBook(CTrashList& bin, std::vector<CString>& shown)
+    {
+        BinDelete del;
+        del.addEntry = [&] { return bin.AddBook(m_book, Path(m_dir / "Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [] { return true; };
+        del.letGo = [] { return true; };
+        del.keep.push_back(KeptBookQuestions(Path(m_compiled), BinFolderOf(Path(m_profile)), m_book));
+        pellix::ScriptedSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        const BinDeleteOutcome outcome = DeleteIntoBin(&bin, del);
+        for (const auto& box : boxes.shown())
+            shown.push_back(box.text);
+        return outcome;
+    }
+
+    Account m_first, m_second, m_outsider;
+    gid_t m_group = 0;
+    fs::path m_dir, m_profile, m_binFolder, m_compiled;
+    CBook m_book;
+};
+
+} // namespace
+
+// The first account made the folder; the second puts the questions in, the first reads them back
+// and, once the profile is stored without the entry, sweeps them. A folder an older version made
+// for its account alone takes the profile's rights with that account's next store.
+TEST_F(BinAccountsTest, WhoeverMayWriteTheProfileUsesItsBinFolder)
+{
+    for (const bool older : {false, true}) {
+        SCOPED_TRACE(older ? "a folder made for one account alone" : "a folder made with the profile's rights");
+        fs::remove_all(m_binFolder);
+        WriteBytes(m_compiled, "Fragen zu Tieren");
+        if (older) {
+            MakeFolder(m_first.uid, m_first.gid, fs::perms::owner_all);
+            CTrashList bin;
+            ActingAs first(m_first, m_group);
+            SweepKeptFiles(bin, Path(m_profile));
+        } else {
+            ActingAs first(m_first, m_group);
+            EXPECT_TRUE(CBinFolder(BinFolderOf(Path(m_profile)), true).IsOpen());
+        }
+        CTrashList bin;
+        std::vector<CString> shown;
+        {
+            ActingAs second(m_second, m_group);
+            EXPECT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
+        }
+        EXPECT_TRUE(shown.empty()) << shown.front().GetString();
+        EXPECT_FALSE(fs::exists(m_compiled)) << "the questions stayed beside the compiled book";
+        ASSERT_EQ(ReadBytes(Kept()), "Fragen zu Tieren");
+        struct stat st {};
+        ASSERT_EQ(::stat(m_binFolder.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, m_first.uid);
+        ActingAs first(m_first, m_group);
+        const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
+        ASSERT_TRUE(folder.IsOpen());
+        EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren")
+            << "the first account cannot read what the second kept";
+        bin.LetGoOfKept(KeptQuestionsName(&m_book));
+        bin.RemoveAllAndDelete();
+        SweepKeptFiles(bin, Path(m_profile));
+        EXPECT_FALSE(fs::exists(Kept())) << "the first account cannot sweep what the second kept";
+    }
+}
+
+// Planted under the folder's name by someone the profile keeps out, or open to such accounts: the
+// delete is refused and told, the questions stay where they were, nothing goes into the folder.
+TEST_F(BinAccountsTest, AFolderPlantedByAnotherIsNeverUsed)
+{
+    const auto shared = fs::perms::owner_all | fs::perms::group_all;
+    const struct {
+        const char* name;
+        bool link;
+        uid_t owner;
+        gid_t group;
+        fs::perms rights;
+    } cases[] = {
+        {"made by an account that may not write the profile", false, m_outsider.uid, m_group, shared},
+        {"its group not the profile's", false, m_first.uid, m_outsider.gid, shared},
+        {"open to everyone", false, m_first.uid, m_group, fs::perms::all},
+        {"a link to a folder of the first account's", true, m_first.uid, m_group, shared},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_binFolder);
+        fs::remove_all(m_dir / "elsewhere");
+        WriteBytes(m_compiled, "Fragen zu Tieren");
+        const fs::path files = c.link ? m_dir / "elsewhere" : m_binFolder;
+        if (c.link) {
+            fs::create_directory(files);
+            ASSERT_EQ(::chown(files.c_str(), c.owner, c.group), 0);
+            fs::permissions(files, c.rights);
+            fs::create_directory_symlink(files, m_binFolder);
+        } else {
+            MakeFolder(c.owner, c.group, c.rights);
+        }
+        CTrashList bin;
+        std::vector<CString> shown;
+        {
+            ActingAs second(m_second, m_group);
+            EXPECT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::NotKept);
+        }
+        EXPECT_EQ(shown.size(), 1u);
+        EXPECT_EQ(bin.GetEntryCount(), 0);
+        EXPECT_EQ(ReadBytes(m_compiled), "Fragen zu Tieren");
+        EXPECT_TRUE(fs::is_empty(files)) << "a copy went into the planted folder";
+    }
+}
