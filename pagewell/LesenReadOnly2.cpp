@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -65,15 +66,23 @@ struct CLesenReadOnly2::Ports : CCursorTimers,
         return CCursorPorts{this, this, this, this, this, this, this};
     }
 
-    void ArmTimer(UINT id, UINT periodMs) override
+    void ArmTimer(UINT id, UINT firstMs, UINT periodMs) override
     {
-        if (w.m_hWnd)
-            w.SetTimer(id, periodMs);
+        if (!w.m_hWnd)
+            return;
+        // A window timer has one period: a first expiry of its own is the period it is armed
+        // with, and the period proper is armed again when it comes (OnTimer).
+        w.SetTimer(id, firstMs);
+        if (firstMs != periodMs)
+            repeat[id] = periodMs;
+        else
+            repeat.erase(id);
     }
     void DropTimer(UINT id) override
     {
         if (w.m_hWnd)
             w.KillTimer(id);
+        repeat.erase(id);
     }
     void PostNotify(WPARAM code) override { w.PostMessage(WM_MYNOTIFY, code, 0); }
     void PostPlacement(UINT, UINT) override { w.UpdateText(0, -1); }
@@ -104,6 +113,8 @@ struct CLesenReadOnly2::Ports : CCursorTimers,
     void ShowAktWordGreyCursor(int on) override { w.m_ctrlText.ShowAktWordGreyCursor(on); }
 
     CLesenReadOnly2& w;
+    // Timers whose first expiry was shorter than their period: id -> the period.
+    std::map<UINT, UINT> repeat;
 };
 
 // --- The beep ------------------------------------------------------------------------------------
@@ -762,6 +773,10 @@ void CLesenReadOnly2::OnTimer(UINT_PTR nIDEvent)
     case 1014:
         break;
     default:
+        if (const auto it = m_pPorts->repeat.find(static_cast<UINT>(nIDEvent)); it != m_pPorts->repeat.end()) {
+            SetTimer(nIDEvent, it->second);
+            m_pPorts->repeat.erase(it);
+        }
         PostMessage(WM_MYTRIGGER, nIDEvent, reading::kSourceTimer);
         break;
     }

@@ -6,6 +6,8 @@
 
 #include <QDir>
 
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace reading_test;
@@ -42,6 +44,47 @@ TEST_F(WindowFixture, PacedStepsComeOnTimeAndTheEndClosesOnePeriodLater)
     ASSERT_EQ(wave.GetNumberOfTags(), 3);
     for (POSITION pos = wave.GetTagHeadPosition(); pos;)
         EXPECT_EQ(wave.GetNextTag(pos)->m_nSample, 0u);
+}
+
+// The machine is busy when a long word's step falls due, longer than the next word lasts: that
+// word's step, already due by the beat, runs at once, and the end after it is still shown a full
+// period before the window closes.
+TEST_F(WindowFixture, AStepHandledLateBeforeAShortWordRunsTheNextAtOnce)
+{
+    CLesenbase text;
+    FillText(text, {{"Schmetterlinge", ", "}, {"da", ""}});
+    text.m_TextID.CoCreateGuid();
+    const UINT durations[] = {500, 100}; // the comma doubles the first
+    for (UINT i = 0; i < text.m_nWort; ++i) {
+        text.m_pWort[i].m_TimeOut = durations[i];
+        for (UINT k = 0; k < text.m_pWort[i].m_nPhoneme; ++k)
+            text.m_pWort[i].m_pPhonem[k].m_nTimeOut = durations[i];
+    }
+    ASSERT_EQ(text.Save(file.c_str()), 0);
+    struct BusyWindow : TestWindow {
+        std::function<void()> busy;
+        int TriggerHandler(WPARAM command, LPARAM source) override
+        {
+            if (source == reading::kSourceTimer && busy)
+                std::exchange(busy, nullptr)();
+            return TestWindow::TriggerHandler(command, source);
+        }
+    } window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.busy = [&] { clock.Advance(300); };
+    const INT_PTR result = Run(window, [&](TestWindow& w) {
+        clock.Advance(1000); // due; handled 300 ms late
+        EXPECT_EQ(w.GetAktWord(), 1u);
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 0);
+        clock.Advance(10); // the timer's least period
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 2) << "the step past \"da\" came at once";
+        clock.Advance(99);
+        EXPECT_FALSE(w.cancelled) << "the end is shown for the word's own period";
+        clock.Advance(1);
+        EXPECT_TRUE(w.cancelled);
+    });
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
