@@ -41,6 +41,13 @@ UINT CLesenReadOnly2::MonitorDiagonal()
 
 namespace {
 
+// A font size in tenths of a point from the properties' size and a scale. The properties come
+// from files and may name any size: the result stays an int (the font made from it is bounded).
+int FontSizeOf(double tenths)
+{
+    return std::isfinite(tenths) ? static_cast<int>(std::clamp(tenths, -2147483647.0, 2147483647.0)) : 0;
+}
+
 // Core strings 27026 and 27027 without their blanks.
 CString PunctuationSet()
 {
@@ -224,8 +231,8 @@ int CLesenReadOnly2::Load(const CString& file, const CTextProp* props, const CSt
     m_TextProp = given;
     m_TextPropEdit = m_TextProp;
     const double scale = GetScaleFactorForAktMonitor();
-    const int scaled = static_cast<int>(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
-    m_nFontSize = static_cast<int>(scaled / (scale > 0 ? scale : 1.0));
+    const int scaled = FontSizeOf(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
+    m_nFontSize = FontSizeOf(scaled / (scale > 0 ? scale : 1.0));
     CountSegments();
     m_ctrlText.Load(CFileName(file), &m_TextProp);
     StartNewStatistik();
@@ -252,7 +259,7 @@ int CLesenReadOnly2::GetFromFrame(CBoxtreeFrame* bookFrame, CGUID& textId, CText
     m_TextProp = *props;
     m_TextPropEdit = m_TextProp;
     // A homework's font is taken as it is: no division by the monitor's scale.
-    m_nFontSize = static_cast<int>(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
+    m_nFontSize = FontSizeOf(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
     m_Text.GetFromFrame(text);
     CountSegments();
     CloseLastSentence();
@@ -266,10 +273,12 @@ void CLesenReadOnly2::SetFontParams(LOGFONTA* font)
     CStatistik* statistic = GetAktStatistik();
     BOOL created = FALSE;
     if (font) {
+        // The record may come from a file whose face name fills its field without an end.
+        const CString face(font->lfFaceName, static_cast<int>(strnlen(font->lfFaceName, LF_FACESIZE)));
         if (statistic)
-            statistic->SetFontName(font->lfFaceName);
+            statistic->SetFontName(face);
         m_font.DeleteObject();
-        created = m_font.CreatePointFont(m_nFontSize, font->lfFaceName);
+        created = m_font.CreatePointFont(m_nFontSize, face);
     }
     if (!created) {
         m_font.DeleteObject();

@@ -6,6 +6,9 @@
 
 #include <QDir>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -330,6 +333,32 @@ TEST_F(WindowFixture, FileAndHomeworkFrameGiveTheSameSentences)
     }
     EXPECT_EQ(fromFrame.FontSize(), 250);
     EXPECT_EQ(fromFile.FontSize(), 200) << "a file's font is divided by the monitor's scale";
+}
+
+// The settings of a homework or a profile name any font size: the reading font is still one a
+// screen can show, on a screen wider than the reference one too.
+TEST_F(WindowFixture, AnyFontSizeTheSettingsNameMakesABoundedFont)
+{
+    pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
+        info.rect = RECT{0, 0, 1280, 800};
+        info.scale = 1.0;
+        return true;
+    });
+    for (const int points : {INT_MAX, INT_MIN, 200}) {
+        SCOPED_TRACE(points);
+        TestWindow window;
+        CTextProp props = Props(0);
+        props.nFontPoints = points;
+        ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+        LOGFONTA face{};
+        std::strcpy(face.lfFaceName, "DejaVu Sans");
+        window.SetFontParams(&face);
+        const LONG height = std::abs(window.LogFont().lfHeight);
+        EXPECT_GE(height, 1);
+        EXPECT_LE(height, pellix::ui::kMaxFontPixels);
+        if (points == 200)
+            EXPECT_EQ(height, 33) << "20 points at 1.25 times the reference screen";
+    }
 }
 
 TEST_F(WindowFixture, ReadabilityAndStartWord)
