@@ -6,7 +6,6 @@
 #include "boxtree/BoxtreeFrame.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
-#include "core/classes/text/Book.h"
 #include "core/classes/values/StringEx.h"
 #include "core/classes/values/Guid.h"
 #include "platform/base/MessageSink.h"
@@ -246,10 +245,9 @@ int CLesenReadOnly2::GetFromFrame(CBoxtreeFrame* bookFrame, CGUID& textId, CText
         return 0;
     auto* buch = dynamic_cast<CBoxtreeFrame*>(bookFrame->GetAt(CString("Buch")));
     auto* texte = dynamic_cast<CBoxtreeFrame*>(bookFrame->GetAt(CString("Texte")));
+    // The book must be there, but a chapter needs only its own text: the book is not read.
     if (!buch || !texte)
         return 0;
-    CBook book;
-    book.GetFromFrame(*buch);
     auto* found = dynamic_cast<CBoxtreeFrame*>(texte->GetAt(textId.ConvertIDToString()));
     if (!found || found->m_strType != "Lesetext")
         return 0;

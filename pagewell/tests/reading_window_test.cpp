@@ -335,6 +335,33 @@ TEST_F(WindowFixture, FileAndHomeworkFrameGiveTheSameSentences)
     EXPECT_EQ(fromFile.FontSize(), 200) << "a file's font is divided by the monitor's scale";
 }
 
+// A chapter load reads its own text, not the book beside it (a homework of many chapters loads
+// each): the book, whose chapter count here disagrees with its chapters, stays as it was.
+TEST_F(WindowFixture, AChapterLoadReadsItsTextAndLeavesTheBookAlone)
+{
+    Write(file, {{"Ein", " "}, {"Hund", "."}});
+    CLesenbase source;
+    ASSERT_EQ(source.Load(file.c_str(), FALSE, FALSE), 0);
+    CBoxtreeFrame textFrame, buch, texte, homework;
+    source.SetToFrame(textFrame);
+    CBook().SetToFrame(buch);
+    buch.SetAt(3, "m_nText");
+    texte.AddData(textFrame, source.m_TextID.ConvertIDToString());
+    homework.AddData(buch, "Buch");
+    homework.AddData(texte, "Texte");
+    auto* stored = dynamic_cast<CBoxtreeFrame*>(homework.GetAt(CString("Buch")));
+    ASSERT_NE(stored, nullptr);
+
+    TestWindow window;
+    CTextProp props = Props(0);
+    CGUID id = source.m_TextID;
+    ASSERT_EQ(window.GetFromFrame(&homework, id, &props), 1);
+    EXPECT_EQ(window.GetNWort(), 2u);
+    int count = 0;
+    ASSERT_TRUE(stored->GetData(count, "m_nText"));
+    EXPECT_EQ(count, 3);
+}
+
 // The settings of a homework or a profile name any font size: the reading font is still one a
 // screen can show, on a screen wider than the reference one too.
 TEST_F(WindowFixture, AnyFontSizeTheSettingsNameMakesABoundedFont)
