@@ -21,6 +21,14 @@ const std::string& FilePath()
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The file is written anew for every input and goes at the end of the run.
+    (void)FilePath(); // made now: it must outlive the handler below
+    std::atexit([] { std::remove(FilePath().c_str()); });
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static SilentSink sink;

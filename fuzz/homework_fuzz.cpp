@@ -1,11 +1,12 @@
 // Arbitrary bytes as a homework file on a stick, walked the way the program walks one: the
 // tree's cache opens it, the homework's font is loaded, the task nodes and the panes read every
-// task (settings as the settings pane shows them, language, the panes' texts, books, texts and
-// their questions, word lists), every chapter goes into the reading window, the restore command
-// drops the last settings, a reading run stamps the root and writes its settings and the reading
-// window's results into a reading task, a word-list task runs each of its lists on the virtual
-// clock and its results go in through the exercise window's own writer, and the homework is saved
-// and opened again.
+// task (settings as the settings pane shows them, language, the panes' texts, word lists), the
+// restore command drops the last settings, a reading run puts every chapter of the task's books
+// into the reading window once with its questions, stamps the root and writes its settings and
+// the reading window's results into the task, a word-list task runs each of its lists on the
+// virtual clock in the answer mode its settings name and its results go in through the exercise
+// window's own writer, and the homework is saved and opened again. What the run made on disk goes
+// at its end.
 //
 // Beside the sanitizers it checks what the learner relies on: a failed open leaves nothing
 // cached; a stamp never touches a task and every result lands in its task; a save reopens to the
@@ -148,7 +149,7 @@ int ReadChapters(CBoxtreeFrame& task, CPellixDoc& profile, CTextProp& settings, 
 }
 
 // What the task node and the task's panes read.
-void ReadTask(CBoxtreeFrame& task, CPellixDoc& profile)
+void ReadTask(CBoxtreeFrame& task)
 {
     (void)hw::GetTaskKind(task);
     (void)hw::HasResults(task);
@@ -169,7 +170,6 @@ void ReadTask(CBoxtreeFrame& task, CPellixDoc& profile)
         CEinstellungenDialog diag;
         (void)diag.GetFromFrame(*settings);
     }
-    (void)ReadChapters(task, profile, prop, nullptr);
     if (CBoxtreeFrame* lists = hw::GetWordLists(task)) {
         for (POSITION pos = lists->GetHeadPosition(); pos;)
             if (auto* list = dynamic_cast<CBoxtreeFrame*>(lists->CObList::GetNext(pos))) {
@@ -236,6 +236,15 @@ int RunWordLists(CBoxtreeFrame& task, CPellixDoc& profile)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // A folder in memory where there is one: every input is written, saved and read again. It
+    // goes at the end of the run, after the application (handlers run last registered first).
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    g_dir = base / ("homework-fuzz-" + std::to_string(::getpid()));
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_dir, ignored);
+    });
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char name[] = "homework_fuzz";
@@ -250,10 +259,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     pellix::SetMessageSink(&sink);
     // The save's progress window is no reader; without it the fuzzer runs many times faster.
     boxtree::SetSaveProgressFactory(nullptr);
-    // A folder in memory where there is one: every input is written, saved and read again.
-    const std::filesystem::path shm = "/dev/shm";
-    const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-    g_dir = base / ("homework-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(g_dir / "registry");
     const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder((g_dir / "registry").string(), 1);
     pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
@@ -308,7 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::pair<CString, CBoxtreeFrame*>> tasks;
     for (POSITION pos = root.GetHeadPosition(); pos;)
         if (auto* task = dynamic_cast<CBoxtreeFrame*>(root.CObList::GetNext(pos))) {
-            ReadTask(*task, profile);
+            ReadTask(*task);
             // The pane finds its task by the node's text: the first frame of that name.
             if (hw::GetTask(root, task->m_strName) == task)
                 tasks.emplace_back(task->m_strName, task);
@@ -340,7 +345,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(hw::GetResults(*task).GetCount() == before + added);
             Check(hw::GetReadingSettings(*task) != nullptr);
         }
-        ReadTask(*task, profile);
+        ReadTask(*task);
     }
     Check(hw::GetText(root, hw::kKeyLastEdit) == "01.02.2024 09:30");
 

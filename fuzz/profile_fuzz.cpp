@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ public:
 };
 
 CFuzzApp* g_app = nullptr;
+std::filesystem::path g_dir;
 
 } // namespace
 
@@ -34,9 +36,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     static char name[] = "profile_fuzz";
     static char* argv[] = {name, nullptr};
     static QGuiApplication qt(argc, argv);
-    const auto dir = std::filesystem::temp_directory_path() / ("profile-fuzz-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(dir.string(), 1);
+    g_dir = std::filesystem::temp_directory_path() / ("profile-fuzz-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(g_dir);
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_dir, ignored);
+    });
+    const pellix::registry::HiveFiles files = pellix::registry::HiveFiles::InFolder(g_dir.string(), 1);
     pellix::registry::SetDefaultStore(std::make_unique<pellix::registry::RegistryStore>(files));
     g_app = new CFuzzApp; // lives for the run, as the application does
     return 0;

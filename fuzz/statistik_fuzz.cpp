@@ -37,6 +37,9 @@ const std::string& ScratchFile()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     LoadLibrary("cramwell.dll");
+    // The scratch file is written anew for every input and goes at the end of the run.
+    (void)ScratchFile(); // made now: it must outlive the handler below
+    std::atexit([] { std::remove(ScratchFile().c_str()); });
     return 0;
 }
 

@@ -236,6 +236,12 @@ void CLesenLeiste::OnEnde()
 
 void CLesenLeiste::OnCancel()
 {
+    // Before the reading has begun, Esc ends it as the reading window's header says ("Esc:
+    // beenden"); during the reading it goes back to the reading as it was.
+    if (!m_bStartedFromKey) {
+        OnEnde();
+        return;
+    }
     UpdateData(TRUE);
     Reset();
     EndDialog(IDOK);

@@ -3,9 +3,11 @@
 // the learner picks the reading speed, the delayed beep and the text contrast, and then starts
 // or continues the reading ("Start" / "Fortsetzen", Enter) or ends it ("Ende"). The contrast
 // reaches the reading window at once (WM_MYNOTIFY 1); speed, delay and contrast are written
-// into the window's properties on Start. Esc goes back to the contrast the bar opened with.
+// into the window's properties on Start. Esc in a bar opened during the reading goes back to the
+// contrast the bar opened with; in the bar that opens at the start it ends, as "Ende" does.
 //
-// DoModal: IDOK after Start, Enter or Esc; IDCANCEL after "Ende" (the reading window closes).
+// DoModal: IDOK after Start, Enter or Esc during the reading; IDCANCEL after "Ende" or Esc at the
+// start (the reading window closes).
 #include "core/classes/controls/DialogEx.h"
 #include "core/classes/text/TextProp.h"
 #include "platform/ui/Controls.h"

@@ -6,7 +6,6 @@
 #include "boxtree/BoxtreeFrame.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/WinAppEx.h"
-#include "core/classes/text/Book.h"
 #include "core/classes/values/StringEx.h"
 #include "core/classes/values/Guid.h"
 #include "platform/base/MessageSink.h"
@@ -19,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 namespace {
 
@@ -39,6 +39,13 @@ UINT CLesenReadOnly2::MonitorDiagonal()
 }
 
 namespace {
+
+// A font size in tenths of a point from the properties' size and a scale. The properties come
+// from files and may name any size: the result stays an int (the font made from it is bounded).
+int FontSizeOf(double tenths)
+{
+    return std::isfinite(tenths) ? static_cast<int>(std::clamp(tenths, -2147483647.0, 2147483647.0)) : 0;
+}
 
 // Core strings 27026 and 27027 without their blanks.
 CString PunctuationSet()
@@ -65,15 +72,23 @@ struct CLesenReadOnly2::Ports : CCursorTimers,
         return CCursorPorts{this, this, this, this, this, this, this};
     }
 
-    void ArmTimer(UINT id, UINT periodMs) override
+    void ArmTimer(UINT id, UINT firstMs, UINT periodMs) override
     {
-        if (w.m_hWnd)
-            w.SetTimer(id, periodMs);
+        if (!w.m_hWnd)
+            return;
+        // A window timer has one period: a first expiry of its own is the period it is armed
+        // with, and the period proper is armed again when it comes (OnTimer).
+        w.SetTimer(id, firstMs);
+        if (firstMs != periodMs)
+            repeat[id] = periodMs;
+        else
+            repeat.erase(id);
     }
     void DropTimer(UINT id) override
     {
         if (w.m_hWnd)
             w.KillTimer(id);
+        repeat.erase(id);
     }
     void PostNotify(WPARAM code) override { w.PostMessage(WM_MYNOTIFY, code, 0); }
     void PostPlacement(UINT, UINT) override { w.UpdateText(0, -1); }
@@ -104,6 +119,8 @@ struct CLesenReadOnly2::Ports : CCursorTimers,
     void ShowAktWordGreyCursor(int on) override { w.m_ctrlText.ShowAktWordGreyCursor(on); }
 
     CLesenReadOnly2& w;
+    // Timers whose first expiry was shorter than their period: id -> the period.
+    std::map<UINT, UINT> repeat;
 };
 
 // --- The beep ------------------------------------------------------------------------------------
@@ -213,8 +230,8 @@ int CLesenReadOnly2::Load(const CString& file, const CTextProp* props, const CSt
     m_TextProp = given;
     m_TextPropEdit = m_TextProp;
     const double scale = GetScaleFactorForAktMonitor();
-    const int scaled = static_cast<int>(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
-    m_nFontSize = static_cast<int>(scaled / (scale > 0 ? scale : 1.0));
+    const int scaled = FontSizeOf(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
+    m_nFontSize = FontSizeOf(scaled / (scale > 0 ? scale : 1.0));
     CountSegments();
     m_ctrlText.Load(CFileName(file), &m_TextProp);
     StartNewStatistik();
@@ -228,10 +245,9 @@ int CLesenReadOnly2::GetFromFrame(CBoxtreeFrame* bookFrame, CGUID& textId, CText
         return 0;
     auto* buch = dynamic_cast<CBoxtreeFrame*>(bookFrame->GetAt(CString("Buch")));
     auto* texte = dynamic_cast<CBoxtreeFrame*>(bookFrame->GetAt(CString("Texte")));
+    // The book must be there, but a chapter needs only its own text: the book is not read.
     if (!buch || !texte)
         return 0;
-    CBook book;
-    book.GetFromFrame(*buch);
     auto* found = dynamic_cast<CBoxtreeFrame*>(texte->GetAt(textId.ConvertIDToString()));
     if (!found || found->m_strType != "Lesetext")
         return 0;
@@ -241,7 +257,7 @@ int CLesenReadOnly2::GetFromFrame(CBoxtreeFrame* bookFrame, CGUID& textId, CText
     m_TextProp = *props;
     m_TextPropEdit = m_TextProp;
     // A homework's font is taken as it is: no division by the monitor's scale.
-    m_nFontSize = static_cast<int>(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
+    m_nFontSize = FontSizeOf(GetScalingfactor() * m_TextProp.nFontPoints + 0.5);
     m_Text.GetFromFrame(text);
     CountSegments();
     CloseLastSentence();
@@ -255,10 +271,12 @@ void CLesenReadOnly2::SetFontParams(LOGFONTA* font)
     CStatistik* statistic = GetAktStatistik();
     BOOL created = FALSE;
     if (font) {
+        // The record may come from a file whose face name fills its field without an end.
+        const CString face(font->lfFaceName, static_cast<int>(strnlen(font->lfFaceName, LF_FACESIZE)));
         if (statistic)
-            statistic->SetFontName(font->lfFaceName);
+            statistic->SetFontName(face);
         m_font.DeleteObject();
-        created = m_font.CreatePointFont(m_nFontSize, font->lfFaceName);
+        created = m_font.CreatePointFont(m_nFontSize, face);
     }
     if (!created) {
         m_font.DeleteObject();
@@ -762,6 +780,10 @@ void CLesenReadOnly2::OnTimer(UINT_PTR nIDEvent)
     case 1014:
         break;
     default:
+        if (const auto it = m_pPorts->repeat.find(static_cast<UINT>(nIDEvent)); it != m_pPorts->repeat.end()) {
+            SetTimer(nIDEvent, it->second);
+            m_pPorts->repeat.erase(it);
+        }
         PostMessage(WM_MYTRIGGER, nIDEvent, reading::kSourceTimer);
         break;
     }

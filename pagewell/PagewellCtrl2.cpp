@@ -4,13 +4,70 @@
 #include "pagewell/ReadingColours.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
 constexpr UINT kContrastHintText = 28713;
 constexpr UINT kEndHintText = 28714;
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+
+// Where a hint band of the given height goes inside `within` on a page whose lines take the rows
+// in `lines` (top, bottom; sorted, none overlapping): its edges never cut a line. Over a blank
+// part when one is high enough, else from a gap between lines to a later one, covering whole
+// lines, as few as can be; nearest to `centre` among those; never over keepClear.
+CRect HintBand(const CRect& within, const std::vector<std::pair<int, int>>& lines, int height, int centre,
+               const CRect& keepClear)
+{
+    // The rows an edge may lie on: above the first line, between lines (a single row where they
+    // touch) and below the last, as far as they are within.
+    std::vector<std::pair<int, int>> gaps;
+    auto addGap = [&](int from, int to) {
+        from = std::max(from, static_cast<int>(within.top));
+        to = std::min(to, static_cast<int>(within.bottom));
+        if (from <= to)
+            gaps.emplace_back(from, to);
+    };
+    int y = within.top;
+    for (const auto& [top, bottom] : lines) {
+        addGap(y, top);
+        y = std::max(y, bottom);
+    }
+    addGap(y, within.bottom);
+
+    CRect best;
+    size_t bestCovered = 0;
+    int bestDistance = 0;
+    for (size_t i = 0; i < gaps.size(); ++i)
+        for (size_t j = i; j < gaps.size(); ++j) {
+            const auto [upperFrom, upperTo] = gaps[i];
+            const auto [lowerFrom, lowerTo] = gaps[j];
+            if (lowerTo - upperFrom < height)
+                continue;
+            // As near the centre as the two gaps allow.
+            const int top = std::clamp(centre - height / 2, upperFrom, std::min(upperTo, lowerTo - height));
+            const int bottom = std::max(top + height, lowerFrom);
+            const CRect band(within.left, top, within.right, bottom);
+            CRect overlap;
+            if (!keepClear.IsRectEmpty() && overlap.IntersectRect(&band, &keepClear))
+                continue;
+            const auto covered = static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+                return line.first >= top && line.second <= bottom;
+            }));
+            const int distance = std::abs((top + bottom) / 2 - centre);
+            if (best.IsRectEmpty() || covered < bestCovered || (covered == bestCovered && distance < bestDistance)) {
+                best = band;
+                bestCovered = covered;
+                bestDistance = distance;
+            }
+        }
+    if (best.IsRectEmpty()) // no room for the hint: it stands where it was asked for
+        best = CRect(within.left, centre - height / 2, within.right, centre - height / 2 + height);
+    return best;
+}
 
 } // namespace
 
@@ -156,35 +213,69 @@ void CPagewellCtrl2::DrawItem(LPDRAWITEMSTRUCT dis)
     DrawHint(pDC, client);
 }
 
+std::vector<std::pair<int, int>> CPagewellCtrl2::LinesOfCursorPage() const
+{
+    std::vector<std::pair<int, int>> lines;
+    const CWortPrint* cursor = WordAt(std::clamp(m_nCursorWort, 0, std::max(m_nWortPrint - 1, 0)));
+    if (!cursor)
+        return lines;
+    for (int i = 0; i < m_nWortPrint; ++i) {
+        if (m_pWortPrint[i].m_nPage != cursor->m_nPage)
+            continue;
+        const CRect word = GetPrintRect(i, -1);
+        if (!word.IsRectEmpty())
+            lines.emplace_back(word.top, word.bottom);
+    }
+    std::sort(lines.begin(), lines.end());
+    // The words of a line make one band of rows.
+    std::vector<std::pair<int, int>> merged;
+    for (const auto& line : lines) {
+        if (!merged.empty() && line.first < merged.back().second)
+            merged.back().second = std::max(merged.back().second, line.second);
+        else
+            merged.push_back(line);
+    }
+    return merged;
+}
+
 void CPagewellCtrl2::DrawHint(CDC* pDC, const CRect& client)
 {
     if (m_nHinweis != 1 && m_nHinweis != 2)
         return;
     const int third = client.Height() / 3;
-    CRect band;
     CFont font;
     CString text;
+    CRect within = client;
+    CRect keepClear;
     if (m_nHinweis == 1) {
+        // The contrast hint keeps to the lower third, or to the upper one when the cursor is low,
+        // and never hides the cursor word.
         const CRect lower(client.left, client.top + 2 * third, client.right, client.bottom);
-        CRect cursor;
-        if (const CWortPrint* word = WordAt(m_nCursorWort))
-            cursor = word->GetRectDraw(0, 0);
-        const bool cursorLow = lower.PtInRect(cursor.TopLeft()) || lower.PtInRect(cursor.BottomRight());
-        band = cursorLow ? CRect(client.left, client.top, client.right, client.top + third) : lower;
+        within = lower;
+        if (const CWortPrint* word = WordAt(m_nCursorWort)) {
+            const CRect cursor = word->GetRectDraw(0, 0);
+            if (lower.PtInRect(cursor.TopLeft()) || lower.PtInRect(cursor.BottomRight()))
+                within = CRect(client.left, client.top, client.right, client.top + third);
+            keepClear = GetPrintRect(m_nCursorWort, -1);
+        }
         font.CreatePointFont(200, "Arial", pDC);
         CString percent;
         percent.Format("%d", static_cast<int>(m_TextProp.bKontrast));
         text = CStringEx(kContrastHintText) + ": " + percent + " %";
     } else {
-        band = CRect(client.left, client.top + third, client.right, client.top + 2 * third);
         font.CreatePointFont(300, "Arial", pDC);
         text = CStringEx(kEndHintText);
     }
+    CFont* oldFont = pDC->SelectObject(&font);
+    // The text's height and a quarter of it above and below.
+    const int textHeight = std::max(pDC->GetTextExtent(text).cy, 1);
+    const CRect band =
+        HintBand(within, LinesOfCursorPage(), textHeight + textHeight / 2, within.CenterPoint().y, keepClear);
     pDC->SetBkColor(kWhite);
     pDC->FillSolidRect(&band, kWhite);
-    CFont* oldFont = pDC->SelectObject(&font);
     const int oldMode = m_nHinweis == 1 ? pDC->SetBkMode(TRANSPARENT) : pDC->GetBkMode();
-    pDC->DrawText(text, &band, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    CRect textArea = band;
+    pDC->DrawText(text, &textArea, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     pDC->SetBkMode(oldMode);
     pDC->SelectObject(oldFont);
 }

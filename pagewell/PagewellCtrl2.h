@@ -6,6 +6,9 @@
 #include "pagewell/AbstractTextPrint.h"
 #include "platform/ui/Controls.h"
 
+#include <utility>
+#include <vector>
+
 // A window that keeps where the text was last clicked (the reading window); the control
 // stores the click there only when its parent is one.
 class CAbstractLastClick {
@@ -61,4 +64,6 @@ protected:
 private:
     void Trigger(CPoint point, LPARAM source);
     void DrawHint(CDC* pDC, const CRect& client);
+    // The rows the lines of the cursor word's page take (top, bottom), top to bottom.
+    std::vector<std::pair<int, int>> LinesOfCursorPage() const;
 };

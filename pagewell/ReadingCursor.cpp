@@ -158,10 +158,14 @@ void CLesenCursor::ArmPacing(UINT id, UINT period, bool onBeat)
     // step would follow too closely), starts the beat afresh.
     const uint64_t now = GetTickCount64();
     uint64_t due = now + period;
-    if (onBeat && id == m_nPaceTimer && m_nPaceDue <= now && 2 * (now - m_nPaceDue) < m_nPacePeriod)
+    if (onBeat && id == m_nPaceTimer && m_nPaceDue <= now && now - m_nPaceDue < (m_nPacePeriod + 1ull) / 2)
         due = m_nPaceDue + period;
+    // Words and segments have their own periods: after a long one, the beat may put a short one
+    // already in the past. It runs at once; the timer then repeats at the period, so a pause or
+    // the end of the text is held as long as ever.
+    const UINT first = due > now ? static_cast<UINT>(due - now) : 0;
     m_ports.timers->DropTimer(id);
-    m_ports.timers->ArmTimer(id, static_cast<UINT>(due - now));
+    m_ports.timers->ArmTimer(id, first, period);
     m_nPaceTimer = id;
     m_nPaceDue = due;
     m_nPacePeriod = period;

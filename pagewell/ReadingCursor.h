@@ -44,7 +44,9 @@ constexpr UINT kStringPaused = 28716;
 class CCursorTimers {
 public:
     virtual ~CCursorTimers() = default;
-    virtual void ArmTimer(UINT id, UINT periodMs) = 0;
+    // The timer first expires after firstMs (0: as soon as it can), then every periodMs.
+    virtual void ArmTimer(UINT id, UINT firstMs, UINT periodMs) = 0;
+    void ArmTimer(UINT id, UINT periodMs) { ArmTimer(id, periodMs, periodMs); }
     virtual void DropTimer(UINT id) = 0;
 };
 

@@ -217,6 +217,7 @@ void CPellixDoc::Serialize(CArchive& ar)
     } else {
         [&] {
             ar.EnsureRead(&m_lfReadingFont, sizeof(LOGFONTA));
+            pellix::ui::BoundLogFont(m_lfReadingFont); // a stored record may hold any height
             ar >> m_strFontLabel >> m_nFontSize >> m_bShowAuthorNote;
             if (version == 2)
                 return;

@@ -51,6 +51,7 @@ public:
     int openBarAtStart = 0;
     int barRuns = 0;
     int FontSize() const { return m_nFontSize; }
+    const LOGFONTA& LogFont() const { return m_lfFont; }
     void OnCancel() override
     {
         cancelled = true;

@@ -153,33 +153,83 @@ TEST_F(PaintedControl, BackgroundIsTakenOnceFromTheTextsProperties)
     EXPECT_EQ(Pixel(image, 397, 297), kCream);
 }
 
-TEST_F(PaintedControl, HintsInTheirThirds)
+// The rows a painted hint fills (white down the left margin, where no text stands): its band.
+std::pair<int, int> WhiteBand(const QImage& image)
+{
+    int first = -1, last = -1;
+    for (int y = 0; y < image.height(); ++y)
+        if (Pixel(image, 2, y) == kWhite) {
+            if (first < 0)
+                first = y;
+            last = y;
+        }
+    return {first, last};
+}
+
+// The hints never cut a line of the page: a band's edges lie between lines or beyond them, over a
+// blank part where the page has one. The contrast hint keeps to the half the cursor leaves free.
+TEST_F(PaintedControl, HintsCutNoLine)
 {
     Paint(); // pages the text
     const int low = LowWord();
     ASSERT_GT(low, 0);
+    const int last = ctrl.m_nWortPrint - 1;
     struct Case {
         int hint, cursor;
-        int whiteY, creamY; // rows at the left edge
+        const char* what;
     } cases[] = {
-        {1, 0, 250, 50},   // cursor high: the contrast hint below
-        {1, low, 50, 250}, // cursor low: above
-        {2, 0, 150, 50},   // the end hint in the middle
+        {1, 0, "contrast, cursor high"},
+        {1, low, "contrast, cursor low"},
+        {2, 0, "end on a full page"},
+        {2, last, "end on the last page"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.hint << " " << c.cursor);
+        SCOPED_TRACE(c.what);
         ctrl.m_nCursorWort = c.cursor;
         ctrl.ShowHinweisText(c.hint, FALSE);
         Paint();
-        EXPECT_EQ(Pixel(image, 2, c.whiteY), kWhite);
-        EXPECT_EQ(Pixel(image, 2, c.creamY), kCream);
-        // The hint text is drawn across the middle of its third.
+        const auto [top, bottom] = WhiteBand(image);
+        ASSERT_GE(top, 0) << "no hint painted";
+        const int page = ctrl.GetPrintPageFromWord(c.cursor);
+        for (int i = 0; i < ctrl.m_nWortPrint; ++i) {
+            if (ctrl.m_pWortPrint[i].m_nPage != page)
+                continue;
+            const CRect word = ctrl.GetPrintRect(i, -1);
+            EXPECT_FALSE(word.top < top && top < word.bottom) << "the band's top cuts word " << i;
+            EXPECT_FALSE(word.top <= bottom && bottom + 1 < word.bottom) << "the band's bottom cuts word " << i;
+        }
+        // The hint's text is drawn inside the band.
         bool dark = false;
-        for (int x = 0; x < 400 && !dark; ++x)
-            dark = qGray(image.pixel(x, c.whiteY)) < 100;
+        for (int y = top; y <= bottom && !dark; ++y)
+            for (int x = 0; x < 400 && !dark; ++x)
+                dark = qGray(image.pixel(x, y)) < 100;
         EXPECT_TRUE(dark);
+        if (c.hint == 1) {
+            const CRect cursor = ctrl.GetPrintRect(c.cursor, -1);
+            EXPECT_TRUE(cursor.bottom <= top || cursor.top > bottom) << "the contrast hint covers the cursor word";
+            EXPECT_EQ((top + bottom) / 2 > 150, c.cursor != low);
+        }
     }
     EXPECT_EQ(ctrl.GetHinweisText(), 2);
+
+    // A page with one short line: the end hint stands over its blank part, clear of the line.
+    RecordingCtrl shortText;
+    CTextProp white = Props(kWhite, 0, 100, 0);
+    shortText.m_TextProp.nHintergrundfarbeLesefenster = kCream;
+    shortText.SetFont(&font, FALSE);
+    shortText.SetText("Ende gut alles gut", white);
+    shortText.ShowHinweisText(2, FALSE);
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = ODT_BUTTON;
+    dis.hDC = dc.GetSafeHdc();
+    dis.rcItem = RECT{0, 0, 400, 300};
+    shortText.DrawItem(&dis);
+    const auto [top, bottom] = WhiteBand(image);
+    ASSERT_GE(top, 0);
+    for (int i = 0; i < shortText.m_nWortPrint; ++i) {
+        const CRect word = shortText.GetPrintRect(i, -1);
+        EXPECT_TRUE(word.bottom <= top || word.top > bottom) << "the band covers word " << i;
+    }
 }
 
 TEST_F(PaintedControl, CursorMovesRepaintWhatTheyMust)

@@ -143,6 +143,50 @@ TEST_F(BarFixture, EscRestoresTheContrastAndStartWritesTheChoices)
     });
 }
 
+// The bar that opens at the start of a reading: Esc, pressed where the focus is (the contrast
+// box), ends the reading as the window's header says ("Esc: beenden"); it does not start it.
+TEST_F(BarFixture, EscInTheBarAtTheStartEndsTheReading)
+{
+    struct StartBarWindow : TestWindow {
+        std::function<void(CLesenLeiste&)> inBar;
+        INT_PTR RunLeiste(int startedFromKey) override
+        {
+            ++barRuns;
+            // Runs inside the bar's own loop.
+            QTimer::singleShot(0, [this] { inBar(*Leiste()); });
+            return CLesenReadOnly2::RunLeiste(startedFromKey);
+        }
+    } window;
+    window.openBarAtStart = 1;
+    const CTextProp props = BarProps();
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.inBar = [&](CLesenLeiste& bar) {
+        EXPECT_EQ(StartText(bar), Text(28711));
+        for (int i = 0; i < 100 && QApplication::focusWidget() != bar.m_comboKontrast.GetWidget(); ++i)
+            QApplication::processEvents();
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != bar.m_comboKontrast.GetWidget()) {
+            ADD_FAILURE() << "the contrast box never got the focus";
+            bar.EndDialog(IDCANCEL);
+            return;
+        }
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent key(type, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(focus, &key);
+        }
+        if (bar.IsWindowVisible()) {
+            ADD_FAILURE() << "Esc left the bar open";
+            bar.EndDialog(IDCANCEL);
+        }
+    };
+    const INT_PTR result = Run(window, [&](TestWindow& w) {
+        EXPECT_EQ(w.barRuns, 1);
+        EXPECT_TRUE(w.cancelled) << "Esc started the reading";
+        EXPECT_EQ(w.GetAktStatistik()->GetCount(), 0u) << "no step was taken";
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
 TEST_F(BarFixture, ResetFindsTheContrastByItsNumber)
 {
     TestWindow window;

@@ -28,7 +28,8 @@ struct Recorded : CCursorTimers,
                   CCursorBeeper,
                   CCursorStatusLine,
                   CCursorControl {
-    std::map<UINT, UINT> armed; // id -> period
+    std::map<UINT, UINT> armed;   // id -> first expiry
+    std::map<UINT, UINT> periods; // id -> the period after it
     std::vector<WPARAM> notices;
     std::vector<std::pair<UINT, UINT>> placements;
     std::vector<std::pair<int, float>> events;
@@ -39,8 +40,16 @@ struct Recorded : CCursorTimers,
     std::vector<int> pageOfWord;
     int tagFlags = 0;
 
-    void ArmTimer(UINT id, UINT periodMs) override { armed[id] = periodMs; }
-    void DropTimer(UINT id) override { armed.erase(id); }
+    void ArmTimer(UINT id, UINT firstMs, UINT periodMs) override
+    {
+        armed[id] = firstMs;
+        periods[id] = periodMs;
+    }
+    void DropTimer(UINT id) override
+    {
+        armed.erase(id);
+        periods.erase(id);
+    }
     void PostNotify(WPARAM code) override { notices.push_back(code); }
     void PostPlacement(UINT w, UINT p) override { placements.push_back({w, p}); }
     void AddEvent(int kind, const CString&, float ms) override { events.push_back({kind, ms}); }
@@ -301,6 +310,54 @@ TEST_F(CursorFixture, TimedStepsKeepTheBeatHoweverLateTheyRun)
         EXPECT_EQ(cursor->Trigger(1001, st.source), 1);
         EXPECT_EQ(ports.armed.at(reading::kTimerSegment), st.armed) << "late " << st.late;
         due = clock.now + st.armed;
+    }
+}
+
+// Words and segments have their own durations, so a long one (or one doubled by punctuation)
+// before a short one is ordinary. A timed step late by more than the short one's period finds
+// the beat's next step in the past: it runs at once, the timer repeating at the short period;
+// no step is armed later than the beat, whatever the clock reads (also across 2^32 ms).
+TEST_F(CursorFixture, ALateStepArmsTheNextNeitherLaterThanTheBeatNorInThePast)
+{
+    constexpr UINT kLargest = 0x7FFFFFFF;
+    const struct {
+        const char* what;
+        int jumpMode;
+        UINT longMs, shortMs;
+        uint64_t start, late;
+        UINT first; // the next step's first expiry
+    } cases[] = {
+        {"words, later than the short period", 0, 1000, 100, 1'000'000, 200, 0},
+        {"segments, later than the short period", 1, 400, 100, 1'000'000, 150, 0},
+        {"due just now", 0, 1000, 100, 1'000'000, 100, 0},
+        {"on the beat", 0, 1000, 300, 1'000'000, 200, 100},
+        {"on time", 1, 400, 100, 1'000'000, 0, 100},
+        {"just under half the long period late", 0, 1000, 100, 1'000'000, 499, 0},
+        {"half the long period late: afresh", 0, 1000, 100, 1'000'000, 500, 100},
+        {"across 2^32 ms", 0, 1000, 300, 0xFFFFFFFFull - 1100, 200, 100},
+        {"the largest periods", 0, kLargest, kLargest, 1'000'000, 1000, kLargest - 1000},
+        {"the largest before the least", 1, kLargest, 10, 1'000'000, 1000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.now = c.start;
+        props.nJumpMode = c.jumpMode;
+        props.nWortTimeOutFactor = 1.0;
+        props.nPhonemTimeoutFactor = 1.0;
+        Use({{"Schmet", " "}, {"da", " "}, {"da", ""}});
+        text.m_pWort[0].m_TimeOut = c.longMs;
+        text.m_pWort[0].m_pPhonem[0].m_nTimeOut = c.longMs;
+        for (UINT i = 1; i < text.m_nWort; ++i) {
+            text.m_pWort[i].m_TimeOut = c.shortMs;
+            text.m_pWort[i].m_pPhonem[0].m_nTimeOut = c.shortMs;
+        }
+        const UINT timer = c.jumpMode ? reading::kTimerSegment : reading::kTimerWord;
+        cursor->Trigger(1008, reading::kSourceStart);
+        ASSERT_EQ(ports.armed.at(timer), c.longMs);
+        clock.now += c.longMs + c.late;
+        ASSERT_EQ(cursor->Trigger(timer == reading::kTimerWord ? 1003 : 1001, reading::kSourceTimer), 1);
+        EXPECT_EQ(ports.armed.at(timer), c.first);
+        EXPECT_EQ(ports.periods.at(timer), c.shortMs) << "the timer repeats at the word's own period";
     }
 }
 

@@ -6,6 +6,11 @@
 
 #include <QDir>
 
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 using namespace reading_test;
@@ -42,6 +47,47 @@ TEST_F(WindowFixture, PacedStepsComeOnTimeAndTheEndClosesOnePeriodLater)
     ASSERT_EQ(wave.GetNumberOfTags(), 3);
     for (POSITION pos = wave.GetTagHeadPosition(); pos;)
         EXPECT_EQ(wave.GetNextTag(pos)->m_nSample, 0u);
+}
+
+// The machine is busy when a long word's step falls due, longer than the next word lasts: that
+// word's step, already due by the beat, runs at once, and the end after it is still shown a full
+// period before the window closes.
+TEST_F(WindowFixture, AStepHandledLateBeforeAShortWordRunsTheNextAtOnce)
+{
+    CLesenbase text;
+    FillText(text, {{"Schmetterlinge", ", "}, {"da", ""}});
+    text.m_TextID.CoCreateGuid();
+    const UINT durations[] = {500, 100}; // the comma doubles the first
+    for (UINT i = 0; i < text.m_nWort; ++i) {
+        text.m_pWort[i].m_TimeOut = durations[i];
+        for (UINT k = 0; k < text.m_pWort[i].m_nPhoneme; ++k)
+            text.m_pWort[i].m_pPhonem[k].m_nTimeOut = durations[i];
+    }
+    ASSERT_EQ(text.Save(file.c_str()), 0);
+    struct BusyWindow : TestWindow {
+        std::function<void()> busy;
+        int TriggerHandler(WPARAM command, LPARAM source) override
+        {
+            if (source == reading::kSourceTimer && busy)
+                std::exchange(busy, nullptr)();
+            return TestWindow::TriggerHandler(command, source);
+        }
+    } window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.busy = [&] { clock.Advance(300); };
+    const INT_PTR result = Run(window, [&](TestWindow& w) {
+        clock.Advance(1000); // due; handled 300 ms late
+        EXPECT_EQ(w.GetAktWord(), 1u);
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 0);
+        clock.Advance(10); // the timer's least period
+        EXPECT_EQ(w.GetTextCtrl().GetHinweisText(), 2) << "the step past \"da\" came at once";
+        clock.Advance(99);
+        EXPECT_FALSE(w.cancelled) << "the end is shown for the word's own period";
+        clock.Advance(1);
+        EXPECT_TRUE(w.cancelled);
+    });
+    EXPECT_EQ(result, IDCANCEL);
 }
 
 TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)
@@ -287,6 +333,59 @@ TEST_F(WindowFixture, FileAndHomeworkFrameGiveTheSameSentences)
     }
     EXPECT_EQ(fromFrame.FontSize(), 250);
     EXPECT_EQ(fromFile.FontSize(), 200) << "a file's font is divided by the monitor's scale";
+}
+
+// A chapter load reads its own text, not the book beside it (a homework of many chapters loads
+// each): the book, whose chapter count here disagrees with its chapters, stays as it was.
+TEST_F(WindowFixture, AChapterLoadReadsItsTextAndLeavesTheBookAlone)
+{
+    Write(file, {{"Ein", " "}, {"Hund", "."}});
+    CLesenbase source;
+    ASSERT_EQ(source.Load(file.c_str(), FALSE, FALSE), 0);
+    CBoxtreeFrame textFrame, buch, texte, homework;
+    source.SetToFrame(textFrame);
+    CBook().SetToFrame(buch);
+    buch.SetAt(3, "m_nText");
+    texte.AddData(textFrame, source.m_TextID.ConvertIDToString());
+    homework.AddData(buch, "Buch");
+    homework.AddData(texte, "Texte");
+    auto* stored = dynamic_cast<CBoxtreeFrame*>(homework.GetAt(CString("Buch")));
+    ASSERT_NE(stored, nullptr);
+
+    TestWindow window;
+    CTextProp props = Props(0);
+    CGUID id = source.m_TextID;
+    ASSERT_EQ(window.GetFromFrame(&homework, id, &props), 1);
+    EXPECT_EQ(window.GetNWort(), 2u);
+    int count = 0;
+    ASSERT_TRUE(stored->GetData(count, "m_nText"));
+    EXPECT_EQ(count, 3);
+}
+
+// The settings of a homework or a profile name any font size: the reading font is still one a
+// screen can show, on a screen wider than the reference one too.
+TEST_F(WindowFixture, AnyFontSizeTheSettingsNameMakesABoundedFont)
+{
+    pellix::core::SetMonitorQuery([](pellix::core::MonitorInfo& info) {
+        info.rect = RECT{0, 0, 1280, 800};
+        info.scale = 1.0;
+        return true;
+    });
+    for (const int points : {INT_MAX, INT_MIN, 200}) {
+        SCOPED_TRACE(points);
+        TestWindow window;
+        CTextProp props = Props(0);
+        props.nFontPoints = points;
+        ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+        LOGFONTA face{};
+        std::strcpy(face.lfFaceName, "DejaVu Sans");
+        window.SetFontParams(&face);
+        const LONG height = std::abs(window.LogFont().lfHeight);
+        EXPECT_GE(height, 1);
+        EXPECT_LE(height, pellix::ui::kMaxFontPixels);
+        if (points == 200)
+            EXPECT_EQ(height, 33) << "20 points at 1.25 times the reference screen";
+    }
 }
 
 TEST_F(WindowFixture, ReadabilityAndStartWord)

@@ -2,6 +2,9 @@
 // steps, a byte-identical save, and broken files that are kept and reported.
 #include "pellix/tests/ProfileFixture.h"
 
+#include "platform/ui/Gdi.h"
+
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -204,6 +207,30 @@ TEST_F(ProfileTest, ALoadedVersion11FileSavesToIdenticalBytes)
     const auto copy = m_dir / "saved.pdt";
     ASSERT_TRUE(m_doc->OnSaveDocument(copy.string().c_str()));
     EXPECT_EQ(ReadBytes(copy), golden);
+}
+
+// A profile is a file like any other: the reading font it names has a height a font can have,
+// whatever the stored record holds (the options' font dialog and the reading window take it).
+TEST_F(ProfileTest, TheStoredReadingFontsHeightIsBounded)
+{
+    const LOGFONTA verdana = VerdanaFont();
+    const std::string font(reinterpret_cast<const char*>(&verdana), sizeof verdana);
+    const int largest = pellix::ui::kMaxFontPixels;
+    for (auto [stored, read] : {std::pair{LONG(INT_MIN), LONG(-largest)}, std::pair{LONG(INT_MAX), LONG(largest)},
+                                std::pair{LONG(-27), LONG(-27)}}) {
+        SCOPED_TRACE(stored);
+        std::string bytes = Golden(11);
+        const size_t at = bytes.find(font);
+        ASSERT_NE(at, std::string::npos);
+        LOGFONTA lf = verdana;
+        lf.lfHeight = stored;
+        bytes.replace(at, sizeof lf, reinterpret_cast<const char*>(&lf), sizeof lf);
+        WriteBytes(Profile(), bytes);
+        CPellixDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
+        lf.lfHeight = read;
+        EXPECT_EQ(std::memcmp(&doc.m_lfReadingFont, &lf, sizeof lf), 0) << doc.m_lfReadingFont.lfHeight;
+    }
 }
 
 TEST_F(ProfileTest, SwissFlagCountsUpToVersion8)

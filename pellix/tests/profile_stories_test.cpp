@@ -6,7 +6,10 @@
 #include "core/classes/probes/MachineProbes.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/Gdi.h"
 
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -225,6 +228,18 @@ TEST_F(ProfileTest, HomeworkFont)
     ASSERT_TRUE(m_doc->LoadHomeworkFont(&homework));
     ASSERT_TRUE(m_doc->GetHomeworkFont(face, embedded));
     EXPECT_FALSE(embedded);
+    EXPECT_EQ(m_doc->GetHomeworkLogFont()->lfHeight, -20);
+
+    // The homework's sum is a plain one, so a hand-made file may name any height: the font is
+    // one a screen can show.
+    for (const LONG height : {LONG(INT_MIN), LONG(INT_MAX)}) {
+        lf.lfHeight = height;
+        homework.m_RootFrame.SetAt(lf, "Font");
+        ASSERT_TRUE(m_doc->LoadHomeworkFont(&homework));
+        EXPECT_EQ(std::abs(m_doc->GetHomeworkLogFont()->lfHeight), pellix::ui::kMaxFontPixels) << height;
+    }
+    lf.lfHeight = -20;
+    homework.m_RootFrame.SetAt(lf, "Font");
 
     // A font file the toolkit rejects stays unloaded; "Font" still counts.
     homework.m_RootFrame.SetAt(std::string(100, 'x').data(), 100, "FontFile");

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -161,6 +162,11 @@ QString MapFaceName(const char* face)
     return family == fallback ? QString() : family;
 }
 
+void BoundLogFont(LOGFONTA& lf)
+{
+    lf.lfHeight = std::clamp<LONG>(lf.lfHeight, -kMaxFontPixels, kMaxFontPixels);
+}
+
 QFont QtFontFromLogFont(const LOGFONTA& lf)
 {
     char face[LF_FACESIZE + 1];
@@ -178,19 +184,18 @@ QFont QtFontFromLogFont(const LOGFONTA& lf)
     font.setStrikeOut(lf.lfStrikeOut != 0);
     if (lf.lfQuality == 3 /* NONANTIALIASED_QUALITY */)
         font.setStyleStrategy(QFont::NoAntialias);
-    int px;
+    // Heights come from files too (homework, profiles): any int, INT_MIN included.
+    double px = 12;
     if (lf.lfHeight < 0) {
-        px = -lf.lfHeight;
+        px = -static_cast<double>(lf.lfHeight);
     } else if (lf.lfHeight > 0) {
         // Cell height: scale the em size so that ascent + descent matches.
         QFont probe(font);
         probe.setPixelSize(100);
-        int cell = QFontMetrics(probe).height();
-        px = cell > 0 ? static_cast<int>(std::lround(lf.lfHeight * 100.0 / cell)) : lf.lfHeight;
-    } else {
-        px = 12;
+        const int cell = QFontMetrics(probe).height();
+        px = cell > 0 ? lf.lfHeight * 100.0 / cell : lf.lfHeight;
     }
-    font.setPixelSize(std::clamp(px, 1, 4000));
+    font.setPixelSize(static_cast<int>(std::lround(std::clamp(px, 1.0, static_cast<double>(kMaxFontPixels)))));
     return font;
 }
 
@@ -494,6 +499,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONTA* lpLogFont)
     auto d = std::make_shared<GdiData>();
     d->kind = GdiKind::Font;
     d->lf = *lpLogFont;
+    // What GetLogFont gives back is the font as made, whatever the record held.
+    pellix::ui::BoundLogFont(d->lf);
     d->font = QtFontFromLogFont(d->lf);
     Adopt(d);
     return TRUE;
@@ -537,9 +544,12 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONTA* lpLogFont, CDC* pDC)
     if (!lpLogFont)
         return FALSE;
     LOGFONTA lf = *lpLogFont;
-    int dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
-    // Tenths of a point -> character height in pixels (negative: em height).
-    lf.lfHeight = -std::abs(MulDiv(lf.lfHeight, dpi, 720));
+    const long long dpi = pDC ? pDC->GetDeviceCaps(LOGPIXELSY) : 96;
+    // Tenths of a point -> character height in pixels (negative: em height), rounded as MulDiv
+    // rounds; a size beyond what a font can have becomes the largest one.
+    const long long tenths = std::llabs(static_cast<long long>(lf.lfHeight));
+    const long long px = (tenths * std::max(dpi, 0LL) + 360) / 720;
+    lf.lfHeight = -static_cast<LONG>(std::min<long long>(px, pellix::ui::kMaxFontPixels));
     return CreateFontIndirect(&lf);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QFontInfo>
 
+#include <climits>
 #include <cstring>
 #include <map>
 #include <string>
@@ -99,6 +100,57 @@ TEST(Fonts, FacesThatAreNotInstalledFindTheirMetricTwin)
         lf.lfHeight = -16;
         std::strncpy(lf.lfFaceName, c.face, LF_FACESIZE - 1);
         EXPECT_EQ(QFontInfo(pellix::ui::QtFontFromLogFont(lf)).family().toStdString(), c.installed) << c.face;
+    }
+}
+
+// Font records come from files (homework, profiles) whose heights may be anything: every one
+// makes a font between 1 pixel and the largest, and the record kept with it says the same.
+TEST(Fonts, EveryHeightARecordNamesMakesABoundedFont)
+{
+    const int largest = pellix::ui::kMaxFontPixels;
+    const struct {
+        LONG height;
+        int pixels; // of the Qt font; 0: only bounded (a cell height depends on the face)
+        LONG kept;  // lfHeight as GetLogFont gives it back
+    } cases[] = {
+        {-16, 16, -16},
+        {0, 12, 0},
+        {INT_MIN, largest, -largest},
+        {-INT_MAX, largest, -largest},
+        {-largest - 1, largest, -largest},
+        {20, 0, 20},
+        {INT_MAX, 0, largest},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        LOGFONTA lf{};
+        lf.lfHeight = c.height;
+        std::strcpy(lf.lfFaceName, "DejaVu Sans");
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        LOGFONTA kept{};
+        font.GetLogFont(&kept);
+        EXPECT_EQ(kept.lfHeight, c.kept);
+        for (const QFont& made : {pellix::ui::QtFontFromLogFont(lf), pellix::ui::QtFontOf(&font)}) {
+            EXPECT_GE(made.pixelSize(), 1);
+            EXPECT_LE(made.pixelSize(), largest);
+            if (c.pixels)
+                EXPECT_EQ(made.pixelSize(), c.pixels);
+        }
+    }
+
+    // Tenths of a point at 96 dpi; a size no font can have becomes the largest one.
+    const struct {
+        int tenths;
+        LONG height;
+    } points[] = {{200, -27}, {-200, -27}, {0, 0}, {INT_MAX, -largest}, {INT_MIN, -largest}};
+    for (const auto& p : points) {
+        SCOPED_TRACE(p.tenths);
+        CFont font;
+        ASSERT_TRUE(font.CreatePointFont(p.tenths, "DejaVu Sans"));
+        LOGFONTA kept{};
+        font.GetLogFont(&kept);
+        EXPECT_EQ(kept.lfHeight, p.height);
     }
 }
 
