@@ -556,8 +556,7 @@ void CMainFrame::BroadcastProfile(const char* type)
 
 LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
 {
-    CWinAppEx* app = App();
-    if (!app)
+    if (!App())
         return 0;
     const auto* text = reinterpret_cast<const CString*>(lParam);
     const CString reason = text ? *text : CString();
@@ -567,40 +566,60 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     // frame from under the code that opened it. The request is said only once and the server
     // has already freed this station's profile for the others, so it waits for the window's end
     // instead of being dropped.
-    if (app->m_bNoModalDialog != 1 || AfxIsModalRunning()) {
+    if (InsideModalLoop()) {
         m_strPendingNetworkQuit = reason;
-        if (!m_bNetworkQuitPending) {
-            m_bNetworkQuitPending = true;
-            SetTimer(kPendingNetworkQuitTimer, kPendingNetworkQuitCheckMs, nullptr);
-        }
+        m_bNetworkQuitPending = true;
+        WaitForOutermostLoop();
         return 0;
     }
     EndForLostServer(reason);
     return 0;
 }
 
+bool CMainFrame::InsideModalLoop() const
+{
+    CWinAppEx* app = App();
+    return (app && app->m_bNoModalDialog != 1) || AfxIsModalRunning();
+}
+
+void CMainFrame::WaitForOutermostLoop()
+{
+    if (m_bWaitingForOutermostLoop)
+        return;
+    m_bWaitingForOutermostLoop = true;
+    SetTimer(kOutermostLoopTimer, kOutermostLoopCheckMs, nullptr);
+}
+
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kPendingNetworkQuitTimer) {
+    if (nIDEvent != kOutermostLoopTimer) {
         CFrameWnd::OnTimer(nIDEvent);
         return;
     }
-    CWinAppEx* app = App();
-    if ((app && app->m_bNoModalDialog != 1) || AfxIsModalRunning())
-        return; // the dialog still runs
-    EndForLostServer(m_strPendingNetworkQuit);
+    if (InsideModalLoop())
+        return; // the window still runs
+    KillTimer(kOutermostLoopTimer);
+    m_bWaitingForOutermostLoop = false;
+    if (m_bNetworkQuitPending) {
+        m_bNetworkQuitPending = false;
+        m_bClosePending = false; // the end closes the frame itself
+        EndForLostServer(m_strPendingNetworkQuit);
+        return;
+    }
+    if (m_bClosePending) {
+        m_bClosePending = false;
+        SendMessage(WM_CLOSE);
+    }
 }
 
 void CMainFrame::EndForLostServer(const CString& reason)
 {
-    if (m_bNetworkQuitPending) {
-        KillTimer(kPendingNetworkQuitTimer);
-        m_bNetworkQuitPending = false;
-    }
     // From here the close cannot be refused: the server has freed the profile for the others.
     m_bEndingForLostServer = true;
     MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
-    PostMessage(WM_CLOSE);
+    // Closed here, from the outermost loop this runs in, rather than posted: a message handled
+    // before a posted close could open a box whose loop would close the frame under it.
+    SendMessage(WM_CLOSE);
 }
 
 void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
@@ -611,7 +630,8 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
         return;
     // The save said why it failed (mostly the share went with the server). Going on is no
     // choice here, so the session may still go to a place the learner picks; the path the
-    // profile is opened from next time stays the same.
+    // profile is opened from next time stays the same. Leaving the place dialog loses the
+    // session, so that is asked once more.
     CString title = "Profil an einem anderen Ort speichern";
     pellix::TranslateText(title);
     const CFileName file(path);
@@ -621,7 +641,12 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
         dialog.m_ofn.strTitle = title;
         if (app)
             dialog.m_ofn.strInitialDir = app->m_PathDocuments;
-        if (dialog.DoModal() != IDOK || doc.DoSave(dialog.GetPathName(), FALSE))
+        if (dialog.DoModal() == IDOK) {
+            if (doc.DoSave(dialog.GetPathName(), FALSE))
+                return;
+            continue;
+        }
+        if (CPellixDoc::AskEndWithoutSaving(path))
             return;
     }
 }
@@ -669,6 +694,15 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
 
 void CMainFrame::OnClose()
 {
+    // A close that a modal window's loop delivers (a box a handler opened, a question of the
+    // save) would free the frame, its views and the profile under the code that opened the
+    // window, whoever posted it: it is carried out once the outermost loop is back.
+    if (InsideModalLoop()) {
+        m_bClosePending = true;
+        WaitForOutermostLoop();
+        return;
+    }
+    m_bClosePending = false;
     // As a document frame closes: the document may keep it open; the profile saves itself here.
     // A lost server's end is never refused.
     CPellixDoc* profile = GetPellixDoc();

@@ -138,14 +138,22 @@ private:
     void BroadcastProfile(const char* type);
     // Says why network mode ended and closes the program.
     void EndForLostServer(const CString& reason);
+    // Whether a modal window (a dialog, a box, a file dialog, a wait) runs its loop: what that
+    // loop delivers runs under the code that opened the window.
+    bool InsideModalLoop() const;
+    // Looks again, every few moments, for the outermost loop to carry out what waited for it.
+    void WaitForOutermostLoop();
     // The close's save when the server is lost: when the profile cannot be saved in its place,
     // the learner may save it in another one; either way the program ends.
     void SaveProfileForLostServer(CPellixDoc& doc);
 
-    // A lost server's end request that came while a dialog ran, looked at again until it is over.
-    static constexpr UINT_PTR kPendingNetworkQuitTimer = 0x4E51;
-    static constexpr UINT kPendingNetworkQuitCheckMs = 200;
+    // A lost server's end request or a close that came while a modal window ran, looked at
+    // again until it is over.
+    static constexpr UINT_PTR kOutermostLoopTimer = 0x4E51;
+    static constexpr UINT kOutermostLoopCheckMs = 200;
+    bool m_bWaitingForOutermostLoop = false;
     bool m_bNetworkQuitPending = false;
+    bool m_bClosePending = false;
     // Set once a lost server's end is under way: the close no longer asks, later requests are dropped.
     bool m_bEndingForLostServer = false;
     CString m_strPendingNetworkQuit;

@@ -420,11 +420,13 @@ TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
     EXPECT_TRUE(m_messages.shown().empty());
     EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     m_app->m_bNoModalDialog = 1;
+    const HWND hwnd = frame.m_hWnd;
     frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");
     EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Fehler");
-    EXPECT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)); // taken: the test closes
+    EXPECT_FALSE(::IsWindow(hwnd)) << "closed once the box is answered";
+    m_pFrame = nullptr; // gone with its window
 }
 
 TEST_F(MainFrameTest, NetworkCommandsReachTheTree)
