@@ -25,6 +25,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 namespace {
@@ -33,6 +34,11 @@ constexpr UINT kIdsRestoreDefaults = 61270;
 constexpr UINT kIdsNote = 27144;
 constexpr UINT kIdsError = 27020;
 constexpr int kMenuPathMax = 260;
+// The learner's width of the tree's column under the user's key; the column's least width and
+// what a stored width leaves the right-hand pane at the least.
+constexpr const char* kTreeWidthValue = "Baumbreite";
+constexpr int kTreeColumnMinimum = 100;
+constexpr int kRightPaneRoom = 200;
 
 // The items the frame's menu never shows: help is reached by F1, and the translation and
 // help-text commands are for the people who make the program, through their handlers only.
@@ -171,7 +177,9 @@ int CMainFrame::GetScreenWidth() const
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext)
 {
-    const int w = MainFrameColumnWidth(GetScreenWidth());
+    const int stored = StoredTreeWidth();
+    m_bTreeWidthChosen = stored > 0;
+    const int w = m_bTreeWidthChosen ? stored : MainFrameColumnWidth(GetScreenWidth());
     // The tree is made first so that it becomes the frame's active view: print and preview
     // reach the right-hand view through it.
     CRuntimeClass* treeClass = pContext && pContext->m_pNewViewClass ? pContext->m_pNewViewClass : RUNTIME_CLASS(CLeftView);
@@ -181,13 +189,53 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContex
         || !m_wndLeftSplitter.CreateView(1, 0, RUNTIME_CLASS(CSprachSelectorView), CSize(w, 90), pContext)
         || !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CHome), CSize(100, 100), pContext))
         return FALSE;
-    m_wndSplitter.SetColumnInfo(0, w, 100);
-    m_wndLeftSplitter.SetColumnInfo(0, w, 100);
+    SetTreeColumnWidth(w);
+    m_wndSplitter.m_onBarDragged = [this] { m_bTreeWidthChosen = true; };
     if (CMenu* menu = GetMenu()) {
         DeleteHiddenItems(*menu);
         DrawMenuBar();
     }
     return TRUE;
+}
+
+void CMainFrame::SetTreeColumnWidth(int width)
+{
+    m_wndSplitter.SetColumnInfo(0, width, kTreeColumnMinimum);
+    m_wndLeftSplitter.SetColumnInfo(0, width, kTreeColumnMinimum);
+}
+
+void CMainFrame::FitTreeColumn()
+{
+    CLeftView* tree = GetLeftView();
+    if (m_bTreeWidthChosen || !tree)
+        return;
+    const int screen = GetScreenWidth();
+    const int least = MainFrameColumnWidth(screen);
+    SetTreeColumnWidth(tree->GetWidthTellingNamesApart(least, std::max(least, screen / 3)));
+    m_wndSplitter.RecalcLayout();
+}
+
+int CMainFrame::StoredTreeWidth() const
+{
+    CRegKey key;
+    DWORD width = 0;
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS
+        || key.QueryDWORDValue(kTreeWidthValue, width) != ERROR_SUCCESS)
+        return 0;
+    // A width from a wider screen would leave the exercises no room: the column fits itself.
+    const int stored = static_cast<int>(std::min<DWORD>(width, INT_MAX));
+    return stored >= kTreeColumnMinimum && stored <= GetScreenWidth() - kRightPaneRoom ? stored : 0;
+}
+
+void CMainFrame::StoreTreeWidth()
+{
+    int width = 0, minimum = 0;
+    if (!m_bTreeWidthChosen || !m_wndSplitter.GetSafeHwnd())
+        return;
+    m_wndSplitter.GetColumnInfo(0, width, minimum);
+    CRegKey key;
+    if (width > 0 && key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()) == ERROR_SUCCESS)
+        key.SetDWORDValue(kTreeWidthValue, static_cast<DWORD>(width));
 }
 
 BOOL CMainFrame::RebuildMenu()
@@ -718,6 +766,7 @@ void CMainFrame::OnClose()
         if (!doc->SaveModified())
             return;
     }
+    StoreTreeWidth();
     // The others hear of the logoff only when the program really ends, with its profile saved.
     SendMessage(WM_FRAMECOMMAND, 202);
     CFrameWnd::OnClose();
