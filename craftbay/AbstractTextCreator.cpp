@@ -472,8 +472,6 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
     }
     if (project->m_Books.IsEmpty() || !kept)
         doomed = {textsBase + "/" + folder, templatesBase + "/" + folder + ending};
-    if (CWinAppEx* app = AfxGetAppEx())
-        SetCurrentDirectory(app->GetBaseDir());
     for (const CString& path : doomed)
         RemoveDirectoryA(path, CString());
     return 1;

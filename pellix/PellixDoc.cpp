@@ -373,10 +373,15 @@ BOOL CPellixDoc::SaveModified()
     // The save told why it failed. Ending now would lose the session (points, what was read,
     // the recycle bin's latest entries): the program stays open unless the learner says so, and
     // the next close tries again (a stick put back, a share back on line).
+    return AskEndWithoutSaving(m_strPathName);
+}
+
+BOOL CPellixDoc::AskEndWithoutSaving(const CString& path)
+{
     const CString text = pellix::TranslatedWithName(
         pellix::FromUtf8("Das Profil \"%1\" konnte nicht gespeichert werden.\r\nWenn Sie das Programm jetzt "
                          "beenden, gehen die Änderungen dieser Sitzung verloren.\r\n\r\nTrotzdem beenden?"),
-        m_strPathName);
+        path);
     return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 

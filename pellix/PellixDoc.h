@@ -49,6 +49,9 @@ public:
     // Saves the profile without asking (not a guest's). When the save fails the learner is told
     // and asked whether to end anyway: FALSE (the default answer) keeps the program open.
     BOOL SaveModified() override;
+    // The question of a failed save: may the program end although the profile at path was not
+    // saved and the session's changes go? TRUE when the learner says so; No is the default.
+    static BOOL AskEndWithoutSaving(const CString& path);
     // Saves the profile at once where the end of the run would (a guest's is never stored): TRUE
     // when it was saved or is not stored at all. A delete into the recycle bin saves first, so
     // that a file goes only once the bin holding its contents is on disk; a failure was told.

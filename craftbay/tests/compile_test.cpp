@@ -204,12 +204,16 @@ TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
     ASSERT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
     EXPECT_EQ(book.m_nText, 1);
 
+    const fs::path started = fs::current_path();
     doc.DeleteActiveBook();
     ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
     EXPECT_FALSE(fs::exists(m_texts / "Projekt"));
     EXPECT_FALSE(fs::exists(m_templates / "Projekt.book"));
     EXPECT_EQ(ReadBytes(m_dir / "outside.txt"), "keep");
     EXPECT_TRUE(fs::exists(m_dir / "install"));
+    // The working folder stays where the program was started: file dialogs never open in the
+    // installation's folder after a cleanup.
+    EXPECT_EQ(fs::current_path(), started);
 }
 
 TEST_F(CompileTest, TitlesNeverLeadOutOfTheProjectFolders)

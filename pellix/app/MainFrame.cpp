@@ -25,6 +25,7 @@
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
+#include <climits>
 #include <string_view>
 
 namespace {
@@ -33,6 +34,11 @@ constexpr UINT kIdsRestoreDefaults = 61270;
 constexpr UINT kIdsNote = 27144;
 constexpr UINT kIdsError = 27020;
 constexpr int kMenuPathMax = 260;
+// The learner's width of the tree's column under the user's key; the column's least width and
+// what a stored width leaves the right-hand pane at the least.
+constexpr const char* kTreeWidthValue = "Baumbreite";
+constexpr int kTreeColumnMinimum = 100;
+constexpr int kRightPaneRoom = 200;
 
 // The items the frame's menu never shows: help is reached by F1, and the translation and
 // help-text commands are for the people who make the program, through their handlers only.
@@ -171,7 +177,9 @@ int CMainFrame::GetScreenWidth() const
 
 BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContext)
 {
-    const int w = MainFrameColumnWidth(GetScreenWidth());
+    const int stored = StoredTreeWidth();
+    m_bTreeWidthChosen = stored > 0;
+    const int w = m_bTreeWidthChosen ? stored : MainFrameColumnWidth(GetScreenWidth());
     // The tree is made first so that it becomes the frame's active view: print and preview
     // reach the right-hand view through it.
     CRuntimeClass* treeClass = pContext && pContext->m_pNewViewClass ? pContext->m_pNewViewClass : RUNTIME_CLASS(CLeftView);
@@ -181,13 +189,53 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT /*lpcs*/, CCreateContext* pContex
         || !m_wndLeftSplitter.CreateView(1, 0, RUNTIME_CLASS(CSprachSelectorView), CSize(w, 90), pContext)
         || !m_wndSplitter.CreateView(0, 1, RUNTIME_CLASS(CHome), CSize(100, 100), pContext))
         return FALSE;
-    m_wndSplitter.SetColumnInfo(0, w, 100);
-    m_wndLeftSplitter.SetColumnInfo(0, w, 100);
+    SetTreeColumnWidth(w);
+    m_wndSplitter.m_onBarDragged = [this] { m_bTreeWidthChosen = true; };
     if (CMenu* menu = GetMenu()) {
         DeleteHiddenItems(*menu);
         DrawMenuBar();
     }
     return TRUE;
+}
+
+void CMainFrame::SetTreeColumnWidth(int width)
+{
+    m_wndSplitter.SetColumnInfo(0, width, kTreeColumnMinimum);
+    m_wndLeftSplitter.SetColumnInfo(0, width, kTreeColumnMinimum);
+}
+
+void CMainFrame::FitTreeColumn()
+{
+    CLeftView* tree = GetLeftView();
+    if (m_bTreeWidthChosen || !tree)
+        return;
+    const int screen = GetScreenWidth();
+    const int least = MainFrameColumnWidth(screen);
+    SetTreeColumnWidth(tree->GetWidthTellingNamesApart(least, std::max(least, screen / 3)));
+    m_wndSplitter.RecalcLayout();
+}
+
+int CMainFrame::StoredTreeWidth() const
+{
+    CRegKey key;
+    DWORD width = 0;
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS
+        || key.QueryDWORDValue(kTreeWidthValue, width) != ERROR_SUCCESS)
+        return 0;
+    // A width from a wider screen would leave the exercises no room: the column fits itself.
+    const int stored = static_cast<int>(std::min<DWORD>(width, INT_MAX));
+    return stored >= kTreeColumnMinimum && stored <= GetScreenWidth() - kRightPaneRoom ? stored : 0;
+}
+
+void CMainFrame::StoreTreeWidth()
+{
+    int width = 0, minimum = 0;
+    if (!m_bTreeWidthChosen || !m_wndSplitter.GetSafeHwnd())
+        return;
+    m_wndSplitter.GetColumnInfo(0, width, minimum);
+    CRegKey key;
+    if (width > 0 && key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()) == ERROR_SUCCESS)
+        key.SetDWORDValue(kTreeWidthValue, static_cast<DWORD>(width));
 }
 
 BOOL CMainFrame::RebuildMenu()
@@ -557,8 +605,7 @@ void CMainFrame::BroadcastProfile(const char* type)
 
 LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
 {
-    CWinAppEx* app = App();
-    if (!app)
+    if (!App())
         return 0;
     const auto* text = reinterpret_cast<const CString*>(lParam);
     const CString reason = text ? *text : CString();
@@ -568,40 +615,60 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     // frame from under the code that opened it. The request is said only once and the server
     // has already freed this station's profile for the others, so it waits for the window's end
     // instead of being dropped.
-    if (app->m_bNoModalDialog != 1 || AfxIsModalRunning()) {
+    if (InsideModalLoop()) {
         m_strPendingNetworkQuit = reason;
-        if (!m_bNetworkQuitPending) {
-            m_bNetworkQuitPending = true;
-            SetTimer(kPendingNetworkQuitTimer, kPendingNetworkQuitCheckMs, nullptr);
-        }
+        m_bNetworkQuitPending = true;
+        WaitForOutermostLoop();
         return 0;
     }
     EndForLostServer(reason);
     return 0;
 }
 
+bool CMainFrame::InsideModalLoop() const
+{
+    CWinAppEx* app = App();
+    return (app && app->m_bNoModalDialog != 1) || AfxIsModalRunning();
+}
+
+void CMainFrame::WaitForOutermostLoop()
+{
+    if (m_bWaitingForOutermostLoop)
+        return;
+    m_bWaitingForOutermostLoop = true;
+    SetTimer(kOutermostLoopTimer, kOutermostLoopCheckMs, nullptr);
+}
+
 void CMainFrame::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kPendingNetworkQuitTimer) {
+    if (nIDEvent != kOutermostLoopTimer) {
         CFrameWnd::OnTimer(nIDEvent);
         return;
     }
-    CWinAppEx* app = App();
-    if ((app && app->m_bNoModalDialog != 1) || AfxIsModalRunning())
-        return; // the dialog still runs
-    EndForLostServer(m_strPendingNetworkQuit);
+    if (InsideModalLoop())
+        return; // the window still runs
+    KillTimer(kOutermostLoopTimer);
+    m_bWaitingForOutermostLoop = false;
+    if (m_bNetworkQuitPending) {
+        m_bNetworkQuitPending = false;
+        m_bClosePending = false; // the end closes the frame itself
+        EndForLostServer(m_strPendingNetworkQuit);
+        return;
+    }
+    if (m_bClosePending) {
+        m_bClosePending = false;
+        SendMessage(WM_CLOSE);
+    }
 }
 
 void CMainFrame::EndForLostServer(const CString& reason)
 {
-    if (m_bNetworkQuitPending) {
-        KillTimer(kPendingNetworkQuitTimer);
-        m_bNetworkQuitPending = false;
-    }
     // From here the close cannot be refused: the server has freed the profile for the others.
     m_bEndingForLostServer = true;
     MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
-    PostMessage(WM_CLOSE);
+    // Closed here, from the outermost loop this runs in, rather than posted: a message handled
+    // before a posted close could open a box whose loop would close the frame under it.
+    SendMessage(WM_CLOSE);
 }
 
 void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
@@ -612,7 +679,8 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
         return;
     // The save said why it failed (mostly the share went with the server). Going on is no
     // choice here, so the session may still go to a place the learner picks; the path the
-    // profile is opened from next time stays the same.
+    // profile is opened from next time stays the same. Leaving the place dialog loses the
+    // session, so that is asked once more.
     CString title = "Profil an einem anderen Ort speichern";
     pellix::TranslateText(title);
     const CFileName file(path);
@@ -622,7 +690,12 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
         dialog.m_ofn.strTitle = title;
         if (app)
             dialog.m_ofn.strInitialDir = app->m_PathDocuments;
-        if (dialog.DoModal() != IDOK || doc.DoSave(dialog.GetPathName(), FALSE))
+        if (dialog.DoModal() == IDOK) {
+            if (doc.DoSave(dialog.GetPathName(), FALSE))
+                return;
+            continue;
+        }
+        if (CPellixDoc::AskEndWithoutSaving(path))
             return;
     }
 }
@@ -670,6 +743,15 @@ BOOL CMainFrame::OnDeviceChange(UINT nEventType, DWORD_PTR dwData)
 
 void CMainFrame::OnClose()
 {
+    // A close that a modal window's loop delivers (a box a handler opened, a question of the
+    // save) would free the frame, its views and the profile under the code that opened the
+    // window, whoever posted it: it is carried out once the outermost loop is back.
+    if (InsideModalLoop()) {
+        m_bClosePending = true;
+        WaitForOutermostLoop();
+        return;
+    }
+    m_bClosePending = false;
     // As a document frame closes: the document may keep it open; the profile saves itself here.
     // A lost server's end is never refused.
     CPellixDoc* profile = GetPellixDoc();
@@ -685,6 +767,7 @@ void CMainFrame::OnClose()
         if (!doc->SaveModified())
             return;
     }
+    StoreTreeWidth();
     // The others hear of the logoff only when the program really ends, with its profile saved.
     SendMessage(WM_FRAMECOMMAND, 202);
     CFrameWnd::OnClose();

@@ -42,7 +42,7 @@ inline constexpr DWORD kMainWindowHelpId = 131200;
 // The node kind (icon id) of the homework root.
 inline constexpr int kHomeworkNodeKind = 2237;
 
-// The left column: a fifth of the screen, never narrower than 200 pixels.
+// The left column to start with: a fifth of the screen, never narrower than 200 pixels.
 int MainFrameColumnWidth(int screenWidth);
 
 // How print (57607) and preview (57609) reach a right-hand view of a class: the reward pictures
@@ -66,6 +66,11 @@ public:
     // Whether the right-hand view is of the named class (or derives from it).
     BOOL RightViewIs(const char* className) const;
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+
+    // The tree's column: from MainFrameColumnWidth on, as wide as it takes for no two names of
+    // one level of the tree to look alike when cut, within a third of the screen. A width the
+    // learner dragged stays, also for the next start ("Baumbreite" under the user's key).
+    void FitTreeColumn();
 
     // Print and preview are decided here before the active view sees them (see FramePrintRoute).
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
@@ -136,18 +141,33 @@ private:
     // Hands a command to the right-hand view when it is of the named class.
     void RouteToRightView(const char* className, UINT nID);
     void BroadcastProfile(const char* type);
+    void SetTreeColumnWidth(int width);
+    // The width the learner dragged at an earlier run; 0 when none, or when it no longer fits
+    // this screen.
+    int StoredTreeWidth() const;
+    void StoreTreeWidth();
     // Says why network mode ended and closes the program.
     void EndForLostServer(const CString& reason);
+    // Whether a modal window (a dialog, a box, a file dialog, a wait) runs its loop: what that
+    // loop delivers runs under the code that opened the window.
+    bool InsideModalLoop() const;
+    // Looks again, every few moments, for the outermost loop to carry out what waited for it.
+    void WaitForOutermostLoop();
     // The close's save when the server is lost: when the profile cannot be saved in its place,
     // the learner may save it in another one; either way the program ends.
     void SaveProfileForLostServer(CPellixDoc& doc);
 
-    // A lost server's end request that came while a dialog ran, looked at again until it is over.
-    static constexpr UINT_PTR kPendingNetworkQuitTimer = 0x4E51;
-    static constexpr UINT kPendingNetworkQuitCheckMs = 200;
+    // A lost server's end request or a close that came while a modal window ran, looked at
+    // again until it is over.
+    static constexpr UINT_PTR kOutermostLoopTimer = 0x4E51;
+    static constexpr UINT kOutermostLoopCheckMs = 200;
+    bool m_bWaitingForOutermostLoop = false;
     bool m_bNetworkQuitPending = false;
+    bool m_bClosePending = false;
     // Set once a lost server's end is under way: the close no longer asks, later requests are dropped.
     bool m_bEndingForLostServer = false;
     CString m_strPendingNetworkQuit;
+    // The learner's own width of the tree's column (dragged now or at an earlier run).
+    bool m_bTreeWidthChosen = false;
     PrintRoute RightViewPrintRoute(UINT nCommand) const;
 };

@@ -26,9 +26,12 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
 
+#include <cctype>
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -66,6 +69,36 @@ bool BookShownForProbe()
     auto* pane = tree ? dynamic_cast<CBookView*>(tree->GetRightPane()) : nullptr;
     return pane && pane->m_TextList.m_nBookIndex >= 0 &&
            pane->m_TextList.m_nBookIndex == tree->GetBookIndex(tree->GetCurrentItem());
+}
+
+// "C" and its variants write dates in US order ("12/16/26").
+bool IsPlainCLocale(const char* name)
+{
+    const std::string_view n = name ? name : "C";
+    return n == "C" || n == "POSIX" || n.substr(0, 2) == "C.";
+}
+
+// Dates in the form of the interface language ("de_DE", "de_CH", "es_ANY" for Spain ...): its
+// locale as the system offers it, else the form already set when it is not "C", else the user's
+// own. Only the dates: numbers keep their "C" form.
+void SetDateLocale(const CString& interfaceCode)
+{
+    const std::string code = interfaceCode.GetString();
+    const size_t cut = code.find('_');
+    const std::string language = code.substr(0, cut);
+    std::string region = cut == std::string::npos ? std::string() : code.substr(cut + 1);
+    if (region.size() != 2) {
+        region = language;
+        for (char& c : region)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    const std::string name = language + "_" + region;
+    // The 8-bit forms first: the program's texts are Windows-1252.
+    for (const char* suffix : {"", "@euro", ".UTF-8", ".utf8"})
+        if (std::setlocale(LC_TIME, (name + suffix).c_str()))
+            return;
+    if (IsPlainCLocale(std::setlocale(LC_TIME, nullptr)))
+        std::setlocale(LC_TIME, "");
 }
 
 } // namespace
@@ -153,17 +186,18 @@ BOOL CPellixApp::SetLanguageInterface(LANGUAGES_TYPE lang)
 {
     const BOOL result = CWinAppEx::SetLanguageInterface(lang);
     CRegKey key;
-    if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) != ERROR_SUCCESS)
-        return result;
-    char buffer[101] = {};
-    ULONG chars = sizeof buffer - 1;
-    CString codepage = "C";
-    if (key.QueryStringValue("Codepage", buffer, &chars) == ERROR_SUCCESS)
-        codepage = CString(buffer);
-    const CString name =
-        pellix::app::CodepageLocale(codepage, GetLanguageKontentDIC(m_nLanguageInterface, FALSE));
-    // A name glibc does not know changes nothing; numbers stay in the "C" form whatever it is.
-    std::setlocale(LC_ALL, name);
+    if (key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) == ERROR_SUCCESS) {
+        char buffer[101] = {};
+        ULONG chars = sizeof buffer - 1;
+        CString codepage = "C";
+        if (key.QueryStringValue("Codepage", buffer, &chars) == ERROR_SUCCESS)
+            codepage = CString(buffer);
+        // A name glibc does not know changes nothing.
+        std::setlocale(LC_ALL, pellix::app::CodepageLocale(codepage, GetLanguageKontentDIC(m_nLanguageInterface, FALSE)));
+    }
+    // Whatever the value says, a German learner's mail carries a German date; numbers stay in
+    // the "C" form for the whole run.
+    SetDateLocale(GetLanguageKontentDIC(m_nLanguageInterface, TRUE));
     std::setlocale(LC_NUMERIC, "C");
     return result;
 }

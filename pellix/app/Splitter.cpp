@@ -2,6 +2,8 @@
 
 #include "platform/ui/WinApp.h"
 
+#include <QSplitter>
+
 IMPLEMENT_DYNAMIC(CSplitter, CSplitterWnd)
 
 BEGIN_MESSAGE_MAP(CSplitter, CSplitterWnd)
@@ -13,6 +15,20 @@ END_MESSAGE_MAP()
 CSplitter::CSplitter() = default;
 
 CSplitter::~CSplitter() = default;
+
+void CSplitter::OnWidgetCreated()
+{
+    CSplitterWnd::OnWidgetCreated();
+    // Qt tells of a bar moved by the user only; the program's own layout sets sizes silently.
+    auto* splitter = qobject_cast<QSplitter*>(GetWidget());
+    if (!splitter)
+        return;
+    QObject::connect(splitter, &QSplitter::splitterMoved, splitter, [splitter](int, int) {
+        auto* self = dynamic_cast<CSplitter*>(CWnd::FromWidget(splitter));
+        if (self && self->GetWidget() == splitter && self->m_onBarDragged)
+            self->m_onBarDragged();
+    });
+}
 
 BOOL CSplitter::ReplacePane(int row, int col, CRuntimeClass* pViewClass, SIZE size, const CString& strTitle, BOOL bForce)
 {

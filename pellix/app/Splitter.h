@@ -3,6 +3,8 @@
 // another class on the same document, and that can be locked so its bars stay where they are.
 #include "platform/ui/SplitterWnd.h"
 
+#include <functional>
+
 class CSplitter : public CSplitterWnd {
     DECLARE_DYNAMIC(CSplitter)
 public:
@@ -18,8 +20,12 @@ public:
 
     // Set: the bars cannot be dragged. Nothing in the program sets it.
     int m_bLock = 0;
+    // Called after the user dragged a bar (the panes have their new sizes); not when the
+    // program lays the panes out.
+    std::function<void()> m_onBarDragged;
 
 protected:
+    void OnWidgetCreated() override;
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);

@@ -157,8 +157,6 @@ BOOL CTreeBookCtrl::FindTextFile(HTREEITEM hChapter, CBook& book, int index, con
     CWinAppEx* app = AfxGetAppEx();
     const HTREEITEM hBook = GetParentItem(hChapter);
     const CString bookFile = FileNamePart(GetBookPath(hBook));
-    if (app)
-        SetCurrentDirectory(app->GetBaseDir().GetString());
 
     const int key = rd::SegmentationKey(static_cast<int>(prop.nSchwierigkeit));
     if (book.GetSegmentierung(index, key) < 0) {

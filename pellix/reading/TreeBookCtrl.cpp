@@ -259,6 +259,10 @@ void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOO
     m_pHomeworkRoot = pHomeworkRoot;
     if (!pTask)
         return;
+    // The task is to read the homework's texts: its first chapter (or the last one read of
+    // them) is preselected, whatever of the library was filled before.
+    const HTREEITEM libraryChoice = m_hSelectItem;
+    m_hSelectItem = nullptr;
     // "<Sprache>.Lesetexte", or "Lesetexte" for a task without a language.
     CBoxtreeFrame* list = homework::GetTexts(*pTask);
     for (POSITION pos = list ? list->GetHeadPosition() : nullptr; pos;) {
@@ -278,6 +282,8 @@ void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOO
             continue;
         InsertBookWithData(m_hHomeworkItem ? m_hHomeworkItem : parent, book, reinterpret_cast<DWORD_PTR>(complete));
     }
+    if (!m_hSelectItem)
+        m_hSelectItem = libraryChoice;
     if (bHomework && !m_hHomeworkItem) {
         InsertHomeworkNode(parent);
         InsertNoTextsNode("<" + Text(61545) + ">",

@@ -370,6 +370,13 @@ void CLeftView::BuildTree()
     RefreshSearchFolders();
     BOOL found = FALSE;
     SearchHomework(found);
+    FitFrameColumn();
+}
+
+void CLeftView::FitFrameColumn()
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(GetParentFrame()))
+        frame->FitTreeColumn();
 }
 
 void CLeftView::RestyleChildren(HTREEITEM parent, BOOL bMarkLast)

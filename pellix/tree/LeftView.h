@@ -80,6 +80,12 @@ public:
     HTREEITEM InsertBookNode(HTREEITEM project, const CString& title, int index);
     BOOL SetBookIndex(HTREEITEM node, int index);
 
+    // The narrowest pane width from minWidth on at which no two names of one level of the tree
+    // look the same once cut to the column; maxWidth when none up to it (LeftViewColumn.cpp).
+    int GetWidthTellingNamesApart(int minWidth, int maxWidth) const;
+    // The frame fits its column to the names now in the tree.
+    void FitFrameColumn();
+
     // --- Switching the right-hand pane
     void UpdateRightView();
     BOOL ReplaceRightPane(CRuntimeClass* pViewClass, const CString& title, BOOL bForce);

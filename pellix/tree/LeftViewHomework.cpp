@@ -410,6 +410,7 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
         }
     }
     UnlockWindowUpdate();
+    FitFrameColumn();
     // Every file there was failed to open: the damaged-homework pane tells the learner.
     if (!done && !anyGood)
         m_nHomeworkOverride = 1;

@@ -1,7 +1,9 @@
 #include "platform/ui/QtSink.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace pellix::ui {
 
@@ -330,6 +333,31 @@ void SetDialogSink(DialogSink* sink)
 
 using namespace pellix::ui;
 
+namespace {
+
+// The folder of the last path a file dialog gave, for the next dialog without a folder of its
+// own (as the platform's dialogs remember it); empty until one was answered.
+std::string g_lastFileFolder;
+
+bool IsFolder(const std::string& native)
+{
+    std::error_code error;
+    return !native.empty() && std::filesystem::is_directory(native, error);
+}
+
+// Where a dialog without a folder of its own starts: the last folder used while it is still
+// there, else the user's documents (or home). Never the working folder: that is wherever the
+// program was started, an installation folder more often than not.
+std::string StartFolder()
+{
+    if (IsFolder(g_lastFileFolder))
+        return g_lastFileFolder;
+    const std::string documents = pellix::paths::DocumentsDir();
+    return IsFolder(documents) ? documents : pellix::paths::HomeDir();
+}
+
+} // namespace
+
 CFileDialog::CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt, LPCSTR lpszFileName, DWORD dwFlags,
                          LPCSTR lpszFilter, CWnd* pParentWnd)
     : m_bOpen(bOpenFileDialog), m_strDefExt(lpszDefExt ? lpszDefExt : ""), m_strFileName(lpszFileName ? lpszFileName : ""),
@@ -343,9 +371,10 @@ INT_PTR CFileDialog::DoModal()
     FileDialogRequest r;
     r.open = m_bOpen != FALSE;
     r.title = m_ofn.strTitle;
-    r.initialPath = m_strFileName.IsEmpty() ? m_ofn.strInitialDir
-                    : m_ofn.strInitialDir.IsEmpty() ? m_strFileName
-                                                    : m_ofn.strInitialDir + "/" + m_strFileName;
+    CString folder = m_ofn.strInitialDir;
+    if (folder.IsEmpty() && pellix::ToNativePath(m_strFileName).rfind('/', 0) != 0)
+        folder = pellix::FromNativePath(StartFolder());
+    r.initialPath = m_strFileName.IsEmpty() ? folder : folder.IsEmpty() ? m_strFileName : folder + "/" + m_strFileName;
     r.defaultExt = m_strDefExt;
     r.filter = m_strFilter;
     r.flags = m_ofn.Flags;
@@ -354,6 +383,9 @@ INT_PTR CFileDialog::DoModal()
     if (!answer)
         return IDCANCEL;
     m_strPath = *answer;
+    const std::string chosen = pellix::ToNativePath(m_strPath);
+    if (const size_t slash = chosen.rfind('/'); slash != std::string::npos && slash > 0)
+        g_lastFileFolder = chosen.substr(0, slash);
     return IDOK;
 }
 

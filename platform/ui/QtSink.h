@@ -114,6 +114,9 @@ void SetDialogSink(DialogSink* sink);
 
 class CWnd;
 
+// A dialog given neither m_ofn.strInitialDir nor a file name with a folder starts in the folder
+// of the last path a file dialog gave (while it exists), else in the user's documents: never in
+// the working folder.
 class CFileDialog {
 public:
     CFileDialog(BOOL bOpenFileDialog, LPCSTR lpszDefExt = nullptr, LPCSTR lpszFileName = nullptr,

@@ -1,6 +1,7 @@
 // Waits on the user-interface thread: messages and timers keep being delivered while a poll
 // waits, and a virtual clock is moved forward by the wait instead of sleeping.
 #include "platform/base/Clock.h"
+#include "platform/base/MessageSink.h"
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -27,6 +28,9 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
         }
+        // The loop delivers what is posted meanwhile under the code that waits, as a modal
+        // window's loop does: what would pull a window from under it holds back alike.
+        pellix::ModalScope modal;
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(std::min<uint64_t>(ms, INT_MAX)), &loop, &QEventLoop::quit);
         loop.exec();

@@ -6,6 +6,7 @@
 #include "core/classes/recording/Statistik.h"
 #include "pellix/app/Messages.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/Time.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FrameWnd.h"
 
@@ -234,12 +235,30 @@ TEST_F(StartupTest, LanguagesAndTheCLocale)
     EXPECT_NE(content, LANGUAGE_ALL);
     EXPECT_TRUE(app.GetLanguageInstalled(content));
 
-    // Whatever "Codepage" names, numbers keep their "C" form.
+    // Whatever "Codepage" names (or when there is none), numbers keep their "C" form and dates
+    // follow the interface language (the send-back mail's subject carries one).
     const std::string before = std::setlocale(LC_ALL, nullptr);
-    for (const char* codepage : {"<Interface>", "de_DE.UTF-8", "C", ""}) {
-        MachineKey().SetStringValue("Codepage", codepage);
-        app.SetLanguageInterface(LANGUAGE_GERMAN);
-        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C") << codepage;
+    const bool localesThere = std::setlocale(LC_TIME, "de_DE.UTF-8") && std::setlocale(LC_TIME, "en_US.UTF-8");
+    const struct {
+        const char* codepage; // null: no value
+        LANGUAGES_TYPE language;
+        const char* date;
+    } cases[] = {
+        {nullptr, LANGUAGE_GERMAN, "16.12.2026"},     {"C", LANGUAGE_GERMAN, "16.12.2026"},
+        {"", LANGUAGE_GERMAN, "16.12.2026"},          {"<Interface>", LANGUAGE_GERMAN, "16.12.2026"},
+        {"de_DE.UTF-8", LANGUAGE_GERMAN, "16.12.2026"}, {nullptr, LANGUAGE_ENGLISH, "12/16/2026"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codepage ? c.codepage : "no Codepage");
+        std::setlocale(LC_ALL, "C");
+        if (c.codepage)
+            MachineKey().SetStringValue("Codepage", c.codepage);
+        else
+            MachineKey().DeleteValue("Codepage");
+        app.SetLanguageInterface(c.language);
+        EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
+        if (localesThere)
+            EXPECT_EQ(std::string(COleDateTime(2026, 12, 16, 0, 0, 0).Format(VAR_DATEVALUEONLY).GetString()), c.date);
     }
     std::setlocale(LC_ALL, before.c_str());
 }

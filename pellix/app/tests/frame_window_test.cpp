@@ -5,6 +5,7 @@
 #include "FrameTestSupport.h"
 
 #include "boxtree/BoxtreeDoc.h"
+#include "outside/diagnose/Einstellungen.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/panes/Home.h"
@@ -15,10 +16,18 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/VirtualClock.h"
 
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTreeWidget>
 
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -143,6 +152,117 @@ TEST_F(MainFrameTest, PanesAndColumnsAsCreated)
         frame.m_wndLeftSplitter.GetColumnInfo(0, current, minimum);
         EXPECT_EQ(minimum, 100);
         frame.DestroyWindow();
+        m_pFrame = nullptr;
+    }
+}
+
+// The tree as the learner sees it, level by level: each row's picture right of its icon. Two
+// names that look alike once cut to the column give the same picture.
+std::map<int, std::vector<QImage>> NamePictures(CLeftView& tree)
+{
+    auto* view = qobject_cast<QTreeWidget*>(tree.GetTreeCtrl().GetWidget());
+    std::map<int, std::vector<QImage>> levels;
+    if (!view)
+        return levels;
+    view->expandAll();
+    QCoreApplication::processEvents();
+    const QImage shown = view->viewport()->grab().toImage();
+    std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* child = item->child(i);
+            const QRect row = view->visualItemRect(child);
+            const int textLeft = row.left() + view->iconSize().width() + 2;
+            if (!child->isSelected() && row.height() > 0)
+                levels[depth].push_back(shown.copy(textLeft, row.top(), shown.width() - textLeft, row.height()));
+            walk(child, depth + 1);
+        }
+    };
+    walk(view->invisibleRootItem(), 0);
+    return levels;
+}
+
+// At 1024 pixels a fifth of the screen cut the reading types and exercises named alike to the
+// same text ("Halbseitenbli…" twice): the column grows until every name of a level looks like
+// itself, and never past a third of the screen.
+TEST_F(MainFrameTest, NoTwoNamesOfOneLevelLookAlike)
+{
+    const struct {
+        const char* language;
+        std::vector<std::string> readings, exercises;
+    } languages[] = {
+        {"Deutsch", {"Halbseitenblindheit links", "Halbseitenblindheit rechts"},
+         {"Blicksprung zu Wörtern", "Blicksprung zu Wörtern, große Sprünge"}},
+        {"English", {"Hemianopia left", "Hemianopia right"}, {"Eye jumps to words", "Eye jumps to words, large jumps"}},
+    };
+    for (const int screen : {1024, 1280})
+        for (const auto& language : languages) {
+            SCOPED_TRACE(std::string(language.language) + " at " + std::to_string(screen));
+            m_doc->m_TextProps.RemoveAllAndDelete();
+            m_doc->m_DiagSettings.RemoveAllAndDelete();
+            for (const std::string& name : language.readings) {
+                auto* props = new CTextProp;
+                props->m_Name = pellix::FromUtf8(name);
+                m_doc->m_TextProps.AddTail(props);
+            }
+            for (const std::string& name : language.exercises)
+                m_doc->m_DiagSettings.AddTail(new CEinstellungenDialog(nullptr, pellix::FromUtf8(name)));
+            CTestFrame& frame = MakeFrame(screen);
+            frame.MoveWindow(0, 0, screen, 768);
+            frame.ShowWindow(SW_SHOW);
+            frame.GetLeftView()->BuildTree();
+            frame.RecalcLayout();
+            int column = 0, minimum = 0;
+            frame.m_wndSplitter.GetColumnInfo(0, column, minimum);
+            EXPECT_GE(column, MainFrameColumnWidth(screen));
+            EXPECT_LE(column, screen / 3);
+            for (const auto& [depth, pictures] : NamePictures(*frame.GetLeftView()))
+                for (size_t a = 0; a < pictures.size(); ++a)
+                    for (size_t b = a + 1; b < pictures.size(); ++b)
+                        EXPECT_NE(pictures[a], pictures[b]) << "two names of level " << depth << " look alike";
+            frame.DestroyWindow();
+            m_pFrame = nullptr;
+        }
+}
+
+// The learner drags the tree's column wider: the next start keeps that width, whatever the
+// names need; a width that does not fit the screen the program starts on is not used.
+TEST_F(MainFrameTest, ADraggedColumnWidthIsKeptForTheNextStart)
+{
+    CTestFrame& first = MakeFrame(1280);
+    first.MoveWindow(0, 0, 1280, 768);
+    first.ShowWindow(SW_SHOW);
+    first.GetLeftView()->BuildTree();
+    first.RecalcLayout();
+    int before = 0, minimum = 0;
+    first.m_wndSplitter.GetColumnInfo(0, before, minimum);
+    auto* splitter = qobject_cast<QSplitter*>(first.m_wndSplitter.GetWidget());
+    ASSERT_NE(splitter, nullptr);
+    QSplitterHandle* bar = splitter->handle(1);
+    const QPoint from = bar->mapToGlobal(QPoint(bar->width() / 2, bar->height() / 2));
+    const QPoint to = from + QPoint(90, 0);
+    for (const auto& [type, at, buttons] : {std::tuple{QEvent::MouseButtonPress, from, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::tuple{QEvent::MouseMove, to, Qt::MouseButtons(Qt::LeftButton)},
+                                            std::tuple{QEvent::MouseButtonRelease, to, Qt::MouseButtons(Qt::NoButton)}}) {
+        QMouseEvent event(type, bar->mapFromGlobal(at), at, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &event);
+    }
+    first.SendMessage(WM_CLOSE);
+    pellix::ui::PumpMessages();
+    m_pFrame = nullptr; // gone with its window
+
+    for (const auto& [screen, kept] : {std::pair{1280, true}, std::pair{before + 250, false}}) {
+        SCOPED_TRACE(screen);
+        CTestFrame& next = MakeFrame(screen);
+        next.MoveWindow(0, 0, screen, 768);
+        next.GetLeftView()->BuildTree();
+        next.RecalcLayout();
+        int width = 0;
+        next.m_wndSplitter.GetColumnInfo(0, width, minimum);
+        if (kept)
+            EXPECT_EQ(width, before + 90);
+        else
+            EXPECT_LT(width, before + 90);
+        next.DestroyWindow();
         m_pFrame = nullptr;
     }
 }
@@ -466,11 +586,13 @@ TEST_F(MainFrameTest, StatusTextsLanguageChoiceAndNetworkEnd)
     EXPECT_TRUE(m_messages.shown().empty());
     EXPECT_FALSE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE));
     m_app->m_bNoModalDialog = 1;
+    const HWND hwnd = frame.m_hWnd;
     frame.SendMessage(WM_NETWORKQUIT, 0, reinterpret_cast<LPARAM>(&reason));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(std::string(m_messages.shown()[0].text.GetString()), "Der Server wird beendet.");
     EXPECT_EQ(std::string(m_messages.shown()[0].caption.GetString()), "Fehler");
-    EXPECT_TRUE(PeekMessage(&msg, frame.m_hWnd, WM_CLOSE, WM_CLOSE, PM_REMOVE)); // taken: the test closes
+    EXPECT_FALSE(::IsWindow(hwnd)) << "closed once the box is answered";
+    m_pFrame = nullptr; // gone with its window
 }
 
 TEST_F(MainFrameTest, NetworkCommandsReachTheTree)

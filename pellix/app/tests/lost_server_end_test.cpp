@@ -12,6 +12,8 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/VirtualClock.h"
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 #include <QApplication>
@@ -21,6 +23,22 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kLostServer = "Die Verbindung zum Server ist abgebrochen.";
+
+// The learner's answers to the questions (the Yes/No boxes) in order; every other box is read and
+// closed with its default button. Once the answers run out, Yes ends the program.
+class Learner : public pellix::ScriptedSink {
+public:
+    std::deque<int> questions;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNO) {
+            QueueAnswer(questions.empty() ? IDYES : questions.front());
+            if (!questions.empty())
+                questions.pop_front();
+        }
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
 
 class LostServerEndTest : public AppFixture {
 protected:
@@ -72,14 +90,17 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
         const char* name;
         bool readOnly;
         std::vector<std::optional<std::string>> places; // the file dialog's answers, under m_dir
+        std::vector<int> endAnyway;                      // the answers when the dialog was left
         int requests;                                    // file dialogs shown
         const char* savedIn;                             // where the session went (null: nowhere)
     };
     const Case cases[] = {
-        {"saved in its place", false, {}, 0, "share/Anna.pdt"},
-        {"cannot be saved, learner cancels", true, {std::nullopt}, 1, nullptr},
-        {"cannot be saved, saved elsewhere", true, {"home/Anna.pdt"}, 1, "home/Anna.pdt"},
-        {"the other place fails too, the next one holds it", true, {"gone/Anna.pdt", "home/Anna.pdt"}, 2,
+        {"saved in its place", false, {}, {}, 0, "share/Anna.pdt"},
+        {"cannot be saved, learner cancels and ends", true, {std::nullopt}, {IDYES}, 1, nullptr},
+        {"cancelled by mistake, then saved elsewhere", true, {std::nullopt, "home/Anna.pdt"}, {IDNO}, 2,
+         "home/Anna.pdt"},
+        {"cannot be saved, saved elsewhere", true, {"home/Anna.pdt"}, {}, 1, "home/Anna.pdt"},
+        {"the other place fails too, the next one holds it", true, {"gone/Anna.pdt", "home/Anna.pdt"}, {}, 2,
          "home/Anna.pdt"},
     };
     for (const Case& c : cases) {
@@ -89,7 +110,9 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
         if (c.readOnly)
             fs::permissions(profile, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
                             fs::perm_options::replace);
-        m_messages.Clear();
+        Learner learner;
+        learner.questions.assign(c.endAnyway.begin(), c.endAnyway.end());
+        pellix::ScopedMessageSink scoped(&learner);
         m_dialogs.fileRequests.clear();
         m_dialogs.fileAnswers.clear();
         for (const auto& place : c.places)
@@ -98,10 +121,17 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
         LoseServer();
 
         EXPECT_FALSE(MainWindowOpen()) << "the station goes on with a profile the server has freed";
-        ASSERT_FALSE(m_messages.shown().empty());
-        EXPECT_EQ(m_messages.shown().front().text, CString(kLostServer));
-        for (const auto& box : m_messages.shown())
-            EXPECT_NE(box.type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO)) << "asked: " << box.text.GetString();
+        ASSERT_FALSE(learner.shown().empty());
+        EXPECT_EQ(learner.shown().front().text, CString(kLostServer));
+        // Only leaving the place dialog asks, and only whether to end without the session.
+        std::vector<int> asked;
+        for (const auto& box : learner.shown())
+            if ((box.type & MB_TYPEMASK) == MB_YESNO) {
+                EXPECT_NE(box.text.Find("Trotzdem beenden?"), -1) << box.text.GetString();
+                EXPECT_EQ(box.type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2)) << "Escape or Enter ends";
+                asked.push_back(box.answer);
+            }
+        EXPECT_EQ(asked, c.endAnyway);
         ASSERT_EQ(static_cast<int>(m_dialogs.fileRequests.size()), c.requests);
         for (const auto& request : m_dialogs.fileRequests) {
             EXPECT_FALSE(request.open);
@@ -128,7 +158,7 @@ namespace {
 
 // A message box as the learner sees it: while the first one is up, its modal loop delivers the
 // network library's end request for a lost server.
-class BoxWithLostServer : public pellix::ScriptedSink {
+class BoxWithLostServer : public Learner {
 public:
     HWND frame = nullptr;
     int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
@@ -139,7 +169,7 @@ public:
             for (int i = 0; i < 5; ++i)
                 pellix::ui::PumpMessages();
         }
-        return ScriptedSink::MessageBox(owner, text, caption, type);
+        return Learner::MessageBox(owner, text, caption, type);
     }
 
 private:
@@ -164,8 +194,7 @@ TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
 
         BoxWithLostServer boxes;
         boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
-        boxes.QueueAnswer(IDOK); // the save's failure
-        boxes.QueueAnswer(answer); // end anyway?
+        boxes.questions = {answer}; // end anyway? (leaving the lost server's place dialog: yes)
         {
             pellix::ui::VirtualClock clock;
             pellix::ScopedMessageSink scoped(&boxes);
@@ -301,5 +330,77 @@ TEST_F(LostServerEndTest, ALostServerWhileABoxAsksWaitsForIt)
         Close();
         m_app.reset();
         m_exited = false;
+    }
+}
+
+namespace {
+
+// A box as the learner sees it: its loop delivers what is queued while it is up. With
+// closeWhileUp, something (a second start, a tool) asks the frame to close meanwhile. When the
+// box returns, the code that opened it goes on with the frame and the profile it had.
+class BoxLoop : public pellix::ScriptedSink {
+public:
+    HWND frame = nullptr;
+    bool closeWhileUp = false;
+    std::function<void()> afterLoop;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        const int answer = ScriptedSink::MessageBox(owner, text, caption, type);
+        if (text == CString(kLostServer))
+            return answer;
+        if (closeWhileUp)
+            ::PostMessage(frame, WM_CLOSE, 0, 0);
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
+        if (afterLoop)
+            afterLoop();
+        return answer;
+    }
+};
+
+} // namespace
+
+// An end that a box's loop delivers never runs under the handler that opened the box: neither
+// the lost server's end, whose request came before a queued command that asks, nor a close
+// posted while the command's box is up. The program ends once the box is answered (or before the
+// command runs), the session saved.
+TEST_F(LostServerEndTest, NoEndRunsUnderTheHandlerOfABox)
+{
+    for (const bool lostServer : {true, false}) {
+        SCOPED_TRACE(lostServer ? "the lost server's end, then a command that asks" : "a close while a box asks");
+        const fs::path profile = m_dir / "share/Anna.pdt";
+        ASSERT_TRUE(StartWithAChangedProfile(profile));
+        BoxLoop boxes;
+        boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
+        boxes.closeWhileUp = !lostServer;
+        boxes.QueueAnswer(IDOK);
+        int handlersBack = 0;
+        boxes.afterLoop = [&] {
+            ++handlersBack;
+            EXPECT_TRUE(MainWindowOpen()) << "the frame went under the handler of the box";
+            EXPECT_NE(Profile(), nullptr) << "the profile went under the handler of the box";
+        };
+        {
+            pellix::ui::VirtualClock clock;
+            pellix::ScopedMessageSink scoped(&boxes);
+            if (lostServer)
+                pellix::ui::PostMessageOwned(boxes.frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+            ::PostMessage(boxes.frame, WM_COMMAND, ID_STANDARD_WIEDERHERSTELLEN, 0);
+            for (int i = 0; i < 8 && MainWindowOpen(); ++i) {
+                pellix::ui::PumpMessages();
+                clock.Advance(1000);
+            }
+        }
+        EXPECT_FALSE(MainWindowOpen());
+        EXPECT_EQ(handlersBack, lostServer ? 0 : 1) << "the command ran on an ended program";
+        ASSERT_FALSE(boxes.shown().empty());
+        EXPECT_EQ(boxes.shown().front().text == CString(kLostServer), lostServer);
+        EXPECT_EQ(StoredPoints(profile), 3) << "the session";
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        Close();
+        m_app.reset();
+        m_exited = false;
+        fs::remove_all(m_dir / "share");
     }
 }

@@ -561,7 +561,10 @@ TEST_F(HomeworkPanesTest, MailBackWithoutAMailProgramOffersToSaveTheHomework)
         EXPECT_EQ(dialogs.fileRequests.size(), c.answer == IDYES ? 1u : 0u);
         if (!dialogs.fileRequests.empty()) {
             EXPECT_FALSE(dialogs.fileRequests[0].open);
-            EXPECT_EQ(dialogs.fileRequests[0].initialPath, CString("Lea 12.03.2023.hal"));
+            // The offered name, in a folder of the learner's: never the working folder.
+            const fs::path offered = pellix::ToNativePath(dialogs.fileRequests[0].initialPath);
+            EXPECT_EQ(offered.filename(), "Lea 12.03.2023.hal");
+            EXPECT_TRUE(offered.is_absolute()) << offered;
         }
         EXPECT_EQ(fs::exists(saved), c.chosen.has_value());
     }

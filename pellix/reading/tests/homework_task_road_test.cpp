@@ -96,6 +96,49 @@ protected:
     CBook m_book;
 };
 
+// The homework leaves the library open beside its own texts: the task still preselects a
+// chapter of the homework (the last one read of them, if any), never one of the library that
+// happens to fill first or that was read last, and "Jetzt üben" reads that chapter.
+TEST_F(HomeworkRoadTest, ATaskPreselectsAChapterOfTheHomework)
+{
+    std::vector<ChapterFixture> zooChapters = {{"Der Affe", 12, {}, "Affe.qby"}, {"Die Giraffe", 8, {}, "Giraffe.qby"}};
+    CBook zoo = MakeBook(zooChapters, false, "Zoo");
+    ASSERT_TRUE(Start());
+    InstallBook(zoo, zooChapters);
+    WriteTextsIni();
+    auto showTask = [&] {
+        const HTREEITEM homework = HomeworkNode(m_file);
+        Tree().Expand(homework, TVE_EXPAND);
+        return homework && Show(Tree().GetChildItem(homework)) && View() && View()->GetMode() == 2;
+    };
+    const struct {
+        const char* name;
+        CGUID lastRead;
+        const char* preselected;
+    } cases[] = {
+        {"nothing read yet", CGUID(), "Der Hund"},
+        {"the homework's second chapter read last", m_chapters[1].id, "Die Katze"},
+        {"a chapter of the library read last", zooChapters[1].id, "Der Hund"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Profile()->m_guidLastText = c.lastRead;
+        ASSERT_TRUE(showTask());
+        CTreeBookCtrl& tree = View()->GetBookTree();
+        ASSERT_NE(ChapterItem("Zoo", "Der Affe"), nullptr) << "the library is shown too";
+        const HTREEITEM selected = tree.GetSelectedItem();
+        ASSERT_NE(selected, nullptr);
+        EXPECT_EQ(tree.GetItemText(selected), c.preselected);
+        EXPECT_TRUE(tree.IsHomeworkBook(tree.GetParentItem(selected)));
+    }
+
+    Profile()->m_guidLastText = CGUID();
+    ASSERT_TRUE(showTask());
+    const Seen seen = Practise({{true, true}});
+    EXPECT_EQ(seen.readingWindows, 1);
+    EXPECT_EQ(seen.windowTitle, "Tiere: Der Hund");
+}
+
 // The file goes without a device notice (a mail attachment deleted, a share gone) and the
 // restore command asks the cache for it: the cache drops the document while the pane still
 // shows it. A right click on a homework chapter then shows its info from frames still alive.

@@ -5,6 +5,7 @@
 // an empty text, a text on a CD that is not inserted).
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
+#include "pellix/app/MainFrame.h"
 #include "pellix/reading/BookTreeRules.h"
 #include "platform/base/Paths.h"
 
@@ -406,6 +407,31 @@ TEST_F(ReadingRoadTest, TheChapterJustReadStaysSelected)
     pellix::ui::PumpMessages();
     ASSERT_NE(View(), nullptr);
     EXPECT_EQ(tree.GetItemText(tree.GetSelectedItem()), CString("Die Katze"));
+}
+
+// A reading leaves the working folder where the program was started, and a file dialog after it
+// ("Hausaufgabe öffnen") starts in the learner's documents, not in the installation's folder
+// where nothing can be saved.
+TEST_F(ReadingRoadTest, AReadingLeavesTheWorkingFolderAndTheFileDialogsAlone)
+{
+    ASSERT_TRUE(Start());
+    std::vector<ChapterFixture> chapters;
+    CBook book = MakeBook(chapters, false);
+    InstallBook(book, chapters);
+    WriteTextsIni();
+    const fs::path documents = m_dir / "home/Documents";
+    fs::create_directories(documents);
+    const fs::path started = fs::current_path();
+    ASSERT_TRUE(Select(ReadingNode()));
+    ASSERT_NE(ChapterItem("Tiere", "Der Hund"), nullptr);
+    ASSERT_TRUE(View()->GetBookTree().SelectItem(ChapterItem("Tiere", "Der Hund")));
+    ASSERT_EQ(Practise().readingWindows, 1);
+    EXPECT_EQ(fs::current_path(), started);
+
+    m_dialogs.fileRequests.clear();
+    m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_HAUSAUFGABE_OEFFNEN, 0);
+    ASSERT_EQ(m_dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(m_dialogs.fileRequests[0].initialPath, Native(documents) + "/*.hal");
 }
 
 } // namespace reading_road

@@ -17,6 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -171,6 +176,59 @@ TEST(Sink, FileAndColorDialogsAreAnsweredByTheDialogSink)
     EXPECT_EQ(custom[0], 0u);
     EXPECT_EQ(custom[15], RGB(0, 0, 255));
     pellix::ui::SetDialogSink(nullptr);
+}
+
+// A dialog without a folder of its own starts in the user's documents, or where the last answer
+// lay while that folder is there; never in the working folder, which a reading once left in the
+// installation's read-only folder. A folder or a path of the caller's own stays.
+TEST(Sink, AFileDialogWithoutAFolderStartsInTheDocumentsOrTheLastFolderUsed)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pellix_file_dialog_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    for (const char* sub : {"home/Documents", "home/.config", "install", "stick", "old"})
+        fs::create_directories(dir / sub);
+    const std::string home = (dir / "home").string(), documents = (dir / "home/Documents").string();
+    const char* savedHome = std::getenv("HOME");
+    const char* savedConfig = std::getenv("XDG_CONFIG_HOME");
+    const std::string oldHome = savedHome ? savedHome : "", oldConfig = savedConfig ? savedConfig : "";
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (dir / "home/.config").c_str(), 1);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(dir / "install");
+
+    pellix::ui::ScriptedDialogSink sink;
+    pellix::ui::SetDialogSink(&sink);
+    auto ask = [&](const char* name, const char* folder, std::optional<std::string> answer) {
+        sink.fileAnswers.push_back(answer ? std::optional<CString>(CString(answer->c_str())) : std::nullopt);
+        CFileDialog dialog(TRUE, "hal", name);
+        if (folder)
+            dialog.m_ofn.strInitialDir = folder;
+        dialog.DoModal();
+        return std::string(sink.fileRequests.back().initialPath.GetString());
+    };
+    // Whatever earlier dialogs of this run answered: a last folder that went counts no more.
+    ask("*.hal", nullptr, (dir / "old/a.hal").string());
+    fs::remove_all(dir / "old");
+
+    EXPECT_EQ(ask("*.hal", nullptr, std::nullopt), documents + "/*.hal");
+    EXPECT_EQ(ask(nullptr, nullptr, std::nullopt), documents);
+    EXPECT_EQ(ask("Lea.pdt", "/srv/profile", std::nullopt), "/srv/profile/Lea.pdt") << "the caller's folder";
+    EXPECT_EQ(ask("/srv/Lea.pdt", nullptr, (dir / "stick/Lea.hal").string()), "/srv/Lea.pdt") << "the caller's path";
+    EXPECT_EQ(ask("*.hal", nullptr, std::nullopt), (dir / "stick").string() + "/*.hal") << "the last folder used";
+    fs::remove_all(dir / "stick");
+    fs::remove_all(dir / "home/Documents");
+    EXPECT_EQ(ask("*.hal", nullptr, std::nullopt), home + "/*.hal") << "no documents folder: home";
+
+    pellix::ui::SetDialogSink(nullptr);
+    fs::current_path(oldCwd);
+    for (const auto& [name, value] : {std::pair{"HOME", oldHome}, std::pair{"XDG_CONFIG_HOME", oldConfig}}) {
+        if (value.empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value.c_str(), 1);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(Sink, TheQtColourDialogCarriesTheCustomColoursBothWays)
