@@ -404,3 +404,68 @@ TEST_F(LostServerEndTest, NoEndRunsUnderTheHandlerOfABox)
         fs::remove_all(m_dir / "share");
     }
 }
+
+namespace {
+
+// The close's question as the learner sees it: while it is up, its loop delivers another close
+// (a second start, the desktop's session), which is the same request as the one asking.
+class QuestionWithASecondClose : public Learner {
+public:
+    HWND frame = nullptr;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNO && !m_bPosted) {
+            m_bPosted = true;
+            ::PostMessage(frame, WM_CLOSE, 0, 0);
+            for (int i = 0; i < 5; ++i)
+                pellix::ui::PumpMessages();
+        }
+        return Learner::MessageBox(owner, text, caption, type);
+    }
+
+private:
+    bool m_bPosted = false;
+};
+
+} // namespace
+
+// The profile cannot be saved and the close asks whether to end anyway; a second close comes
+// while it asks. The learner stays: the program stays usable and is not asked again; a later close
+// asks once more and ends.
+TEST_F(LostServerEndTest, ASecondCloseWhileTheCloseAsksIsTheSameRequest)
+{
+    const fs::path profile = m_dir / "share/Anna.pdt";
+    ASSERT_TRUE(StartWithAChangedProfile(profile));
+    fs::permissions(profile, fs::perms::owner_read, fs::perm_options::replace);
+    QuestionWithASecondClose learner;
+    learner.frame = m_app->m_pMainWnd->GetSafeHwnd();
+    learner.questions = {IDNO, IDYES};
+    auto asked = [&] {
+        int count = 0;
+        for (const auto& box : learner.shown())
+            count += (box.type & MB_TYPEMASK) == MB_YESNO ? 1 : 0;
+        return count;
+    };
+    {
+        pellix::ui::VirtualClock clock;
+        pellix::ScopedMessageSink scoped(&learner);
+        m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+        for (int i = 0; i < 5; ++i) {
+            pellix::ui::PumpMessages();
+            clock.Advance(1000);
+        }
+        EXPECT_EQ(asked(), 1) << "asked again for the close that came while it asked";
+        ASSERT_TRUE(MainWindowOpen()) << "the learner stayed";
+
+        m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+        for (int i = 0; i < 5 && MainWindowOpen(); ++i) {
+            pellix::ui::PumpMessages();
+            clock.Advance(1000);
+        }
+    }
+    EXPECT_FALSE(MainWindowOpen());
+    EXPECT_EQ(asked(), 2);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
+}
