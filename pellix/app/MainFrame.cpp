@@ -747,8 +747,10 @@ void CMainFrame::OnClose()
     // save) would free the frame, its views and the profile under the code that opened the
     // window, whoever posted it: it is carried out once the outermost loop is back.
     if (InsideModalLoop()) {
-        m_bClosePending = true;
-        WaitForOutermostLoop();
+        if (!m_bDecidingClose) {
+            m_bClosePending = true;
+            WaitForOutermostLoop();
+        }
         return;
     }
     m_bClosePending = false;
@@ -756,6 +758,8 @@ void CMainFrame::OnClose()
     // A lost server's end is never refused.
     CPellixDoc* profile = GetPellixDoc();
     CDocument* doc = profile ? profile : GetActiveDocument();
+    bool stay = false;
+    m_bDecidingClose = true;
     if (m_bEndingForLostServer) {
         if (profile)
             SaveProfileForLostServer(*profile);
@@ -764,9 +768,11 @@ void CMainFrame::OnClose()
         // the frame and free the profile under this close. It waits, and is answered when the
         // learner stays.
         pellix::core::ModalDialogGuard noNetworkEnd;
-        if (!doc->SaveModified())
-            return;
+        stay = !doc->SaveModified();
     }
+    m_bDecidingClose = false;
+    if (stay)
+        return;
     StoreTreeWidth();
     // The others hear of the logoff only when the program really ends, with its profile saved.
     SendMessage(WM_FRAMECOMMAND, 202);

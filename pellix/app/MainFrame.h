@@ -164,6 +164,9 @@ private:
     bool m_bWaitingForOutermostLoop = false;
     bool m_bNetworkQuitPending = false;
     bool m_bClosePending = false;
+    // Set while the close asks (the save's questions, the lost server's place dialog): a close
+    // that comes meanwhile is the same request, and the learner's answer decides it.
+    bool m_bDecidingClose = false;
     // Set once a lost server's end is under way: the close no longer asks, later requests are dropped.
     bool m_bEndingForLostServer = false;
     CString m_strPendingNetworkQuit;

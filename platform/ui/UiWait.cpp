@@ -22,15 +22,16 @@ public:
 
     void Pass(uint64_t ms) override
     {
+        // The wait delivers what is posted meanwhile under the code that waits, as a modal
+        // window's loop does: what would pull a window from under it holds back alike, whichever
+        // clock paces the wait.
+        pellix::ModalScope modal;
         if (auto* clock = dynamic_cast<VirtualClock*>(&pellix::GetClock())) {
             clock->Advance(ms);
             // Workers the poll waits for get real time to run.
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             return;
         }
-        // The loop delivers what is posted meanwhile under the code that waits, as a modal
-        // window's loop does: what would pull a window from under it holds back alike.
-        pellix::ModalScope modal;
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(std::min<uint64_t>(ms, INT_MAX)), &loop, &QEventLoop::quit);
         loop.exec();

@@ -156,16 +156,23 @@ TEST_F(LostServerEndTest, TheProgramEndsAndTheSessionMayGoElsewhere)
 
 namespace {
 
-// A message box as the learner sees it: while the first one is up, its modal loop delivers the
-// network library's end request for a lost server.
-class BoxWithLostServer : public Learner {
+// A message box as the learner sees it: while the first one (the first question, with
+// questionsOnly) is up, its modal loop delivers what came meanwhile: the network library's end
+// request for a lost server, or with aSecondClose another close (a second start, the desktop's
+// session).
+class FirstBoxDelivers : public Learner {
 public:
     HWND frame = nullptr;
+    bool aSecondClose = false;
+    bool questionsOnly = false;
     int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
     {
-        if (!m_bPosted) {
+        if (!m_bPosted && (!questionsOnly || (type & MB_TYPEMASK) == MB_YESNO)) {
             m_bPosted = true;
-            pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
+            if (aSecondClose)
+                ::PostMessage(frame, WM_CLOSE, 0, 0);
+            else
+                pellix::ui::PostMessageOwned(frame, WM_NETWORKQUIT, 0, std::make_unique<CString>(kLostServer));
             for (int i = 0; i < 5; ++i)
                 pellix::ui::PumpMessages();
         }
@@ -192,7 +199,7 @@ TEST_F(LostServerEndTest, ALostServerWhileTheCloseAsksEndsTheProgramOnce)
         m_dialogs.fileRequests.clear();
         m_dialogs.fileAnswers = {std::nullopt};
 
-        BoxWithLostServer boxes;
+        FirstBoxDelivers boxes;
         boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
         boxes.questions = {answer}; // end anyway? (leaving the lost server's place dialog: yes)
         {
@@ -258,7 +265,7 @@ TEST_F(LostServerEndTest, ALostServerWhileTheHomeworkTreeAsksWaitsForIt)
         ASSERT_TRUE(Start());
         pellix::ui::PumpMessages();
         FileDialogWithLostServer dialogs;
-        BoxWithLostServer boxes;
+        FirstBoxDelivers boxes;
         dialogs.frame = boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
         dialogs.fileAnswers = {Native(homework)};
         // The homework pane's own note (a box of the program's) is read and closed.
@@ -309,7 +316,7 @@ TEST_F(LostServerEndTest, ALostServerWhileABoxAsksWaitsForIt)
         SCOPED_TRACE(answer == IDOK ? "restore" : "keep");
         ASSERT_TRUE(Start());
         pellix::ui::PumpMessages();
-        BoxWithLostServer boxes;
+        FirstBoxDelivers boxes;
         boxes.frame = m_app->m_pMainWnd->GetSafeHwnd();
         boxes.QueueAnswer(answer);
         {
@@ -403,4 +410,47 @@ TEST_F(LostServerEndTest, NoEndRunsUnderTheHandlerOfABox)
         m_exited = false;
         fs::remove_all(m_dir / "share");
     }
+}
+
+// The profile cannot be saved and the close asks whether to end anyway; a second close comes
+// while it asks. The learner stays: the program stays usable and is not asked again; a later close
+// asks once more and ends.
+TEST_F(LostServerEndTest, ASecondCloseWhileTheCloseAsksIsTheSameRequest)
+{
+    const fs::path profile = m_dir / "share/Anna.pdt";
+    ASSERT_TRUE(StartWithAChangedProfile(profile));
+    fs::permissions(profile, fs::perms::owner_read, fs::perm_options::replace);
+    FirstBoxDelivers learner;
+    learner.frame = m_app->m_pMainWnd->GetSafeHwnd();
+    learner.aSecondClose = true;
+    learner.questionsOnly = true;
+    learner.questions = {IDNO, IDYES};
+    auto asked = [&] {
+        int count = 0;
+        for (const auto& box : learner.shown())
+            count += (box.type & MB_TYPEMASK) == MB_YESNO ? 1 : 0;
+        return count;
+    };
+    {
+        pellix::ui::VirtualClock clock;
+        pellix::ScopedMessageSink scoped(&learner);
+        m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+        for (int i = 0; i < 5; ++i) {
+            pellix::ui::PumpMessages();
+            clock.Advance(1000);
+        }
+        EXPECT_EQ(asked(), 1) << "asked again for the close that came while it asked";
+        ASSERT_TRUE(MainWindowOpen()) << "the learner stayed";
+
+        m_app->m_pMainWnd->PostMessage(WM_CLOSE);
+        for (int i = 0; i < 5 && MainWindowOpen(); ++i) {
+            pellix::ui::PumpMessages();
+            clock.Advance(1000);
+        }
+    }
+    EXPECT_FALSE(MainWindowOpen());
+    EXPECT_EQ(asked(), 2);
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    fs::permissions(profile, fs::perms::owner_write, fs::perm_options::add);
 }

@@ -1,6 +1,7 @@
 // Services of the window layer beside single windows: the desktop window, validation of the
 // update region, the wait cursor's restore, and the wait that keeps messages and timers going.
 #include "platform/base/Clock.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Socket.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
@@ -127,10 +128,17 @@ class PollWnd : public CWnd {
 public:
     int timers = 0;
     int pings = 0;
-    afx_msg void OnTimer(UINT_PTR) { ++timers; }
+    // What a handler run by a wait saw: a modal window's loop, so nothing pulls a window away.
+    int seenOutsideAModalLoop = 0;
+    afx_msg void OnTimer(UINT_PTR)
+    {
+        ++timers;
+        seenOutsideAModalLoop += pellix::ModalRunning() ? 0 : 1;
+    }
     afx_msg LRESULT OnPing(WPARAM w, LPARAM)
     {
         ++pings;
+        seenOutsideAModalLoop += pellix::ModalRunning() ? 0 : 1;
         return static_cast<LRESULT>(w) + 1;
     }
     DECLARE_MESSAGE_MAP()
@@ -153,6 +161,8 @@ TEST(WindowServices, AWaitOnTheUiThreadMovesTheVirtualClockAndFiresTimers)
     EXPECT_EQ(clock.NowMs() - start, 450u);
     EXPECT_EQ(w.timers, 4);
     EXPECT_EQ(w.pings, 1);
+    // As with the real clock: a test sees what the learner's program does.
+    EXPECT_EQ(w.seenOutsideAModalLoop, 0);
     // A poll that ends early stops as soon as its condition holds.
     EXPECT_TRUE(pellix::WaitUntil([&] { return w.timers >= 6; }, pellix::kWaitForever, 50));
     EXPECT_EQ(w.timers, 6);
