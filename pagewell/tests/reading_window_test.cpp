@@ -17,6 +17,35 @@ using namespace reading_test;
 
 namespace {
 
+// A window whose next `lateSteps` timed steps are handled late, as on a busy machine: `busy` runs
+// (and moves the clock) before each of them.
+struct BusyWindow : TestWindow {
+    std::function<void()> busy;
+    int lateSteps = 0;
+    int TriggerHandler(WPARAM command, LPARAM source) override
+    {
+        if (source == reading::kSourceTimer && lateSteps > 0 && busy) {
+            --lateSteps;
+            busy();
+        }
+        return TestWindow::TriggerHandler(command, source);
+    }
+};
+
+// Saves the words with each word and its segments lasting durationOf(word index) ms.
+void WriteTimed(const std::string& path, const Words& words, const std::function<UINT(UINT)>& durationOf)
+{
+    CLesenbase text;
+    FillText(text, words);
+    text.m_TextID.CoCreateGuid();
+    for (UINT i = 0; i < text.m_nWort; ++i) {
+        text.m_pWort[i].m_TimeOut = durationOf(i);
+        for (UINT k = 0; k < text.m_pWort[i].m_nPhoneme; ++k)
+            text.m_pWort[i].m_pPhonem[k].m_nTimeOut = durationOf(i);
+    }
+    ASSERT_EQ(text.Save(path.c_str()), 0);
+}
+
 TEST_F(WindowFixture, PacedStepsComeOnTimeAndTheEndClosesOnePeriodLater)
 {
     TestWindow window;
@@ -54,28 +83,13 @@ TEST_F(WindowFixture, PacedStepsComeOnTimeAndTheEndClosesOnePeriodLater)
 // period before the window closes.
 TEST_F(WindowFixture, AStepHandledLateBeforeAShortWordRunsTheNextAtOnce)
 {
-    CLesenbase text;
-    FillText(text, {{"Schmetterlinge", ", "}, {"da", ""}});
-    text.m_TextID.CoCreateGuid();
     const UINT durations[] = {500, 100}; // the comma doubles the first
-    for (UINT i = 0; i < text.m_nWort; ++i) {
-        text.m_pWort[i].m_TimeOut = durations[i];
-        for (UINT k = 0; k < text.m_pWort[i].m_nPhoneme; ++k)
-            text.m_pWort[i].m_pPhonem[k].m_nTimeOut = durations[i];
-    }
-    ASSERT_EQ(text.Save(file.c_str()), 0);
-    struct BusyWindow : TestWindow {
-        std::function<void()> busy;
-        int TriggerHandler(WPARAM command, LPARAM source) override
-        {
-            if (source == reading::kSourceTimer && busy)
-                std::exchange(busy, nullptr)();
-            return TestWindow::TriggerHandler(command, source);
-        }
-    } window;
+    WriteTimed(file, {{"Schmetterlinge", ", "}, {"da", ""}}, [&](UINT i) { return durations[i]; });
+    BusyWindow window;
     const CTextProp props = Props(1);
     ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
     window.busy = [&] { clock.Advance(300); };
+    window.lateSteps = 1;
     const INT_PTR result = Run(window, [&](TestWindow& w) {
         clock.Advance(1000); // due; handled 300 ms late
         EXPECT_EQ(w.GetAktWord(), 1u);
@@ -88,6 +102,98 @@ TEST_F(WindowFixture, AStepHandledLateBeforeAShortWordRunsTheNextAtOnce)
         EXPECT_TRUE(w.cancelled);
     });
     EXPECT_EQ(result, IDCANCEL);
+}
+
+// Each timed step is handled a few milliseconds late, as on a busy machine: over a minute of
+// words of different lengths every step still comes on the beat, none drifts later.
+TEST_F(WindowFixture, AMinuteOfLateStepsKeepsTheBeat)
+{
+    const UINT durations[] = {500, 300, 200}; // the comma after the first doubles it
+    Words words;
+    for (int i = 0; i < 200; ++i)
+        words.emplace_back(i % 3 == 0 ? "Schmetterlinge" : "da", i % 3 == 0 ? ", " : " ");
+    WriteTimed(file, words, [&](UINT i) { return durations[i % 3]; });
+    BusyWindow window;
+    const CTextProp props = Props(1);
+    ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+    window.busy = [&] { clock.Advance(7); };
+    window.lateSteps = INT_MAX;
+    Run(window, [&](TestWindow& w) {
+        const uint64_t start = clock.NowMs();
+        uint64_t due = start;
+        for (UINT word = 0; due - start < 60'000; ++word) {
+            due += word % 3 == 0 ? 1000 : durations[word % 3];
+            clock.Advance(due - 1 - clock.NowMs());
+            ASSERT_EQ(w.GetAktWord(), word) << "at " << due - 1 - start << " ms";
+            clock.Advance(1 + 7);
+            ASSERT_EQ(w.GetAktWord(), word + 1) << "at " << due + 7 - start << " ms";
+        }
+        window.lateSteps = 0;
+        Press(w, Qt::Key_Escape);
+    });
+}
+
+// What the learner does while a late step's next one waits for the timer's least period: the
+// window closed by Esc gets no step afterwards, a pause holds the reading and goes on at the
+// word's own pace, and the reading bar starts the word's period afresh when it closes.
+TEST_F(WindowFixture, WhatTheLearnerDoesWhileALateStepCatchesUp)
+{
+    WriteTimed(file, {{"Schmetterlinge", ", "}, {"da", " "}, {"da", " "}, {"da", " "}, {"da", ""}},
+               [](UINT i) { return i == 0 ? 500u : 100u; }); // the comma doubles the first
+    const struct {
+        const char* what;
+        std::function<void(WindowFixture&, TestWindow&)> meanwhile;
+    } cases[] = {
+        {"Esc",
+         [](WindowFixture&, TestWindow& w) {
+             Press(w, Qt::Key_Escape);
+             EXPECT_TRUE(w.cancelled);
+         }},
+        {"pause",
+         [](WindowFixture& f, TestWindow& w) {
+             Press(w, Qt::Key_Pause);
+             f.Drain();
+             f.clock.Advance(2000);
+             EXPECT_EQ(w.GetAktWord(), 1u) << "the pause holds";
+             Press(w, Qt::Key_Pause);
+             f.Drain();
+             f.clock.Advance(100);
+             EXPECT_EQ(w.GetAktWord(), 2u) << "one step within the word's period, no burst";
+             f.clock.Advance(100);
+             EXPECT_EQ(w.GetAktWord(), 3u);
+             Press(w, Qt::Key_Escape);
+         }},
+        {"the reading bar",
+         [](WindowFixture& f, TestWindow& w) {
+             Press(w, Qt::Key_Control);
+             f.Drain();
+             EXPECT_EQ(w.barRuns, 1);
+             f.clock.Advance(99);
+             EXPECT_EQ(w.GetAktWord(), 1u) << "the word's full period after the bar";
+             f.clock.Advance(1);
+             EXPECT_EQ(w.GetAktWord(), 2u);
+             f.clock.Advance(100);
+             EXPECT_EQ(w.GetAktWord(), 3u);
+             Press(w, Qt::Key_Escape);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusyWindow window;
+        const CTextProp props = Props(1);
+        ASSERT_EQ(window.Load(file.c_str(), &props, ""), 0);
+        window.busy = [&] { clock.Advance(300); };
+        window.lateSteps = 1;
+        const INT_PTR result = Run(window, [&](TestWindow& w) {
+            clock.Advance(1000); // due; handled 300 ms late, the next word already due
+            ASSERT_EQ(w.GetAktWord(), 1u);
+            c.meanwhile(*this, w);
+        });
+        EXPECT_EQ(result, IDCANCEL);
+        const UINT word = window.GetAktWord();
+        clock.Advance(1000); // nothing fires into the closed window
+        EXPECT_EQ(window.GetAktWord(), word);
+    }
 }
 
 TEST_F(WindowFixture, PauseHoldsTheTimerAndTheStatusLineSaysSo)

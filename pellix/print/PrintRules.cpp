@@ -212,11 +212,21 @@ int LayoutWords(CWortPrint* words, int count, const CRect& rect, CDC* pDC, CWort
 
 int FitSamplePoints(int start, int available, const std::function<int(int points)>& widthAt)
 {
-    for (int points = start; points >= 1; --points) {
-        if (widthAt(points) < available)
-            return points;
+    // The start is the size the profile stores, which may be anything; the sample grows with the
+    // size, so the largest that fits is halved in on rather than walked down to point by point.
+    if (start < 1)
+        return 0;
+    if (widthAt(start) < available)
+        return start;
+    int fits = 0, tooWide = start;
+    while (tooWide - fits > 1) {
+        const int middle = fits + (tooWide - fits) / 2;
+        if (widthAt(middle) < available)
+            fits = middle;
+        else
+            tooWide = middle;
     }
-    return 0;
+    return fits;
 }
 
 } // namespace pellix::print

@@ -88,7 +88,7 @@ int LayoutWords(CWortPrint* words, int count, const CRect& rect, CDC* pDC, CWort
                 DWORD layoutFlags, double spacing, DWORD drawingFlags = 0);
 
 // The largest point size from start down to 1 at which widthAt(points) < available; 0 when even
-// 1 point does not fit.
+// 1 point does not fit. The width grows with the size.
 int FitSamplePoints(int start, int available, const std::function<int(int points)>& widthAt);
 
 } // namespace pellix::print

@@ -209,27 +209,36 @@ TEST_F(ProfileTest, ALoadedVersion11FileSavesToIdenticalBytes)
     EXPECT_EQ(ReadBytes(copy), golden);
 }
 
-// A profile is a file like any other: the reading font it names has a height a font can have,
-// whatever the stored record holds (the options' font dialog and the reading window take it).
-TEST_F(ProfileTest, TheStoredReadingFontsHeightIsBounded)
+// A profile is a file like any other: the reading font it names has a height a font can have and
+// a face name that ends within its field, whatever the stored record holds (the options' font
+// text, the font dialog, the questions and the reading window take it).
+TEST_F(ProfileTest, TheStoredReadingFontIsBounded)
 {
     const LOGFONTA verdana = VerdanaFont();
     const std::string font(reinterpret_cast<const char*>(&verdana), sizeof verdana);
     const int largest = pellix::ui::kMaxFontPixels;
-    for (auto [stored, read] : {std::pair{LONG(INT_MIN), LONG(-largest)}, std::pair{LONG(INT_MAX), LONG(largest)},
-                                std::pair{LONG(-27), LONG(-27)}}) {
-        SCOPED_TRACE(stored);
+    const struct {
+        LONG stored, read;
+        bool faceFillsItsField;
+    } cases[] = {{INT_MIN, -largest, false}, {INT_MAX, largest, false}, {-27, -27, false}, {-27, -27, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.stored << (c.faceFillsItsField ? ", face without an end" : ""));
         std::string bytes = Golden(11);
         const size_t at = bytes.find(font);
         ASSERT_NE(at, std::string::npos);
         LOGFONTA lf = verdana;
-        lf.lfHeight = stored;
+        lf.lfHeight = c.stored;
+        if (c.faceFillsItsField)
+            std::memset(lf.lfFaceName, 'V', LF_FACESIZE);
         bytes.replace(at, sizeof lf, reinterpret_cast<const char*>(&lf), sizeof lf);
         WriteBytes(Profile(), bytes);
         CPellixDoc doc;
         ASSERT_TRUE(doc.OnOpenDocument(Profile().string().c_str()));
-        lf.lfHeight = read;
-        EXPECT_EQ(std::memcmp(&doc.m_lfReadingFont, &lf, sizeof lf), 0) << doc.m_lfReadingFont.lfHeight;
+        lf.lfHeight = c.read;
+        lf.lfFaceName[LF_FACESIZE - 1] = '\0';
+        EXPECT_EQ(std::memcmp(&doc.m_lfReadingFont, &lf, sizeof lf), 0)
+            << doc.m_lfReadingFont.lfHeight << " "
+            << std::string(doc.m_lfReadingFont.lfFaceName, strnlen(doc.m_lfReadingFont.lfFaceName, LF_FACESIZE));
     }
 }
 

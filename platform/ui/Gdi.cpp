@@ -165,6 +165,8 @@ QString MapFaceName(const char* face)
 void BoundLogFont(LOGFONTA& lf)
 {
     lf.lfHeight = std::clamp<LONG>(lf.lfHeight, -kMaxFontPixels, kMaxFontPixels);
+    // Readers take the face name as a string: it ends within its field.
+    lf.lfFaceName[LF_FACESIZE - 1] = '\0';
 }
 
 QFont QtFontFromLogFont(const LOGFONTA& lf)

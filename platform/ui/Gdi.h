@@ -145,8 +145,9 @@ HPEN ExtCreatePen(DWORD iPenStyle, DWORD cWidth, const LOGBRUSH* plbrush, DWORD 
 namespace pellix::ui {
 // The largest character height of a font, in pixels; every font made is between 1 and this.
 constexpr int kMaxFontPixels = 4000;
-// A font record with its height within what a font can have, as CreateFontIndirect keeps it
-// and GetLogFont gives it back. For records read from files, whose fields may hold anything.
+// A font record with its height within what a font can have and its face name ended within its
+// field, as CreateFontIndirect keeps it and GetLogFont gives it back. For records read from
+// files, whose fields may hold anything.
 void BoundLogFont(LOGFONTA& lf);
 // The Qt font a LOGFONT stands for, and of a CFont (default GUI font when empty).
 QFont QtFontFromLogFont(const LOGFONTA& lf);

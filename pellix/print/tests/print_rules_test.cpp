@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -289,4 +290,12 @@ TEST(PrintRules, SampleFit)
     EXPECT_EQ(FitSamplePoints(20, 500, width), 20);
     EXPECT_EQ(FitSamplePoints(20, 200, width), 19); // strictly less than the width
     EXPECT_EQ(FitSamplePoints(20, 10, width), 0);
+
+    // The start is the size the profile stores, which a damaged or hand-made file may make
+    // anything; each size tried is a font and a layout of the sample, so a few are tried, not
+    // every one down from the start (the preview froze the program).
+    int tried = 0;
+    const auto counted = [&](int points) { return ++tried > 64 ? 0 : width(points); };
+    EXPECT_EQ(FitSamplePoints(INT_MAX / 10, 453, counted), 45);
+    EXPECT_LE(tried, 64);
 }

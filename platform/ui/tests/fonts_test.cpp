@@ -154,4 +154,19 @@ TEST(Fonts, EveryHeightARecordNamesMakesABoundedFont)
     }
 }
 
+// A face name that fills its field has no end: the record kept with the font ends it within the
+// field, so that whoever reads it back (the homework's font) reads no further.
+TEST(Fonts, AFaceNameWithoutAnEndIsEndedInTheRecordKept)
+{
+    LOGFONTA lf{};
+    lf.lfHeight = -16;
+    std::memset(lf.lfFaceName, 'A', LF_FACESIZE);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&lf));
+    LOGFONTA kept{};
+    font.GetLogFont(&kept);
+    EXPECT_EQ(std::string(kept.lfFaceName, strnlen(kept.lfFaceName, LF_FACESIZE)), std::string(LF_FACESIZE - 1, 'A'));
+    EXPECT_EQ(pellix::ui::QtFontOf(&font).pixelSize(), 16);
+}
+
 } // namespace
