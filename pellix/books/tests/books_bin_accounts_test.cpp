@@ -227,3 +227,24 @@ TEST_F(BinAccountsTest, AFolderPlantedByAnotherIsNeverUsed)
         EXPECT_TRUE(fs::is_empty(files)) << "a copy went into the planted folder";
     }
 }
+
+// Root (an administrator's session) deletes a book of a learner's own profile: the folder and the
+// copy it makes are the profile owner's, who reads the questions back and sweeps them later.
+TEST_F(BinAccountsTest, WhatRootPutsInTheFolderStaysTheProfileOwners)
+{
+    fs::permissions(m_profile, fs::perms::owner_read | fs::perms::owner_write);
+    CTrashList bin;
+    std::vector<CString> shown;
+    EXPECT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(ReadBytes(Kept()), "Fragen zu Tieren");
+
+    ActingAs owner(m_second, m_second.gid);
+    const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
+    ASSERT_TRUE(folder.IsOpen()) << "the profile's owner is shut out of its bin's folder";
+    EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren");
+    bin.LetGoOfKept(KeptQuestionsName(&m_book));
+    bin.RemoveAllAndDelete();
+    SweepKeptFiles(bin, Path(m_profile));
+    EXPECT_FALSE(fs::exists(Kept())) << "the profile's owner cannot sweep what root kept";
+}
