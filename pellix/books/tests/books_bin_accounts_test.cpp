@@ -3,7 +3,10 @@
 // whichever account made the folder; a folder planted by an account that may not, or with rights
 // looser than the profile's, is never used. Runs as root, acting as the system's "daemon" and
 // "bin" accounts in turn (the account database decides who is in which group).
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/values/StringEx.h"
 #include "core/tests/TestDir.h"
+#include "outside/diagnose/WortListe.h"
 #include "pellix/BinFolder.h"
 #include "pellix/books/TrashRules.h"
 #include "platform/base/FileSystem.h"
@@ -11,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -247,4 +252,57 @@ TEST_F(BinAccountsTest, WhatRootPutsInTheFolderStaysTheProfileOwners)
     bin.RemoveAllAndDelete();
     SweepKeptFiles(bin, Path(m_profile));
     EXPECT_FALSE(fs::exists(Kept())) << "the profile's owner cannot sweep what root kept";
+}
+
+// The profiles' folder lets the group write but gives new files no group of its own (no setgid
+// bit): the second account stores files the first one owns, each saved beside and renamed over
+// it. Each stays the group's, so the first account still reads and writes it, and still uses the
+// bin's folder of a profile the second stored.
+TEST_F(BinAccountsTest, AStoreByTheSecondAccountLeavesTheFileTheGroups)
+{
+    const struct {
+        const char* name;
+        fs::path file;
+        std::function<bool(const CString& path)> save;
+    } cases[] = {
+        {"the profile", m_profile,
+         [](const CString& path) {
+             CBoxtreeDoc doc;
+             doc.m_bAutoDelete = FALSE;
+             return doc.OnSaveDocument(path, FALSE, FALSE) != FALSE;
+         }},
+        {"a word list", m_dir / "Zoo.wrdlst",
+         [](const CString& path) {
+             CWortListeDlg list;
+             list.AddWort("Hund");
+             return list.OnSaveDocument(path, FALSE) != FALSE;
+         }},
+        {"a text", m_dir / "Tiere.txt", [](const CString& path) { return CStringEx("Tiere").WriteToFile(path, FALSE) != FALSE; }},
+    };
+    CTrashList bin;
+    std::vector<CString> shown;
+    {
+        ActingAs second(m_second, m_group);
+        ASSERT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "alt");
+        ASSERT_EQ(::chown(c.file.c_str(), m_first.uid, m_group), 0);
+        fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                    | fs::perms::group_write);
+        {
+            ActingAs second(m_second, m_group);
+            ASSERT_TRUE(c.save(Path(c.file)));
+        }
+        ActingAs first(m_first, m_group);
+        const int fd = ::open(c.file.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << "the first account lost its own file";
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ActingAs first(m_first, m_group);
+    const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
+    ASSERT_TRUE(folder.IsOpen()) << "the first account is shut out of the bin's folder";
+    EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren");
 }
