@@ -56,6 +56,8 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
             m_failed[path] = stamp;
         return FALSE;
     }
+    // Replaced or written while it was read, the file may not hold the bytes hashed before.
+    pellix::homework::ForgetHashUnlessUnchanged(path, read);
     doc = fresh;
     m_docs.emplace(path, Entry{std::move(fresh), read});
     return TRUE;

@@ -193,3 +193,30 @@ TEST_F(HomeworkCacheStampTest, AFileNumberedAnewStaysTheOneReadAtEveryLaterLook)
     doc->m_RootFrame.AddData(1, "Lauf");
     EXPECT_EQ(m_cache.Save(Path(), *doc), hw::SaveResult::Saved);
 }
+
+// The homework is replaced while it is read (a copy finishing on a stick): the document holds the
+// new edition, and the old edition's bytes come back later under a new number. Those bytes are not
+// the ones the document was built from, so its results never go over them.
+TEST_F(HomeworkCacheStampTest, AFileReplacedWhileItIsReadIsNeverTakenForTheBytesRead)
+{
+    const std::string before = ReadBytes(m_file);
+    // Held, so that its number is not handed out again: the bytes come back under another one.
+    fs::create_hard_link(m_file, m_dir / "held.hal");
+    CHomeworkCache cache([this](CBoxtreeDoc& doc, const CString& path) {
+        Write("neu");
+        return doc.OnOpenDocument(path, TRUE);
+    });
+    std::weak_ptr<CBoxtreeDoc> weak;
+    ASSERT_TRUE(cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Edition(*doc), CString("neu"));
+
+    const fs::path beside = m_dir / "back.tmp";
+    WriteBytes(beside, before);
+    fs::rename(beside, m_file);
+    EXPECT_FALSE(cache.IsCurrent(Path(), *doc)) << "the old edition taken for the one read";
+    doc->m_RootFrame.AddData(1, "Lauf");
+    EXPECT_EQ(cache.Save(Path(), *doc), hw::SaveResult::Changed);
+    EXPECT_EQ(ReadBytes(m_file), before);
+}
