@@ -1,6 +1,7 @@
 #include "platform/base/Document.h"
 
 #include "platform/base/FileBeside.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
@@ -211,12 +212,8 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     const int fd = pellix::CreateFileAt(spot.folder, std::string(), ".tmp", O_RDWR, temp);
     if (fd < 0)
         return fail(errno);
-    if (exists) {
-        // The file keeps its group: in a folder a group shares, a save by one member would
-        // otherwise shut the others out.
-        ::fchown(fd, static_cast<uid_t>(-1), targetStat.st_gid);
-        ::fchmod(fd, targetStat.st_mode & 0777); // never a set-user or set-group bit
-    }
+    if (exists)
+        pellix::TakeRightsOf(fd, targetStat);
     const pellix::FileIdentity written = pellix::IdentityOf(fd);
     CFile* pFile = new CFile;
     pFile->m_hFile = fd;

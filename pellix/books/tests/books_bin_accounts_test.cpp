@@ -123,6 +123,33 @@ protected:
         ASSERT_EQ(::chmod(m_binFolder.c_str(), static_cast<mode_t>(rights) | (setGroup ? S_ISGID : 0)), 0);
     }
 
+    // The three ways a file is saved over another (each beside and renamed over it): a
+    // document's archive, a word list, a text written whole.
+    struct SaveRoad {
+        const char* name;
+        fs::path file;
+        std::function<bool(const CString& path)> save;
+    };
+    std::vector<SaveRoad> SaveRoads() const
+    {
+        return {
+            {"the profile", m_profile,
+             [](const CString& path) {
+                 CBoxtreeDoc doc;
+                 doc.m_bAutoDelete = FALSE;
+                 return doc.OnSaveDocument(path, FALSE, FALSE) != FALSE;
+             }},
+            {"a word list", m_dir / "Zoo.wrdlst",
+             [](const CString& path) {
+                 CWortListeDlg list;
+                 list.AddWort("Hund");
+                 return list.OnSaveDocument(path, FALSE) != FALSE;
+             }},
+            {"a text", m_dir / "Tiere.txt",
+             [](const CString& path) { return CStringEx("Tiere").WriteToFile(path, FALSE) != FALSE; }},
+        };
+    }
+
     // The book deleted into the bin by the account acting now; the outcome, with the box shown.
     BinDeleteOutcome DeleteBook(CTrashList& bin, std::vector<CString>& shown)
     {
@@ -260,32 +287,13 @@ TEST_F(BinAccountsTest, WhatRootPutsInTheFolderStaysTheProfileOwners)
 // bin's folder of a profile the second stored.
 TEST_F(BinAccountsTest, AStoreByTheSecondAccountLeavesTheFileTheGroups)
 {
-    const struct {
-        const char* name;
-        fs::path file;
-        std::function<bool(const CString& path)> save;
-    } cases[] = {
-        {"the profile", m_profile,
-         [](const CString& path) {
-             CBoxtreeDoc doc;
-             doc.m_bAutoDelete = FALSE;
-             return doc.OnSaveDocument(path, FALSE, FALSE) != FALSE;
-         }},
-        {"a word list", m_dir / "Zoo.wrdlst",
-         [](const CString& path) {
-             CWortListeDlg list;
-             list.AddWort("Hund");
-             return list.OnSaveDocument(path, FALSE) != FALSE;
-         }},
-        {"a text", m_dir / "Tiere.txt", [](const CString& path) { return CStringEx("Tiere").WriteToFile(path, FALSE) != FALSE; }},
-    };
     CTrashList bin;
     std::vector<CString> shown;
     {
         ActingAs second(m_second, m_group);
         ASSERT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
     }
-    for (const auto& c : cases) {
+    for (const auto& c : SaveRoads()) {
         SCOPED_TRACE(c.name);
         WriteBytes(c.file, "alt");
         ASSERT_EQ(::chown(c.file.c_str(), m_first.uid, m_group), 0);
@@ -305,4 +313,29 @@ TEST_F(BinAccountsTest, AStoreByTheSecondAccountLeavesTheFileTheGroups)
     const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
     ASSERT_TRUE(folder.IsOpen()) << "the first account is shut out of the bin's folder";
     EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren");
+}
+
+// The owner saves a file whose group it is not in (the group the file was given to by an
+// administrator): the new file cannot take that group, and the rights the old one gave its group
+// go to no other group, such as the owner's own.
+TEST_F(BinAccountsTest, AFileWhoseGroupTheSaverIsNotInGivesItsRightsToNoOtherGroup)
+{
+    const gid_t theirs = m_second.gid; // the first account is not in it
+    for (const auto& c : SaveRoads()) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "alt");
+        ASSERT_EQ(::chown(c.file.c_str(), m_first.uid, theirs), 0);
+        fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                    | fs::perms::group_write);
+        {
+            ActingAs first(m_first, m_first.gid);
+            ASSERT_TRUE(c.save(Path(c.file)));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, m_first.uid);
+        EXPECT_TRUE(st.st_gid == theirs || !(st.st_mode & S_IRWXG))
+            << "group " << st.st_gid << " may now " << std::oct << (st.st_mode & S_IRWXG);
+        EXPECT_EQ(st.st_mode & S_IRWXU, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+    }
 }
