@@ -146,8 +146,10 @@ CBinFolder::CBinFolder(const CString& folder, bool make)
         return;
     struct stat st {};
     bool usable = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-    if (usable && st.st_uid == ::geteuid()) {
+    const bool ours = usable && st.st_uid == ::geteuid();
+    if (ours) {
         // Ours: it takes the profile's rights, its group first, so that new files inherit it.
+        GiveToProfileOwner(fd);
         mode_t want = FolderModeFor(m_profileMode);
         if ((want & S_IRWXG) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
             want &= ~static_cast<mode_t>(S_IRWXG);
@@ -160,13 +162,21 @@ CBinFolder::CBinFolder(const CString& folder, bool make)
     // Whoever made it may write the profile, and it lets in nobody the profile keeps out.
     const bool anyone = (m_profileMode & S_IWOTH) != 0;
     const bool group = anyone || (st.st_gid == m_profileGroup && (m_profileMode & S_IWGRP));
-    usable = usable && (st.st_uid == ::geteuid() || MayWrite(st.st_uid, m_profileOwner, m_profileGroup, m_profileMode))
+    usable = usable && (ours || MayWrite(st.st_uid, m_profileOwner, m_profileGroup, m_profileMode))
              && (!(st.st_mode & S_IWOTH) || anyone) && (!(st.st_mode & S_IWGRP) || group);
     if (!usable) {
         ::close(fd);
         return;
     }
     m_fd = fd;
+}
+
+void CBinFolder::GiveToProfileOwner(int fd) const
+{
+    // Root (an administrator's session) works for the profile's owner: what it makes there must
+    // stay the owner's to read, replace and sweep.
+    if (::geteuid() == 0 && m_profileOwner != 0)
+        ::fchown(fd, m_profileOwner, static_cast<gid_t>(-1));
 }
 
 CBinFolder::~CBinFolder()
@@ -203,6 +213,7 @@ void CBinFolder::Share(const CString& name) const
         return;
     struct stat st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        GiveToProfileOwner(fd);
         mode_t mode = FileModeFor(m_profileMode);
         if ((mode & S_IRGRP) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
             mode &= ~static_cast<mode_t>(S_IRGRP);

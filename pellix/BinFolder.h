@@ -50,6 +50,9 @@ public:
     void Share(const CString& name) const;
 
 private:
+    // Hands a folder or file this account made to the profile's owner, when this is root.
+    void GiveToProfileOwner(int fd) const;
+
     int m_fd = -1;
     uid_t m_profileOwner = 0;
     gid_t m_profileGroup = 0;

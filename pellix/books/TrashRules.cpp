@@ -227,7 +227,10 @@ CString BookQuestionsInBin(const CString& binFolder, const CBook& book)
 BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book)
 {
     BinKeep keep{compiledQuestions, BookQuestionsInBin(binFolder, book), {}};
-    if (!book.m_Fragen.IsEmpty())
+    // A book without questions keeps none, unless the folder still has a copy under its name from
+    // an entry of the same book that left the bin since the profile's last store: this entry's
+    // (empty) copy replaces it, or its restore would bring back questions the book no longer had.
+    if (!book.m_Fragen.IsEmpty() || CBinFolder(binFolder, false).HasFile(KeptQuestionsName(&book)))
         keep.write = [questions = book.m_Fragen](const CString& copy) mutable {
             return questions.CAbstractFileSerialization::OnSaveDocument(copy, FALSE) != FALSE;
         };

@@ -84,7 +84,8 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what);
 // (the profile's form of a book holds no questions); empty without a bin folder.
 CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
 // What the bin keeps of a deleted book's questions: the compiled questions file, or for a book
-// never compiled (no such file) the questions its project holds, written from the book.
+// never compiled (no such file) the questions its project holds, written from the book (none
+// written when it holds none and the folder has no copy under its name yet).
 BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book);
 // The questions file beside a compiled book: "<templates>/<project folder><book ext>/<title>.frg".
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,

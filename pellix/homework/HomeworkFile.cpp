@@ -314,7 +314,17 @@ BOOL GetReadStamp(const CString& path, FileStamp& stamp)
     if (!GetFileStamp(path, stamp))
         return FALSE;
     stamp.bytesHash = HashOfBytes(path);
+    ForgetHashUnlessUnchanged(path, stamp);
     return TRUE;
+}
+
+void ForgetHashUnlessUnchanged(const CString& path, FileStamp& stamp)
+{
+    FileStamp now;
+    if (GetFileStamp(path, now))
+        now.bytesHash = stamp.bytesHash;
+    if (now != stamp)
+        stamp.bytesHash.clear();
 }
 
 bool IsFileAsRead(const CString& path, const FileStamp& read, const FileStamp& now)

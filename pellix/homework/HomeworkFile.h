@@ -152,6 +152,10 @@ BOOL GetFileStamp(const CString& path, FileStamp& stamp);
 // The stamp of a file about to be read, or just written: the look and the bytes' hash (empty
 // when the bytes cannot be read).
 BOOL GetReadStamp(const CString& path, FileStamp& stamp);
+// A hash stands only for the bytes of the file its look describes, unchanged since: when the file
+// no longer looks as the stamp says (replaced or written while it was hashed or read), the stamp
+// keeps its look and loses its hash.
+void ForgetHashUnlessUnchanged(const CString& path, FileStamp& stamp);
 // The one rule for "this file is still the one we read": it is there and its look now is the look
 // taken before it was read; when its device or inode number differ (a stick remounted), its size
 // is the same and its bytes hash as they did.

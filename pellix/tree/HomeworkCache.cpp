@@ -3,6 +3,8 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/values/FileName.h"
 
+#include <utility>
+
 namespace pellix::tree {
 
 CHomeworkCache::CHomeworkCache()
@@ -21,10 +23,11 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
     const BOOL stamped = pellix::homework::GetFileStamp(path, stamp);
     if (auto it = m_docs.find(path); it != m_docs.end()) {
         if (stamped && pellix::homework::IsFileAsRead(path, it->second.read, stamp)) {
-            // A file numbered anew (a stick remounted) is known by its new number from now on,
-            // so its bytes are not read again at every look.
-            it->second.read.device = stamp.device;
-            it->second.read.inode = stamp.inode;
+            // A file numbered anew (a stick remounted) is known as it looks now: its number, and
+            // the times the medium gave it back, so that later looks and the save take it as the
+            // file read without reading its bytes again.
+            stamp.bytesHash = std::move(it->second.read.bytesHash);
+            it->second.read = std::move(stamp);
             doc = it->second.doc;
             return TRUE;
         }
@@ -53,6 +56,8 @@ BOOL CHomeworkCache::Open(const CString& path, std::weak_ptr<CBoxtreeDoc>& doc)
             m_failed[path] = stamp;
         return FALSE;
     }
+    // Replaced or written while it was read, the file may not hold the bytes hashed before.
+    pellix::homework::ForgetHashUnlessUnchanged(path, read);
     doc = fresh;
     m_docs.emplace(path, Entry{std::move(fresh), read});
     return TRUE;

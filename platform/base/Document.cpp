@@ -1,6 +1,7 @@
 #include "platform/base/Document.h"
 
 #include "platform/base/FileBeside.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 
@@ -212,7 +213,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     if (fd < 0)
         return fail(errno);
     if (exists)
-        ::fchmod(fd, targetStat.st_mode & 0777); // never a set-user or set-group bit
+        pellix::TakeRightsOf(fd, targetStat);
     const pellix::FileIdentity written = pellix::IdentityOf(fd);
     CFile* pFile = new CFile;
     pFile->m_hFile = fd;

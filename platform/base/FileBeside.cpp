@@ -1,4 +1,5 @@
 #include "platform/base/FileBeside.h"
+#include "platform/base/FileRights.h"
 
 #include <atomic>
 #include <cerrno>
@@ -30,6 +31,16 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode)
 {
     return CreateFileAt(AT_FDCWD, nativePath, ".part", O_WRONLY, temporary, mode);
+}
+
+int TakeRightsOf(int fd, const struct stat& replaced)
+{
+    mode_t mode = replaced.st_mode & 0777;
+    struct stat made {};
+    if (::fstat(fd, &made) != 0
+        || (made.st_gid != replaced.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0))
+        mode &= ~static_cast<mode_t>(S_IRWXG);
+    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 FileIdentity IdentityOf(int fd)

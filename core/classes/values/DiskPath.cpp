@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/File.h"
 #include "platform/base/FileBeside.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 
 #include <cerrno>
@@ -42,8 +43,8 @@ int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
         }
         done += static_cast<size_t>(n);
     }
-    if (!error && replacing && ::fchmod(fd, existing.st_mode & 0777) != 0)
-        error = errno;
+    if (!error && replacing)
+        error = pellix::TakeRightsOf(fd, existing);
     if (!error && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && !error)
@@ -82,7 +83,7 @@ std::string OpenReplacementBeside(CFile& file, const std::string& nativeTarget, 
     // Made new, never opened by name: a link planted under the temporary's name is not followed.
     std::string temp = OpenTemporaryBeside(file, nativeTarget, shown);
     if (replacing)
-        ::fchmod(file.m_hFile, existing.st_mode & 0777);
+        pellix::TakeRightsOf(file.m_hFile, existing);
     return temp;
 }
 

@@ -3,7 +3,10 @@
 // whichever account made the folder; a folder planted by an account that may not, or with rights
 // looser than the profile's, is never used. Runs as root, acting as the system's "daemon" and
 // "bin" accounts in turn (the account database decides who is in which group).
+#include "boxtree/BoxtreeDoc.h"
+#include "core/classes/values/StringEx.h"
 #include "core/tests/TestDir.h"
+#include "outside/diagnose/WortListe.h"
 #include "pellix/BinFolder.h"
 #include "pellix/books/TrashRules.h"
 #include "platform/base/FileSystem.h"
@@ -11,12 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -116,6 +121,33 @@ protected:
         ASSERT_TRUE(fs::create_directory(m_binFolder));
         ASSERT_EQ(::chown(m_binFolder.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(m_binFolder.c_str(), static_cast<mode_t>(rights) | (setGroup ? S_ISGID : 0)), 0);
+    }
+
+    // The three ways a file is saved over another (each beside and renamed over it): a
+    // document's archive, a word list, a text written whole.
+    struct SaveRoad {
+        const char* name;
+        fs::path file;
+        std::function<bool(const CString& path)> save;
+    };
+    std::vector<SaveRoad> SaveRoads() const
+    {
+        return {
+            {"the profile", m_profile,
+             [](const CString& path) {
+                 CBoxtreeDoc doc;
+                 doc.m_bAutoDelete = FALSE;
+                 return doc.OnSaveDocument(path, FALSE, FALSE) != FALSE;
+             }},
+            {"a word list", m_dir / "Zoo.wrdlst",
+             [](const CString& path) {
+                 CWortListeDlg list;
+                 list.AddWort("Hund");
+                 return list.OnSaveDocument(path, FALSE) != FALSE;
+             }},
+            {"a text", m_dir / "Tiere.txt",
+             [](const CString& path) { return CStringEx("Tiere").WriteToFile(path, FALSE) != FALSE; }},
+        };
     }
 
     // The book deleted into the bin by the account acting now; the outcome, with the box shown.
@@ -225,5 +257,85 @@ TEST_F(BinAccountsTest, AFolderPlantedByAnotherIsNeverUsed)
         EXPECT_EQ(bin.GetEntryCount(), 0);
         EXPECT_EQ(ReadBytes(m_compiled), "Fragen zu Tieren");
         EXPECT_TRUE(fs::is_empty(files)) << "a copy went into the planted folder";
+    }
+}
+
+// Root (an administrator's session) deletes a book of a learner's own profile: the folder and the
+// copy it makes are the profile owner's, who reads the questions back and sweeps them later.
+TEST_F(BinAccountsTest, WhatRootPutsInTheFolderStaysTheProfileOwners)
+{
+    fs::permissions(m_profile, fs::perms::owner_read | fs::perms::owner_write);
+    CTrashList bin;
+    std::vector<CString> shown;
+    EXPECT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(ReadBytes(Kept()), "Fragen zu Tieren");
+
+    ActingAs owner(m_second, m_second.gid);
+    const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
+    ASSERT_TRUE(folder.IsOpen()) << "the profile's owner is shut out of its bin's folder";
+    EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren");
+    bin.LetGoOfKept(KeptQuestionsName(&m_book));
+    bin.RemoveAllAndDelete();
+    SweepKeptFiles(bin, Path(m_profile));
+    EXPECT_FALSE(fs::exists(Kept())) << "the profile's owner cannot sweep what root kept";
+}
+
+// The profiles' folder lets the group write but gives new files no group of its own (no setgid
+// bit): the second account stores files the first one owns, each saved beside and renamed over
+// it. Each stays the group's, so the first account still reads and writes it, and still uses the
+// bin's folder of a profile the second stored.
+TEST_F(BinAccountsTest, AStoreByTheSecondAccountLeavesTheFileTheGroups)
+{
+    CTrashList bin;
+    std::vector<CString> shown;
+    {
+        ActingAs second(m_second, m_group);
+        ASSERT_EQ(DeleteBook(bin, shown), BinDeleteOutcome::Deleted);
+    }
+    for (const auto& c : SaveRoads()) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "alt");
+        ASSERT_EQ(::chown(c.file.c_str(), m_first.uid, m_group), 0);
+        fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                    | fs::perms::group_write);
+        {
+            ActingAs second(m_second, m_group);
+            ASSERT_TRUE(c.save(Path(c.file)));
+        }
+        ActingAs first(m_first, m_group);
+        const int fd = ::open(c.file.c_str(), O_RDWR | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << "the first account lost its own file";
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ActingAs first(m_first, m_group);
+    const CBinFolder folder(BinFolderOf(Path(m_profile)), false);
+    ASSERT_TRUE(folder.IsOpen()) << "the first account is shut out of the bin's folder";
+    EXPECT_EQ(ReadBytes(pellix::ToNativePath(folder.PathOf(KeptQuestionsName(&m_book)))), "Fragen zu Tieren");
+}
+
+// The owner saves a file whose group it is not in (the group the file was given to by an
+// administrator): the new file cannot take that group, and the rights the old one gave its group
+// go to no other group, such as the owner's own.
+TEST_F(BinAccountsTest, AFileWhoseGroupTheSaverIsNotInGivesItsRightsToNoOtherGroup)
+{
+    const gid_t theirs = m_second.gid; // the first account is not in it
+    for (const auto& c : SaveRoads()) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(c.file, "alt");
+        ASSERT_EQ(::chown(c.file.c_str(), m_first.uid, theirs), 0);
+        fs::permissions(c.file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read
+                                    | fs::perms::group_write);
+        {
+            ActingAs first(m_first, m_first.gid);
+            ASSERT_TRUE(c.save(Path(c.file)));
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(c.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, m_first.uid);
+        EXPECT_TRUE(st.st_gid == theirs || !(st.st_mode & S_IRWXG))
+            << "group " << st.st_gid << " may now " << std::oct << (st.st_mode & S_IRWXG);
+        EXPECT_EQ(st.st_mode & S_IRWXU, static_cast<mode_t>(S_IRUSR | S_IWUSR));
     }
 }

@@ -649,6 +649,74 @@ TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
     }
 }
 
+// A book restored, rid of its questions and deleted again before the profile was stored: its
+// first entry's copy is still in the bin's folder under the same name, waiting for the store. The
+// new entry keeps the book as it was deleted then, and it comes back without those questions.
+TEST_F(RestoreTest, ABookDeletedAgainBeforeTheStoreComesBackAsItWasThen)
+{
+    SaveProject({Book("Tiere", {"Hund"})});
+    const CString projectFile = Path("Vorlagen/Eigene Lesetexte.bsd");
+    const CString profile = Path("Anna.pdt");
+    m_folders.binFolder = BinFolderOf(profile);
+    // The project's book as it is now, changed by `edit`, saved and reopened.
+    auto withBook = [&](const std::function<void(CEditorDoc&, CBook&)>& edit) {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(projectFile));
+        const POSITION pos = project.GetBookByTitlePos("Tiere");
+        ASSERT_TRUE(pos);
+        project.SetActiveBook(pos);
+        edit(project, *project.GetActiveBook());
+    };
+    // The learner's delete; the store is the profile's save with its sweep.
+    auto deleteBook = [&] {
+        withBook([&](CEditorDoc& project, CBook& book) {
+            const CBook copy(book);
+            BinDelete del;
+            del.addEntry = [&] { return m_bin.AddBook(copy, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); };
+            del.storeBin = [&] {
+                WriteBytes(Native(profile), "Profil");
+                SweepKeptFiles(m_bin, profile);
+                return true;
+            };
+            del.letGo = [&] {
+                project.DeleteActiveBook();
+                return project.OnSaveDocument(projectFile) != FALSE;
+            };
+            // Never compiled: the questions are the project's.
+            del.keep.push_back(KeptBookQuestions(Path("Vorlagen/Eigene Lesetexte.book/Tiere.frg"), m_folders.binFolder, copy));
+            EXPECT_EQ(DeleteIntoBin(&m_bin, del), BinDeleteOutcome::Deleted);
+        });
+    };
+    auto restore = [&] {
+        ScriptedRestorer r(m_folders);
+        EXPECT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+        ASSERT_EQ(m_bin.GetEntryCount(), 0);
+    };
+
+    withBook([&](CEditorDoc& project, CBook& book) {
+        CTextFrage question;
+        question.m_strAntwortRichtig = "Bello";
+        CTextFragenMap questions;
+        questions.SetAt("1", question);
+        book.SetFrage(0, questions);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+    });
+    deleteBook();
+    restore();
+    withBook([&](CEditorDoc& project, CBook& book) {
+        ASSERT_TRUE(book.GetFrage(0)) << "the first restore lost the questions";
+        book.m_Fragen.RemoveAll();
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+    });
+    deleteBook();
+    restore();
+    withBook([](CEditorDoc&, CBook& book) {
+        const CTextFragenMap* back = book.GetFrage(0);
+        EXPECT_TRUE(!back || back->IsEmpty()) << "questions removed before the delete came back";
+    });
+}
+
 // Whatever step fails, the object stays in its file, the bin and its folder hold nothing for it,
 // the kept file is where it was, and the learner hears of it. A store that fails again on the way back leaves the stored
 // bin with the entry, so its copy stays with it.

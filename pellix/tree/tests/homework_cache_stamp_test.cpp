@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace hw = pellix::homework;
@@ -152,4 +153,70 @@ TEST_F(HomeworkCacheStampTest, WhatIsPutInTheFilesPlaceIsNeverWrittenOverAndNeve
         fs::remove(m_file);
         fs::remove(other);
     }
+}
+
+// A stick put back (FAT, exFAT): the file comes numbered anew, and with a status-change time read
+// from the medium, not the one its last rename set. Once its bytes showed it is the file read, the
+// cache knows it as it is now: later looks, the check before a run and the save all take it as the
+// same file, and the pane keeps its document.
+TEST_F(HomeworkCacheStampTest, AFileNumberedAnewStaysTheOneReadAtEveryLaterLook)
+{
+    std::weak_ptr<CBoxtreeDoc> weak;
+    ASSERT_TRUE(m_cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
+    ASSERT_NE(doc, nullptr);
+
+    struct stat was {};
+    ASSERT_EQ(::stat(m_file.c_str(), &was), 0);
+    const fs::path beside = m_dir / "remounted.tmp";
+    // A status-change time of its own: copied once the file system's clock moved past the file's.
+    for (struct stat copy {};;) {
+        fs::remove(beside);
+        fs::copy_file(m_file, beside);
+        ASSERT_EQ(::stat(beside.c_str(), &copy), 0);
+        if (copy.st_ctim.tv_sec != was.st_ctim.tv_sec || copy.st_ctim.tv_nsec != was.st_ctim.tv_nsec)
+            break;
+    }
+    const timespec times[2] = {was.st_atim, was.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, beside.c_str(), times, 0), 0);
+    fs::rename(beside, m_file);
+    struct stat now {};
+    ASSERT_EQ(::stat(m_file.c_str(), &now), 0);
+    ASSERT_NE(now.st_ino, was.st_ino);
+
+    for (int look = 1; look <= 2; ++look) {
+        SCOPED_TRACE(look);
+        ASSERT_TRUE(m_cache.Open(Path(), weak));
+        EXPECT_EQ(weak.lock(), doc) << "read again though its bytes are the ones read";
+        EXPECT_TRUE(m_cache.IsCurrent(Path(), *doc)) << "a run would be refused";
+    }
+    doc->m_RootFrame.AddData(1, "Lauf");
+    EXPECT_EQ(m_cache.Save(Path(), *doc), hw::SaveResult::Saved);
+}
+
+// The homework is replaced while it is read (a copy finishing on a stick): the document holds the
+// new edition, and the old edition's bytes come back later under a new number. Those bytes are not
+// the ones the document was built from, so its results never go over them.
+TEST_F(HomeworkCacheStampTest, AFileReplacedWhileItIsReadIsNeverTakenForTheBytesRead)
+{
+    const std::string before = ReadBytes(m_file);
+    // Held, so that its number is not handed out again: the bytes come back under another one.
+    fs::create_hard_link(m_file, m_dir / "held.hal");
+    CHomeworkCache cache([this](CBoxtreeDoc& doc, const CString& path) {
+        Write("neu");
+        return doc.OnOpenDocument(path, TRUE);
+    });
+    std::weak_ptr<CBoxtreeDoc> weak;
+    ASSERT_TRUE(cache.Open(Path(), weak));
+    const std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(Edition(*doc), CString("neu"));
+
+    const fs::path beside = m_dir / "back.tmp";
+    WriteBytes(beside, before);
+    fs::rename(beside, m_file);
+    EXPECT_FALSE(cache.IsCurrent(Path(), *doc)) << "the old edition taken for the one read";
+    doc->m_RootFrame.AddData(1, "Lauf");
+    EXPECT_EQ(cache.Save(Path(), *doc), hw::SaveResult::Changed);
+    EXPECT_EQ(ReadBytes(m_file), before);
 }
