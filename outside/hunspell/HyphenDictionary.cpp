@@ -48,7 +48,8 @@ struct Replacements {
 // whose lines do not fit those pieces are left as they are.
 // Raise kCleanupVersion whenever the clean-up below changes what libhyphen is given: compiled
 // caches made under another version are then rebuilt.
-constexpr std::uint32_t kCleanupVersion = 1;
+// 2: the splitter's own minimums replace the dictionary's in the machine (and so in its cache).
+constexpr std::uint32_t kCleanupVersion = 2;
 constexpr std::size_t kCharsetPiece = 19;
 constexpr std::size_t kLinePiece = 99;
 // Real dictionaries are about a megabyte.
@@ -119,6 +120,18 @@ std::optional<std::string> withoutRepeatedPatterns(std::string_view text) {
         }
     }
     return out;
+}
+
+// A dictionary's LEFTHYPHENMIN and the like are a typesetter's: they keep "mother" and "happy"
+// whole on a line's end. libhyphen takes the larger of them and the caller's, so every level
+// gets the splitter's own.
+HyphenDict* withOwnMinimums(HyphenDict* dict) {
+    for (HyphenDict* level = dict; level; level = level->nextlevel) {
+        level->lhmin = HyphenDictionary::kLeftMin;
+        level->rhmin = HyphenDictionary::kRightMin;
+        level->clhmin = level->crhmin = HyphenDictionary::kCompoundMin;
+    }
+    return dict;
 }
 
 HyphenDict* loadText(std::string& text) {
@@ -263,12 +276,12 @@ std::unique_ptr<HyphenDictionary> HyphenDictionary::load(const std::string& path
     const std::string cacheFile = text.size() == std::size_t(st.st_size) ? cache::fileFor(path) : std::string();
     if (!cacheFile.empty()) {
         if (HyphenDict* cached = cache::readFile(cacheFile, key))
-            return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(cached, true));
+            return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(withOwnMinimums(cached), true));
     }
 
     if (auto cleaned = withoutRepeatedPatterns(text))
         text = std::move(*cleaned);
-    HyphenDict* dict = loadText(text);
+    HyphenDict* dict = withOwnMinimums(loadText(text));
     if (!dict)
         return nullptr;
     if (!cacheFile.empty()) {

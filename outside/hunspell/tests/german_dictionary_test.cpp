@@ -1,4 +1,4 @@
-// The real German dictionary, found the way the syllable splitter finds it: a relative path with
+// The real dictionaries, found the way the syllable splitter finds them: a relative path with
 // '\' separators, counted from the library's folder.
 #include "outside/hunspell/Hunspell.h"
 
@@ -30,6 +30,24 @@ TEST(GermanDictionary, SplitsTheReadersWords) {
         EXPECT_EQ(HunspellGetWortSegmentierung(c.word, levels.data(), out.data()), 1);
         EXPECT_STREQ(out.data(), c.marked);
         EXPECT_EQ(std::strlen(levels.data()), n - 1);
+    }
+    HunspellUnInitialize();
+}
+
+// The English dictionary names typesetting minimums (2 and 3) that would keep these whole.
+TEST(EnglishDictionary, SplitsCommonTwoSyllableWords) {
+    ASSERT_EQ(HunspellInitializeHyphora("DIC\\HyphenationLists\\hyph_en_US.dic"), 1)
+        << "hyphen-en-us not installed or DIC/HyphenationLists not laid out";
+    const struct {
+        const char* word;
+        const char* marked;
+    } cases[] = {{"mother", "moth=er"}, {"wanted", "want=ed"}, {"later", "lat=er"}, {"happy", "hap=py"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        const std::size_t n = std::strlen(c.word);
+        std::vector<char> levels(n + 1), out(2 * n + 1);
+        EXPECT_EQ(HunspellGetWortSegmentierung(c.word, levels.data(), out.data()), 1);
+        EXPECT_STREQ(out.data(), c.marked);
     }
     HunspellUnInitialize();
 }
