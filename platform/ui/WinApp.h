@@ -137,6 +137,12 @@ void PostQuitMessage(int nExitCode);
 // Runs the application object: see the top of this header.
 int AfxWinMain(int argc, char** argv);
 
+// The toolkit's own options on a command line ("-session <id>", "-platform <name>", "-reverse",
+// "-style=fusion", also with "--"): how many arguments the one at argv[i] spans, 2 with its value,
+// 1 alone, 0 when argv[i] is none of them. Qt takes out those it acts on; AfxWinMain leaves the
+// rest out of m_argv, so the program never reads one's value as its file.
+int ToolkitOptionSpan(int argc, const char* const* argv, int i);
+
 // The wait cursor for one scope.
 class CWaitCursor {
 public:
