@@ -346,6 +346,7 @@ BOOL CPellixApp::InitInstance()
     CWnd* other = nullptr;
     if (!FirstInstance(m_strUniqueName, &other)) {
         HandOverHomework(other);
+        m_nInitExitCode = 0;
         return FALSE;
     }
     RegisterUniqueWindowClass(m_strUniqueName, 128);
@@ -397,7 +398,7 @@ BOOL CPellixApp::InitInstance()
             const CString text = pellix::TranslatedWithName(
                 pellix::FromUtf8("Das Profil \"%1\" kann dort nicht angelegt werden: den Ordner gibt es nicht."),
                 m_strProfilePath);
-            ::MessageBox(nullptr, text, pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
+            ::MessageBox(nullptr, text, CStringEx(27020), MB_OK | MB_ICONSTOP);
             return FALSE;
         }
     } else if (network) {
@@ -421,8 +422,10 @@ BOOL CPellixApp::InitInstance()
                           cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure.
-    if (printing)
+    if (printing) {
+        m_nInitExitCode = 0;
         return FALSE;
+    }
     if (!opened || !m_pMainWnd) {
         // Nothing is deleted: a profile that failed to open is the learner's work, and the
         // failure was the window's, not the file's.

@@ -361,7 +361,7 @@ int AfxWinMain(int argc, char** argv)
     }
     if (!a->InitInstance()) {
         a->ExitInstance();
-        return 0;
+        return a->m_nInitExitCode;
     }
     return a->Run();
 }

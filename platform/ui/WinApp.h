@@ -40,6 +40,10 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // The status the program ends with when InitInstance returns FALSE: a start that did not
+    // come up failed. A program that ends there on purpose (it printed what its command line
+    // named, or handed it to the copy already running) sets 0.
+    int m_nInitExitCode = 1;
 
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL InitInstance() override;

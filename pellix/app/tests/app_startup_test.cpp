@@ -109,6 +109,7 @@ TEST_F(StartupTest, AProfileNamedInAMissingFolderIsReportedAndNothingStarts)
     EXPECT_NE(m_messages.shown()[0].text.Find(Native(lea)), -1) << m_messages.shown()[0].text.GetString();
     EXPECT_NE(m_messages.shown()[0].text.Find("kann dort nicht angelegt werden"), -1);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_NE(m_app->m_nInitExitCode, 0) << "a start that fails ends with a failure";
     Close();
     EXPECT_FALSE(std::filesystem::exists(lea.parent_path()));
     EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
@@ -181,6 +182,8 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
     ASSERT_EQ(user.Open(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\Pellix", KEY_READ), ERROR_SUCCESS);
     chars = sizeof value - 1;
     EXPECT_NE(user.QueryStringValue("HaToOpen", value, &chars), ERROR_SUCCESS);
+    EXPECT_EQ(second.m_nInitExitCode, 0);
+    EXPECT_TRUE(m_messages.shown().empty());
     second.ExitInstance();
 }
 
@@ -193,6 +196,7 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
                                                 RUNTIME_CLASS(CLeftView));
     app.AddDocTemplate(app.m_pDocTemplate);
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_NE(app.m_nInitExitCode, 0) << "a start that fails ends with a failure";
     EXPECT_EQ(ReadBytes(DefaultProfile()), "not a profile, but the learner's file");
     ASSERT_FALSE(m_messages.shown().empty());
     EXPECT_NE(m_messages.shown().back().text.Find("Hauptfenster"), -1) << m_messages.shown().back().text.GetString();
