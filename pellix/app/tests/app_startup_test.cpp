@@ -187,6 +187,52 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
     second.ExitInstance();
 }
 
+// Only homework goes over. A second start that names a profile says why it stays unopened and
+// ends with a failure; one that names nothing only brings the first to the front.
+TEST_F(StartupTest, ASecondStartSaysWhyItsProfileDoesNotOpen)
+{
+    const std::filesystem::path tom = m_dir / "profile/tom.pdt";
+    std::filesystem::create_directories(tom.parent_path());
+    struct Case {
+        std::vector<std::string> args;
+        bool told;
+        int status;
+    } cases[] = {{{"pellix"}, false, 0}, {{"pellix", tom.string()}, true, 1}};
+    // The second objects are built first, so the running program stays the application object.
+    std::vector<std::vector<char*>> argvs;
+    std::vector<std::unique_ptr<CPellixApp>> seconds;
+    for (Case& c : cases) {
+        argvs.emplace_back();
+        for (std::string& a : c.args)
+            argvs.back().push_back(a.data());
+        argvs.back().push_back(nullptr);
+        seconds.push_back(std::make_unique<CPellixApp>());
+        seconds.back()->m_argc = static_cast<int>(c.args.size());
+        seconds.back()->m_argv = argvs.back().data();
+    }
+
+    ASSERT_TRUE(Start());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].args.size());
+        const std::size_t before = m_messages.shown().size();
+        EXPECT_FALSE(seconds[i]->InitInstance());
+        EXPECT_EQ(seconds[i]->m_pMainWnd, nullptr);
+        EXPECT_EQ(seconds[i]->m_nInitExitCode, cases[i].status);
+        ASSERT_EQ(m_messages.shown().size(), before + (cases[i].told ? 1 : 0));
+        if (cases[i].told) {
+            const auto& box = m_messages.shown().back();
+            EXPECT_NE(box.text.Find(Native(tom)), -1) << box.text.GetString();
+            EXPECT_NE(box.text.Find(pellix::FromUtf8("läuft schon")), -1) << box.text.GetString();
+            EXPECT_EQ(box.caption, "Hinweis");
+        }
+        seconds[i]->ExitInstance();
+    }
+    // The running program goes on with its own learner; nothing was made for the other.
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(m_app->m_strProfilePath, Native(DefaultProfile()));
+    EXPECT_FALSE(std::filesystem::exists(tom));
+}
+
 TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
 {
     std::filesystem::create_directories(DefaultProfile().parent_path());
