@@ -108,8 +108,8 @@ public:
     // The installed package declares the program's file types and desktop entry. A program run
     // from a build tree finds them in <program folder>/desktop and, while the system does not
     // know its types yet, registers them for the user under a name of its own; an installed
-    // program's entry replaces that registration (ShellFileTypes.h). The user's databases are
-    // rebuilt in the background; ExitInstance and the destructor wait for the tools, so none
+    // program's entry replaces that registration (ShellFileTypes.h). The user's MIME database is
+    // rebuilt in the background; ExitInstance and the destructor wait for the tool, so it never
     // outlives the program. bCompat has no meaning here.
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
     UINT m_nMaxMRU = 0;
