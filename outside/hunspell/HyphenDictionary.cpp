@@ -225,6 +225,14 @@ std::size_t prepareInput(std::string_view word, bool utf8, std::vector<char>& bu
     return size;
 }
 
+// A first syllable of one letter is a vowel (O|fen, a|gain). Patterns made for typesetting never
+// break after a word's first letter, and answer there with breaks no reader makes: s|mall, y|ou.
+bool mayStandAlone(unsigned char lower) {
+    static constexpr std::string_view kVowels = "aeiou\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                                                "\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\x9C";
+    return kVowels.find(static_cast<char>(lower)) != std::string_view::npos;
+}
+
 // levels before out, as the entry point always wrote them; the text comes from scratch space,
 // never from the word, so buffers that share memory with the word get what they would have.
 void copyOut(const char* marked, std::size_t markedSize, const char* digits, std::size_t digitCount, char* levels,
@@ -340,7 +348,8 @@ void HyphenDictionary::hyphenateInto(std::string_view word, char* levels, char* 
         marked[size++] = word[i];
         const char d = hyphens[i];
         // Even levels forbid a break; only odd ones are breaks.
-        const bool breaks = d >= '1' && d <= '9' && (d - '0') % 2 == 1;
+        const bool breaks = d >= '1' && d <= '9' && (d - '0') % 2 == 1 &&
+                            (i > 0 || mayStandAlone(charTables().lower[static_cast<unsigned char>(word[0])]));
         lev[i] = breaks ? d : '0';
         if (breaks)
             marked[size++] = '=';

@@ -46,8 +46,18 @@ TEST(GermanDictionary, SplitsTheReadersWords) {
                  });
 }
 
-// The English dictionary names typesetting minimums (2 and 3) that would keep these whole.
+// The English dictionary names typesetting minimums (2 and 3) that would keep the first words
+// whole. Its patterns, made for those minimums, would break after a first consonant: a first
+// syllable of one letter is only ever a vowel.
 TEST(EnglishDictionary, SplitsCommonTwoSyllableWords) {
     ExpectSplits("DIC\\HyphenationLists\\hyph_en_US.dic", "hyphen-en-us",
-                 {{"mother", "moth=er"}, {"wanted", "want=ed"}, {"later", "lat=er"}, {"happy", "hap=py"}});
+                 {{"mother", "moth=er"},
+                  {"wanted", "want=ed"},
+                  {"later", "lat=er"},
+                  {"happy", "hap=py"},
+                  {"again", "a=gain"},
+                  {"small", "small"},
+                  {"Snow", "Snow"},
+                  {"young", "young"},
+                  {"Mrs", "Mrs"}});
 }
