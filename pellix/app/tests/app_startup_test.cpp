@@ -115,6 +115,22 @@ TEST_F(StartupTest, AProfileNamedInAMissingFolderIsReportedAndNothingStarts)
     EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
 }
 
+// Printing from the command line ends the program once it has printed, on purpose: no failure.
+TEST_F(StartupTest, PrintingFromTheCommandLineEndsWithoutAFailure)
+{
+    const std::filesystem::path lea = m_dir / "profile/lea.pdt";
+    std::filesystem::create_directories(lea.parent_path());
+    ASSERT_TRUE(Start({lea.string()}));
+    Close();
+    ASSERT_TRUE(std::filesystem::exists(lea));
+
+    m_app.reset();
+    m_exited = false;
+    EXPECT_FALSE(Start({"-p", lea.string()}));
+    EXPECT_EQ(m_app->m_nInitExitCode, 0);
+    Close();
+}
+
 TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
 {
     MakeApp();
