@@ -1,6 +1,5 @@
 #include "pagewell/WortPrint.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -345,13 +344,11 @@ CWortPrint::ArcBand CWortPrint::ArcsBelow(int top, int e)
 
 double CWortPrint::LinePitch(int e, double spacing, bool arcs)
 {
-    const double pitch = e * (spacing > 1 ? spacing : 1.0);
-    if (!arcs)
-        return pitch;
-    const ArcBand band = ArcsBelow(0, e);
-    // The lowest ink of the arc lies half a pen below its band; the same gap again keeps the
-    // next line's umlaut dots, which reach up to the font's ascent, off it.
-    return std::max(pitch, static_cast<double>(band.bottom + e / 10));
+    // The lowest ink of an arc lies half a pen below its band; the same gap again keeps the next
+    // line's umlaut dots, which reach up to the font's ascent, off it. A line with arcs is that
+    // tall, and the spacing widens it as it widens a line without.
+    const int line = arcs ? ArcsBelow(0, e).bottom + e / 10 : e;
+    return line * (spacing > 1 ? spacing : 1.0);
 }
 
 void CWortPrint::SetPhonemDrawFlags(DWORD segment, DWORD flags)

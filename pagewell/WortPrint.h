@@ -56,9 +56,9 @@ public:
         int top, middle, bottom;
     };
     static ArcBand ArcsBelow(int top, int e);
-    // The pitch of lines of text e high at the spacing (below 1 counts as 1). With arcs a line
-    // is never less than its text and its arcs with a gap below, so the next line's ascenders
-    // and umlaut dots stay clear of them.
+    // The pitch of lines of text e high at the spacing (below 1 counts as 1). With arcs the line
+    // the spacing widens is its text and its arcs with a gap below, so the next line's ascenders
+    // and umlaut dots stay clear of them at every spacing.
     static double LinePitch(int e, double spacing, bool arcs);
     void SetTextColor(CDC* pDC, COLORREF color);
 

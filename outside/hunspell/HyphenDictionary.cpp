@@ -48,7 +48,8 @@ struct Replacements {
 // whose lines do not fit those pieces are left as they are.
 // Raise kCleanupVersion whenever the clean-up below changes what libhyphen is given: compiled
 // caches made under another version are then rebuilt.
-constexpr std::uint32_t kCleanupVersion = 1;
+// 2: the splitter's own minimums replace the dictionary's in the machine (and so in its cache).
+constexpr std::uint32_t kCleanupVersion = 2;
 constexpr std::size_t kCharsetPiece = 19;
 constexpr std::size_t kLinePiece = 99;
 // Real dictionaries are about a megabyte.
@@ -119,6 +120,18 @@ std::optional<std::string> withoutRepeatedPatterns(std::string_view text) {
         }
     }
     return out;
+}
+
+// A dictionary's LEFTHYPHENMIN and the like are a typesetter's: they keep "mother" and "happy"
+// whole on a line's end. libhyphen takes the larger of them and the caller's, so every level
+// gets the splitter's own.
+HyphenDict* withOwnMinimums(HyphenDict* dict) {
+    for (HyphenDict* level = dict; level; level = level->nextlevel) {
+        level->lhmin = HyphenDictionary::kLeftMin;
+        level->rhmin = HyphenDictionary::kRightMin;
+        level->clhmin = level->crhmin = HyphenDictionary::kCompoundMin;
+    }
+    return dict;
 }
 
 HyphenDict* loadText(std::string& text) {
@@ -212,6 +225,14 @@ std::size_t prepareInput(std::string_view word, bool utf8, std::vector<char>& bu
     return size;
 }
 
+// A first syllable of one letter is a vowel (O|fen, a|gain). Patterns made for typesetting never
+// break after a word's first letter, and answer there with breaks no reader makes: s|mall, y|ou.
+bool mayStandAlone(unsigned char lower) {
+    static constexpr std::string_view kVowels = "aeiou\xE0\xE1\xE2\xE3\xE4\xE5\xE6\xE8\xE9\xEA\xEB\xEC\xED\xEE\xEF"
+                                                "\xF2\xF3\xF4\xF5\xF6\xF8\xF9\xFA\xFB\xFC\x9C";
+    return kVowels.find(static_cast<char>(lower)) != std::string_view::npos;
+}
+
 // levels before out, as the entry point always wrote them; the text comes from scratch space,
 // never from the word, so buffers that share memory with the word get what they would have.
 void copyOut(const char* marked, std::size_t markedSize, const char* digits, std::size_t digitCount, char* levels,
@@ -263,12 +284,12 @@ std::unique_ptr<HyphenDictionary> HyphenDictionary::load(const std::string& path
     const std::string cacheFile = text.size() == std::size_t(st.st_size) ? cache::fileFor(path) : std::string();
     if (!cacheFile.empty()) {
         if (HyphenDict* cached = cache::readFile(cacheFile, key))
-            return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(cached, true));
+            return std::unique_ptr<HyphenDictionary>(new HyphenDictionary(withOwnMinimums(cached), true));
     }
 
     if (auto cleaned = withoutRepeatedPatterns(text))
         text = std::move(*cleaned);
-    HyphenDict* dict = loadText(text);
+    HyphenDict* dict = withOwnMinimums(loadText(text));
     if (!dict)
         return nullptr;
     if (!cacheFile.empty()) {
@@ -327,7 +348,8 @@ void HyphenDictionary::hyphenateInto(std::string_view word, char* levels, char* 
         marked[size++] = word[i];
         const char d = hyphens[i];
         // Even levels forbid a break; only odd ones are breaks.
-        const bool breaks = d >= '1' && d <= '9' && (d - '0') % 2 == 1;
+        const bool breaks = d >= '1' && d <= '9' && (d - '0') % 2 == 1 &&
+                            (i > 0 || mayStandAlone(charTables().lower[static_cast<unsigned char>(word[0])]));
         lev[i] = breaks ? d : '0';
         if (breaks)
             marked[size++] = '=';

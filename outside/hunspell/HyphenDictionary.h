@@ -15,8 +15,9 @@ struct Segmentation {
 
 class HyphenDictionary {
 public:
-    // Smallest first and last syllables. One-letter first syllables (O|fen, A|bend) matter to
-    // beginning readers; a one-letter last syllable is never right (a|ben|d).
+    // Smallest first and last syllables, whatever a dictionary names for typesetting. One-letter
+    // first syllables (O|fen, A|bend) matter to beginning readers, and are vowels (never s|mall);
+    // a one-letter last syllable is never right (a|ben|d).
     static constexpr int kLeftMin = 1;
     static constexpr int kRightMin = 2;
     static constexpr int kCompoundMin = 2;

@@ -37,7 +37,9 @@ dpkg-deb -e "$deb" "$tmp/control"
   fail "package calls ldconfig"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libqt6widgets6 libc6 libhyphen0 libpulse0 hyphen-de; do
+# libfile-mimeinfo-perl: xdg-mime's `mimetype`, without which a session with no known desktop
+# takes homework for octet-stream and a double-click opens no Pellix.
+for lib in libqt6widgets6 libc6 libhyphen0 libpulse0 hyphen-de xdg-utils libfile-mimeinfo-perl; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ "$depends" != *libcore* ]] || fail "Depends names the package's own libraries: $depends"

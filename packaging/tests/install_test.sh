@@ -89,13 +89,15 @@ sed "s|^Exec=.*|Exec=$tmp/clone/build/bin/pellix %f|" "$prefix/share/application
   > "$home/data/applications/$id.desktop"
 cp "$home/data/applications/$id.desktop" "$home/data/applications/$id.BuildTree.desktop"
 cp "$prefix/share/mime/packages/$id.xml" "$home/data/mime/packages/$id.BuildTree.xml"
+# Runs the program (the installed one unless named) on $home until its main window has painted.
 run_program() {
+  local program=${1:-$prefix/bin/pellix}
   exec 3>"$tmp/startup"
   env -u PELLIX_REGISTRY_DIR -u PELLIX_REGISTRY_MACHINE -u PELLIX_REGISTRY_USER -u PELLIX_REGISTRY_OVERLAY \
     -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
     XDG_CACHE_HOME="$home/cache" XDG_RUNTIME_DIR="$home/runtime" QT_QPA_PLATFORM=offscreen \
     PELLIX_AUDIO_OUTPUT=null PELLIX_AUDIO_INPUT=null PELLIX_STARTUP_FD=3 \
-    timeout 300 "$prefix/bin/pellix" &
+    timeout 300 "$program" &
   local pid=$!
   # The probe writes once the main window has painted; the program is then ended.
   for _ in $(seq 1 3000); do
@@ -108,6 +110,23 @@ run_program() {
 }
 export -f run_program
 export tmp prefix home
+
+# The build tree's program ran for a user whose applications folder has a desktop database (other
+# programs leave one), then the package was installed: from that moment a double-click on homework
+# opens the package's entry, before any Pellix starts again. The system knows no Pellix meanwhile.
+if command -v update-desktop-database >/dev/null && command -v xdg-mime >/dev/null; then
+  (
+    home=$tmp/build-home
+    mkdir -p "$home/config" "$home/data/applications" "$home/cache" "$home/runtime" "$tmp/no-system"
+    chmod 700 "$home/runtime"
+    update-desktop-database "$home/data/applications"
+    XDG_DATA_DIRS=$tmp/no-system run_program "$build/bin/pellix" || fail "the build tree's program did not start"
+    [ -e "$home/data/applications/$id.BuildTree.desktop" ] || fail "the build tree registered no entry"
+    default=$(env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" \
+      XDG_DATA_DIRS="$prefix/share" xdg-mime query default application/x-pellix-homework)
+    [ "$default" = "$id.desktop" ] || fail "right after the installation homework opens with '$default'"
+  )
+fi
 if unshare -rm true 2>/dev/null; then
   # A private mount namespace hides both trees behind empty folders; the installation, made in
   # the build tree, is seen in a folder of its own outside them.

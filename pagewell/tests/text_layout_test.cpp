@@ -151,8 +151,8 @@ TEST_F(FixedLayout, HotSpotsForEveryWordIncludingTheLast)
 }
 
 // Printed syllable arcs hang below the text (e = 20: to 28, the pen's ink a little lower), so
-// a line with arcs takes 30 even at single spacing; the review's marks and the screen's lines
-// keep the text's 20.
+// a line with arcs takes 30 at single spacing and double that at double spacing; the review's
+// marks and the screen's lines keep the text's 20.
 TEST_F(FixedLayout, PrintedArcsGetTheirRoomBelowEachLine)
 {
     struct Case {
@@ -160,7 +160,7 @@ TEST_F(FixedLayout, PrintedArcsGetTheirRoomBelowEachLine)
         int screen, marks, bogen, spacing;
         int pitch;
     } cases[] = {{"print with arcs", 0, 1, 1, 1, 30}, {"print with marks", 0, 1, 0, 1, 20},
-                 {"screen", 1, 0, 0, 1, 20},          {"arcs at double spacing", 0, 1, 1, 2, 40}};
+                 {"screen", 1, 0, 0, 1, 20},          {"arcs at double spacing", 0, 1, 1, 2, 60}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         FixedDevice dev;

@@ -171,6 +171,20 @@ TEST(WortPrintDraw, ArcsAreTheLowerHalfUnderEachSegmentWithAlternatingPens)
     EXPECT_EQ(dev.m_pen, nullptr); // the caller's pen is back
 }
 
+// Every spacing the print station offers pitches the lines apart by its own factor, arcs or
+// not; with arcs the line it widens holds the arcs (e = 20: text to 20, arcs' ink to about 29).
+TEST(WortPrintLines, EachSpacingHasItsOwnPitch)
+{
+    const struct {
+        double spacing;
+        double plain, arcs;
+    } cases[] = {{0.5, 20, 30}, {1.0, 20, 30}, {1.5, 30, 45}, {2.0, 40, 60}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(CWortPrint::LinePitch(20, c.spacing, false), c.plain) << c.spacing;
+        EXPECT_DOUBLE_EQ(CWortPrint::LinePitch(20, c.spacing, true), c.arcs) << c.spacing;
+    }
+}
+
 TEST(WortPrintDraw, SegmentSpaceAndDoubledBlanksInTheMeasuredWidth)
 {
     struct Case {

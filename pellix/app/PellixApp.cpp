@@ -379,7 +379,7 @@ BOOL CPellixApp::InitInstance()
 
     CWnd* other = nullptr;
     if (!FirstInstance(m_strUniqueName, &other)) {
-        HandOverHomework(other);
+        m_nInitExitCode = HandOverHomework(other) ? 0 : 1;
         return FALSE;
     }
     RegisterUniqueWindowClass(m_strUniqueName, 128);
@@ -431,7 +431,7 @@ BOOL CPellixApp::InitInstance()
             const CString text = pellix::TranslatedWithName(
                 pellix::FromUtf8("Das Profil \"%1\" kann dort nicht angelegt werden: den Ordner gibt es nicht."),
                 m_strProfilePath);
-            ::MessageBox(nullptr, text, pellix::LoadText(27020), MB_OK | MB_ICONSTOP);
+            ::MessageBox(nullptr, text, CStringEx(27020), MB_OK | MB_ICONSTOP);
             return FALSE;
         }
     } else if (network) {
@@ -455,8 +455,10 @@ BOOL CPellixApp::InitInstance()
                           cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure.
-    if (printing)
+    if (printing) {
+        m_nInitExitCode = 0;
         return FALSE;
+    }
     if (!opened || !m_pMainWnd) {
         // Nothing is deleted: a profile that failed to open is the learner's work, and the
         // failure was the window's, not the file's.
@@ -499,20 +501,30 @@ int CPellixApp::ExitInstance()
     return CWinAppEx::ExitInstance();
 }
 
-void CPellixApp::HandOverHomework(CWnd* other)
+BOOL CPellixApp::HandOverHomework(CWnd* other)
 {
     CCommandLineInfoEx again;
     ParseCommandLine(again);
-    if (!again.m_bHausaufgabe || !other)
-        return;
-    CRegKey key;
-    const CString path = pellix::core::CompanyAppKeyPath();
-    if (key.Create(HKEY_CURRENT_USER, path, nullptr, REG_OPTION_NON_VOLATILE,
-                   KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS)
-        return;
-    if (key.SetStringValue("HaToOpen", again.m_strHausaufgabe) != ERROR_SUCCESS)
-        return;
-    other->PostMessage(WM_FRAMECOMMAND, 0, 0);
+    if (again.m_bHausaufgabe && other) {
+        CRegKey key;
+        const CString path = pellix::core::CompanyAppKeyPath();
+        if (key.Create(HKEY_CURRENT_USER, path, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE) == ERROR_SUCCESS &&
+            key.SetStringValue("HaToOpen", again.m_strHausaufgabe) == ERROR_SUCCESS)
+            other->PostMessage(WM_FRAMECOMMAND, 0, 0);
+    }
+    if (again.m_strFileName.IsEmpty())
+        return TRUE;
+    // The running program keeps the learner it has open; switching to another under its hands
+    // would be a surprise. A double-click on a profile must not look as if nothing happened. This
+    // start never got to its languages: the box speaks the learner's.
+    SetLanguageInterface(LANGUAGE_ALL);
+    const CString text = pellix::TranslatedWithName(
+        pellix::FromUtf8("Pellix läuft schon. \"%1\" wird dort nicht geöffnet: das laufende Programm behält sein "
+                         "Profil. Beenden Sie Pellix und öffnen Sie die Datei dann erneut."),
+        again.m_strFileName);
+    ::MessageBox(nullptr, text, CStringEx(27144), MB_OK | MB_ICONINFORMATION);
+    return FALSE;
 }
 
 void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)

@@ -70,8 +70,10 @@ public:
     afx_msg void OnResetAll();
 
 protected:
-    // Start-up step 3a: a second start hands its homework to the running instance.
-    void HandOverHomework(CWnd* other);
+    // Start-up step 3a: a second start hands its homework to the running instance. Only homework
+    // goes over: FALSE when the command line also named a profile (or another file), which the
+    // running program does not take; the learner has been told so.
+    BOOL HandOverHomework(CWnd* other);
     // Step 16 in network mode.
     void NetworkLogon(CCommandLineInfoEx& cmdInfo);
     // Files and folders ending in the word-list extension in the base folder.

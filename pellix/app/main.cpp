@@ -1,9 +1,10 @@
 // The program's entry: "-h", "--help" and "--version" answer on the terminal and end, as a
-// desktop program's options do, and an option the program does not know ends it with the usage
-// text on the error stream, all before anything needs a display. Everything else starts the one
-// application object through the platform's run loop.
+// desktop program's options do, and an option neither the program nor Qt knows ends it with the
+// usage text on the error stream, all before anything needs a display. Everything else starts
+// the one application object through the platform's run loop.
 #include "pellix/app/CommandLineInfoEx.h"
 #include "pellix/app/PellixApp.h"
+#include "platform/ui/WinApp.h"
 
 #include <QGuiApplication>
 
@@ -41,6 +42,11 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--version") == 0) {
             std::printf("pellix %s\n", PELLIX_VERSION_TEXT);
             return std::fflush(stdout) == 0 ? 0 : 1;
+        }
+        // Qt's own options (a desktop's session restore passes "-session <id>") are Qt's to take.
+        if (const int span = ToolkitOptionSpan(argc, argv, i)) {
+            i += span - 1;
+            continue;
         }
         if (argv[i][0] == '-' && argv[i][1] != '\0' && !CCommandLineInfoEx::IsKnownSwitch(argv[i] + 1)) {
             std::fprintf(stderr, "pellix: unknown option '%s'\n", argv[i]);

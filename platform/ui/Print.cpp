@@ -20,6 +20,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <string>
+#include <string_view>
+
 CPrintDialog::CPrintDialog(BOOL bPrintSetupOnly, DWORD dwFlags, CWnd* pParentWnd)
     : m_dwFlags(dwFlags), m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution)), m_pParent(pParentWnd),
       m_bSetupOnly(bPrintSetupOnly)
@@ -141,9 +144,30 @@ CString PrintKeyPath()
 {
     CWinApp* app = AfxGetApp();
     CString base = app ? app->GetAppRegistryKeyPath() : CString();
-    if (base.IsEmpty())
-        base = CString("SOFTWARE\\") + (AfxGetAppName() ? AfxGetAppName() : "Pellix");
+    if (base.IsEmpty()) {
+        const CString name = AfxGetAppName();
+        base = CString("SOFTWARE\\") + (name.IsEmpty() ? CString("Pellix") : name);
+    }
     return base + "\\" + kPrintKey;
+}
+
+// Stored values are Windows-1252 text, and a folder it can spell is kept so, as it always was. A
+// folder with other letters ("Łukasz") is kept as UTF-8 behind this mark, the UTF-8 byte order
+// mark, which no absolute path starts with: Windows-1252 would turn its letters into '?'.
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string StoredFolder(const QString& folder)
+{
+    const std::string utf8 = folder.toStdString();
+    const std::string cp1252 = pellix::Utf8ToCp1252(utf8);
+    return pellix::Cp1252ToUtf8(cp1252) == utf8 ? cp1252 : std::string(kUtf8Mark) + utf8;
+}
+
+QString FolderOfStored(std::string_view stored)
+{
+    if (stored.substr(0, kUtf8Mark.size()) == kUtf8Mark)
+        return QString::fromUtf8(stored.substr(kUtf8Mark.size()));
+    return QString::fromStdString(pellix::Cp1252ToUtf8(stored));
 }
 
 QString RememberedFolder()
@@ -155,7 +179,7 @@ QString RememberedFolder()
     ULONG chars = sizeof(buffer);
     if (key.QueryStringValue(kFolderValue, buffer, &chars) != ERROR_SUCCESS)
         return {};
-    return QString::fromStdString(pellix::Cp1252ToUtf8(buffer));
+    return FolderOfStored(buffer);
 }
 
 // A name as a file name: no folder separator, no control characters, no leading dots (which
@@ -198,7 +222,7 @@ void RememberPrintFolder(const QPrinter& printer)
     CRegKey key;
     if (key.Create(HKEY_CURRENT_USER, PrintKeyPath()) != ERROR_SUCCESS)
         return;
-    key.SetStringValue(kFolderValue, pellix::Utf8ToCp1252(folder.toStdString()).c_str());
+    key.SetStringValue(kFolderValue, StoredFolder(folder).c_str());
 }
 
 bool QtDialogSink::PrintDialog(HWND hOwner, QPrinter* printer)

@@ -42,6 +42,53 @@ bool CopySmallFile(const QString& from, const QString& to)
     return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
 }
 
+// The user's desktop database lists, per file type, every entry of the user's folder that opens it;
+// with many programs installed for the user it grows past the entries' limit.
+constexpr qint64 kMaxCacheSize = 8 * 1024 * 1024;
+
+// Takes `entries` (file names) out of every type's list of the desktop database at `path`; a type
+// left with none goes. false when nothing changed, or the file is missing or not one to touch.
+bool UnlistEntries(const QString& path, const QStringList& entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCacheSize)
+        return false;
+    const QList<QByteArray> lines = file.read(kMaxCacheSize).split('\n');
+    file.close();
+    QByteArray out;
+    bool changed = false, inCache = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray& line = lines[i];
+        if (line.startsWith('['))
+            inCache = line.trimmed() == "[MIME Cache]";
+        const qsizetype equals = line.indexOf('=');
+        QList<QByteArray> kept;
+        bool dropped = false;
+        if (inCache && equals > 0) {
+            for (const QByteArray& entry : line.mid(equals + 1).split(';')) {
+                if (entries.contains(QString::fromUtf8(entry.trimmed())))
+                    dropped = true;
+                else if (!entry.isEmpty())
+                    kept << entry;
+            }
+        }
+        if (dropped) {
+            changed = true;
+            if (kept.isEmpty())
+                continue;
+            out += line.left(equals + 1) + kept.join(';') + ';';
+        } else {
+            out += line;
+        }
+        if (i + 1 < lines.size())
+            out += '\n';
+    }
+    if (!changed)
+        return false;
+    QSaveFile save(path);
+    return save.open(QIODevice::WriteOnly) && save.write(out) == out.size() && save.commit();
+}
+
 // A build tree's program keeps the entry it registers beside it, in desktop/<id>.desktop.
 bool IsBuildTreeProgram(const QString& program, const QString& id)
 {
@@ -125,6 +172,18 @@ ShellChanges UpdateShellRegistration(const QString& id, const ShellPlaces& place
     const QString packages = places.dataHome + QStringLiteral("/mime/packages/");
     const QString buildName = BuildTreeRegistrationName(id);
     const QString buildEntry = applications + buildName + QStringLiteral(".desktop");
+    // The user's desktop database ranks above every system folder's. A build tree's entry listed
+    // there would open homework even once the package's entry is installed, and one that is gone
+    // would open nothing; so it never lists the build tree's entry, nor one under the package's
+    // name that the user's folder does not hold. Desktops that read the entries themselves, and
+    // xdg-open where no database names a program for a type, still find the build tree's.
+    const auto unlist = [&] {
+        QStringList entries{buildName + QStringLiteral(".desktop")};
+        if (!QFileInfo::exists(applications + id + QStringLiteral(".desktop")))
+            entries << id + QStringLiteral(".desktop");
+        if (UnlistEntries(applications + QStringLiteral("mimeinfo.cache"), entries))
+            changes.desktop = true;
+    };
 
     // Entries that start nothing, or that shadow the package's entry with a build tree's program.
     for (const QString& folder : {applications, places.legacyMenuDir + '/'}) {
@@ -156,15 +215,17 @@ ShellChanges UpdateShellRegistration(const QString& id, const ShellPlaces& place
             if (QFile::exists(package) && QFile::remove(package))
                 changes.mime = true;
         }
+        unlist();
         return changes;
     }
 
-    if (places.typesKnown && QFileInfo::exists(buildEntry))
-        return changes;
-    if (CopySmallFile(places.buildPackage, packages + buildName + QStringLiteral(".xml")))
-        changes.mime = true;
-    if (CopySmallFile(places.buildEntry, buildEntry))
-        changes.desktop = true;
+    if (!places.typesKnown || !QFileInfo::exists(buildEntry)) {
+        if (CopySmallFile(places.buildPackage, packages + buildName + QStringLiteral(".xml")))
+            changes.mime = true;
+        if (CopySmallFile(places.buildEntry, buildEntry))
+            changes.desktop = true;
+    }
+    unlist();
     return changes;
 }
 
@@ -210,11 +271,8 @@ void CWinApp::RegisterShellFileTypes(BOOL /*bCompat*/)
         process->start(tool, arguments);
         m_shellRegistration.push_back(std::move(process));
     };
+    // The user's desktop database was kept by UpdateShellRegistration itself: its tool would list
+    // the build tree's entry there.
     if (changes.mime)
         start(QStringLiteral("update-mime-database"), {places.dataHome + QStringLiteral("/mime")});
-    // The user's desktop database is only kept true where it exists: desktops read the entries
-    // themselves, and the registration adds no file of its own.
-    const QString applications = places.dataHome + QStringLiteral("/applications");
-    if (changes.desktop && QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
-        start(QStringLiteral("update-desktop-database"), {QStringLiteral("-q"), applications});
 }

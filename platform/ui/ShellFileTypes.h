@@ -25,7 +25,8 @@ struct ShellPlaces {
     bool typesKnown = false;
 };
 
-// Which per-user databases the files changed.
+// What changed: desktop entries or the user's desktop database (desktop), MIME packages (mime),
+// whose database is then to be rebuilt.
 struct ShellChanges {
     bool desktop = false;
     bool mime = false;
@@ -41,7 +42,10 @@ QString BuildTreeRegistrationName(const QString& id);
 // - where an installation's entry exists (or the program is installed), the build tree's
 //   registration is removed: the installed program's entry wins;
 // - otherwise a build tree registers its entry and types under its own name when the system
-//   lacks a type or its entry is missing. Only the entry and the MIME package are written.
+//   lacks a type or its entry is missing. Only the entry and the MIME package are written;
+// - the user's desktop database (applications/mimeinfo.cache, where there is one) lists neither
+//   the build tree's entry nor one under the package's name that the user's folder lacks: it
+//   ranks above an installation's, whose entry then wins from the moment it is installed.
 ShellChanges UpdateShellRegistration(const QString& id, const ShellPlaces& places);
 
 } // namespace pellix::ui

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <clocale>
 #include <string>
+#include <string_view>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
 
@@ -301,6 +303,32 @@ void PostQuitMessage(int nExitCode)
     }, false);
 }
 
+int ToolkitOptionSpan(int argc, const char* const* argv, int i)
+{
+    if (i <= 0 || i >= argc || !argv[i] || argv[i][0] != '-')
+        return 0;
+    std::string_view option(argv[i] + 1);
+    if (!option.empty() && option.front() == '-') // Qt reads "--style" as "-style"
+        option.remove_prefix(1);
+    // Qt's options, its X11 platform's and QApplication's.
+    static constexpr std::string_view kWithValue[] = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "geometry", "qwindowtitle",
+        "title", "qwindowicon", "icon", "session", "display", "name", "style", "stylesheet"};
+    static constexpr std::string_view kAlone[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+    static constexpr std::string_view kJoined[] = {"style=", "stylesheet=", "qmljsdebugger=", "dialogs=",
+                                                   "fontengine="};
+    for (const std::string_view name : kAlone)
+        if (option == name)
+            return 1;
+    for (const std::string_view prefix : kJoined)
+        if (option.substr(0, prefix.size()) == prefix)
+            return 1;
+    for (const std::string_view name : kWithValue)
+        if (option == name)
+            return i + 1 < argc ? 2 : 1;
+    return 0;
+}
+
 int AfxWinMain(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -311,15 +339,29 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* a = AfxGetApp();
     if (!a)
         return 1;
-    a->m_argc = argc;
-    a->m_argv = argv;
+    // What Qt left of its own options (an X11 one on another platform) is not the program's;
+    // after "--" every argument is.
+    static std::vector<char*> args;
+    args.clear();
+    bool options = true;
+    for (int i = 0; i < argc; ++i) {
+        options = options && std::string_view(argv[i] ? argv[i] : "") != "--";
+        const int span = options ? ToolkitOptionSpan(argc, argv, i) : 0;
+        if (span == 0)
+            args.push_back(argv[i]);
+        else
+            i += span - 1;
+    }
+    a->m_argc = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    a->m_argv = args.data();
     if (!a->m_pszAppName) {
         static std::string name = QCoreApplication::applicationName().toStdString();
         a->m_pszAppName = name.c_str();
     }
     if (!a->InitInstance()) {
         a->ExitInstance();
-        return 0;
+        return a->m_nInitExitCode;
     }
     return a->Run();
 }

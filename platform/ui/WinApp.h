@@ -40,6 +40,10 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // The status the program ends with when InitInstance returns FALSE: a start that did not
+    // come up failed. A program that ends there on purpose (it printed what its command line
+    // named, or handed it to the copy already running) sets 0.
+    int m_nInitExitCode = 1;
 
     BOOL PostThreadMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL InitInstance() override;
@@ -104,8 +108,8 @@ public:
     // The installed package declares the program's file types and desktop entry. A program run
     // from a build tree finds them in <program folder>/desktop and, while the system does not
     // know its types yet, registers them for the user under a name of its own; an installed
-    // program's entry replaces that registration (ShellFileTypes.h). The user's databases are
-    // rebuilt in the background; ExitInstance and the destructor wait for the tools, so none
+    // program's entry replaces that registration (ShellFileTypes.h). The user's MIME database is
+    // rebuilt in the background; ExitInstance and the destructor wait for the tool, so it never
     // outlives the program. bCompat has no meaning here.
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
     UINT m_nMaxMRU = 0;
@@ -136,6 +140,12 @@ void PostQuitMessage(int nExitCode);
 
 // Runs the application object: see the top of this header.
 int AfxWinMain(int argc, char** argv);
+
+// The toolkit's own options on a command line ("-session <id>", "-platform <name>", "-reverse",
+// "-style=fusion", also with "--"): how many arguments the one at argv[i] spans, 2 with its value,
+// 1 alone, 0 when argv[i] is none of them. Qt takes out those it acts on; AfxWinMain leaves the
+// rest out of m_argv, so the program never reads one's value as its file.
+int ToolkitOptionSpan(int argc, const char* const* argv, int i);
 
 // The wait cursor for one scope.
 class CWaitCursor {

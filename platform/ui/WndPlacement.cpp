@@ -167,7 +167,16 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE: w->showMinimized(); break;
     case SW_RESTORE:
-    case SW_SHOWNORMAL: w->showNormal(); break;
+    case SW_SHOWNORMAL:
+        // A minimised window comes back as it was before, maximised too, as Windows restores it
+        // (Qt's showNormal would also drop the maximised state); any other becomes a normal one.
+        if (w->isMinimized()) {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            w->show();
+        } else {
+            w->showNormal();
+        }
+        break;
     default: w->show(); break;
     }
     d->SendSizeIfChanged();

@@ -64,6 +64,7 @@ public:
             std::fflush(stdout);
             result = first ? 1 : 0;
         }
+        m_nInitExitCode = result;
         return FALSE;
     }
 };
@@ -74,6 +75,5 @@ PeerApp thePeer;
 
 int main(int argc, char** argv)
 {
-    const int rc = AfxWinMain(argc, argv);
-    return rc != 0 ? rc : thePeer.result;
+    return AfxWinMain(argc, argv);
 }

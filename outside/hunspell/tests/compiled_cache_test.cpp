@@ -306,6 +306,49 @@ TEST_P(CompiledCache, WithoutACacheFolderLoadsFromThePatterns) {
     EXPECT_TRUE(same(answers(*again), answers(*reference)));
 }
 
+// A dictionary's typesetting minimums (here 3 and 4) would keep every fixture word whole. The
+// splitter's own hold on a load from the patterns, from the cache it wrote, and from a cache an
+// earlier version wrote with the dictionary's minimums in it.
+TEST_P(CompiledCache, TheSplittersMinimumsHoldOverTheDictionarys) {
+    ScratchCache scratch;
+    const fs::path dic = scratch.copy(fixture());
+    const std::string plain = readAll(dic);
+    const std::size_t charsetEnd = plain.find('\n') + 1;
+    writeAll(dic, plain.substr(0, charsetEnd) +
+                      "LEFTHYPHENMIN 3\nRIGHTHYPHENMIN 4\nCOMPOUNDLEFTHYPHENMIN 3\nCOMPOUNDRIGHTHYPHENMIN 4\n" +
+                      plain.substr(charsetEnd));
+    const struct {
+        const char* word;
+        const char* marked;
+    } words[] = {{"Ofen", "O=fen"}, {"Abend", "A=bend"}, {"Silben", "Sil=ben"}};
+    auto splitsAll = [&](const HyphenDictionary& dict) {
+        for (const auto& w : words)
+            EXPECT_EQ(dict.hyphenate(w.word).marked, w.marked) << w.word;
+    };
+
+    const auto cold = HyphenDictionary::load(dic.string());
+    ASSERT_TRUE(cold);
+    splitsAll(*cold);
+    const auto cached = HyphenDictionary::load(dic.string());
+    ASSERT_TRUE(cached);
+    ASSERT_TRUE(cached->loadedFromCache());
+    splitsAll(*cached);
+
+    // The cache as the version before wrote it: libhyphen's machine, minimums and all.
+    const std::string text = readAll(dic);
+    struct stat st {};
+    ASSERT_EQ(::stat(dic.c_str(), &st), 0);
+    const auto key = hunspell::cache::keyOf(text, static_cast<std::uint64_t>(st.st_size),
+                                            std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec, 1);
+    const std::unique_ptr<HyphenDict, void (*)(HyphenDict*)> raw(hnj_hyphen_load(dic.c_str()), &hnj_hyphen_free);
+    ASSERT_TRUE(raw);
+    ASSERT_EQ(raw->lhmin, 3);
+    writeAll(scratch.cacheFile(), hunspell::cache::serialize(raw.get(), key));
+    const auto upgraded = HyphenDictionary::load(dic.string());
+    ASSERT_TRUE(upgraded);
+    splitsAll(*upgraded);
+}
+
 INSTANTIATE_TEST_SUITE_P(Charsets, CompiledCache, ::testing::Values("tiny_latin1.dic", "tiny_utf8.dic"),
                          [](const auto& info) { return std::string(info.param).substr(5, 5) == "latin" ? "Latin1" : "Utf8"; });
 

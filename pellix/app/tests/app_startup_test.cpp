@@ -110,9 +110,26 @@ TEST_F(StartupTest, AProfileNamedInAMissingFolderIsReportedAndNothingStarts)
     EXPECT_NE(m_messages.shown()[0].text.Find(Native(lea)), -1) << m_messages.shown()[0].text.GetString();
     EXPECT_NE(m_messages.shown()[0].text.Find("kann dort nicht angelegt werden"), -1);
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_NE(m_app->m_nInitExitCode, 0) << "a start that fails ends with a failure";
     Close();
     EXPECT_FALSE(std::filesystem::exists(lea.parent_path()));
     EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
+}
+
+// Printing from the command line ends the program once it has printed, on purpose: no failure.
+TEST_F(StartupTest, PrintingFromTheCommandLineEndsWithoutAFailure)
+{
+    const std::filesystem::path lea = m_dir / "profile/lea.pdt";
+    std::filesystem::create_directories(lea.parent_path());
+    ASSERT_TRUE(Start({lea.string()}));
+    Close();
+    ASSERT_TRUE(std::filesystem::exists(lea));
+
+    m_app.reset();
+    m_exited = false;
+    EXPECT_FALSE(Start({"-p", lea.string()}));
+    EXPECT_EQ(m_app->m_nInitExitCode, 0);
+    Close();
 }
 
 TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
@@ -182,7 +199,55 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
     ASSERT_EQ(user.Open(HKEY_CURRENT_USER, "SOFTWARE\\Morvath Applications\\Pellix", KEY_READ), ERROR_SUCCESS);
     chars = sizeof value - 1;
     EXPECT_NE(user.QueryStringValue("HaToOpen", value, &chars), ERROR_SUCCESS);
+    EXPECT_EQ(second.m_nInitExitCode, 0);
+    EXPECT_TRUE(m_messages.shown().empty());
     second.ExitInstance();
+}
+
+// Only homework goes over. A second start that names a profile says why it stays unopened and
+// ends with a failure; one that names nothing only brings the first to the front.
+TEST_F(StartupTest, ASecondStartSaysWhyItsProfileDoesNotOpen)
+{
+    const std::filesystem::path tom = m_dir / "profile/tom.pdt";
+    std::filesystem::create_directories(tom.parent_path());
+    struct Case {
+        std::vector<std::string> args;
+        bool told;
+        int status;
+    } cases[] = {{{"pellix"}, false, 0}, {{"pellix", tom.string()}, true, 1}};
+    // The second objects are built first, so the running program stays the application object.
+    std::vector<std::vector<char*>> argvs;
+    std::vector<std::unique_ptr<CPellixApp>> seconds;
+    for (Case& c : cases) {
+        argvs.emplace_back();
+        for (std::string& a : c.args)
+            argvs.back().push_back(a.data());
+        argvs.back().push_back(nullptr);
+        seconds.push_back(std::make_unique<CPellixApp>());
+        seconds.back()->m_argc = static_cast<int>(c.args.size());
+        seconds.back()->m_argv = argvs.back().data();
+    }
+
+    ASSERT_TRUE(Start());
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].args.size());
+        const std::size_t before = m_messages.shown().size();
+        EXPECT_FALSE(seconds[i]->InitInstance());
+        EXPECT_EQ(seconds[i]->m_pMainWnd, nullptr);
+        EXPECT_EQ(seconds[i]->m_nInitExitCode, cases[i].status);
+        ASSERT_EQ(m_messages.shown().size(), before + (cases[i].told ? 1 : 0));
+        if (cases[i].told) {
+            const auto& box = m_messages.shown().back();
+            EXPECT_NE(box.text.Find(Native(tom)), -1) << box.text.GetString();
+            EXPECT_NE(box.text.Find(pellix::FromUtf8("läuft schon")), -1) << box.text.GetString();
+            EXPECT_EQ(box.caption, "Hinweis");
+        }
+        seconds[i]->ExitInstance();
+    }
+    // The running program goes on with its own learner; nothing was made for the other.
+    pellix::ui::PumpMessages();
+    EXPECT_EQ(m_app->m_strProfilePath, Native(DefaultProfile()));
+    EXPECT_FALSE(std::filesystem::exists(tom));
 }
 
 TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
@@ -194,6 +259,7 @@ TEST_F(StartupTest, AWindowThatCannotBeMadeLeavesTheProfileAlone)
                                                 RUNTIME_CLASS(CLeftView));
     app.AddDocTemplate(app.m_pDocTemplate);
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_NE(app.m_nInitExitCode, 0) << "a start that fails ends with a failure";
     EXPECT_EQ(ReadBytes(DefaultProfile()), "not a profile, but the learner's file");
     ASSERT_FALSE(m_messages.shown().empty());
     EXPECT_NE(m_messages.shown().back().text.Find("Hauptfenster"), -1) << m_messages.shown().back().text.GetString();

@@ -91,6 +91,12 @@ TEST(ProgramUsage, HelpAndUnknownOptionsAnswerWithoutADisplay)
         {{"-x"}, 2, false},
         {{"--cdrom"}, 2, false},
         {{"/tmp/lea.pdt", "--print"}, 2, false},
+        // Qt's own options, and their values, are Qt's: a desktop's session restore passes
+        // "-session <id>".
+        {{"-session", "1234abcd", "-h"}, 0, true},
+        {{"-platform", "offscreen", "-style=fusion", "-reverse", "-h"}, 0, true},
+        {{"--display", ":13", "--style", "fusion", "-h"}, 0, true},
+        {{"-qwindowtitle", "-x", "-h"}, 0, true},
     };
     for (const auto& c : cases) {
         const std::string what = c.args.back();

@@ -654,10 +654,11 @@ TEST_F(PrintStationTest, PrintToFileProposesTheChapterInTheLastFolderUsed)
     EXPECT_TRUE(fs::exists(other / "Beim Bäcker.pdf"));
 }
 
-// At line spacing 1.0 the syllable arcs stay clear of the letters: of the descenders above them
-// and of the capitals' umlaut dots and the ascenders of the next line. Letters print black and
-// arcs in colour, so the page's pixels tell which is which.
-TEST_F(PrintStationTest, ArcsKeepClearOfTheLettersAtSingleSpacing)
+// At every line spacing the syllable arcs stay clear of the letters: of the descenders above them
+// and of the capitals' umlaut dots and the ascenders of the next line; and each spacing chosen in
+// the station's box pitches the lines by its own factor, so the chapter takes more pages the wider
+// it is. Letters print black and arcs in colour, so the page's pixels tell which is which.
+TEST_F(PrintStationTest, ArcsKeepClearOfTheLettersAtEverySpacing)
 {
     if (!print_pdf::HasTools())
         GTEST_SKIP() << "poppler-utils missing";
@@ -665,48 +666,56 @@ TEST_F(PrintStationTest, ArcsKeepClearOfTheLettersAtSingleSpacing)
     {
         // Words with descenders, capital umlauts and ascenders, line after line.
         std::string words;
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 60; ++i)
             words += "Äp|fel Ö|li|ge gpy Ü|ber|gang hol|pe|rig ";
         CLesenbase text;
         text.SetText(CString(pellix::FromUtf8(words)));
         ASSERT_EQ(text.Save(Native(m_dir / "Texte" / "Bello" / "8B" / "Äpfel.qby")), 0);
     }
-    m_doc->m_strPrintLineSpacing = "1.0";
     m_doc->m_bPrintArcs = m_doc->m_bPrintColouredArcs = 1;
     m_doc->m_nPrintColour1 = static_cast<int>(RGB(0xFF, 0, 0));
     m_doc->m_nPrintColour2 = static_cast<int>(RGB(0, 0, 0xFF));
     Open();
     SelectChapter(0);
-    const fs::path pdf = m_dir / "arcs.pdf";
-    ASSERT_GE(PrintToPdf(pdf).pages, 1);
-    const auto pages = print_pdf::Pages(pdf, 150);
-    ASSERT_FALSE(pages.empty());
-    const QImage& page = pages[0];
+    CComboBox* spacing = static_cast<CComboBox*>(m_view->GetDlgItem(CDruckstationView::kLineSpacing));
 
-    auto arc = [&](int x, int y) {
-        const QColor c = page.pixelColor(x, y);
-        const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
-        return hi - lo > 100;
-    };
-    auto letter = [&](int x, int y) {
-        const QColor c = page.pixelColor(x, y);
-        const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
-        return hi - lo < 40 && hi < 110;
-    };
-    int arcPixels = 0, letterPixels = 0, touching = 0;
-    for (int y = 1; y + 1 < page.height(); ++y)
-        for (int x = 1; x + 1 < page.width(); ++x) {
-            letterPixels += letter(x, y);
-            if (!arc(x, y))
-                continue;
-            ++arcPixels;
-            bool near = false;
-            for (int dy = -1; dy <= 1 && !near; ++dy)
-                for (int dx = -1; dx <= 1 && !near; ++dx)
-                    near = letter(x + dx, y + dy);
-            touching += near;
-        }
-    EXPECT_GT(arcPixels, 1000);
-    EXPECT_GT(letterPixels, 1000);
-    EXPECT_EQ(touching, 0);
+    int pagesBefore = 0;
+    for (const char* chosen : {"1.0", "1.5", "2.0"}) {
+        SCOPED_TRACE(chosen);
+        ASSERT_GE(spacing->SelectString(-1, chosen), 0);
+        const fs::path pdf = m_dir / (std::string("arcs-") + chosen + ".pdf");
+        const int pages = PrintToPdf(pdf).pages;
+        EXPECT_GT(pages, pagesBefore) << "the wider spacing takes more pages";
+        pagesBefore = pages;
+        const auto rendered = print_pdf::Pages(pdf, 150);
+        ASSERT_FALSE(rendered.empty());
+        const QImage& page = rendered[0];
+
+        auto arc = [&](int x, int y) {
+            const QColor c = page.pixelColor(x, y);
+            const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+            return hi - lo > 100;
+        };
+        auto letter = [&](int x, int y) {
+            const QColor c = page.pixelColor(x, y);
+            const int hi = std::max({c.red(), c.green(), c.blue()}), lo = std::min({c.red(), c.green(), c.blue()});
+            return hi - lo < 40 && hi < 110;
+        };
+        int arcPixels = 0, letterPixels = 0, touching = 0;
+        for (int y = 1; y + 1 < page.height(); ++y)
+            for (int x = 1; x + 1 < page.width(); ++x) {
+                letterPixels += letter(x, y);
+                if (!arc(x, y))
+                    continue;
+                ++arcPixels;
+                bool near = false;
+                for (int dy = -1; dy <= 1 && !near; ++dy)
+                    for (int dx = -1; dx <= 1 && !near; ++dx)
+                        near = letter(x + dx, y + dy);
+                touching += near;
+            }
+        EXPECT_GT(arcPixels, 1000);
+        EXPECT_GT(letterPixels, 1000);
+        EXPECT_EQ(touching, 0);
+    }
 }

@@ -1,4 +1,5 @@
 // Printing a view page by page onto PDF.
+#include "platform/base/Codepage.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/FrameWnd.h"
@@ -6,6 +7,7 @@
 #include "platform/ui/QtSink.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -140,6 +142,37 @@ TEST_F(Print, TheProposedFileIsTheJobsNameMadeAFileName)
         printer.setDocName(QString::fromUtf8(c.docName));
         EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(printer)).fileName().toStdString(), c.file);
     }
+}
+
+// The folder of the last print to file is proposed again with every letter it has, those
+// Windows-1252 lacks too; one Windows-1252 can spell is stored in that form, as it always was,
+// and a value stored so is read back.
+TEST_F(Print, TheLastPrintFolderKeepsItsLetters)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"plain", "\xC5\x81ukasz \xE6\x97\xA5", "\xC3\x9C" "bungen"}) {
+        SCOPED_TRACE(name);
+        const QString folder = dir.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        QPrinter printed;
+        printed.setOutputFormat(QPrinter::PdfFormat);
+        printed.setOutputFileName(folder + QStringLiteral("/Blatt.pdf"));
+        pellix::ui::RememberPrintFolder(printed);
+        QPrinter next;
+        next.setDocName(QStringLiteral("Beim B\u00e4cker"));
+        EXPECT_EQ(pellix::ui::ProposedPrintFile(next), folder + QStringLiteral("/Beim B\u00e4cker.pdf"));
+    }
+
+    const QString older = dir.filePath(QStringLiteral("\u00c4ltere"));
+    ASSERT_TRUE(QDir().mkpath(older));
+    CRegKey key;
+    ASSERT_EQ(key.Open(HKEY_CURRENT_USER, "SOFTWARE\\Pellix\\Print", KEY_READ | KEY_SET_VALUE), ERROR_SUCCESS);
+    char stored[4096] = {};
+    ULONG chars = sizeof stored;
+    ASSERT_EQ(key.QueryStringValue("Folder", stored, &chars), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(stored), pellix::Utf8ToCp1252(dir.filePath(QStringLiteral("\u00dcbungen")).toStdString()));
+    ASSERT_EQ(key.SetStringValue("Folder", pellix::Utf8ToCp1252(older.toStdString()).c_str()), ERROR_SUCCESS);
+    EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(QPrinter())).absolutePath(), older);
 }
 
 // Qt's own print dialog shows the proposal in its file field instead of its "print.pdf".

@@ -191,4 +191,48 @@ TEST_F(ShellRegistration, AnInstalledEntryWinsOverTheBuildTree)
     EXPECT_TRUE(HomeFiles().empty());
 }
 
+// The user's desktop database ranks above an installation's: listed there, the build tree's entry
+// would still open homework once the package is installed. It never is, whether the build tree
+// registers or the installed program cleans up; the package's name goes only where the user's
+// folder lacks that entry, and the other programs' lines stay as they were.
+TEST_F(ShellRegistration, TheUsersDesktopDatabaseNeverListsTheBuildTree)
+{
+    const std::string cache = kApps + "mimeinfo.cache";
+    const std::string listed = "[MIME Cache]\n"
+                               "application/x-pellix-homework=de.morvath.Pellix.BuildTree.desktop;\n"
+                               "application/x-pellix-profile=de.morvath.Pellix.desktop;de.morvath.Pellix.BuildTree.desktop;\n"
+                               "text/plain=gedit.desktop;de.morvath.Pellix.BuildTree.desktop;vim.desktop;\n";
+    const std::string own = "[Desktop Entry]\nName=Mein Pellix\nExec=pellix --x %f\n";
+    struct Case {
+        const char* what;
+        bool buildTree, installed;
+        std::map<std::string, std::string> before;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"a build tree registers", true, false, {{cache, listed}}, "[MIME Cache]\ntext/plain=gedit.desktop;vim.desktop;\n"},
+        {"a build tree registered before", true, false, {{cache, listed}, {kBuildEntry, m_template}},
+         "[MIME Cache]\ntext/plain=gedit.desktop;vim.desktop;\n"},
+        {"the installed program", false, true, {{cache, listed}, {kBuildEntry, m_template}},
+         "[MIME Cache]\ntext/plain=gedit.desktop;vim.desktop;\n"},
+        {"the user's own entry under the package's name", false, true,
+         {{cache, listed}, {kApps + "de.morvath.Pellix.desktop", own}},
+         "[MIME Cache]\napplication/x-pellix-profile=de.morvath.Pellix.desktop;\n"
+         "text/plain=gedit.desktop;vim.desktop;\n"},
+        {"nothing of ours listed", true, false, {{cache, "[MIME Cache]\ntext/plain=gedit.desktop\n"}},
+         "[MIME Cache]\ntext/plain=gedit.desktop\n"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(m_root / "home");
+        fs::remove_all(m_root / "sys");
+        for (const auto& [file, text] : c.before)
+            Write(m_root / "home" / file, text);
+        if (c.installed)
+            Write(m_root / "sys/applications/de.morvath.Pellix.desktop", Entry("pellix"));
+        pellix::ui::UpdateShellRegistration(kId, Places(c.buildTree, true));
+        EXPECT_EQ(Read(m_root / "home" / cache), c.after) << c.what;
+        EXPECT_EQ(fs::exists(m_root / "home" / kBuildEntry), !c.installed) << c.what;
+    }
+}
+
 } // namespace

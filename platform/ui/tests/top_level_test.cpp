@@ -59,6 +59,39 @@ TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
 }
 
 // A popup with WS_BORDER and no title bar draws its thin frame itself; a plain popup has none.
+// Restoring a minimised window gives back the state it had before (a second start raises the
+// program's window so); restoring one that is not minimised makes it a normal window.
+TEST(TopLevelWindows, RestoreGivesBackTheStateBeforeMinimising)
+{
+    const struct {
+        const char* what;
+        int before;   // how the window is shown first
+        bool minimise;
+        int restore;  // SW_RESTORE or SW_SHOWNORMAL
+        bool maximised;
+    } cases[] = {
+        {"maximised, minimised, restored", SW_SHOWMAXIMIZED, true, SW_RESTORE, true},
+        {"maximised, minimised, shown normal", SW_SHOWMAXIMIZED, true, SW_SHOWNORMAL, true},
+        {"normal, minimised, restored", SW_SHOW, true, SW_RESTORE, false},
+        {"maximised and restored", SW_SHOWMAXIMIZED, false, SW_RESTORE, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CWnd wnd;
+        ASSERT_TRUE(wnd.CreateEx(0, "PellixTopLevelTest", "w", WS_OVERLAPPEDWINDOW, CRect(10, 10, 410, 310), nullptr, 0));
+        wnd.ShowWindow(c.before);
+        if (c.minimise) {
+            wnd.ShowWindow(SW_MINIMIZE);
+            ASSERT_TRUE(wnd.IsIconic());
+        }
+        wnd.ShowWindow(c.restore);
+        EXPECT_FALSE(wnd.IsIconic());
+        EXPECT_TRUE(wnd.IsWindowVisible());
+        EXPECT_EQ(wnd.IsZoomed() != FALSE, c.maximised);
+        wnd.DestroyWindow();
+    }
+}
+
 TEST(TopLevelWindows, BorderedPopupsDrawTheirFrame)
 {
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
