@@ -157,6 +157,12 @@ inline std::string Shell(const std::string& command)
     return out;
 }
 
+// The server the tests run against is PipeWire's PulseAudio server.
+inline bool ServerIsPipeWire()
+{
+    return Shell("pactl info 2>/dev/null").find("PipeWire") != std::string::npos;
+}
+
 // paplay playing a sound file into the sink named `sink`, as a child of this process: a test
 // waits for it with its own poll (on the user-interface thread, messages keep coming meanwhile).
 // One still playing when this goes is ended.

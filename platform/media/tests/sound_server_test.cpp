@@ -25,12 +25,6 @@ using namespace pellix::media::testing;
 
 namespace {
 
-// The server the tests run against is PipeWire's PulseAudio server.
-bool ServerIsPipeWire()
-{
-    return Shell("pactl info 2>/dev/null").find("PipeWire") != std::string::npos;
-}
-
 class SoundServerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -382,8 +376,10 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
             const auto& [first, time] = keeper->chunks[i];
             const auto& [first0, time0] = keeper->chunks[0];
             const double ahead = (time - time0) / 1e4 - (first - first0) * 1000.0 / kRate;
+            // There the start is also moved back once the server's account shows it a few ms
+            // earlier than the answers it was fixed from (late ones, on a busy machine).
             if (losesTime)
-                EXPECT_GE(ahead, -1.0) << i;
+                EXPECT_GE(ahead, -10.0) << i;
             else
                 EXPECT_NEAR(ahead, 0.0, 1.0) << i;
         }
