@@ -2,6 +2,7 @@
 // update region, the wait cursor's restore, and the wait that keeps messages and timers going.
 #include "platform/base/Clock.h"
 #include "platform/base/Socket.h"
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"
@@ -170,9 +171,10 @@ TEST(WindowServices, AWorkersSendMessageIsAnsweredWhileTheUiThreadPolls)
         answer = SendMessage(h, WM_PING, 41, 0); // blocks until the UI thread answers
         done = true;
     });
-    const bool finished = pellix::WaitUntil([&] { return done.load(); }, pellix::kWaitForever, 20);
+    const bool finished = pellix::WaitUntil([&] { return done.load(); }, pellix::media::testing::kPatienceMs, 20);
+    // A worker stuck in its call cannot be joined: failing here ends the process, saying why.
+    ASSERT_TRUE(finished) << "the worker's message was never answered";
     worker.join();
-    EXPECT_TRUE(finished);
     EXPECT_EQ(answer.load(), 42);
 }
 
@@ -188,10 +190,8 @@ TEST(WindowServices, AWaitOffTheUiThreadFollowsTheClockInForce)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(done.load()); // the virtual clock has not moved
     }
-    while (!done) {
-        clock.Advance(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(pellix::media::testing::Patiently([&] { return done.load(); }, [&] { clock.Advance(50); }))
+        << "the wait never ended";
     worker.join();
 }
 
