@@ -23,6 +23,12 @@ PACKAGES=(
   postgresql libpq-dev
 )
 
+# The tests against PipeWire's PulseAudio server (PELLIX_SOUND_SERVER=pipewire, see scripts/test.sh)
+# start its daemons on a private session bus; none of them brings the bus daemon along.
+if [ "${PELLIX_SOUND_SERVER:-}" = pipewire ]; then
+  PACKAGES+=(pipewire pipewire-pulse wireplumber dbus-daemon)
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -94,8 +94,10 @@ start_pulseaudio() {
 }
 start_pipewire() {
   local server="unix:$sound_dir/pulse/native"
-  command -v pipewire > /dev/null 2>&1 && command -v pipewire-pulse > /dev/null 2>&1 &&
-    command -v wireplumber > /dev/null 2>&1 && command -v dbus-daemon > /dev/null 2>&1 || return 1
+  local program
+  for program in pipewire pipewire-pulse wireplumber dbus-daemon; do
+    command -v "$program" > /dev/null 2>&1 || { echo "!! $program is missing" >&2; return 1; }
+  done
   (
     # Everything the daemons keep stays in the runtime folder.
     export HOME="$sound_dir" PIPEWIRE_RUNTIME_DIR="$sound_dir" XDG_CONFIG_HOME="$sound_dir/config" \
@@ -152,6 +154,9 @@ echo "== tests"
 # Twice as many tests as cores: many wait on a sound server, a database, a child program or a
 # package tool, and on two cores those waits would otherwise leave the processors idle.
 ctest --test-dir "$build" --output-on-failure -j "$((jobs * 2))"
+# The fuzz targets need neither server.
+stop_pg_server
+stop_sound_server
 end_stage tests fuzz
 
 echo "== fuzz targets"

@@ -2,6 +2,7 @@
 #include "core/classes/services/InternetCheck.h"
 #include "core/tests/QtAppFixture.h"
 #include "core/tests/WinAppExTestApp.h"
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <QMetaObject>
@@ -52,8 +53,8 @@ public:
             ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
             m_fillers.push_back(fd);
         }
-        while (!QueueFull())
-            std::this_thread::yield();
+        ASSERT_TRUE(pellix::media::testing::Patiently([&] { return QueueFull(); }))
+            << "the listener's queue never filled";
     }
 
 private:

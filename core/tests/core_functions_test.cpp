@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/WaveOut.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include "core/tests/TestDir.h"
 
@@ -193,12 +194,19 @@ protected:
     {
         const uint64_t start = m_clock.NowMs();
         auto done = std::async(std::launch::async, std::move(call));
-        while (done.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            m_clock.Advance(5);
+        EXPECT_TRUE(Returned(done)) << "the call never returned";
         const int r = done.get();
         if (result)
             *result = r;
         return m_clock.NowMs() - start;
+    }
+
+    // Moves the virtual clock until the call has returned; false for one that never does.
+    bool Returned(std::future<int>& call)
+    {
+        return pellix::media::testing::Patiently(
+            [&] { return call.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+            [&] { m_clock.Advance(5); });
     }
 
     VirtualClock m_clock;
@@ -220,17 +228,12 @@ TEST_F(BeepTest, ACallDuringATonePlaysNothing)
 {
     auto first = std::async(std::launch::async, [] { return BeepEx(440, 200); });
     // Wait until the first tone has reached the output, however long its thread takes.
-    for (;;) {
-        {
-            std::lock_guard lock(m_record.mutex);
-            if (!m_record.blockBytes.empty())
-                break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(pellix::media::testing::Patiently([&] {
+        std::lock_guard lock(m_record.mutex);
+        return !m_record.blockBytes.empty();
+    })) << "the first tone never reached the output";
     EXPECT_EQ(BeepEx(880, 200), 1); // returns at once, the clock has not moved
-    while (first.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-        m_clock.Advance(5);
+    EXPECT_TRUE(Returned(first)) << "the first tone never ended";
     EXPECT_EQ(first.get(), 1);
     EXPECT_EQ(m_record.blockBytes.size(), 1u);
     EXPECT_EQ(m_record.blockBytes[0], 200u * 441 / 10 * 2);

@@ -1,4 +1,5 @@
 #include "core/tests/WinAppExTestApp.h"
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/InstanceEndpoint.h"
 #include "platform/ui/Wnd.h"
 
@@ -66,14 +67,14 @@ protected:
         return *m_peer;
     }
     // Runs both event loops until the condition holds, however long the peer takes on a busy
-    // machine (a peer that never gets there is caught by the test's own time limit).
+    // machine; false for a peer that never gets there.
     template <typename Condition>
-    void PumpUntil(Condition condition)
+    bool PumpUntil(Condition condition)
     {
-        while (!condition()) {
+        return pellix::media::testing::Patiently(condition, [] {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             pellix::ui::PumpMessages();
-        }
+        });
     }
     // Runs both event loops for a while: a message that should not come has had its chance.
     static void PumpFor(int ms)
@@ -106,12 +107,12 @@ TEST_F(SingleInstanceTest, SecondStartHandsTheHomeworkOver)
     EXPECT_EQ(found, &main);
 
     QProcess& peer = StartPeer({"second", kClass, "/media/stick/Anna.hal"});
-    PumpUntil([&] { return peer.state() == QProcess::NotRunning; });
+    ASSERT_TRUE(PumpUntil([&] { return peer.state() == QProcess::NotRunning; })) << "the second program never ended";
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "first=0");
     // The stand-in for our window went with the second program's run, not after it.
     EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(peer.exitCode(), 0) << peer.readAllStandardError().toStdString();
-    PumpUntil([&] { return !main.got.empty(); });
+    ASSERT_TRUE(PumpUntil([&] { return !main.got.empty(); })) << "the second program's message never came";
     PumpFor(500); // anything else would arrive now
     ASSERT_EQ(main.got.size(), 1u);
     EXPECT_EQ(main.got[0].message, static_cast<UINT>(WM_USER + 12));
@@ -132,7 +133,8 @@ TEST_F(SingleInstanceTest, SecondStartHandsTheHomeworkOver)
 TEST_F(SingleInstanceTest, LockOfAKilledHolderIsTakenOver)
 {
     QProcess& peer = StartPeer({"first", kClass});
-    ASSERT_TRUE(peer.waitForReadyRead(-1));
+    ASSERT_TRUE(peer.waitForReadyRead(static_cast<int>(pellix::media::testing::kPatienceMs)))
+        << "the other program never said it was ready";
     EXPECT_EQ(peer.readAllStandardOutput().trimmed(), "ready");
     CTestPellixApp& app = MakeApp(m_dir);
     CWnd* found = nullptr;

@@ -1,6 +1,7 @@
 #include "core/classes/values/TimeTick.h"
 
 #include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,8 @@ TEST_F(CTimeTickTest, SynckWaitReturnsOnceTheTimeHasPassed)
         watch.SynckWait(0.3);
         done = true;
     });
-    while (!done) {
-        m_clock.Advance(10);
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(pellix::media::testing::Patiently([&] { return done.load(); }, [&] { m_clock.Advance(10); }))
+        << "the wait never returned";
     waiter.join();
     EXPECT_GE(watch.Get(), 0.3);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/Clock.h"
 #include "platform/media/AudioSink.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -117,14 +118,10 @@ protected:
 
     // Advances the clock in steps, giving the device thread real time to follow, until the
     // condition holds: however far behind that thread falls on a busy machine, it only has to
-    // catch up. A device that never gets there is caught by the test's own time limit.
+    // catch up; false for a device that never gets there.
     template <class F> bool RunUntil(F condition)
     {
-        while (!condition()) {
-            m_clock.Advance(8);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return pellix::media::testing::Patiently(condition, [&] { m_clock.Advance(8); });
     }
     static std::vector<int> Statuses()
     {

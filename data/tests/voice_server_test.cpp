@@ -55,9 +55,12 @@ TEST_F(VoiceTest, TypeTwentyTwoSpeaksAShippedWordOnTheSoundServer)
             run.Update();
             return speaker.GetTTS() && speaker.GetTTS()->GetStatus() == TTS_INST_SPEAKING;
         },
-        30000));
+        pellix::media::testing::kPatienceMs))
+        << "the word was never spoken";
     ASSERT_NE(speaker.GetTTS(), nullptr);
-    EXPECT_TRUE(pellix::WaitUntil([&] { return speaker.GetTTS()->GetStatus() != TTS_INST_SPEAKING; }, 30000));
+    EXPECT_TRUE(pellix::WaitUntil([&] { return speaker.GetTTS()->GetStatus() != TTS_INST_SPEAKING; },
+                                  pellix::media::testing::kPatienceMs))
+        << "the word never ended";
     const std::vector<int16_t> heard = recorder.Stop();
     SetDiagnoseSprecher(nullptr);
 

@@ -6,6 +6,7 @@
 #include "platform/base/Archive.h"
 #include "platform/base/Clock.h"
 #include "platform/base/File.h"
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
@@ -19,11 +20,10 @@ using namespace hearlo_test;
 
 namespace {
 
-// Waits until `done` holds, however long a busy machine takes; a real hang meets the test's own
-// time limit.
+// Waits until `done` holds, however long a busy machine takes, short of a hang.
 bool Eventually(const std::function<bool()>& done)
 {
-    return pellix::WaitUntil(done, pellix::kWaitForever);
+    return pellix::WaitUntil(done, pellix::media::testing::kPatienceMs);
 }
 
 class ResultWnd : public CWnd {

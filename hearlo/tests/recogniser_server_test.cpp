@@ -9,11 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <thread>
 
 using namespace hearlo_test;
 using namespace pellix::media::testing;
@@ -53,13 +50,9 @@ TEST_F(RecogniserServerTest, LevelBarMovesWhileTheFixturePlays)
     Hooked dlg;
     int highest = 0;
     dlg.onInit = [&](Hooked& d) {
-        std::atomic<bool> done{false};
-        std::thread player([&] {
-            std::system(("paplay --device=in '" + wav + "'").c_str());
-            done = true;
-        });
+        FilePlayer player("in", wav);
         bool shot = false;
-        pellix::WaitUntil(
+        EXPECT_TRUE(pellix::WaitUntil(
             [&] {
                 const int pos = d.m_ctrlLevel.GetPos();
                 if (pos > highest)
@@ -68,10 +61,11 @@ TEST_F(RecogniserServerTest, LevelBarMovesWhileTheFixturePlays)
                     SaveScreenshot(d, "sensitivity_8002_daemon");
                     shot = true;
                 }
-                return done.load();
+                return player.Ended();
             },
-            20000);
-        player.join();
+            kPatienceMs))
+            << "paplay never ended";
+        EXPECT_TRUE(player.Played());
         d.EndDialog(IDCANCEL);
     };
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);

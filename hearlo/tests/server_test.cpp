@@ -11,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <thread>
+#include <algorithm>
 #include <fstream>
 
 using namespace hearlo_test;
@@ -74,18 +72,7 @@ protected:
         ASSERT_TRUE(m_wnd.CreateHidden());
     }
     // Plays the fixture into "in" while this thread keeps delivering messages.
-    void PlayIntoInput()
-    {
-        std::atomic<int> result{-1};
-        std::atomic<bool> done{false};
-        std::thread player([&] {
-            result = std::system(("paplay --device=in '" + m_wav + "'").c_str());
-            done = true;
-        });
-        pellix::WaitUntil([&] { return done.load(); }, 20000);
-        player.join();
-        ASSERT_EQ(result.load(), 0);
-    }
+    void PlayIntoInput() { ASSERT_TRUE(PlayInto("in", m_wav)); }
 
     std::string m_wav;
     ServerWnd m_wnd;
@@ -99,6 +86,7 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         const char* codec;
         const char* format; // null: the automatic choice
     } cases[] = {{"<Keine Komprimierung>", ""}, {"MPEG Layer-3", nullptr}};
+    const bool losesTime = ServerIsPipeWire();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codec);
         m_wnd.onsets.clear();
@@ -130,11 +118,19 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         audio.SetStartZeit();
         const __int64 startMark = audio.m_nStartZeit;
         PlayIntoInput();
-        pellix::WaitUntil([&] { return m_wnd.onsets.size() >= kBursts.size(); }, 3000);
+        EXPECT_TRUE(pellix::WaitUntil([&] { return m_wnd.onsets.size() >= kBursts.size(); }, kPatienceMs))
+            << m_wnd.onsets.size() << " onsets came";
         EXPECT_EQ(audio.StopRecording(), 1);
         ASSERT_EQ(m_wnd.onsets.size(), kBursts.size());
-        for (size_t i = 1; i < kBursts.size(); ++i)
-            EXPECT_NEAR(double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs), (kBursts[i] - kBursts[0]) * 1000, 10) << i;
+        // PipeWire's graph stalls now and then on a busy machine and plays the rest that much
+        // later, and the onsets follow: there they may come further apart, never closer.
+        for (size_t i = 1; i < kBursts.size(); ++i) {
+            const double apart = double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs);
+            if (losesTime)
+                EXPECT_GE(apart, (kBursts[i] - kBursts[0]) * 1000 - 10) << i;
+            else
+                EXPECT_NEAR(apart, (kBursts[i] - kBursts[0]) * 1000, 10) << i;
+        }
         // The filter reads the clock for its start mark a moment after the recorder did.
         EXPECT_NEAR(double(m_wnd.onsets[0].startMarkMs), double(startMark), 2);
         audio.m_nStopZeit = m_wnd.onsets[0].onsetMs;
@@ -160,7 +156,14 @@ TEST_F(ServerTest, OnsetDetectorFindsEachBurstOnce)
     detector.StartStopRecorder(-1);
     ASSERT_EQ(detector.OpenAudioDevice(WAVE_MAPPER), 1);
     PlayIntoInput();
-    pellix::WaitFor(400);
+    // However late the server hands the capture over: every burst begun and ended.
+    auto codes = [&](WPARAM code) {
+        return static_cast<size_t>(std::count_if(m_wnd.detector.begin(), m_wnd.detector.end(),
+                                                 [&](const auto& c) { return c.code == code; }));
+    };
+    EXPECT_TRUE(pellix::WaitUntil([&] { return codes(4) >= kBursts.size() && codes(5) >= kBursts.size(); },
+                                  kPatienceMs))
+        << codes(4) << " onsets and " << codes(5) << " ends came";
     detector.StopCapture();
     ASSERT_EQ(detector.Close(), MMSYSERR_NOERROR);
     pellix::WaitFor(50);

@@ -13,7 +13,8 @@
 #include <fstream>
 #include <optional>
 
-using pellix::media::testing::BurstStarts;
+using pellix::media::testing::HeardBurstStarts;
+using pellix::media::testing::kPatienceMs;
 using pellix::media::testing::MonitorRecorder;
 using review_test::Mark;
 using review_test::TestReview;
@@ -22,25 +23,28 @@ namespace {
 
 constexpr uint32_t kRate = 22050;
 
-// Waits until `done` holds, however long a busy machine takes; a real hang meets the test's own
-// time limit.
+// Waits until `done` holds, however long a busy machine takes, short of a hang.
 bool Eventually(const std::function<bool()>& done)
 {
-    return pellix::WaitUntil(done, pellix::kWaitForever);
+    return pellix::WaitUntil(done, kPatienceMs);
 }
+
+constexpr size_t kBurst = kRate / 10; // the recordings' bursts
 
 // What the output sink's monitor heard once `bursts` bursts and some silence after the last came
 // through, however late the server hands them over.
 std::vector<int16_t> HeardBursts(MonitorRecorder& monitor, size_t bursts)
 {
-    pellix::WaitUntil(
+    const bool heard = pellix::WaitUntil(
         [&] {
             const auto heard = monitor.Heard();
-            const auto starts = BurstStarts(heard, kRate);
+            const auto starts = HeardBurstStarts(heard, kRate, kBurst);
             return starts.size() >= bursts && heard.size() > starts.back() + kRate / 2;
         },
-        pellix::kWaitForever, 100);
+        kPatienceMs, 100);
     monitor.End();
+    EXPECT_TRUE(heard) << "the monitor heard " << HeardBurstStarts(monitor.Heard(), kRate, kBurst).size() << " of "
+                       << bursts << " bursts";
     return monitor.Heard();
 }
 
@@ -217,12 +221,12 @@ TEST_F(ReviewServer, StartPlaysTheRecordingToTheOutputSinkUntilItsEnd)
         EXPECT_TRUE(m_messages.shown().empty());
 
         // The server holds only 100 ms (the shown mark runs that far ahead of the ear): a player
-        // kept from the processor for longer leaves the output to run dry, and the server's
-        // catching up moves the bursts heard after it by tens of milliseconds either way. What
-        // holds under any load: every burst comes, in turn, with the recording's pitch (played at
-        // the recording's rate).
+        // kept from the processor for longer leaves the output to run dry, which cuts a burst in
+        // two or moves the bursts heard after it by tens of milliseconds either way. What holds
+        // under any load: every burst comes, in turn, with the recording's pitch (played at the
+        // recording's rate).
         const auto heard = HeardBursts(monitor, 9);
-        const auto starts = BurstStarts(heard, kRate);
+        const auto starts = HeardBurstStarts(heard, kRate, kBurst);
         ASSERT_EQ(starts.size(), 9u) << heard.size() << " samples heard";
         for (size_t i = 0; i < starts.size(); ++i) {
             const size_t end = i + 1 < starts.size() ? starts[i + 1] : heard.size();
@@ -322,8 +326,7 @@ TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
         ASSERT_TRUE(Eventually([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }));
         int last = shownWord(panel);
         int changes = 0;
-        pellix::WaitUntil(
-            [&] {
+        EXPECT_TRUE(Eventually([&] {
                 const int shown = shownWord(panel);
                 if (shown != last) {
                     last = shown;
@@ -333,8 +336,8 @@ TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
                     EXPECT_GE(shown, playing - 1) << "playing word " << playing;
                 }
                 return changes >= 4;
-            },
-            pellix::kWaitForever);
+            }))
+            << "the shown mark changed " << changes << " times";
         Click(panel, CLesenDetailsDocDlg::kStop);
     });
 }

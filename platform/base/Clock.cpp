@@ -64,18 +64,19 @@ bool WaitUntil(const std::function<bool()>& done, uint64_t timeoutMs, uint64_t s
     stepMs = std::max<uint64_t>(stepMs, 1);
     uint64_t waited = 0;
     for (;;) {
+        const uint64_t before = GetClock().NowMs();
         if (done && done())
             return true;
         if (waited >= timeoutMs)
             return false;
         const uint64_t step = std::min(stepMs, timeoutMs - waited);
         WaitPump* pump = g_pump.load(std::memory_order_acquire);
-        const uint64_t before = GetClock().NowMs();
         if (pump && pump->IsPumpThread())
             pump->Pass(step);
         else
             SleepOnClock(step);
-        // Counted on the clock: a handler run meanwhile may have taken longer than the step.
+        // Counted on the clock: the look at `done` or a handler run meanwhile may have taken
+        // longer than the step.
         const uint64_t now = GetClock().NowMs();
         waited += std::max(step, now > before ? now - before : 0);
     }

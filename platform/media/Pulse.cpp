@@ -268,16 +268,31 @@ public:
         m_data = std::move(data);
         m_lost = std::move(lost);
         m_frames = 0;
+        m_lastWritten = 0;
         m_vouched = 0;
         m_anchored = false;
         m_estimates.clear();
         m_off.clear();
         m_heldReads = 0;
         m_held.clear();
-        const pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
+        pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
-        m_losesTime = QueryServer(*m_link).pipeWire;
-        m_stream = pa_stream_new(m_link->Context(), "capture", &sampleFormat, nullptr);
+        const ServerNames names = QueryServer(*m_link);
+        m_losesTime = names.pipeWire;
+        // Mono from a source of more channels: the stream takes the source's own channels and
+        // they are averaged here. A server's own mix differs (PulseAudio averages, PipeWire adds
+        // them at 0.7 each, 3 dB louder from a stereo microphone), and the onset detector and the
+        // level bar judge levels against fixed thresholds.
+        const pa_channel_map sourceMap =
+            m_format.channels == 1 ? ChannelMapOf(m_device.empty() ? names.defaultSource : m_device)
+                                   : pa_channel_map{};
+        m_streamChannels = 1;
+        if (sourceMap.channels > 1) {
+            sampleFormat.channels = sourceMap.channels;
+            m_streamChannels = sourceMap.channels;
+        }
+        m_stream =
+            pa_stream_new(m_link->Context(), "capture", &sampleFormat, m_streamChannels > 1 ? &sourceMap : nullptr);
         bool ok = false;
         if (m_stream) {
             pa_stream_set_read_callback(m_stream, &PulseSource::OnRead, this);
@@ -286,7 +301,7 @@ public:
             // About 10 ms per read keeps stamps and onsets fine-grained.
             pa_buffer_attr attr{};
             attr.maxlength = static_cast<uint32_t>(-1);
-            attr.fragsize = std::max<uint32_t>(m_format.BlockAlign(), m_format.BytesPerSec() / 100);
+            attr.fragsize = static_cast<uint32_t>(StreamAlign() * std::max<uint32_t>(m_format.samplesPerSec / 100, 1));
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
             const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_AUTO_TIMING_UPDATE);
             ok = pa_stream_connect_record(m_stream, m_device.empty() ? nullptr : m_device.c_str(), &attr, flags) >= 0 &&
@@ -347,6 +362,29 @@ private:
         int64_t start;    // where that puts frame 0 on the clock, 100 ns
     };
 
+    // The channels of the source named `name` (lock held); none when there is no such source.
+    pa_channel_map ChannelMapOf(const std::string& name)
+    {
+        pa_channel_map map{};
+        if (name.empty())
+            return map;
+        struct Query {
+            Link* link;
+            pa_channel_map* map;
+        } query{m_link.get(), &map};
+        m_link->Finish(pa_context_get_source_info_by_name(
+            m_link->Context(), name.c_str(),
+            [](pa_context*, const pa_source_info* info, int eol, void* data) {
+                auto* q = static_cast<Query*>(data);
+                if (eol || !info)
+                    q->link->Signal();
+                else if (pa_channel_map_valid(&info->channel_map))
+                    *q->map = info->channel_map;
+            },
+            &query));
+        return map;
+    }
+
     static void OnState(pa_stream* stream, void* self)
     {
         auto* source = static_cast<PulseSource*>(self);
@@ -383,7 +421,14 @@ private:
         if (!info || info->write_index_corrupt || info->write_index <= 0)
             return;
         const PcmFormat& format = source->m_format;
-        const auto written = static_cast<uint64_t>(info->write_index) / format.BlockAlign();
+        const auto written = static_cast<uint64_t>(info->write_index) / source->StreamAlign();
+        // A report whose count has not moved on since the last one gives the same account at a
+        // later moment, so it makes the start look later than it is. PipeWire's server, while it
+        // catches up with a process that was kept from the processor, answers a dozen times with
+        // a count 10 to 15 ms old: taken as they come, they would move the start for nothing.
+        if (written == source->m_lastWritten)
+            return;
+        source->m_lastWritten = written;
         const int64_t streamTime = static_cast<int64_t>(written * 10000000 / format.samplesPerSec) +
                                    static_cast<int64_t>(info->source_usec) * 10 -
                                    static_cast<int64_t>(info->sink_usec) * 10;
@@ -475,14 +520,22 @@ private:
             pa_operation_unref(op);
     }
 
+    // Bytes per frame of the stream as the server sends it.
+    size_t StreamAlign() const { return size_t{m_format.BlockAlign()} * m_streamChannels; }
+
     void Deliver(const uint8_t* data, size_t size)
     {
         const size_t align = m_format.BlockAlign();
-        if (data) {
-            m_held.insert(m_held.end(), data, data + size - size % align);
-        } else {
+        const size_t frames = size / StreamAlign();
+        if (!data) {
             // A hole in the stream: silence of its length, so frame counts stay true.
-            m_held.insert(m_held.end(), size - size % align, m_format.bitsPerSample == 8 ? 0x80 : 0);
+            m_held.insert(m_held.end(), frames * align, m_format.bitsPerSample == 8 ? 0x80 : 0);
+        } else if (m_streamChannels == 1) {
+            m_held.insert(m_held.end(), data, data + frames * align);
+        } else {
+            m_held.reserve(m_held.size() + frames * align);
+            for (size_t f = 0; f < frames; ++f)
+                PutMixedFrame(data + f * StreamAlign());
         }
         // Every read asks for timing: the sooner an estimate follows, the sooner frames go out.
         RequestTiming();
@@ -499,6 +552,23 @@ private:
                 MoveToOff();
             Vouch(m_frames + m_held.size() / align);
         }
+    }
+
+    // One mono sample, the average of the frame's channels, onto the held bytes.
+    void PutMixedFrame(const uint8_t* frame)
+    {
+        int32_t sum = 0;
+        if (m_format.bitsPerSample == 8) {
+            for (unsigned c = 0; c < m_streamChannels; ++c)
+                sum += frame[c] - 0x80;
+            m_held.push_back(static_cast<uint8_t>(sum / static_cast<int32_t>(m_streamChannels) + 0x80));
+            return;
+        }
+        for (unsigned c = 0; c < m_streamChannels; ++c)
+            sum += static_cast<int16_t>(frame[2 * c] | frame[2 * c + 1] << 8);
+        const auto mixed = static_cast<uint16_t>(static_cast<int16_t>(sum / static_cast<int32_t>(m_streamChannels)));
+        m_held.push_back(static_cast<uint8_t>(mixed));
+        m_held.push_back(static_cast<uint8_t>(mixed >> 8));
     }
 
     // Timing taken after `written` frames puts them at the start in force (lock held).
@@ -553,6 +623,7 @@ private:
     std::string m_device;
     PcmFormat m_format;
     pa_stream* m_stream = nullptr;
+    unsigned m_streamChannels = 1; // the stream's channels, averaged into the one asked for
     DataCallback m_data;
     LostCallback m_lost;
     bool m_running = false;
@@ -561,6 +632,7 @@ private:
     int64_t m_start = 0;  // frame 0 on the clock, 100 ns
     int64_t m_target = 0; // where m_start is heading
     uint64_t m_frames = 0;  // passed on
+    uint64_t m_lastWritten = 0; // the server's count in the last timing taken
     uint64_t m_vouched = 0; // frames that timing taken after them puts at m_start
     std::vector<int64_t> m_estimates; // the latest starts, oldest first
     std::vector<Estimate> m_off;      // the latest estimates, all off m_start by kStep on one side

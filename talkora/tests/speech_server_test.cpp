@@ -68,7 +68,9 @@ TEST(SpeechServer, SentenceByPartsIsHeardInPlayListOrder)
     pellix::media::testing::MonitorRecorder recorder(dir.Path() + "/heard.raw", 16000);
     ASSERT_TRUE(recorder.Listening());
     tts.Speek();
-    EXPECT_TRUE(pellix::WaitUntil([] { return !g_codes.empty() && g_codes.back() == 7001; }, 10000));
+    EXPECT_TRUE(pellix::WaitUntil([] { return !g_codes.empty() && g_codes.back() == 7001; },
+                                  pellix::media::testing::kPatienceMs))
+        << "the sentence never ended";
     const auto heard = recorder.Stop();
     EXPECT_EQ(g_codes, (std::vector<DWORD>{7009, 7009, 7004, 7014, 7003, 7014, 7001}));
 

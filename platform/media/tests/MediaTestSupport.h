@@ -4,6 +4,7 @@
 #include "platform/base/Clock.h"
 #include "platform/media/AudioSink.h"
 #include "platform/media/Pulse_p.h"
+#include "platform/media/tests/MediaTestClock.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,10 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace pellix::media::testing {
 
@@ -91,6 +96,46 @@ inline std::vector<size_t> BurstStarts(const std::vector<int16_t>& samples, uint
     return starts;
 }
 
+// Where each burst of `burstSamples` begins in what a monitor heard of a sound this process
+// played. A player kept from the processor for a moment lets the server run dry, and the server
+// plays silence until it writes again, and it may drop a little on either side: a burst may come
+// in pieces, which add up to no more than a burst. A piece is a run of loud samples less than 5 ms
+// apart; it joins the burst before while that one is short of a whole burst and stays within one
+// with it (10 ms either way: each cut loses a part of a period).
+inline std::vector<size_t> HeardBurstStarts(const std::vector<int16_t>& heard, uint32_t rate, size_t burstSamples)
+{
+    std::vector<size_t> starts;
+    const size_t bridge = rate / 200;
+    const size_t slack = rate / 100;
+    size_t gathered = 0; // of the burst begun last
+    size_t pieceStart = 0, pieceEnd = 0;
+    bool inPiece = false;
+    auto endPiece = [&] {
+        const size_t piece = pieceEnd - pieceStart;
+        if (starts.empty() || gathered + slack >= burstSamples || gathered + piece > burstSamples + slack) {
+            starts.push_back(pieceStart);
+            gathered = 0;
+        }
+        gathered += piece;
+    };
+    for (size_t i = 0; i < heard.size(); ++i) {
+        if (std::abs(heard[i]) <= 8192)
+            continue;
+        if (inPiece && i - pieceEnd < bridge) {
+            pieceEnd = i + 1;
+            continue;
+        }
+        if (inPiece)
+            endPiece();
+        pieceStart = i;
+        pieceEnd = i + 1;
+        inPiece = true;
+    }
+    if (inPiece)
+        endPiece();
+    return starts;
+}
+
 // True when the test script's sound server answers (PULSE_SERVER names it: a developer's own
 // desktop server is never used by tests).
 inline bool ServerAnswers()
@@ -112,15 +157,70 @@ inline std::string Shell(const std::string& command)
     return out;
 }
 
+// The server the tests run against is PipeWire's PulseAudio server.
+inline bool ServerIsPipeWire()
+{
+    return Shell("pactl info 2>/dev/null").find("PipeWire") != std::string::npos;
+}
+
+// paplay playing a sound file into the sink named `sink`, as a child of this process: a test
+// waits for it with its own poll (on the user-interface thread, messages keep coming meanwhile).
+// One still playing when this goes is ended.
+class FilePlayer {
+public:
+    FilePlayer(const std::string& sink, const std::string& file)
+    {
+        const std::string device = "--device=" + sink;
+        char* argv[] = {const_cast<char*>("paplay"), const_cast<char*>(device.c_str()),
+                        const_cast<char*>(file.c_str()), nullptr};
+        if (posix_spawnp(&m_pid, "paplay", nullptr, nullptr, argv, environ) != 0)
+            m_pid = 0;
+    }
+    ~FilePlayer()
+    {
+        if (m_pid > 0 && !Ended()) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, &m_status, 0);
+        }
+    }
+    FilePlayer(const FilePlayer&) = delete;
+    FilePlayer& operator=(const FilePlayer&) = delete;
+
+    // paplay has ended (or never started).
+    bool Ended()
+    {
+        if (m_pid > 0 && !m_ended && waitpid(m_pid, &m_status, WNOHANG) == m_pid)
+            m_ended = true;
+        return m_pid <= 0 || m_ended;
+    }
+    // It played the whole file.
+    bool Played() { return Ended() && m_pid > 0 && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0; }
+
+private:
+    pid_t m_pid = 0;
+    int m_status = 0;
+    bool m_ended = false;
+};
+
+// Plays the file into the sink and waits until it has played; false when paplay failed or hung.
+inline bool PlayInto(const std::string& sink, const std::string& file)
+{
+    FilePlayer player(sink, file);
+    return pellix::WaitUntil([&] { return player.Ended(); }, kPatienceMs) && player.Played();
+}
+
 // parec on the output sink "out"'s monitor, writing raw 16-bit mono at `rate` into a file;
 // ended by its process id. It asks for short blocks: without, PipeWire's server hands over
-// 1.5 to 2 s at a time.
+// 1.5 to 2 s at a time. It records the monitor's left channel, not a mix of both: PulseAudio
+// averages the channels into one, PipeWire adds them at 0.7 each, so a sound played to both
+// would be heard 3 dB louder there, and levels or lengths judged against a threshold would differ.
 class MonitorRecorder {
 public:
     MonitorRecorder(std::filesystem::path raw, uint32_t rate) : m_raw(std::move(raw)), m_rate(rate)
     {
         const std::string command = "exec parec --device=out.monitor --latency-msec=50 --format=s16le --rate=" +
-                                    std::to_string(rate) + " --channels=1 > '" + m_raw.string() + "' & echo $!";
+                                    std::to_string(rate) + " --channels=1 --channel-map=front-left > '" +
+                                    m_raw.string() + "' & echo $!";
         if (FILE* pipe = popen(command.c_str(), "r")) {
             if (fscanf(pipe, "%d", &m_pid) != 1)
                 m_pid = 0;
@@ -134,7 +234,7 @@ public:
     // Waits until the monitor delivers (the idle null sink's silence counts).
     bool Listening()
     {
-        if (m_pid <= 0 || !pellix::WaitUntil([&] { return Size() > 0; }, pellix::kWaitForever, 20))
+        if (m_pid <= 0 || !pellix::WaitUntil([&] { return Size() > 0; }, kPatienceMs, 20))
             return false;
         m_listened = std::chrono::steady_clock::now();
         m_listenedBytes = Size();
@@ -157,7 +257,8 @@ public:
                                                                                 m_listened).count() +
                           static_cast<int64_t>(settleMs);
         const size_t wanted = m_listenedBytes + static_cast<size_t>(span) * m_rate / 1000 * 2;
-        pellix::WaitUntil([&] { return Size() >= wanted; }, 60000, 20);
+        if (!pellix::WaitUntil([&] { return Size() >= wanted; }, kPatienceMs, 20))
+            ADD_FAILURE() << "the monitor's recording stopped at " << Size() / 2 << " of " << wanted / 2 << " samples";
         End();
         return Heard();
     }

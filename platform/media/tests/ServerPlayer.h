@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 namespace pellix::media::testing {
@@ -134,12 +135,19 @@ public:
     // When frame `frame` played as far as the server's account wandered around it: no earlier
     // than the earliest account from `frames` before to `frames` after it, no later than the
     // latest. A stall, a cycle the server missed or a late report near the frame widens it.
+    // While this process was stopped no report came: the span then reaches to the nearest report
+    // on either side. A server only ever falls behind its account, never ahead of it, so these two
+    // still bracket the frames in between.
     Moment Around(int64_t frame, int64_t frames)
     {
         Moment moment;
         pa_threaded_mainloop_lock(m_loop);
+        const auto split = std::partition_point(m_reports.begin(), m_reports.end(),
+                                                [&](const Report& r) { return r.played < frame; });
+        const int64_t from = split == m_reports.begin() ? frame : std::min(frame - frames, std::prev(split)->played);
+        const int64_t to = split == m_reports.end() ? frame : std::max(frame + frames, split->played);
         for (const Report& r : m_reports) {
-            if (r.played < frame - frames || r.played > frame + frames)
+            if (r.played < from || r.played > to)
                 continue;
             moment.after = moment.known ? std::min(moment.after, r.start) : r.start;
             moment.before = moment.known ? std::max(moment.before, r.start) : r.start;
@@ -185,17 +193,21 @@ private:
     {
         auto* self = static_cast<ServerPlayer*>(data);
         const pa_timing_info* info = pa_stream_get_timing_info(stream);
-        if (!info || info->read_index_corrupt || info->read_index <= 0 || !info->playing)
+        if (!info || info->read_index_corrupt || info->read_index <= 0)
             return;
+        const int64_t played = std::max<int64_t>(
+            info->read_index / 2 - static_cast<int64_t>(info->sink_usec) * self->m_rate / 1000000, 0);
         timeval now{};
         pa_gettimeofday(&now);
         const int64_t age = (static_cast<int64_t>(now.tv_sec) - info->timestamp.tv_sec) * 10000000 +
                             (static_cast<int64_t>(now.tv_usec) - info->timestamp.tv_usec) * 10;
-        const int64_t played = std::max<int64_t>(
-            info->read_index / 2 - static_cast<int64_t>(info->sink_usec) * self->m_rate / 1000000, 0);
         const Report report{played, Now() - std::max<int64_t>(age, 0) - played * 10000000 / self->m_rate};
-        // Reports come in order; one overtaken by a later one says nothing new.
-        if (self->m_reports.empty() || played >= self->m_reports.back().played)
+        // Reports come in order; one overtaken by a later one says nothing new. A drained stream
+        // stands still: its first report says the sound had played by then, the later ones only
+        // say so later. (Dropping them all would leave a process stopped during the last moments
+        // of the sound without any account of them.)
+        if (self->m_reports.empty() || played > self->m_reports.back().played ||
+            (played == self->m_reports.back().played && info->playing))
             self->m_reports.push_back(report);
     }
 

@@ -80,16 +80,17 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyPlayedAndKeepTheirSp
         // A capture the server ends says so instead of leaving the waits below hanging.
         std::atomic<bool> lost{false};
         ASSERT_TRUE(capture->Start(captured.Keep(), [&] { lost = true; }));
-        ASSERT_TRUE(pellix::WaitUntil([&] { return lost || captured.Samples().size() >= c.framesBefore; },
-                                      pellix::kWaitForever));
+        ASSERT_TRUE(
+            pellix::WaitUntil([&] { return lost || captured.Samples().size() >= c.framesBefore; }, kPatienceMs))
+            << "the capture delivered " << captured.Samples().size() << " of " << c.framesBefore << " frames";
         ServerPlayer player("in", kRate);
         ASSERT_TRUE(player.Ready());
         const int64_t written = player.Write(fixture);
         // The server's account of the playback every 5 ms until the last burst has played, and
         // all bursts are in once a quiet half second follows the last.
         const auto playedLast = static_cast<int64_t>(offsets.back() + kRate / 5);
-        ASSERT_TRUE(pellix::WaitUntil([&] { return player.Played() >= playedLast || player.Gone(); },
-                                      pellix::kWaitForever, 5));
+        ASSERT_TRUE(pellix::WaitUntil([&] { return player.Played() >= playedLast || player.Gone(); }, kPatienceMs, 5))
+            << "the server says it played " << player.Played() << " of " << playedLast << " frames";
         ASSERT_FALSE(player.Gone()) << "the server ended the playback";
         ASSERT_TRUE(pellix::WaitUntil(
             [&] {
@@ -97,7 +98,9 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyPlayedAndKeepTheirSp
                 const auto starts = BurstStarts(heard, kRate);
                 return lost || (starts.size() >= bursts.size() && heard.size() > starts.back() + kRate / 2);
             },
-            pellix::kWaitForever, 20));
+            kPatienceMs, 20))
+            << "captured " << BurstStarts(captured.Samples(), kRate).size() << " bursts in "
+            << captured.Samples().size() << " frames";
         capture->Stop();
         ASSERT_FALSE(lost) << "the server ended the capture";
 
@@ -115,6 +118,7 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyPlayedAndKeepTheirSp
             ASSERT_TRUE(played.back().known);
         }
         const int64_t first = captured.StampOf(starts[0]);
+        const int64_t firstOffset = static_cast<int64_t>(offsets[0]) * 10000000 / kRate;
         for (size_t i = 0; i < starts.size(); ++i) {
             SCOPED_TRACE("burst " + std::to_string(i));
             const int64_t offset = static_cast<int64_t>(offsets[i]) * 10000000 / kRate;
@@ -124,10 +128,13 @@ TEST(CaptureStampServerTest, BurstsAreNeverStampedBeforeTheyPlayedAndKeepTheirSp
             EXPECT_GE(stamp, played[i].after - leeway) << (played[i].after - stamp) / 1e4 << " ms before it played";
             // Nothing was lost on the way to the capture: the bursts lie at least as many frames
             // apart as in the sound (within one frame for where each crosses the threshold). A
-            // server that misses a cycle of the playback plays a cycle of silence in between.
+            // server that misses a cycle of the playback plays a cycle of silence in between. Only
+            // where its account shows it fell behind between the two (PipeWire's graph stalled,
+            // then caught up) may its monitor have missed one cycle of what it played.
             const auto apart = static_cast<int64_t>(starts[i] - starts[0]);
             const auto soundApart = static_cast<int64_t>(offsets[i] - offsets[0]);
-            EXPECT_GE(apart, soundApart - 1)
+            const bool fellBehind = played[i].before - played[0].after - (offset - firstOffset) > leeway;
+            EXPECT_GE(apart, soundApart - 1 - (fellBehind ? player.Step() + 1 : 0))
                 << "captured " << apart << " frames apart, " << soundApart << " in the sound";
             // The stamps keep the spacing the bursts played with, as far as the server knows it.
             // (A stall shortly after a burst can reach its stamp before the server's timing shows

@@ -34,14 +34,13 @@ TEST(DirectSoundTest, StaticBufferPlaysFromItsCursorOnTheClock)
     buffer->SetCurrentPosition(400);
     ASSERT_EQ(buffer->Play(0, 0, 0), DS_OK);
     DWORD status = 0;
-    for (;;) {
-        clock.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        buffer->GetStatus(&status);
-        if (!(status & DSBSTATUS_PLAYING))
-            break;
-    }
-    EXPECT_FALSE(status & DSBSTATUS_PLAYING);
+    EXPECT_TRUE(pellix::media::testing::Patiently(
+        [&] {
+            buffer->GetStatus(&status);
+            return !(status & DSBSTATUS_PLAYING);
+        },
+        [&] { clock.Advance(10); }))
+        << "the buffer played on past its end";
     buffer->GetCurrentPosition(&play, nullptr);
     EXPECT_EQ(play, 800u);
 

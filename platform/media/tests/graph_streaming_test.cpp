@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -143,7 +144,7 @@ public:
         std::unique_lock lock(g_holdMutex);
         g_inside = true;
         g_holdChanged.notify_all();
-        g_holdChanged.wait(lock, [this] { return m_stopping || g_letGo; });
+        g_holdChanged.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [this] { return m_stopping || g_letGo; });
         return S_FALSE;
     }
 
@@ -174,7 +175,8 @@ TEST_F(GraphStreaming, AFilterLeavesARunningGraphOnlyWhenNoStreamIsInsideIt)
     ASSERT_EQ(control->Run(), S_OK);
     {
         std::unique_lock lock(g_holdMutex);
-        g_holdChanged.wait(lock, [] { return g_inside; });
+        ASSERT_TRUE(g_holdChanged.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [] { return g_inside; }))
+            << "no stream reached the renderer";
     }
 
     // The owner takes the renderer out and lets it go while the stream is inside it.
@@ -201,11 +203,13 @@ TEST(StreamThread, EveryStreamGetsAThreadAtOnce)
         std::mutex mutex;
         std::condition_variable changed;
         int begun = 0;
+        int metTheOther = 0;
         auto body = [&] {
             std::unique_lock lock(mutex);
             ++begun;
             changed.notify_all();
-            changed.wait(lock, [&] { return begun == 2; });
+            if (changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return begun == 2; }))
+                ++metTheOther;
         };
         StreamThread first, second;
         first.Start(body);
@@ -213,7 +217,7 @@ TEST(StreamThread, EveryStreamGetsAThreadAtOnce)
         first.Join();
         second.Join();
         EXPECT_FALSE(first.Joinable());
-        EXPECT_EQ(begun, 2);
+        EXPECT_EQ(metTheOther, 2) << "a stream began only once the other had given up waiting";
     }
 }
 

@@ -142,20 +142,9 @@ protected:
     // The first capture device bound to a filter.
     static Ptr<IBaseFilter> CaptureDevice() { return Bind(FirstMoniker(CLSID_AudioInputDeviceCategory)); }
 
-    // Waits (real time) for the next graph event.
-    // How long a test waits for a graph event: far longer than the streaming threads take on any
-    // machine, only so that a broken graph cannot hang the test.
-    static constexpr LONG kPatienceMs = 20000;
-
-    // Waits, however long the streaming threads take, until `condition` holds; the position has
-    // no event to wait on. A graph that never gets there runs into ctest's time limit.
-    template <class F> static void Eventually(F condition)
-    {
-        while (!condition())
-            std::this_thread::yield();
-    }
-
-    static LONG NextEvent(IMediaEventEx* events, LONG timeoutMs = 5000)
+    // Waits (real time) for the next graph event; an event expected waits as long as a hung
+    // graph takes to tell.
+    static LONG NextEvent(IMediaEventEx* events, LONG timeoutMs = static_cast<LONG>(kPatienceMs))
     {
         LONG code = 0;
         LONG_PTR p1 = 0, p2 = 0;
@@ -340,11 +329,12 @@ TEST_F(GraphTest, PlayerCompletesOnceAndReportsItsPosition)
         // within a block) and never passes it.
         m_clock.Advance(300);
         LONGLONG position = 0;
-        Eventually([&] { return seeking->GetCurrentPosition(&position) == S_OK && position >= 2000000; });
+        ASSERT_TRUE(Patiently([&] { return seeking->GetCurrentPosition(&position) == S_OK && position >= 2000000; }))
+            << "the position stayed at " << position;
         EXPECT_LE(position, 3000000);
         EXPECT_EQ(NextEvent(events, 10), -1);
         m_clock.Advance(200);
-        EXPECT_EQ(NextEvent(events, kPatienceMs), EC_COMPLETE);
+        EXPECT_EQ(NextEvent(events), EC_COMPLETE);
         ASSERT_EQ(control->Stop(), S_OK);
         EXPECT_EQ(NextEvent(events, 10), -1);
     }

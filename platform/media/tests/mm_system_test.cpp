@@ -53,10 +53,10 @@ TEST(WaveOutCalls, PlayAHeaderWithAFunctionCallback)
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), WAVERR_STILLPLAYING);
     EXPECT_EQ(waveOutClose(out), WAVERR_STILLPLAYING);
 
-    while (!(header.dwFlags & WHDR_DONE)) {
-        clock.Advance(10);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    ASSERT_TRUE(pellix::media::testing::Patiently(
+        [&] { return (__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) != 0; },
+        [&] { clock.Advance(10); }))
+        << "the block was never done";
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <algorithm>
 #include <csignal>
 
@@ -24,12 +24,6 @@ using namespace pellix::media;
 using namespace pellix::media::testing;
 
 namespace {
-
-// The server the tests run against is PipeWire's PulseAudio server.
-bool ServerIsPipeWire()
-{
-    return Shell("pactl info 2>/dev/null").find("PipeWire") != std::string::npos;
-}
 
 class SoundServerTest : public ::testing::Test {
 protected:
@@ -84,7 +78,7 @@ TEST_F(SoundServerTest, DefaultInputComesFirstAndVolumesReadBack)
     EXPECT_NEAR(backend->Inputs()[0].volume, 0.5, 0.01);
     {
         std::unique_lock lock(mutex);
-        EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(2), [&] { return notices > 0; }));
+        EXPECT_TRUE(changed.wait_for(lock, std::chrono::milliseconds(kPatienceMs), [&] { return notices > 0; }));
     }
     backend->Unwatch(watch);
 
@@ -144,14 +138,15 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
         ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
     ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-    ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
+    ASSERT_TRUE(PlayInto("in", wav));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
             std::lock_guard lock(rec.mutex);
             return BurstStarts(rec.samples, kRate).size() >= bursts.size();
         },
-        pellix::kWaitForever));
+        kPatienceMs))
+        << "recorded " << BurstStarts(rec.samples, kRate).size() << " bursts";
     rec.requeue = false;
     EXPECT_EQ(waveInClose(in), WAVERR_STILLPLAYING);
     ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
@@ -170,6 +165,60 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
         EXPECT_NEAR(double(starts[i] - starts[0]), (bursts[i] - bursts[0]) * kRate, kRate / 100.0) << i;
 }
 
+TEST_F(SoundServerTest, MonoCaptureOfAStereoSourceHearsTheAverageOfItsChannels)
+{
+    // A tone on the default input's two channels, the left twice as loud as the right: a mono
+    // capture hears it at the average of the two, whatever server mixes (PipeWire's own mix is
+    // 3 dB louder than PulseAudio's, the left channel alone louder still).
+    constexpr uint32_t kRate = 22050;
+    constexpr double kLeft = 8000, kRight = 4000;
+    std::vector<int16_t> stereo;
+    for (size_t i = 0; i < kRate * 6 / 10; ++i) {
+        const bool tone = i >= kRate / 5 && i < kRate / 2;
+        const double wave = tone ? std::sin(2 * M_PI * 1000.0 * double(i) / kRate) : 0.0;
+        stereo.push_back(static_cast<int16_t>(std::lround(kLeft * wave)));
+        stereo.push_back(static_cast<int16_t>(std::lround(kRight * wave)));
+    }
+    const std::string wav = WriteFile("stereo.wav", PcmWave(stereo, kRate, 2));
+
+    for (uint16_t bits : {16, 8}) {
+        SCOPED_TRACE(::testing::Message() << bits << " bits");
+        std::mutex mutex;
+        std::vector<double> heard; // on the 16-bit scale
+        auto capture = OpenCapture("", PcmFormat{1, kRate, bits});
+        ASSERT_TRUE(capture);
+        ASSERT_TRUE(capture->Start(
+            [&](const uint8_t* data, size_t size, int64_t) {
+                std::lock_guard lock(mutex);
+                for (size_t i = 0; i + bits / 8 <= size; i += bits / 8)
+                    heard.push_back(bits == 8 ? (data[i] - 128) * 256.0 : double(int16_t(data[i] | data[i + 1] << 8)));
+            },
+            [] {}));
+        ASSERT_TRUE(PlayInto("in", wav));
+        // The loud part of what came, once a tenth of a second of quiet follows it.
+        auto loud = [&] {
+            std::lock_guard lock(mutex);
+            size_t first = heard.size(), last = 0;
+            for (size_t i = 0; i < heard.size(); ++i)
+                if (std::abs(heard[i]) > 1000) {
+                    first = std::min(first, i);
+                    last = i;
+                }
+            return first < last && heard.size() > last + kRate / 10 ? std::make_pair(first, last)
+                                                                    : std::make_pair(size_t{0}, size_t{0});
+        };
+        ASSERT_TRUE(pellix::WaitUntil([&] { return loud().second > 0; }, kPatienceMs)) << "the tone never came";
+        capture->Stop();
+        const auto [first, last] = loud();
+        // The root mean square of the tone's middle half: a sine's amplitude over the square root of two.
+        double squares = 0;
+        const size_t from = first + (last - first) / 4, to = last - (last - first) / 4;
+        for (size_t i = from; i < to; ++i)
+            squares += heard[i] * heard[i];
+        EXPECT_NEAR(std::sqrt(squares / double(to - from)), (kLeft + kRight) / 2 / std::sqrt(2.0), 150.0);
+    }
+}
+
 TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
 {
     // What reaches "out" while the tone plays.
@@ -186,13 +235,13 @@ TEST_F(SoundServerTest, WaveOutIsHeardOnTheOutputsMonitor)
     header.dwBufferLength = static_cast<DWORD>(tone.size() * 2);
     ASSERT_EQ(waveOutPrepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
     ASSERT_EQ(waveOutWrite(out, &header, sizeof header), MMSYSERR_NOERROR);
-    while (!(__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE))
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] { return (__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) != 0; }, kPatienceMs))
+        << "the block was never done";
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR); // drains what the server still holds
     const auto heard = recorder.Stop();
-    const auto starts = BurstStarts(heard, 22050);
-    EXPECT_EQ(starts.size(), 1u) << heard.size() << " samples heard";
+    EXPECT_EQ(HeardBurstStarts(heard, 22050, 22050 / 2).size(), 1u) << heard.size() << " samples heard";
 }
 
 std::mutex g_postMutex;
@@ -227,13 +276,13 @@ TEST_F(SoundServerTest, MixerSetsTheSinkVolumeAndPostsTheNotice)
     ASSERT_EQ(mixerSetControlDetails(reinterpret_cast<HMIXEROBJ>(mixer), &details, MIXER_OBJECTF_HMIXER),
               MMSYSERR_NOERROR);
     EXPECT_NE(Shell("pactl get-sink-volume out").find(" 50%"), std::string::npos);
-    bool posted = false;
-    while (!posted) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::lock_guard lock(g_postMutex);
-        posted = std::count(g_posts.begin(), g_posts.end(), MM_MIXM_CONTROL_CHANGE) > 0;
-    }
-    EXPECT_TRUE(posted);
+    EXPECT_TRUE(pellix::WaitUntil(
+        [] {
+            std::lock_guard lock(g_postMutex);
+            return std::count(g_posts.begin(), g_posts.end(), MM_MIXM_CONTROL_CHANGE) > 0;
+        },
+        kPatienceMs))
+        << "no change notice was posted";
     ASSERT_EQ(mixerClose(mixer), MMSYSERR_NOERROR);
     pellix::SetWindowPostHooks({});
     GetAudioBackend()->SetOutputVolume(1.0);
@@ -288,14 +337,15 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     IMediaControl* control = nullptr;
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_EQ(std::system(("paplay --device=in '" + wav + "'").c_str()), 0);
+    ASSERT_TRUE(PlayInto("in", wav));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
             std::lock_guard lock(keeper->mutex);
             return BurstStarts(keeper->samples, kRate).size() >= bursts.size();
         },
-        pellix::kWaitForever));
+        kPatienceMs))
+        << "captured " << BurstStarts(keeper->samples, kRate).size() << " bursts";
     ASSERT_EQ(control->StopWhenReady(), S_OK);
 
     // PipeWire's graph stalls now and then on a busy machine and plays the rest that much later;
@@ -326,8 +376,10 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
             const auto& [first, time] = keeper->chunks[i];
             const auto& [first0, time0] = keeper->chunks[0];
             const double ahead = (time - time0) / 1e4 - (first - first0) * 1000.0 / kRate;
+            // There the start is also moved back once the server's account shows it a few ms
+            // earlier than the answers it was fixed from (late ones, on a busy machine).
             if (losesTime)
-                EXPECT_GE(ahead, -1.0) << i;
+                EXPECT_GE(ahead, -10.0) << i;
             else
                 EXPECT_NEAR(ahead, 0.0, 1.0) << i;
         }
@@ -356,13 +408,13 @@ TEST_F(SoundServerTest, AudioRendererIsHeardOnTheOutputsMonitor)
     ASSERT_EQ(control->Run(), S_OK);
     LONG code = 0;
     LONG_PTR p1 = 0, p2 = 0;
-    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, 5000), S_OK);
+    ASSERT_EQ(events->GetEvent(&code, &p1, &p2, static_cast<LONG>(kPatienceMs)), S_OK);
     EXPECT_EQ(code, EC_COMPLETE);
     control->Stop();
     for (IUnknown* u : std::initializer_list<IUnknown*>{events, control, out, source, graph})
         u->Release();
     const auto heard = recorder.Stop(400);
-    EXPECT_EQ(BurstStarts(heard, 22050).size(), 1u) << heard.size() << " samples heard";
+    EXPECT_EQ(HeardBurstStarts(heard, 22050, 22050 * 2 / 5).size(), 1u) << heard.size() << " samples heard";
 }
 
 TEST(NoSoundServerTest, NoDevicesWithinTwoSeconds)

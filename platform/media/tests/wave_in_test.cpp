@@ -50,13 +50,8 @@ protected:
     }
     void TearDown() override { SetAudioBackend(nullptr); }
 
-    template <class F> static bool WaitFor(F condition)
-    {
-        // No limit of our own: a device thread starved on a busy machine only has to catch up.
-        while (!condition())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
-    }
+    // However late a device thread starved on a busy machine catches up, short of a hang.
+    template <class F> static bool WaitFor(F condition) { return pellix::media::testing::Patiently(condition); }
 
     size_t Count(UINT message)
     {

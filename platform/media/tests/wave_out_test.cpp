@@ -49,13 +49,8 @@ protected:
     }
 
     // Waits (in real time) until the condition holds; the null device polls every millisecond.
-    template <class F> bool WaitFor(F condition)
-    {
-        // No limit of our own: a device thread starved on a busy machine only has to catch up.
-        while (!condition())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return true;
-    }
+    // However late a device thread starved on a busy machine catches up, short of a hang.
+    template <class F> bool WaitFor(F condition) { return pellix::media::testing::Patiently(condition); }
 
     std::vector<std::pair<WaveOutDevice::Event, WaveBlock*>> Events()
     {
@@ -192,8 +187,9 @@ TEST(WaveOutCloseTest, CloseSucceedsAsSoonAsTheLastBlockIsDone)
         WaveBlock block{bytes, sizeof bytes};
         ASSERT_EQ(device->Prepare(&block), WaveResult::Ok);
         ASSERT_EQ(device->Write(&block), WaveResult::Ok);
-        while (!(__atomic_load_n(&block.flags, __ATOMIC_ACQUIRE) & WaveBlock::Done))
-            std::this_thread::yield();
+        ASSERT_TRUE(pellix::media::testing::Patiently(
+            [&] { return (__atomic_load_n(&block.flags, __ATOMIC_ACQUIRE) & WaveBlock::Done) != 0; }))
+            << "the block was never done";
         EXPECT_EQ(device->Unprepare(&block), WaveResult::Ok);
         ASSERT_EQ(device->Close(), WaveResult::Ok) << "round " << round;
         // No report runs after Close returns.
@@ -231,13 +227,13 @@ public:
         m_cancel = true;
         m_thread.join();
     }
-    // Waits, however late the writer runs, until n blocks are done; a sink that never plays them
-    // runs into ctest's time limit.
+    // Waits, however late the writer runs, until n blocks are done; false for a sink that
+    // never plays them.
     bool WaitDone(int n)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done >= n; });
-        return true;
+        return m_changed.wait_for(lock, std::chrono::milliseconds(pellix::media::testing::kPatienceMs),
+                                  [&] { return m_done >= n; });
     }
     int Done() const
     {

@@ -1,4 +1,5 @@
 // Message queue, dispatch, routing and threads.
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/VirtualClock.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -163,8 +164,12 @@ TEST(Messages, SendMessageFromAWorkerRunsOnTheUiThreadAndReturnsTheResult)
         result = SendMessage(h, WM_TRIGGER, 21, 0);
         done = true;
     });
-    while (!done)
+    const bool answered = pellix::media::testing::Patiently([&] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done.load();
+    });
+    // A worker stuck in its call cannot be joined: failing here ends the process, saying why.
+    ASSERT_TRUE(answered) << "the sent message was never answered";
     t.join();
     EXPECT_EQ(result.load(), 42);
     ASSERT_EQ(w.threads.size(), 1u);

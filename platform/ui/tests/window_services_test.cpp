@@ -3,6 +3,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Socket.h"
+#include "platform/media/tests/MediaTestClock.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/VirtualClock.h"
@@ -180,9 +181,10 @@ TEST(WindowServices, AWorkersSendMessageIsAnsweredWhileTheUiThreadPolls)
         answer = SendMessage(h, WM_PING, 41, 0); // blocks until the UI thread answers
         done = true;
     });
-    const bool finished = pellix::WaitUntil([&] { return done.load(); }, pellix::kWaitForever, 20);
+    const bool finished = pellix::WaitUntil([&] { return done.load(); }, pellix::media::testing::kPatienceMs, 20);
+    // A worker stuck in its call cannot be joined: failing here ends the process, saying why.
+    ASSERT_TRUE(finished) << "the worker's message was never answered";
     worker.join();
-    EXPECT_TRUE(finished);
     EXPECT_EQ(answer.load(), 42);
 }
 
@@ -198,10 +200,8 @@ TEST(WindowServices, AWaitOffTheUiThreadFollowsTheClockInForce)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         EXPECT_FALSE(done.load()); // the virtual clock has not moved
     }
-    while (!done) {
-        clock.Advance(50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(pellix::media::testing::Patiently([&] { return done.load(); }, [&] { clock.Advance(50); }))
+        << "the wait never ended";
     worker.join();
 }
 
