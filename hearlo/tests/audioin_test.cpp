@@ -292,8 +292,10 @@ TEST_F(Audioin, RecordingWithOnsetsFromAScriptedMicrophone)
         EXPECT_EQ(audio.SetStartZeit(), 1);
         const __int64 startMark = audio.m_nStartZeit;
         EXPECT_GT(startMark, 0);
-        ASSERT_TRUE(pellix::WaitUntil([&] { return wnd.onsets.size() >= 2; }, 5000));
-        pellix::WaitFor(300);
+        ASSERT_TRUE(pellix::WaitUntil([&] { return wnd.onsets.size() >= 2; }, 60000));
+        // Stop once the graph has taken the whole take in, however slowly this process runs.
+        ASSERT_TRUE(pellix::WaitUntil([&] { return audio.GetDuration() >= 1500; }, 60000))
+            << "the recording never reached 1.5 s";
         EXPECT_EQ(audio.StopRecording(), 1);
         EXPECT_GE(audio.GetDuration(), 1500);
 
