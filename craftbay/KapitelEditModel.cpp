@@ -167,6 +167,12 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
     CTextContents* chapter = m_pProject ? m_pProject->GetActiveKapitel() : nullptr;
     if (!MustCompile() || !chapter)
         return OkResult::Cancelled;
+    // Compiling writes the book's files from this copy of the project: when another station
+    // saved the project meanwhile (its lock was lost), neither they nor the project are touched.
+    if (!m_pProject->CheckUnchangedOnDisk(m_pProject->GetPathName())) {
+        m_bForceCompile = 1;
+        return OkResult::StayOpen;
+    }
     chapter->m_bModified = 1;
     m_pProject->GetActiveBook()->m_bModified = 1;
     chapter->m_Beschreibung = m_strDescription;
