@@ -182,23 +182,18 @@ LRESULT CTextEditorDlg::OnMyWmNotify(WPARAM wParam, LPARAM lParam)
 
 void CTextEditorDlg::OnChangeKapitelText() { ChangedKapitelText(0); }
 
-void CTextEditorDlg::OnChangeKapitel()
+void CTextEditorDlg::ChangedLine(CEdit& edit, int& unheld)
 {
     if (m_bUpdating)
         return;
-    CheckHeld(m_KapitelEdit, m_nUnheldHeading, 0);
+    CheckHeld(edit, unheld, 0);
     ReadControls();
     EnableOk();
 }
 
-void CTextEditorDlg::OnChangeEdtrBeschreibung()
-{
-    if (m_bUpdating)
-        return;
-    CheckHeld(m_BeschreibungEdit, m_nUnheldDescription, 0);
-    ReadControls();
-    EnableOk();
-}
+void CTextEditorDlg::OnChangeKapitel() { ChangedLine(m_KapitelEdit, m_nUnheldHeading); }
+
+void CTextEditorDlg::OnChangeEdtrBeschreibung() { ChangedLine(m_BeschreibungEdit, m_nUnheldDescription); }
 
 void CTextEditorDlg::OnLoadTextToKap()
 {

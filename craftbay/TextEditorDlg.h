@@ -46,6 +46,8 @@ private:
     // Counts what the code page cannot hold in the edit (before: the last count); when there is
     // more of it than before and not quiet, says so and marks the first such character.
     void CheckHeld(CEdit& edit, int& before, int quiet);
+    // The heading or description changed: checked, read, and OK enabled or not.
+    void ChangedLine(CEdit& edit, int& unheld);
     bool m_bUpdating = false;
     int m_nUnheldText = 0;
     int m_nUnheldHeading = 0;

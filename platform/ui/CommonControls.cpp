@@ -1107,11 +1107,11 @@ bool EditorStillOpen(const ListWidget* t, const QWidget* editor)
 // What closing an editor the view let go still has to do: the view edits no more, and the keys
 // the editor had go to the view again.
 template <class View>
-void ForgetEditor(View* view, const QWidget* editor)
+void ForgetEditor(View* view, const QPointer<QWidget>& editor)
 {
     view->ForgetEdit();
     const QWidget* focus = QApplication::focusWidget();
-    if (!focus || focus == editor || editor->isAncestorOf(focus))
+    if (!focus || (editor && (focus == editor || editor->isAncestorOf(focus))))
         view->setFocus();
 }
 
@@ -1148,15 +1148,15 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         QPointer<IconView> alive(this);
+        const QPointer<QWidget> closing(editor);
         EndLabelEdit(m_list, true);
         if (!alive)
             return;
         if (EditorStillOpen(m_list, editor))
             QListView::closeEditor(editor, hint);
         else
-            ForgetEditor(this, editor);
+            ForgetEditor(this, closing);
     }
-
 
 private:
     ListWidget* m_list;
@@ -1341,13 +1341,14 @@ void ListWidget::MakeIconView()
 void ListWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QPointer<ListWidget> alive(this);
+    const QPointer<QWidget> closing(editor);
     EndLabelEdit(this, true);
     if (!alive)
         return;
     if (EditorStillOpen(this, editor))
         Hooked<QTreeWidget>::closeEditor(editor, hint);
     else
-        ForgetEditor(this, editor);
+        ForgetEditor(this, closing);
 }
 
 ListWidget* ListOf(const CWnd* w)
