@@ -167,8 +167,13 @@ TextsLock::TextsLock(HWND owner)
     if (app && !app->LockRessource(kTextsLock, holder, kLockBuffer - 1)) {
         CString user, computer;
         LockHolder(holder, user, computer);
-        ::MessageBox(owner, LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer),
-                     CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
+        // A refusal that names no holder (the server is out of reach) says so in its own words;
+        // a bare lock name is no reason.
+        const CString reason(holder);
+        const CString text = reason.Find('*') < 0 && !reason.IsEmpty() && reason != kTextsLock
+                                 ? reason
+                                 : LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer);
+        ::MessageBox(owner, text, CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
         return;
     }
     ++g_textsLockHolds;

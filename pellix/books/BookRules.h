@@ -105,7 +105,8 @@ int FindChapter(const CBook& book, const CGUID& id);
 // it has saved it (the chapter editor for as long as it is open), so no station saves a copy
 // another one changed meanwhile. The first TextsLock of the program takes it and the last gives
 // it back: the server keeps one hold per name, however often it is asked. A refusal shows who
-// holds it (61569); the operation then does nothing.
+// holds it (61569), or the server's own text when it names nobody; the operation then does
+// nothing.
 class TextsLock {
 public:
     explicit TextsLock(HWND owner);

@@ -934,7 +934,7 @@ protected:
 
 // The server keeps one hold of a name however often it is asked, and one release frees it: a
 // change made while this program holds the lock for another neither asks again nor lets it go.
-TEST_F(SharedProjectTest, TheLockIsAskedForOnceAndGivenBackByTheLastHolder)
+TEST_F(SharedProjectTest, TheLockIsAskedForOnceGivenBackByTheLastHolderAndARefusalSaysWhy)
 {
     {
         const pellix::books::TextsLock outer(nullptr);
@@ -947,6 +947,18 @@ TEST_F(SharedProjectTest, TheLockIsAskedForOnceAndGivenBackByTheLastHolder)
     }
     EXPECT_EQ(TextsLockServer::holder, "");
     EXPECT_EQ(TextsLockServer::asked, 1);
+
+    // A refusal that names no holder shows what the server said instead of a holder nobody is.
+    TextsLockServer::holder = "Keine Verbindung zum Server";
+    m_messages.Clear();
+    EXPECT_FALSE(pellix::books::TextsLock(nullptr).Held());
+    EXPECT_EQ(Shown(), std::vector<CString>{"Keine Verbindung zum Server"});
+    // A holder row the server lost leaves only the lock's name: the usual refusal, naming nobody.
+    TextsLockServer::holder = "EDIT_TEXTE";
+    m_messages.Clear();
+    EXPECT_FALSE(pellix::books::TextsLock(nullptr).Held());
+    EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie "
+                                                              "von  am Rechner  zur Bearbeitung geöffnet sind.")});
 }
 
 // While another station holds the texts lock, every change this station tries is refused with
