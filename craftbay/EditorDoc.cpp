@@ -179,9 +179,14 @@ BOOL CEditorDoc::CheckUnchangedOnDisk(LPCTSTR path) const
     return FALSE;
 }
 
+BOOL CEditorDoc::MaySaveTo(LPCTSTR path) const
+{
+    return CheckUnchangedOnDisk(path) && (!s_pfnSharedLockHeld || s_pfnSharedLockHeld());
+}
+
 BOOL CEditorDoc::OnSaveDocument(LPCTSTR path)
 {
-    if (!CheckUnchangedOnDisk(path))
+    if (!MaySaveTo(path))
         return FALSE;
     if (!UnderTitleOf(*this, path, [&] { return CDocument::OnSaveDocument(path); }))
         return FALSE;

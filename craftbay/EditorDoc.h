@@ -79,6 +79,13 @@ public:
     BOOL IsUnchangedOnDisk(LPCTSTR path) const;
     // The same, telling the user when it is not.
     BOOL CheckUnchangedOnDisk(LPCTSTR path) const;
+    // Whether a save to path may go ahead: the file is unchanged on disk and, while the lock that
+    // guards shared projects is held, it is held still (a lost lock may be another station's
+    // now). A refusal has told the user.
+    BOOL MaySaveTo(LPCTSTR path) const;
+    // Set while this program holds that lock: asks the server again, TRUE while it is still
+    // held, else tells the user and returns FALSE.
+    static inline BOOL (*s_pfnSharedLockHeld)() = nullptr;
 
 protected:
     // The file being opened is stamped from the very bytes the project is read from.

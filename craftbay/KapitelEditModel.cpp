@@ -194,8 +194,9 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
     if (!MustCompile() || !chapter)
         return OkResult::Cancelled;
     // Compiling writes the book's files from this copy of the project: when another station
-    // saved the project meanwhile (its lock was lost), neither they nor the project are touched.
-    if (!m_pProject->CheckUnchangedOnDisk(m_pProject->GetPathName())) {
+    // saved the project meanwhile, or may do so now (the lock was lost), neither they nor the
+    // project are touched.
+    if (!m_pProject->MaySaveTo(m_pProject->GetPathName())) {
         m_bForceCompile = 1;
         return OkResult::StayOpen;
     }

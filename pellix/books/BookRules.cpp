@@ -155,28 +155,42 @@ int FindChapter(const CBook& book, const CGUID& id)
     return -1;
 }
 
-TextsLock::TextsLock(HWND owner)
+namespace {
+
+// Asks the server for the texts lock; a refusal is told, naming the holder.
+bool AskForTextsLock(HWND owner)
 {
-    if (g_textsLockHolds > 0) {
-        ++g_textsLockHolds;
-        m_held = true;
-        return;
-    }
     char holder[kLockBuffer] = {};
     CWinAppEx* app = AfxGetAppEx();
-    if (app && !app->LockRessource(kTextsLock, holder, kLockBuffer - 1)) {
-        CString user, computer;
-        LockHolder(holder, user, computer);
-        // A refusal that names no holder (the server is out of reach) says so in its own words;
-        // a bare lock name is no reason.
-        const CString reason(holder);
-        const CString text = reason.Find('*') < 0 && !reason.IsEmpty() && reason != kTextsLock
-                                 ? reason
-                                 : LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer);
-        ::MessageBox(owner, text, CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
+    if (!app || app->LockRessource(kTextsLock, holder, kLockBuffer - 1))
+        return true;
+    CString user, computer;
+    LockHolder(holder, user, computer);
+    // A refusal that names no holder (the server is out of reach) says so in its own words;
+    // a bare lock name is no reason.
+    const CString reason(holder);
+    const CString text = reason.Find('*') < 0 && !reason.IsEmpty() && reason != kTextsLock
+                             ? reason
+                             : LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer);
+    ::MessageBox(owner, text, CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+// A project saved under the lock asks again first: a lock the server let go (a lost session)
+// may be another station's by now.
+BOOL TextsLockStillHeld()
+{
+    return AskForTextsLock(nullptr) ? TRUE : FALSE;
+}
+
+} // namespace
+
+TextsLock::TextsLock(HWND owner)
+{
+    if (g_textsLockHolds == 0 && !AskForTextsLock(owner))
         return;
-    }
-    ++g_textsLockHolds;
+    if (++g_textsLockHolds == 1)
+        CEditorDoc::s_pfnSharedLockHeld = &TextsLockStillHeld;
     m_held = true;
 }
 
@@ -184,6 +198,7 @@ TextsLock::~TextsLock()
 {
     if (!m_held || --g_textsLockHolds > 0)
         return;
+    CEditorDoc::s_pfnSharedLockHeld = nullptr;
     if (CWinAppEx* app = AfxGetAppEx())
         app->UnLockRessource(kTextsLock);
 }

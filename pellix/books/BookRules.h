@@ -106,7 +106,8 @@ int FindChapter(const CBook& book, const CGUID& id);
 // another one changed meanwhile. The first TextsLock of the program takes it and the last gives
 // it back: the server keeps one hold per name, however often it is asked. A refusal shows who
 // holds it (61569), or the server's own text when it names nobody; the operation then does
-// nothing.
+// nothing. While it is held, every project save asks the server again first and is refused,
+// with the same message, once the lock is no longer this program's.
 class TextsLock {
 public:
     explicit TextsLock(HWND owner);

@@ -1139,38 +1139,103 @@ TEST_F(SharedProjectTest, AStalePaneActsOnWhatItShows)
     EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Wald:0", "Tiere:1", "Meer:2"}));
 }
 
-// The lock was lost while the editor was up (the server let it go) and another station saved the
-// project. OK then writes nothing: not the project, not the compiled book; the learner is told and
-// the editor stays with the text typed.
+// The lock was lost while the editor was up (the server let it go): another station saved the
+// project meanwhile, or holds the lock now and may save at any moment. OK then writes nothing:
+// not the project, not the compiled book; the learner is told and the editor stays with the text
+// typed.
 TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
+{
+    const CString changed = pellix::FromUtf8("Das Projekt wurde inzwischen an einem anderen Rechner "
+                                             "geändert.\nIhre Änderung wurde nicht gespeichert.");
+    const CString held = pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie von tom am Rechner "
+                                          "station2 zur Bearbeitung geöffnet sind.");
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        CString told;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"another station saved",
+         [this] {
+             TextsLockServer::holder.clear();
+             OtherStationSaves([](CEditorDoc& project) { MoveChapter(project, "Tiere", 1, 0); });
+         },
+         changed, {"Katze", "Hund"}},
+        {"another station holds the lock", [] { TextsLockServer::holder = TextsLockServer::other; }, held,
+         {"Hund", "Katze"}},
+    };
+    SaveProject({{"Tiere", {}}});
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextsLockServer::Reset();
+        SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+        Select(ProjectNode());
+        CBookView* book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        const fs::path bookFile = m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book";
+        const std::string compiled = ReadBytes(bookFile);
+        std::string theirs;
+        bool stayed = false;
+        m_messages.Clear();
+        WhenShown([&] {
+            CDialog* editor = ModalDialog();
+            ASSERT_NE(editor, nullptr);
+            c.meanwhile();
+            theirs = ProjectBytes();
+            editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
+            editor->SendMessage(WM_COMMAND, IDOK, 0);
+            stayed = ModalDialog() == editor;
+            editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        DoubleClickRow(book->m_TextList, 0);
+        m_clock.Settle();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(ProjectBytes(), theirs);
+        EXPECT_EQ(ReadBytes(bookFile), compiled);
+        EXPECT_EQ(Shown(), std::vector<CString>{c.told});
+        EXPECT_EQ(Rows(Pane<CBookView>()->m_TextList), c.rows);
+    }
+}
+
+// A chapter comes back from the bin into the project only under the texts lock: while another
+// station holds it, the restore is refused with the holder named and the bin keeps the chapter.
+TEST_F(SharedProjectTest, RestoringFromTheBinWaitsForTheTextsLock)
 {
     SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
     Open();
     CBookView* book = ShowBook("Tiere");
     ASSERT_NE(book, nullptr);
-    const fs::path bookFile = m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book";
-    const std::string compiled = ReadBytes(bookFile);
-    std::string theirs;
-    bool stayed = false;
-    WhenShown([&] {
-        CDialog* editor = ModalDialog();
-        ASSERT_NE(editor, nullptr);
-        TextsLockServer::holder.clear();
-        OtherStationSaves([](CEditorDoc& project) { MoveChapter(project, "Tiere", 1, 0); });
-        theirs = ProjectBytes();
-        editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
-        editor->SendMessage(WM_COMMAND, IDOK, 0);
-        stayed = ModalDialog() == editor;
-        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    });
-    DoubleClickRow(book->m_TextList, 0);
+    m_messages.QueueAnswer(IDOK); // yes, delete it
+    ClickRow(book->m_TextList, 1);
+    Click(*book, CBookView::kDeleteChapter);
     m_clock.Settle();
-    EXPECT_TRUE(stayed);
-    EXPECT_EQ(ProjectBytes(), theirs);
-    EXPECT_EQ(ReadBytes(bookFile), compiled);
-    EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Das Projekt wurde inzwischen an einem anderen Rechner "
-                                                             "geändert.\nIhre Änderung wurde nicht gespeichert.")});
-    EXPECT_EQ(Rows(Pane<CBookView>()->m_TextList), (std::vector<std::string>{"Katze", "Hund"}));
+    ASSERT_EQ(Project(), "Tiere(Hund)");
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+
+    TextsLockServer::holder = TextsLockServer::other;
+    const std::string before = ProjectBytes();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    SelectRow(bin->m_List, 0);
+    m_messages.Clear();
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Shown(), (std::vector<CString>{pellix::FromUtf8("Wollen Sie die ausgewählten Objekte wiederherstellen?"),
+                                              pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie "
+                                                               "von tom am Rechner station2 zur Bearbeitung geöffnet "
+                                                               "sind.")}));
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+
+    TextsLockServer::holder.clear();
+    SelectRow(bin->m_List, 0);
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_EQ(TextsLockServer::holder, "") << "given back";
 }
 
 namespace {
