@@ -181,14 +181,14 @@ void CBookView::AddChapter()
     CEditorDoc project;
     if (!OpenBook(project))
         return;
-    m_TextList.EditText(m_TextList.GetItemCount());
-    UpdateButtons();
+    if (m_TextList.EditText(m_TextList.GetItemCount()) != IDABORT)
+        UpdateButtons();
 }
 
 void CBookView::EditChapter()
 {
-    m_TextList.EditText(m_TextList.GetNextItem(-1, LVNI_SELECTED));
-    UpdateButtons();
+    if (m_TextList.EditText(m_TextList.GetNextItem(-1, LVNI_SELECTED)) != IDABORT)
+        UpdateButtons();
 }
 
 void CBookView::DeleteChapter()

@@ -154,7 +154,12 @@ int CTextListeCltl::EditText(int index)
     project.SetPathName(m_strProjectPath, FALSE);
     CTextEditorDlg editor(&project, MainStatusBar(), this);
     editor.m_bShowResegment = isNew ? 0 : 1;
+    const HWND self = GetSafeHwnd();
     const INT_PTR result = editor.DoModal();
+    // A reload of the texts while the editor was up (another station's LOAD_TEXTE) may have taken
+    // the pane away, and this list with it: nothing of it is touched then.
+    if (!::IsWindow(self))
+        return IDABORT;
     if (result == IDOK) {
         // The dialog saved what it changed.
         project.SetModifiedFlag(FALSE);

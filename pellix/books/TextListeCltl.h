@@ -33,7 +33,8 @@ public:
     // The id of the chapter a row shows; the zero id when there is none.
     CGUID ChapterIdOf(int row) const;
     // The text editor on the chapter at index (past the last row: a new chapter). IDOK or
-    // IDCANCEL.
+    // IDCANCEL; IDABORT when the list went while the editor was up (the caller touches nothing of
+    // it then).
     int EditText(int index);
     // Opens the project afresh and makes the shown book active; FALSE when the project does not
     // open or the book is gone from it.

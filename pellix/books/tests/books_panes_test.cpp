@@ -15,6 +15,7 @@
 #include "pellix/app/PellixApp.h"
 #include "pellix/app/Splitter.h"
 #include "pellix/books/BookRules.h"
+#include "pellix/app/Messages.h"
 #include "pellix/books/BookView.h"
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
@@ -1195,6 +1196,34 @@ TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
         EXPECT_EQ(ReadBytes(bookFile), compiled);
         EXPECT_EQ(Shown(), std::vector<CString>{c.told});
         EXPECT_EQ(Rows(Pane<CBookView>()->m_TextList), c.rows);
+    }
+}
+
+// The steering station has the texts reloaded while the editor is up: the book's pane goes with
+// its node, and the editor's end touches nothing of it.
+TEST_F(SharedProjectTest, AReloadOfTheTextsWhileTheEditorIsUpFreesNothingUnderIt)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        WhenShown([&] {
+            CDialog* editor = ModalDialog();
+            ASSERT_NE(editor, nullptr);
+            m_tree->SendMessage(WM_TREECOMMAND, 2);
+            m_clock.Settle();
+            if (button == IDOK)
+                editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
+            editor->SendMessage(WM_COMMAND, button, 0);
+        });
+        DoubleClickRow(book->m_TextList, 0);
+        m_clock.Settle();
+        EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+        book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(Rows(book->m_TextList), std::vector<std::string>{"Hund"});
     }
 }
 
