@@ -40,6 +40,37 @@ CString TitleFromPath(const CString& path)
     return name;
 }
 
+// The stamp of what a file holds from its start: its size and a 64-bit FNV-1a hash of its bytes.
+// The file is read to its end and put back at its start; a file that cannot be read has no stamp.
+CEditorDoc::FileStamp StampOf(CFile& file)
+{
+    CEditorDoc::FileStamp stamp;
+    stamp.hash = 14695981039346656037ULL;
+    try {
+        file.SeekToBegin();
+        unsigned char buffer[16384];
+        for (UINT n; (n = file.Read(buffer, sizeof buffer)) > 0;) {
+            for (UINT i = 0; i < n; ++i)
+                stamp.hash = (stamp.hash ^ buffer[i]) * 1099511628211ULL;
+            stamp.size += n;
+        }
+        file.SeekToBegin();
+        stamp.known = true;
+    } catch (CException* e) {
+        e->Delete();
+        return {};
+    }
+    return stamp;
+}
+
+CEditorDoc::FileStamp StampOf(LPCTSTR path)
+{
+    CFile file;
+    if (!path || !file.Open(path, CFile::modeRead | CFile::shareDenyNone))
+        return {};
+    return StampOf(file);
+}
+
 // Runs step (an open or a save) under the title the path gives; a failed step restores the old
 // title.
 template <class Step>
@@ -105,6 +136,8 @@ void CEditorDoc::SetModifiedFlag(BOOL modified)
 
 BOOL CEditorDoc::OnNewDocument()
 {
+    m_fileStamp = {};
+    m_strStampedPath.Empty();
     if (!CDocument::OnNewDocument())
         return FALSE;
     DeleteContents();
@@ -113,14 +146,53 @@ BOOL CEditorDoc::OnNewDocument()
     return TRUE;
 }
 
+CFile* CEditorDoc::GetFile(LPCTSTR name, UINT flags, CFileException* error)
+{
+    CFile* file = CDocument::GetFile(name, flags, error);
+    m_openingStamp = file ? StampOf(*file) : FileStamp{};
+    return file;
+}
+
 BOOL CEditorDoc::OnOpenDocument(LPCTSTR path)
 {
-    return UnderTitleOf(*this, path, [&] { return CDocument::OnOpenDocument(path); });
+    m_openingStamp = {};
+    const BOOL opened = UnderTitleOf(*this, path, [&] { return CDocument::OnOpenDocument(path); });
+    m_fileStamp = opened ? m_openingStamp : FileStamp{};
+    m_strStampedPath = opened && m_fileStamp.known ? CString(path) : CString();
+    return opened;
+}
+
+BOOL CEditorDoc::IsUnchangedOnDisk(LPCTSTR path) const
+{
+    return !m_fileStamp.known || !path || m_strStampedPath != path || StampOf(path) == m_fileStamp;
+}
+
+BOOL CEditorDoc::CheckUnchangedOnDisk(LPCTSTR path) const
+{
+    if (IsUnchangedOnDisk(path))
+        return TRUE;
+    using namespace pellix::literals;
+    ::MessageBox(nullptr,
+                 pellix::Translated("Das Projekt wurde inzwischen an einem anderen Rechner geändert.\n"
+                                    "Ihre Änderung wurde nicht gespeichert."_cp1252),
+                 CStringEx(27020), MB_OK | MB_ICONERROR);
+    return FALSE;
+}
+
+BOOL CEditorDoc::MaySaveTo(LPCTSTR path) const
+{
+    return CheckUnchangedOnDisk(path) && (!s_pfnSharedLockHeld || s_pfnSharedLockHeld());
 }
 
 BOOL CEditorDoc::OnSaveDocument(LPCTSTR path)
 {
-    return UnderTitleOf(*this, path, [&] { return CDocument::OnSaveDocument(path); });
+    if (!MaySaveTo(path))
+        return FALSE;
+    if (!UnderTitleOf(*this, path, [&] { return CDocument::OnSaveDocument(path); }))
+        return FALSE;
+    m_fileStamp = StampOf(path);
+    m_strStampedPath = m_fileStamp.known ? CString(path) : CString();
+    return TRUE;
 }
 
 void CEditorDoc::SetTitle(LPCTSTR title)

@@ -7,6 +7,8 @@
 #include "craftbay/BookList.h"
 #include "platform/base/Document.h"
 
+#include <cstdint>
+
 class CEditorDoc : public CDocument {
     DECLARE_DYNCREATE(CEditorDoc)
 public:
@@ -20,6 +22,9 @@ public:
     // The title becomes the file name without folder and extension (a name whose only dot
     // leads keeps it); a failed open or save restores the old title.
     BOOL OnOpenDocument(LPCTSTR path) override;
+    // Projects lie in folders other stations write too: a save to the file this project was read
+    // from is refused, with a message, once that file no longer holds what was read (or last
+    // written) here, so a copy read before another station's save never replaces it.
     BOOL OnSaveDocument(LPCTSTR path) override;
     void DeleteContents() override;
     void SetTitle(LPCTSTR title) override;
@@ -60,7 +65,36 @@ public:
     int m_bVeroeffentlicht = 0;
     int m_nFileVersion = 3;
 
+    // What the project's file held when this project last read or wrote it; equal stamps are
+    // equal bytes.
+    struct FileStamp {
+        bool known = false;
+        std::uint64_t size = 0;
+        std::uint64_t hash = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    const FileStamp& GetFileStamp() const { return m_fileStamp; }
+    // FALSE when path is the file this project was read from or written to and it holds
+    // something else now (or is gone): another station saved it meanwhile.
+    BOOL IsUnchangedOnDisk(LPCTSTR path) const;
+    // The same, telling the user when it is not.
+    BOOL CheckUnchangedOnDisk(LPCTSTR path) const;
+    // Whether a save to path may go ahead: the file is unchanged on disk and, while the lock that
+    // guards shared projects is held, it is held still (a lost lock may be another station's
+    // now). A refusal has told the user.
+    BOOL MaySaveTo(LPCTSTR path) const;
+    // Set while this program holds that lock: asks the server again, TRUE while it is still
+    // held, else tells the user and returns FALSE.
+    static inline BOOL (*s_pfnSharedLockHeld)() = nullptr;
+
+protected:
+    // The file being opened is stamped from the very bytes the project is read from.
+    CFile* GetFile(LPCTSTR name, UINT flags, CFileException* error) override;
+
 private:
+    FileStamp m_fileStamp;
+    CString m_strStampedPath;
+    FileStamp m_openingStamp;
     // Set once GetTitle cut the present title.
     bool m_bTitleCut = false;
 };

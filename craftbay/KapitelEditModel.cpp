@@ -2,6 +2,7 @@
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/LesenEdit.h"
+#include "craftbay/TextImport.h"
 
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Codepage.h"
@@ -59,8 +60,33 @@ int CKapitelEditModel::ReplaceSatzzeichen(CString& text)
     int changed = 0;
     for (const char quote : {'\x93', '\x94', '\x84', '\xBB', '\xAB'})
         changed += text.Replace(quote, '"');
-    changed += text.Remove('\x96');
     return changed ? 1 : 0;
+}
+
+CKapitelEditModel::Unheld CKapitelEditModel::FindUnheld(std::u16string_view text, bool crlf)
+{
+    Unheld found;
+    int position = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        }
+        if (pellix::UnicodeToCp1252(cp) < 0) {
+            if (found.count++ == 0) {
+                found.position = position;
+                found.character = cp;
+            }
+        }
+        position += crlf && cp == u'\n' ? 2 : 1;
+    }
+    return found;
+}
+
+CString CKapitelEditModel::UnheldMessage(char32_t character)
+{
+    return CString(CStringEx(22016)) + " " + craftbay::CharacterCode(character);
 }
 
 int CKapitelEditModel::ReplaceApostrophes(CString& text)
@@ -167,6 +193,13 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
     CTextContents* chapter = m_pProject ? m_pProject->GetActiveKapitel() : nullptr;
     if (!MustCompile() || !chapter)
         return OkResult::Cancelled;
+    // Compiling writes the book's files from this copy of the project: when another station
+    // saved the project meanwhile, or may do so now (the lock was lost), neither they nor the
+    // project are touched.
+    if (!m_pProject->MaySaveTo(m_pProject->GetPathName())) {
+        m_bForceCompile = 1;
+        return OkResult::StayOpen;
+    }
     chapter->m_bModified = 1;
     m_pProject->GetActiveBook()->m_bModified = 1;
     chapter->m_Beschreibung = m_strDescription;

@@ -8,6 +8,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 
 class CAbstractTextCreator;
@@ -19,7 +20,7 @@ public:
     // question count; the other chapters' headings become the taken ones.
     void Load(CEditorDoc* project);
 
-    // Typographic quotes become '"', the en dash goes. Nonzero when something changed.
+    // Typographic quotes become '"'. Nonzero when something changed.
     static int ReplaceSatzzeichen(CString& text);
     // An apostrophe between two letters a-z or digits (after lower-casing) becomes '´'.
     static int ReplaceApostrophes(CString& text);
@@ -31,6 +32,18 @@ public:
     // The selection grown to whole words: back to the separator before it (or the start), on to
     // the next separator (or the end).
     static std::pair<int, int> WidenSelection(const CString& text, int start, int end);
+
+    // The characters of a typed text (UTF-16, as an edit holds it) that Windows-1252, the code
+    // page of every stored text, cannot hold: they would be stored as '?'. The first one's
+    // position counts a line end as two when crlf is set, as a multi-line edit's positions do.
+    struct Unheld {
+        int count = 0;
+        int position = -1;
+        char32_t character = 0;
+    };
+    static Unheld FindUnheld(std::u16string_view text, bool crlf);
+    // The refusal of such a character: 22016 with the character's code ("U+2192").
+    static CString UnheldMessage(char32_t character);
 
     struct TextCheck {
         int ok = 1;          // no forbidden character

@@ -7,10 +7,27 @@
 
 #include "core/classes/app/WinAppEx.h"
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include <chrono>
 #include <thread>
 
 namespace I = craftbay::ids;
+
+namespace {
+
+// The edit's text as typed, before it is put into the code page.
+std::u16string TypedText(const CWnd& edit)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(edit.GetWidget()))
+        return line->text().toStdU16String();
+    if (auto* text = qobject_cast<QPlainTextEdit*>(edit.GetWidget()))
+        return text->toPlainText().toStdU16String();
+    return {};
+}
+
+} // namespace
 
 BEGIN_MESSAGE_MAP(CTextEditorDlg, CDialogEx)
     ON_BN_CLICKED(I::kHelpButton, OnHelp)
@@ -109,21 +126,46 @@ int CTextEditorDlg::ChangedKapitelText(int quiet)
     ReadControls();
     const CString typed = m_model.m_strText;
     const CKapitelEditModel::TextCheck check = m_model.ChangedText(previous, quiet);
-    if (m_model.m_strText != typed)
+    // Writing the cleaned text back would put '?' where the edit shows a character the code page
+    // cannot hold: it stays as typed until that character is gone.
+    const int unheldBefore = m_nUnheldText;
+    m_nUnheldText = CKapitelEditModel::FindUnheld(TypedText(m_TextEdit), true).count;
+    if (m_model.m_strText != typed && m_nUnheldText == 0)
         WriteText();
     if (check.showMessage) {
         ::MessageBox(GetSafeHwnd(), CString(CStringEx(22016)) + " " + CString(std::string_view(&check.character, 1)),
                      AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString(), MB_OK);
         PostMessage(WM_USER + 12, 0, check.position);
+    } else {
+        int before = unheldBefore;
+        CheckHeld(m_TextEdit, before, quiet);
     }
     EnableOk();
-    return check.ok;
+    return check.ok && m_nUnheldText == 0;
+}
+
+void CTextEditorDlg::CheckHeld(CEdit& edit, int& before, int quiet)
+{
+    const bool text = &edit == &m_TextEdit;
+    const CKapitelEditModel::Unheld unheld = CKapitelEditModel::FindUnheld(TypedText(edit), text);
+    const bool more = unheld.count > before;
+    before = unheld.count;
+    if (!more || quiet)
+        return;
+    ::MessageBox(GetSafeHwnd(), CKapitelEditModel::UnheldMessage(unheld.character),
+                 AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString(), MB_OK);
+    if (text) {
+        PostMessage(WM_USER + 12, 0, unheld.position);
+    } else {
+        edit.SetFocus();
+        edit.SetSel(unheld.position, unheld.position + 1);
+    }
 }
 
 void CTextEditorDlg::EnableOk()
 {
     if (CWnd* ok = GetDlgItem(IDOK))
-        ok->EnableWindow(m_model.OkEnabled());
+        ok->EnableWindow(m_model.OkEnabled() && !m_nUnheldText && !m_nUnheldHeading && !m_nUnheldDescription);
 }
 
 LRESULT CTextEditorDlg::OnMyWmNotify(WPARAM wParam, LPARAM lParam)
@@ -140,15 +182,18 @@ LRESULT CTextEditorDlg::OnMyWmNotify(WPARAM wParam, LPARAM lParam)
 
 void CTextEditorDlg::OnChangeKapitelText() { ChangedKapitelText(0); }
 
-void CTextEditorDlg::OnChangeKapitel()
+void CTextEditorDlg::ChangedLine(CEdit& edit, int& unheld)
 {
     if (m_bUpdating)
         return;
+    CheckHeld(edit, unheld, 0);
     ReadControls();
     EnableOk();
 }
 
-void CTextEditorDlg::OnChangeEdtrBeschreibung() { OnChangeKapitel(); }
+void CTextEditorDlg::OnChangeKapitel() { ChangedLine(m_KapitelEdit, m_nUnheldHeading); }
+
+void CTextEditorDlg::OnChangeEdtrBeschreibung() { ChangedLine(m_BeschreibungEdit, m_nUnheldDescription); }
 
 void CTextEditorDlg::OnLoadTextToKap()
 {
@@ -211,7 +256,7 @@ void CTextEditorDlg::OnHelp()
 
 void CTextEditorDlg::OnOK()
 {
-    if (!ChangedKapitelText(0))
+    if (!ChangedKapitelText(0) || m_nUnheldHeading || m_nUnheldDescription)
         return;
     AfxBeginWaitCursor();
     ReadControls();

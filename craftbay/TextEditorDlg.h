@@ -25,7 +25,7 @@ protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
 
-    // 1 when the text holds no forbidden character.
+    // 1 when the text holds no forbidden character and nothing the code page cannot hold.
     int ChangedKapitelText(int quiet);
     void EnableOk();
 
@@ -43,5 +43,13 @@ protected:
 private:
     void ReadControls();
     void WriteText();
+    // Counts what the code page cannot hold in the edit (before: the last count); when there is
+    // more of it than before and not quiet, says so and marks the first such character.
+    void CheckHeld(CEdit& edit, int& before, int quiet);
+    // The heading or description changed: checked, read, and OK enabled or not.
+    void ChangedLine(CEdit& edit, int& unheld);
     bool m_bUpdating = false;
+    int m_nUnheldText = 0;
+    int m_nUnheldHeading = 0;
+    int m_nUnheldDescription = 0;
 };

@@ -53,6 +53,13 @@ bool DecodeUtf8(std::string_view bytes, std::u32string& out)
 
 } // namespace
 
+CString CharacterCode(char32_t cp)
+{
+    CString code;
+    code.Format("U+%04X", static_cast<unsigned>(cp));
+    return code;
+}
+
 TextImportResult ConvertChapterText(std::string_view bytes, CString& text, CString& refused)
 {
     refused.Empty();
@@ -68,7 +75,7 @@ TextImportResult ConvertChapterText(std::string_view bytes, CString& text, CStri
     for (const char32_t cp : points) {
         const int byte = pellix::UnicodeToCp1252(cp);
         if (byte < 0) {
-            refused.Format("U+%04X", static_cast<unsigned>(cp));
+            refused = CharacterCode(cp);
             return TextImportResult::NoWindows1252Form;
         }
         converted += static_cast<char>(byte);

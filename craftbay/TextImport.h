@@ -8,7 +8,10 @@ namespace craftbay {
 
 enum class TextImportResult { Ok, CannotRead, NoWindows1252Form };
 
-// refused: "U+2603" style name of the first character without a Windows-1252 form.
+// The "U+2603" style name of a character, for messages about characters Windows-1252 lacks.
+CString CharacterCode(char32_t cp);
+
+// refused: the CharacterCode of the first character without a Windows-1252 form.
 TextImportResult ReadChapterTextFile(const CString& path, CString& text, CString& refused);
 // The same on bytes in memory.
 TextImportResult ConvertChapterText(std::string_view bytes, CString& text, CString& refused);

@@ -121,7 +121,7 @@ TEST(KapitelEditModelTest, TextCleaning)
     // Apostrophes inside words become the accent; around quoted words and after blanks they stay.
     const std::vector<Case> cases = {
         {"geht's", "geht\xB4" "s"}, {"'Hund'", "'Hund'"}, {"Er sagt 'ja'", "Er sagt 'ja'"}, {"2'3", "2\xB4" "3"},
-        {"\x84Hallo\x93 \xAB" "du\xBB x\x96y", "\"Hallo\" \"du\" xy"},
+        {"\x84Hallo\x93 \xAB" "du\xBB x\x96y", "\"Hallo\" \"du\" x\x96y"}, // the en dash stays
     };
     for (const Case& c : cases) {
         CString text = c.in;
@@ -131,6 +131,33 @@ TEST(KapitelEditModelTest, TextCleaning)
     }
     EXPECT_EQ(CKapitelEditModel::WidenSelection("Haus lustig", 5, 8), (std::pair<int, int>{5, 11}));
     EXPECT_EQ(CKapitelEditModel::WidenSelection("Haus lustig", 2, 7), (std::pair<int, int>{0, 11}));
+}
+
+// What a typed text holds that Windows-1252 cannot: the count, and the first one with its
+// position as the edit counts it (a line end two in the text edit).
+TEST(KapitelEditModelTest, CharactersTheCodePageCannotHold)
+{
+    struct Case {
+        const char16_t* typed;
+        bool crlf;
+        int count;
+        int position;
+        char32_t character;
+    };
+    const Case cases[] = {
+        {u"Anna \u2013 Tom \u201Eja\u201C \u20AC \u00E4\u00DF", true, 0, -1, 0}, // en dash, quotes, euro, umlauts
+        {u"a\nb \u2192 c \u2192", true, 2, 5, 0x2192},
+        {u"a\nb \u2192", false, 1, 4, 0x2192},
+        {u"x\U0001F600y", true, 1, 1, 0x1F600}, // a pair of halves is one character
+        {u"x\xD800y", true, 1, 1, 0xD800},       // a lone half
+    };
+    for (const Case& c : cases) {
+        const CKapitelEditModel::Unheld found = CKapitelEditModel::FindUnheld(c.typed, c.crlf);
+        EXPECT_EQ(found.count, c.count) << c.position;
+        EXPECT_EQ(found.position, c.position);
+        EXPECT_EQ(found.character, c.character);
+    }
+    EXPECT_EQ(CKapitelEditModel::UnheldMessage(0x2192), CString(CStringEx(22016)) + " U+2192");
 }
 
 TEST(KapitelEditModelTest, ForbiddenCharacterMessageOnlyWhenTheCountDoesNotFall)

@@ -115,6 +115,73 @@ void Type(int key, const char* text = "")
     }
 }
 
+// Types text into the control with the focus, one key event a character, as the keyboard does.
+void TypeText(const char16_t* text)
+{
+    for (const QChar ch : QString::fromUtf16(text)) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(focus, &e);
+        }
+    }
+}
+
+void FocusOn(CWnd* edit)
+{
+    edit->SetFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != edit->GetWidget(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit->GetWidget());
+}
+
+// An en dash typed into the text is kept, as every character of the texts' code page is; a
+// character the code page cannot hold is refused with a word and keeps OK grey until it is gone,
+// in the text as in the heading, instead of being stored as '?'.
+TEST_F(EditorDialogsTest, TypedCharactersAreKeptOrRefusedNeverLost)
+{
+    UseLibrary(Library::Fake);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    ASSERT_TRUE(editor.Create(I::kTextEditorDialog));
+    editor.ShowWindow(SW_SHOW);
+    CWnd* ok = editor.GetDlgItem(IDOK);
+    const CString refusal = CString(CStringEx(22016)) + " U+2192";
+
+    FocusOn(editor.GetDlgItem(I::kText));
+    Type(Qt::Key_End);
+    TypeText(u" Hallo");
+    EXPECT_TRUE(ok->IsWindowEnabled());
+    TypeText(u" \u2192");
+    Settle();
+    EXPECT_EQ(ShownTexts(), std::vector<CString>{refusal});
+    EXPECT_FALSE(ok->IsWindowEnabled());
+    m_messages.Clear();
+    Type(Qt::Key_End);
+    Type(Qt::Key_Backspace);
+    Type(Qt::Key_Backspace);
+    EXPECT_TRUE(ShownTexts().empty());
+    EXPECT_TRUE(ok->IsWindowEnabled());
+
+    FocusOn(editor.GetDlgItem(I::kHeading));
+    Type(Qt::Key_End);
+    TypeText(u"\u2192");
+    EXPECT_EQ(ShownTexts(), std::vector<CString>{refusal});
+    EXPECT_FALSE(ok->IsWindowEnabled());
+    FocusOn(editor.GetDlgItem(I::kHeading));
+    Type(Qt::Key_End);
+    Type(Qt::Key_Backspace);
+    EXPECT_TRUE(ok->IsWindowEnabled());
+
+    FocusOn(editor.GetDlgItem(I::kText));
+    Type(Qt::Key_End);
+    TypeText(u" \u2013 \u201Edu\u201C");
+    Settle();
+    editor.SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello Hallo \x96 \"du\"");
+    EXPECT_EQ(m_doc.GetActiveKapitel()->m_Titel, "Hund");
+}
+
 std::vector<int> SelectedRows(CListCtrl& list)
 {
     std::vector<int> rows;

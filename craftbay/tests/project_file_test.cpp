@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace craftbay_test;
 
 namespace {
@@ -194,3 +196,55 @@ TEST_F(ProjectFileTest, CompileChecksRefuseDuplicatesAndMissingHeadings)
 }
 
 } // namespace
+
+// The project lies in a folder other stations write too. A copy read before another station's
+// save is never saved over it, however little that save changed; the refusal is told, the file
+// keeps what the other station wrote, and the project's own saves go on as before.
+TEST_F(ProjectFileTest, ASaveNeverReplacesWhatAnotherStationSavedAfterTheRead)
+{
+    const fs::path file = m_dir / "Eigene.bsd";
+    const struct {
+        const char* name;
+        std::function<void()> meanwhile;
+    } others[] = {
+        {"moves a book: same size", [&] {
+             CEditorDoc other;
+             ASSERT_TRUE(other.OnOpenDocument(file.c_str()));
+             other.m_Books.MoveUp(other.m_Books.FindIndex(1));
+             ASSERT_TRUE(other.OnSaveDocument(file.c_str()));
+         }},
+        {"deletes a book", [&] {
+             CEditorDoc other;
+             ASSERT_TRUE(other.OnOpenDocument(file.c_str()));
+             other.SetActiveBook(INT_PTR{0});
+             other.DeleteActiveBook();
+             ASSERT_TRUE(other.OnSaveDocument(file.c_str()));
+         }},
+        {"deletes the project", [&] { fs::remove(file); }},
+    };
+    for (const auto& other : others) {
+        SCOPED_TRACE(other.name);
+        WriteBytes(file, ProjectBytes(3));
+        CEditorDoc here;
+        ASSERT_TRUE(here.OnOpenDocument(file.c_str()));
+        here.AddBook("Meer", "");
+        ASSERT_TRUE(here.OnSaveDocument(file.c_str())) << "its own save";
+        here.AddBook("Wald", "");
+        ASSERT_TRUE(here.OnSaveDocument(file.c_str())) << "and the next one";
+        other.meanwhile();
+        const std::string theirs = fs::exists(file) ? ReadBytes(file) : "";
+        m_messages.Clear();
+        here.AddBook("Berge", "");
+        EXPECT_FALSE(here.OnSaveDocument(file.c_str()));
+        EXPECT_EQ(fs::exists(file) ? ReadBytes(file) : "", theirs);
+        EXPECT_EQ(ShownTexts(), std::vector<CString>{Cp("Das Projekt wurde inzwischen an einem anderen Rechner geändert.\n"
+                                                         "Ihre Änderung wurde nicht gespeichert.")});
+        // Saved elsewhere, or read again, it saves.
+        EXPECT_TRUE(here.OnSaveDocument((m_dir / "Kopie.bsd").c_str()));
+        if (fs::exists(file)) {
+            ASSERT_TRUE(here.OnOpenDocument(file.c_str()));
+            here.AddBook("Berge", "");
+            EXPECT_TRUE(here.OnSaveDocument(file.c_str()));
+        }
+    }
+}

@@ -1,10 +1,14 @@
 #pragma once
 // The own-book panes' rules without a window: which book names may be taken, which chapter
-// buttons are live, where a book's compiled files lie, who holds the texts lock, and the file
-// steps of renaming a compiled book.
+// buttons are live, where a book's compiled files lie, finding a book and chapter again in a
+// project read afresh, the texts lock, and the file steps of renaming a compiled book.
+#include "core/classes/values/Guid.h"
 #include "platform/base/base.h"
 
 #include <vector>
+
+class CBook;
+class CEditorDoc;
 
 namespace pellix::books {
 
@@ -83,7 +87,38 @@ CString QuestionsFileOf(const CString& bookFile);
 // stay with the book; a step that fails undoes the ones before.
 CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle);
 
+// --- Finding again
+
+// Projects lie in a folder other stations write too, so a pane finds what it shows again in the
+// project as read when it acts, never by a row or node position. A book by its id; a book shown
+// without one (a zero id) by its title, without regard to case. Null when it is gone.
+POSITION FindBook(CEditorDoc& project, const CGUID& id, const CString& title);
+// The book a book node names: the one at its index when the titles agree, else the one of its
+// title. Null when neither is there.
+POSITION FindBookOfNode(CEditorDoc& project, int index, const CString& title);
+// The chapter of the book with that id; -1 when it is gone.
+int FindChapter(const CBook& book, const CGUID& id);
+
 // --- The texts lock
+
+// "EDIT_TEXTE", held by every change to a shared project from before it reads the project until
+// it has saved it (the chapter editor for as long as it is open), so no station saves a copy
+// another one changed meanwhile. The first TextsLock of the program takes it and the last gives
+// it back: the server keeps one hold per name, however often it is asked. A refusal shows who
+// holds it (61569), or the server's own text when it names nobody; the operation then does
+// nothing. While it is held, every project save asks the server again first and is refused,
+// with the same message, once the lock is no longer this program's.
+class TextsLock {
+public:
+    explicit TextsLock(HWND owner);
+    ~TextsLock();
+    TextsLock(const TextsLock&) = delete;
+    TextsLock& operator=(const TextsLock&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    bool m_held = false;
+};
 
 // The holder's user and computer from a refused lock's "*"-separated fields (the second and
 // the third); empty fields when they are missing.

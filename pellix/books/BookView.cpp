@@ -6,6 +6,7 @@
 #include "craftbay/EditorDoc.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
 #include "pellix/books/BookRules.h"
 #include "pellix/books/TrashRules.h"
 #include "pellix/panes/ShellAccess.h"
@@ -83,10 +84,17 @@ CString CBookView::GetProjectPath()
 
 BOOL CBookView::OpenBook(CEditorDoc& project)
 {
-    project.m_bAutoDelete = FALSE;
-    const CString path = m_TextList.m_strProjectPath;
-    return !path.IsEmpty() && project.OnOpenDocument(path) &&
-           project.SetActiveBook(static_cast<INT_PTR>(m_TextList.m_nBookIndex)) != 0 && project.GetActiveBook();
+    return m_TextList.OpenBook(project);
+}
+
+void CBookView::FollowProject(const CEditorDoc::FileStamp& read, const CEditorDoc& project)
+{
+    if (read == m_TextList.m_shownStamp) {
+        m_TextList.m_shownStamp = project.GetFileStamp();
+        return;
+    }
+    if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
+        doc->UpdateViews(nullptr, 0);
 }
 
 void CBookView::OnUpdate(CView*, LPARAM, CObject*)
@@ -106,12 +114,25 @@ void CBookView::OnUpdate(CView*, LPARAM, CObject*)
     if (m_TextList.m_strProjectPath.IsEmpty() || !project.OnOpenDocument(m_TextList.m_strProjectPath))
         return;
     m_TextList.m_nBookIndex = tree->GetBookIndex(node);
-    POSITION pos = m_TextList.m_nBookIndex >= 0 ? project.m_Books.FindIndex(m_TextList.m_nBookIndex) : nullptr;
+    // The node's index is from when the tree read the project; another station may have changed
+    // the project since. Its title tells which book it means.
+    const POSITION pos = pellix::books::FindBookOfNode(project, m_TextList.m_nBookIndex, tree->GetItemText(node));
     CBook* book = pos ? project.m_Books.GetAt(pos) : nullptr;
+    m_TextList.m_shownStamp = project.GetFileStamp();
     if (book) {
         m_strTitel = book->m_Titel;
         m_strBeschreibung = book->m_Beschreibung;
+        m_TextList.m_bookId = book->m_ID;
+        m_TextList.m_strBookTitle = book->m_Titel;
+    } else {
+        m_TextList.m_bookId = CGUID();
+        m_TextList.m_strBookTitle.Empty();
+        // The book went or was renamed at another station: the tree makes its book nodes again
+        // from the project, as a reload of the texts does.
+        if (tree->GetItemIconId(node) == pellix::tree::kBook)
+            tree->PostMessage(WM_TREECOMMAND, 2);
     }
+    m_strShownDescription = book ? book->m_Beschreibung : CString();
 
     UpdateData(FALSE);
     if (CWnd* heading = GetDlgItem(kHeading))
@@ -120,10 +141,7 @@ void CBookView::OnUpdate(CView*, LPARAM, CObject*)
         if (CWnd* label = GetDlgItem(id))
             label->SetFont(&m_fontLabel);
     m_TextList.SetImageListAndColumns(&m_ImageList);
-    m_TextList.DeleteAllItems();
-    if (book)
-        for (int i = 0; i < book->m_nText; ++i)
-            m_TextList.InsertTextRow(&book->m_pTexte[i], i);
+    m_TextList.ShowChapters(book);
 
     m_TextList.SetSelectionMark(m_nChapterPos);
     if (m_nChapterPos >= 0 && m_nChapterPos < m_TextList.GetItemCount())
@@ -163,14 +181,14 @@ void CBookView::AddChapter()
     CEditorDoc project;
     if (!OpenBook(project))
         return;
-    m_TextList.EditText(m_TextList.GetItemCount());
-    UpdateButtons();
+    if (m_TextList.EditText(m_TextList.GetItemCount()) != IDABORT)
+        UpdateButtons();
 }
 
 void CBookView::EditChapter()
 {
-    m_TextList.EditText(m_TextList.GetNextItem(-1, LVNI_SELECTED));
-    UpdateButtons();
+    if (m_TextList.EditText(m_TextList.GetNextItem(-1, LVNI_SELECTED)) != IDABORT)
+        UpdateButtons();
 }
 
 void CBookView::DeleteChapter()
@@ -183,29 +201,14 @@ void CBookView::DeleteChapter()
         return;
     CWaitCursor wait;
     const int row = m_TextList.GetNextItem(-1, LVNI_SELECTED);
-    // The chapter shown, by its book's title and its own id: another station may save the
-    // project while the question is up, and the chapter goes from the project as it is then.
-    CString bookTitle;
-    CGUID chapterId;
-    if (row >= 0) {
-        CEditorDoc shown;
-        if (OpenBook(shown) && shown.SetActiveKapitel(row) && shown.GetActiveKapitel()) {
-            bookTitle = shown.GetActiveBook()->m_Titel;
-            chapterId = shown.GetActiveKapitel()->m_IDText;
-        }
-    }
+    // The chapter shown, by its own id: another station may save the project while the question
+    // is up, and the chapter goes from the project as it is then.
+    const CGUID chapterId = m_TextList.ChapterIdOf(row);
     auto findAgain = [&](CEditorDoc& project) {
-        project.m_bAutoDelete = FALSE;
-        if (bookTitle.IsEmpty() || !project.OnOpenDocument(m_TextList.m_strProjectPath))
+        if (!OpenBook(project))
             return false;
-        const POSITION book = project.GetBookByTitlePos(bookTitle);
-        if (!book || !project.SetActiveBook(book))
-            return false;
-        const CBook* active = project.GetActiveBook();
-        for (int i = 0; active && i < active->m_nText; ++i)
-            if (active->m_pTexte[i].m_IDText == chapterId)
-                return project.SetActiveKapitel(i) && project.GetActiveKapitel();
-        return false;
+        const int chapter = pellix::books::FindChapter(*project.GetActiveBook(), chapterId);
+        return chapter >= 0 && project.SetActiveKapitel(chapter) && project.GetActiveKapitel();
     };
     if (row < 0) {
         ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsChooseChapter), TranslatedText(kIdsWarning),
@@ -213,8 +216,9 @@ void CBookView::DeleteChapter()
     } else if (::MessageBox(GetSafeHwnd(),
                             m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
                             TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK) {
+        const pellix::books::TextsLock lock(GetSafeHwnd());
         CEditorDoc project;
-        if (findAgain(project)) {
+        if (lock.Held() && findAgain(project)) {
             const CTextContents copy(*project.GetActiveKapitel());
             // The bin holds the chapter, on disk, before the project lets it go.
             CLeftView* tree = GetLeftView();
@@ -252,60 +256,85 @@ void CBookView::MoveChapter(BOOL up)
         return;
     const int s = m_TextList.GetSelectionMark();
     m_nChapterPos = s;
-    const int target = pellix::books::ChapterMoveTarget(s, m_TextList.GetItemCount(), up != FALSE);
-    if (target < 0)
+    if (pellix::books::ChapterMoveTarget(s, m_TextList.GetItemCount(), up != FALSE) < 0)
+        return;
+    const CGUID chapterId = m_TextList.ChapterIdOf(s);
+    const pellix::books::TextsLock lock(GetSafeHwnd());
+    if (!lock.Held())
         return;
     CEditorDoc project;
-    if (!OpenBook(project))
+    if (!OpenBook(project)) {
+        FollowProject(project.GetFileStamp(), project);
         return;
+    }
+    // The chapter the row shows, where the project has it now.
     CBook* book = project.GetActiveBook();
-    if (book->m_nText <= 0)
+    const int from = pellix::books::FindChapter(*book, chapterId);
+    const int to = pellix::books::ChapterMoveTarget(from, book->m_nText, up != FALSE);
+    if (to < 0) {
+        FollowProject(project.GetFileStamp(), project);
         return;
+    }
     if (up)
-        book->MoveUp(s);
+        book->MoveUp(from);
     else
-        book->MoveDown(s);
+        book->MoveDown(from);
     if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
         return;
+    m_nChapterPos = to;
     CWinAppEx* app = AfxGetAppEx();
-    if (!app)
-        return;
-    const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
-                                                     book->m_Titel, CString(CStringEx(kIdsBookExt)));
+    const CString file = app ? pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
+                                                           book->m_Titel, CString(CStringEx(kIdsBookExt)))
+                             : CString();
     CBook compiled;
-    if (!compiled.OnOpenDocument(file, TRUE, FALSE))
-        return;
-    if (up)
-        compiled.MoveUp(s);
-    else
-        compiled.MoveDown(s);
-    m_nChapterPos = target;
-    if (compiled.OnSaveDocument(file, TRUE, FALSE) && doc)
+    if (app && compiled.OnOpenDocument(file, TRUE, FALSE)) {
+        const int at = pellix::books::FindChapter(compiled, chapterId);
+        if (pellix::books::ChapterMoveTarget(at, compiled.m_nText, up != FALSE) >= 0) {
+            if (up)
+                compiled.MoveUp(at);
+            else
+                compiled.MoveDown(at);
+            compiled.OnSaveDocument(file, TRUE, FALSE);
+        }
+    }
+    // The list follows the project, which moved the chapter whatever became of the book file.
+    if (doc)
         doc->UpdateViews(nullptr, 0);
 }
 
 void CBookView::SaveDescription()
 {
     UpdateData(TRUE);
+    // Only a description typed here is saved: leaving the edit unchanged takes no lock.
+    if (m_strBeschreibung == m_strShownDescription)
+        return;
+    const pellix::books::TextsLock lock(GetSafeHwnd());
+    if (!lock.Held())
+        return;
     CEditorDoc project;
     if (!OpenBook(project))
         return;
+    const CEditorDoc::FileStamp read = project.GetFileStamp();
     CBook* book = project.GetActiveBook();
-    if (book->m_Beschreibung == m_strBeschreibung)
-        return;
-    book->m_Beschreibung = m_strBeschreibung;
-    if (!project.OnSaveDocument(m_TextList.m_strProjectPath) || book->m_nText <= 0)
-        return;
-    CWinAppEx* app = AfxGetAppEx();
-    if (!app)
-        return;
-    const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
-                                                     book->m_Titel, CString(CStringEx(kIdsBookExt)));
-    CBook compiled;
-    if (compiled.OnOpenDocument(file, FALSE, FALSE)) {
-        compiled.m_Beschreibung = m_strBeschreibung;
-        compiled.OnSaveDocument(file, FALSE, FALSE);
+    if (book->m_Beschreibung != m_strBeschreibung) {
+        book->m_Beschreibung = m_strBeschreibung;
+        if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
+            return;
     }
+    m_strShownDescription = m_strBeschreibung;
+    if (book->m_nText > 0) {
+        CWinAppEx* app = AfxGetAppEx();
+        const CString file = app ? pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL),
+                                                               GetProjectFolder(&project), book->m_Titel,
+                                                               CString(CStringEx(kIdsBookExt)))
+                                 : CString();
+        CBook compiled;
+        if (app && compiled.OnOpenDocument(file, FALSE, FALSE) && compiled.m_Beschreibung != m_strBeschreibung) {
+            compiled.m_Beschreibung = m_strBeschreibung;
+            compiled.OnSaveDocument(file, FALSE, FALSE);
+        }
+    }
+    FollowProject(read, project);
 }
 
 void CBookView::OnAddChapter()

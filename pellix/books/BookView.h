@@ -1,15 +1,15 @@
 #pragma once
 // The pane of a book node: the book's title and description and its chapters, with adding,
-// editing, deleting and moving chapters. Every operation opens the project afresh from the tree
-// node's path; the compiled book file follows where a move or a description touches it.
+// editing, deleting and moving chapters. Every change takes the texts lock, then opens the
+// project afresh from the tree node's path and finds the book and chapter again by their ids;
+// the compiled book file follows where a move or a description touches it.
 #include "core/classes/controls/ButtonWithIcon.h"
 #include "core/classes/controls/FormViewEx.h"
 #include "core/classes/imaging/ImageListEx.h"
 #include "craftbay/AbstractTextCreator.h"
+#include "craftbay/EditorDoc.h"
 #include "pellix/books/TextListeCltl.h"
 #include "pellix/panes/AbstractRightView.h"
-
-class CEditorDoc;
 
 class CBookView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView {
     DECLARE_DYNCREATE(CBookView)
@@ -41,6 +41,8 @@ public:
     CString m_strBeschreibung;
     CImageListEx m_ImageList;
     int m_nChapterPos = -1;
+    // The description as the project held it when the pane was filled or last saved it.
+    CString m_strShownDescription;
 
 protected:
     CBookView();
@@ -63,8 +65,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Opens the current node's project and makes its book active.
+    // Opens the current node's project afresh and makes the shown book active.
     BOOL OpenBook(CEditorDoc& project);
+    // After an operation on the project as it was read (read: its stamp then): when the pane
+    // showed an older state of it, saved by another station, the views show it again; else the
+    // pane takes the project's present stamp as its own.
+    void FollowProject(const CEditorDoc::FileStamp& read, const CEditorDoc& project);
     void FitList();
 
     CBrush m_brushWhite;

@@ -1,6 +1,5 @@
 #include "pellix/books/TextListeCltl.h"
 
-#include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/TextContents.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
@@ -13,11 +12,7 @@
 
 namespace {
 constexpr UINT kIdsChooseChapter = 61242; // "Wählen Sie das Kapitel aus, das Sie bearbeiten wollen."
-constexpr UINT kIdsLocked = 61569;        // "Texte können momentan nicht bearbeitet werden, ..."
-constexpr UINT kIdsEditTexts = 22126;     // "Texte bearbeiten"
 constexpr UINT kIdsError = 27020;
-constexpr char kTextsLock[] = "EDIT_TEXTE";
-constexpr int kLockBuffer = 1000;
 
 CStatusBar* MainStatusBar()
 {
@@ -79,9 +74,13 @@ int CTextListeCltl::InsertTextRow(CTextContents* chapter, int index, int* iconOu
     if (!chapter)
         return -1;
     const int icon = IconOf(chapter, iconOut);
+    // Rows put in or taken out past this list leave the ids unknown rather than wrong.
+    if (m_chapterIds.size() != static_cast<size_t>(GetItemCount()))
+        m_chapterIds.assign(static_cast<size_t>(GetItemCount()), CGUID());
     const int row = InsertItem(index, chapter->m_Titel);
     if (row < 0)
         return -1;
+    m_chapterIds.insert(m_chapterIds.begin() + row, chapter->m_IDText);
     FillRow(chapter, row, icon);
     SetItemData(row, 0);
     return row;
@@ -92,7 +91,33 @@ int CTextListeCltl::UpdateTextRow(CTextContents* chapter, int index, int* iconOu
     if (!chapter || index < 0 || index >= GetItemCount())
         return -1;
     FillRow(chapter, index, IconOf(chapter, iconOut));
+    if (m_chapterIds.size() == static_cast<size_t>(GetItemCount()))
+        m_chapterIds[static_cast<size_t>(index)] = chapter->m_IDText;
     return index;
+}
+
+void CTextListeCltl::ShowChapters(const CBook* book)
+{
+    DeleteAllItems();
+    m_chapterIds.clear();
+    for (int i = 0; book && i < book->m_nText; ++i)
+        InsertTextRow(&book->m_pTexte[i], i);
+}
+
+CGUID CTextListeCltl::ChapterIdOf(int row) const
+{
+    if (row < 0 || m_chapterIds.size() != static_cast<size_t>(GetItemCount()) || row >= GetItemCount())
+        return CGUID();
+    return m_chapterIds[static_cast<size_t>(row)];
+}
+
+BOOL CTextListeCltl::OpenBook(CEditorDoc& project) const
+{
+    project.m_bAutoDelete = FALSE;
+    if (m_strProjectPath.IsEmpty() || !project.OnOpenDocument(m_strProjectPath))
+        return FALSE;
+    const POSITION book = pellix::books::FindBook(project, m_bookId, m_strBookTitle);
+    return book && project.SetActiveBook(book) && project.GetActiveBook();
 }
 
 int CTextListeCltl::EditText(int index)
@@ -104,48 +129,49 @@ int CTextListeCltl::EditText(int index)
                      pellix::panes::TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
         return IDCANCEL;
     }
+    const bool isNew = index >= GetItemCount();
+    const CGUID chapterId = ChapterIdOf(index);
+    // The lock before the project: the copy the editor changes and saves holds everything
+    // another station saved before.
+    const pellix::books::TextsLock lock(GetSafeHwnd());
+    if (!lock.Held())
+        return IDCANCEL;
     CEditorDoc project;
-    project.m_bAutoDelete = FALSE;
-    if (!project.OnOpenDocument(m_strProjectPath) || project.SetActiveBook(static_cast<INT_PTR>(m_nBookIndex)) == 0)
-        return IDCANCEL;
-    CBook* book = project.GetActiveBook();
-    if (!book)
-        return IDCANCEL;
-    bool isNew = false;
-    INT_PTR chapter = index;
-    if (index >= GetItemCount()) {
-        chapter = project.AddText("", "", "", -1);
-        isNew = true;
-    }
-    if (chapter < 0 || project.SetActiveKapitel(chapter) == 0)
-        return IDCANCEL;
-
-    CWinAppEx* app = AfxGetAppEx();
-    char holder[kLockBuffer] = {};
-    if (app && !app->LockRessource(kTextsLock, holder, kLockBuffer - 1)) {
-        CString user, computer;
-        pellix::books::LockHolder(holder, user, computer);
-        ::MessageBox(GetSafeHwnd(),
-                     pellix::books::LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer),
-                     CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
+    INT_PTR chapter = -1;
+    if (OpenBook(project))
+        chapter = isNew ? project.AddText("", "", "", -1) : pellix::books::FindChapter(*project.GetActiveBook(), chapterId);
+    // The rows show the project as it was: another station has saved it since.
+    const bool stale = !(project.GetFileStamp() == m_shownStamp);
+    auto showProjectAgain = [this] {
+        if (m_pDoc)
+            m_pDoc->UpdateViews(pellix::panes::RunningLeftView(), 0);
+    };
+    if (chapter < 0 || project.SetActiveKapitel(chapter) == 0) {
+        if (stale)
+            showProjectAgain();
         return IDCANCEL;
     }
     project.SetPathName(m_strProjectPath, FALSE);
     CTextEditorDlg editor(&project, MainStatusBar(), this);
     editor.m_bShowResegment = isNew ? 0 : 1;
+    const HWND self = GetSafeHwnd();
     const INT_PTR result = editor.DoModal();
+    // A reload of the texts while the editor was up (another station's LOAD_TEXTE) may have taken
+    // the pane away, and this list with it: nothing of it is touched then.
+    if (!::IsWindow(self))
+        return IDABORT;
     if (result == IDOK) {
         // The dialog saved what it changed.
         project.SetModifiedFlag(FALSE);
-        if (isNew) {
-            if (m_pDoc)
-                m_pDoc->UpdateViews(pellix::panes::RunningLeftView(), 0);
+        if (isNew || stale) {
+            showProjectAgain();
         } else if (CTextContents* active = project.GetActiveKapitel()) {
             UpdateTextRow(active, index);
+            m_shownStamp = project.GetFileStamp();
         }
+    } else if (stale || !project.IsUnchangedOnDisk(m_strProjectPath)) {
+        showProjectAgain();
     }
-    if (app)
-        app->UnLockRessource(kTextsLock);
     return result == IDOK ? IDOK : IDCANCEL;
 }
 

@@ -5,6 +5,7 @@
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/NewBookDlg.h"
+#include "craftbay/TitleRules.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/books/BookRules.h"
@@ -43,6 +44,40 @@ void SetHasChildren(CTreeCtrl& tree, HTREEITEM node, bool children)
     item.hItem = node;
     item.cChildren = children ? 1 : 0;
     tree.SetItem(&item);
+}
+
+// The project node's book nodes as the project holds its books, each with its index; nodes that
+// already show it stay. The node of the book titled select (if any) is returned.
+HTREEITEM ShowBookNodes(CLeftView& tree, HTREEITEM project, CEditorDoc& books, const CString& select = CString())
+{
+    // Views are updated while the tree moves on to another node too.
+    if (!project || tree.GetItemIconId(project) != pellix::tree::kOwnTextsProject)
+        return nullptr;
+    CTreeCtrl& nodes = tree.GetTreeCtrl();
+    bool same = true;
+    int index = 0;
+    HTREEITEM child = nodes.GetChildItem(project);
+    for (POSITION p = books.m_Books.GetHeadPosition(); p && same; ++index) {
+        same = child && nodes.GetItemText(child) == books.m_Books.GetNext(p)->m_Titel && tree.GetBookIndex(child) == index;
+        if (same)
+            child = nodes.GetNextSiblingItem(child);
+    }
+    if (!same || child) {
+        for (child = nodes.GetChildItem(project); child;) {
+            const HTREEITEM next = nodes.GetNextSiblingItem(child);
+            nodes.DeleteItem(child);
+            child = next;
+        }
+        index = 0;
+        for (POSITION p = books.m_Books.GetHeadPosition(); p;)
+            tree.InsertBookNode(project, books.m_Books.GetNext(p)->m_Titel, index++);
+    }
+    SetHasChildren(nodes, project, !books.m_Books.IsEmpty());
+    HTREEITEM found = nullptr;
+    for (child = nodes.GetChildItem(project); child && !select.IsEmpty() && !found; child = nodes.GetNextSiblingItem(child))
+        if (nodes.GetItemText(child) == select)
+            found = child;
+    return found;
 }
 } // namespace
 
@@ -122,6 +157,8 @@ void CTexteEditView::OnUpdate(CView*, LPARAM, CObject*)
     if (!tree || !OpenProject(project))
         return;
     ShowLoading(TRUE);
+    // The tree read the project when it was built; another station may have changed it since.
+    ShowBookNodes(*tree, tree->GetCurrentItem(), project);
     CTreeCtrl& nodes = tree->GetTreeCtrl();
     const int image = m_ImageList.GetNItemFromRessID(pellix::tree::kBook);
     for (HTREEITEM child = nodes.GetChildItem(tree->GetCurrentItem()); child; child = nodes.GetNextSiblingItem(child)) {
@@ -144,19 +181,28 @@ void CTexteEditView::NewBook()
     CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
     if (doc && !doc->CheckEditRights(this, FALSE))
         return;
-    CEditorDoc project;
-    if (!OpenProject(project))
+    CEditorDoc shown;
+    if (!OpenProject(shown))
         return;
-    CNewBookDlg dialog(&project, this);
+    CNewBookDlg dialog(&shown, this);
     HTREEITEM added = nullptr;
     if (dialog.DoModal() == IDOK) {
-        if (project.AddBook(dialog.GetTitel(), dialog.GetBeschreibung()) == -1)
-            return;
+        // The book goes into the project as it is once the lock is held: what another station
+        // saved while the dialog was up stays, and a title it took meanwhile is refused.
+        const pellix::books::TextsLock lock(GetSafeHwnd());
+        CEditorDoc project;
         CLeftView* tree = GetLeftView();
-        if (project.OnSaveDocument(GetProjectPath()) && tree) {
-            const HTREEITEM node = tree->GetCurrentItem();
-            SetHasChildren(tree->GetTreeCtrl(), node, true);
-            added = tree->InsertBookNode(node, dialog.GetTitel(), static_cast<int>(project.m_Books.GetCount()) - 1);
+        CTitleRules titles;
+        if (lock.Held() && OpenProject(project)) {
+            titles.LoadBooks(&project);
+            if (!titles.BookTitleOk(dialog.GetTitel())) {
+                CString text = CStringEx(kIdsDoubleTitle);
+                text.Replace("%name", dialog.GetTitel());
+                ::MessageBox(GetSafeHwnd(), text, TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
+            } else if (project.AddBook(dialog.GetTitel(), dialog.GetBeschreibung()) != -1
+                       && project.OnSaveDocument(GetProjectPath()) && tree) {
+                added = ShowBookNodes(*tree, tree->GetCurrentItem(), project, dialog.GetTitel());
+            }
         }
     }
     if (doc)
@@ -196,8 +242,9 @@ void CTexteEditView::DeleteBook()
         return;
     // Another station may have saved the project while the question was up: the book goes from
     // the project as it is now, so what they changed is not written over.
+    const pellix::books::TextsLock lock(GetSafeHwnd());
     CEditorDoc project;
-    if (!OpenProject(project))
+    if (!lock.Held() || !OpenProject(project))
         return;
     row = 0;
     for (POSITION p = project.m_Books.GetHeadPosition(); p; ++row)
@@ -238,76 +285,94 @@ void CTexteEditView::DeleteBook()
         // The compiled files go only once the project no longer names the book.
         if (app)
             BereinigeTexte(&project, app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL));
-        if (tree) {
-            CTreeCtrl& nodes = tree->GetTreeCtrl();
-            const HTREEITEM node = tree->GetCurrentItem();
-            if (project.m_Books.IsEmpty())
-                SetHasChildren(nodes, node, false);
-            // The tree shows the project as it was before the question; another station may have
-            // changed it since. The book nodes are made again from the project as saved, so that
-            // each node opens the book of its title.
-            for (HTREEITEM child = nodes.GetChildItem(node); child;) {
-                const HTREEITEM next = nodes.GetNextSiblingItem(child);
-                nodes.DeleteItem(child);
-                child = next;
-            }
-            int n = 0;
-            for (POSITION p = project.m_Books.GetHeadPosition(); p;)
-                tree->InsertBookNode(node, project.m_Books.GetNext(p)->m_Titel, n++);
-        }
+        // The tree shows the project as it was before the question; another station may have
+        // changed it since. The book nodes follow the project as saved, so that each node opens
+        // the book of its title.
+        if (tree)
+            ShowBookNodes(*tree, tree->GetCurrentItem(), project);
     }
     if (doc)
         doc->UpdateViews(nullptr, 3);
+}
+
+BOOL CTexteEditView::NameRefused(const CString& name, int index, const std::vector<CString>& titles)
+{
+    const CString caption = TranslatedText(kIdsError);
+    const pellix::books::BookNameVerdict verdict =
+        pellix::books::CheckBookName(name, index, titles, CString(CStringEx(kIdsForbiddenChars)));
+    switch (verdict.result) {
+    case pellix::books::BookName::Ok:
+        return FALSE;
+    case pellix::books::BookName::Empty:
+        break;
+    case pellix::books::BookName::Forbidden:
+        ::MessageBox(GetSafeHwnd(), CString(CStringEx(kIdsForbiddenChar)) + " " + CString(verdict.forbidden), caption,
+                     MB_OK | MB_ICONERROR);
+        break;
+    case pellix::books::BookName::NotPlain:
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsInvalidName), caption, MB_OK | MB_ICONERROR);
+        break;
+    case pellix::books::BookName::Duplicate: {
+        CString text = CStringEx(kIdsDoubleTitle);
+        text.Replace("%name", name);
+        ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONERROR);
+        break;
+    }
+    }
+    return TRUE;
+}
+
+std::vector<CString> CTexteEditView::RowTitles()
+{
+    std::vector<CString> titles;
+    for (int row = 0; row < m_BookList.GetItemCount(); ++row)
+        titles.push_back(m_BookList.GetItemText(row, 0));
+    return titles;
+}
+
+BOOL CTexteEditView::MayRenameBook(int index, const CString& newName)
+{
+    CString name = newName;
+    name.Trim();
+    return !NameRefused(name, index, RowTitles());
 }
 
 BOOL CTexteEditView::RenameBook(int index, const CString& newName)
 {
     CString name = newName;
     name.Trim();
-    std::vector<CString> titles;
-    for (int row = 0; row < m_BookList.GetItemCount(); ++row)
-        titles.push_back(m_BookList.GetItemText(row, 0));
-    const CString caption = TranslatedText(kIdsError);
-    const pellix::books::BookNameVerdict verdict =
-        pellix::books::CheckBookName(name, index, titles, CString(CStringEx(kIdsForbiddenChars)));
-    switch (verdict.result) {
-    case pellix::books::BookName::Ok:
-        break;
-    case pellix::books::BookName::Empty:
+    if (NameRefused(name, index, RowTitles()))
         return FALSE;
-    case pellix::books::BookName::Forbidden:
-        ::MessageBox(GetSafeHwnd(), CString(CStringEx(kIdsForbiddenChar)) + " " + CString(verdict.forbidden), caption,
-                     MB_OK | MB_ICONERROR);
-        return FALSE;
-    case pellix::books::BookName::NotPlain:
-        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsInvalidName), caption, MB_OK | MB_ICONERROR);
-        return FALSE;
-    case pellix::books::BookName::Duplicate: {
-        CString text = CStringEx(kIdsDoubleTitle);
-        text.Replace("%name", name);
-        ::MessageBox(GetSafeHwnd(), text, caption, MB_OK | MB_ICONERROR);
-        return FALSE;
-    }
-    }
-
+    const CString shownTitle = index >= 0 && index < m_BookList.GetItemCount() ? m_BookList.GetItemText(index, 0) : CString();
+    const pellix::books::TextsLock lock(GetSafeHwnd());
     CEditorDoc project;
-    if (!OpenProject(project) || !project.SetActiveBook(static_cast<INT_PTR>(index)))
+    if (!lock.Held() || !OpenProject(project))
         return FALSE;
-    CBook* book = project.GetActiveBook();
-    if (!book || pellix::books::SameBookName(book->m_Titel, name))
+    // The row's book where the project has it now, checked against the other titles as they are
+    // now: another station may have saved the project since the list was filled.
+    std::vector<CString> titles;
+    int at = -1;
+    for (POSITION p = project.m_Books.GetHeadPosition(); p;) {
+        const CString& title = project.m_Books.GetNext(p)->m_Titel;
+        if (at < 0 && title.CompareNoCase(shownTitle) == 0)
+            at = static_cast<int>(titles.size());
+        titles.push_back(title);
+    }
+    if (at >= 0 && NameRefused(name, at, titles))
+        return FALSE;
+    CBook* book = at >= 0 && project.SetActiveBook(static_cast<INT_PTR>(at)) ? project.GetActiveBook() : nullptr;
+    if (book && pellix::books::SameBookName(book->m_Titel, name))
         return FALSE;
     CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument());
     const CString path = GetProjectPath();
-    const CString oldTitle = book->m_Titel;
-    book->m_Titel = name;
-    BOOL renamed = project.OnSaveDocument(path);
-    if (renamed) {
-        CLeftView* tree = GetLeftView();
-        const auto node = reinterpret_cast<HTREEITEM>(m_BookList.GetItemData(index));
-        if (tree && node)
-            tree->GetTreeCtrl().SetItemText(node, name);
+    CLeftView* tree = GetLeftView();
+    BOOL renamed = FALSE;
+    if (book) {
+        const CString oldTitle = book->m_Titel;
+        book->m_Titel = name;
+        renamed = project.OnSaveDocument(path);
         CWinAppEx* app = AfxGetAppEx();
-        if (book->m_nText > 0 && app) {
+        if (renamed && book->m_nText > 0 && app) {
             const CString ext = CStringEx(kIdsBookExt);
             const CString templates = app->GetPathVorlagen(LANGUAGE_ALL);
             const CString texts = app->GetPathTexte(LANGUAGE_ALL);
@@ -320,18 +385,18 @@ BOOL CTexteEditView::RenameBook(int index, const CString& newName)
             const pellix::books::CompiledRename result = pellix::books::RenameCompiledBook(files, name);
             if (result == pellix::books::CompiledRename::FolderKept ||
                 result == pellix::books::CompiledRename::QuestionsKept) {
-                // The texts and questions stay where the old book file points: project and tree
-                // take the old title back.
+                // The texts and questions stay where the old book file points: the project takes
+                // the old title back.
                 book->m_Titel = oldTitle;
                 project.OnSaveDocument(path);
-                if (tree && node)
-                    tree->GetTreeCtrl().SetItemText(node, oldTitle);
             }
             renamed = result == pellix::books::CompiledRename::Done;
         }
+        if (tree)
+            ShowBookNodes(*tree, tree->GetCurrentItem(), project);
     }
     if (!renamed)
-        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsRenameFailed), caption, MB_OK | MB_ICONERROR);
+        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsRenameFailed), TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
     if (doc)
         doc->UpdateViews(this, 0);
     return renamed;

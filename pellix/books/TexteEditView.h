@@ -1,13 +1,16 @@
 #pragma once
 // The pane of an own-texts project node: its books, a new book, deleting one and renaming one in
-// place. Nothing keeps the project open: every operation opens it from the tree node's path,
-// changes it, saves it and lets it go; the compiled book files follow where they are touched.
+// place. Nothing keeps the project open: every change takes the texts lock, opens the project
+// from the tree node's path, changes it, saves it and lets it go; the compiled book files follow
+// where they are touched.
 #include "core/classes/controls/FormViewEx.h"
 #include "core/classes/imaging/ImageListEx.h"
 #include "craftbay/AbstractTextCreator.h"
 #include "pellix/controls/ListCtrlEx.h"
 #include "pellix/dialogs/RenameTarget.h"
 #include "pellix/panes/AbstractRightView.h"
+
+#include <vector>
 
 class CEditorDoc;
 
@@ -25,6 +28,8 @@ public:
     void DeleteBook();
     // Renames the book of that row; FALSE when nothing was renamed.
     BOOL RenameBook(int index, const CString& name) override;
+    // Refuses, with its message, a name the book of that row cannot take among the rows shown.
+    BOOL MayRenameBook(int index, const CString& name) override;
     CListCtrl* GetRenameList() override { return &m_BookList; }
     // The project file of the current tree node.
     CString GetProjectPath();
@@ -49,6 +54,10 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The message a refused name gets (an empty one gets none); TRUE when refused. titles are the
+    // books' titles, index the renamed one's place among them.
+    BOOL NameRefused(const CString& name, int index, const std::vector<CString>& titles);
+    std::vector<CString> RowTitles();
     void SetUpBookList();
     // Opens the current node's project; FALSE when it does not open.
     BOOL OpenProject(CEditorDoc& project);

@@ -5,6 +5,7 @@
 #include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListMap.h"
+#include "pellix/books/BookRules.h"
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -317,6 +318,10 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     if (!CAbstractTextCreator::IsPlainComponent(name))
         return SaveFailed();
     const CString file = ProjectFileOf(record, name, nullptr);
+    // Other stations change the project too: it is read and saved under the texts lock.
+    const TextsLock lock(nullptr);
+    if (!lock.Held())
+        return Outcome::Cancelled;
     if (!OpenProject(project, file))
         return SaveFailed();
     book.m_bModified = 1;
@@ -372,6 +377,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!CAbstractTextCreator::IsPlainComponent(name))
         return SaveFailed();
     const CString file = ProjectFileOf(record, name, &bookTitle);
+    const TextsLock lock(nullptr);
+    if (!lock.Held())
+        return Outcome::Cancelled;
     if (!OpenProject(project, file))
         return SaveFailed();
     bool newBook = false;

@@ -114,10 +114,13 @@ void CRenameObjectDialog::OnChangeNewName()
 BOOL CRenameObjectDialog::Rename()
 {
     m_strNewName.Trim();
+    CRenameTarget* target = FindTarget();
+    // A name the book cannot take is refused before the question, not after a yes.
+    if (target && m_pBookList && m_nSelectedRow >= 0 && !target->MayRenameBook(m_nSelectedRow, m_strNewName))
+        return FALSE;
     if (m_bQuiet && ::MessageBox(GetSafeHwnd(), pellix::panes::TranslatedText(kReallyRename), m_strOldName,
                                  MB_YESNO | MB_ICONQUESTION) != IDYES)
         return FALSE;
-    CRenameTarget* target = FindTarget();
     if (!target)
         return TRUE;
     if (m_pWortListTree) {

@@ -18,7 +18,8 @@ public:
     BOOL InitFromParent();
     // The file a word list of the new name would be.
     CString GetNewFilePath();
-    // The rename without the dialog; FALSE only when the question is answered No.
+    // The rename without the dialog; FALSE when the name is refused or the question is answered
+    // No.
     BOOL DoRename();
 
     CButton m_btnOK;
@@ -44,6 +45,7 @@ protected:
 
 private:
     CRenameTarget* FindTarget();
-    // The steps of OnOK after the names are in; FALSE when the question says No.
+    // The steps of OnOK after the names are in; FALSE when the name is refused or the question
+    // says No (the dialog stays).
     BOOL Rename();
 };

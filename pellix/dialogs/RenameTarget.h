@@ -14,4 +14,7 @@ public:
     // The book list, or null.
     virtual CListCtrl* GetRenameList() { return nullptr; }
     virtual BOOL RenameBook(int, const CString&) { return FALSE; }
+    // Whether the book of that row may take the name, asked before the rename's question; a
+    // refusal has shown its message.
+    virtual BOOL MayRenameBook(int, const CString&) { return TRUE; }
 };

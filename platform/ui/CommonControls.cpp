@@ -1033,6 +1033,8 @@ public:
     // The icon view, sized to the list first: a hidden list gets no resize events.
     IconView* Icons();
     void MakeIconView();
+    // The view no longer edits (its editor went with its row).
+    void ForgetEdit() { setState(NoState); }
     void SendKeyDown(QKeyEvent* e)
     {
         NMLVKEYDOWN nm{};
@@ -1079,6 +1081,12 @@ protected:
     }
     // Esc (or any close without a commit) cancels the label edit.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // F2 renames the label of the focus row, whichever of its cells has the focus.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override
+    {
+        const QModelIndex label = trigger == EditKeyPressed ? index.siblingAtColumn(0) : index;
+        return Hooked<QTreeWidget>::edit(label, trigger, event);
+    }
     void resizeEvent(QResizeEvent* e) override;
     bool viewportEvent(QEvent* e) override
     {
@@ -1088,9 +1096,29 @@ protected:
 
 void EndLabelEdit(ListWidget* t, bool cancelled);
 
+// Whether editor is still the list's open label edit. The parent's answer to the edit's end may
+// have refilled the list: the view then let the editor go with its row, and a close of it would
+// be a close of an editor the view no longer knows.
+bool EditorStillOpen(const ListWidget* t, const QWidget* editor)
+{
+    return t->state.edit && t->state.edit->GetWidget() == editor;
+}
+
+// What closing an editor the view let go still has to do: the view edits no more, and the keys
+// the editor had go to the view again.
+template <class View>
+void ForgetEditor(View* view, const QPointer<QWidget>& editor)
+{
+    view->ForgetEdit();
+    const QWidget* focus = QApplication::focusWidget();
+    if (!focus || (editor && (focus == editor || editor->isAncestorOf(focus))))
+        view->setFocus();
+}
+
 class IconView final : public QListView {
 public:
     explicit IconView(ListWidget* list) : QListView(list), m_list(list) {}
+    void ForgetEdit() { setState(NoState); }
     // Puts an item's top-left corner at a viewport point.
     void PlaceAt(const QPoint& viewportPt, const QModelIndex& index)
     {
@@ -1120,9 +1148,14 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override
     {
         QPointer<IconView> alive(this);
+        const QPointer<QWidget> closing(editor);
         EndLabelEdit(m_list, true);
-        if (alive)
+        if (!alive)
+            return;
+        if (EditorStillOpen(m_list, editor))
             QListView::closeEditor(editor, hint);
+        else
+            ForgetEditor(this, closing);
     }
 
 private:
@@ -1308,9 +1341,14 @@ void ListWidget::MakeIconView()
 void ListWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     QPointer<ListWidget> alive(this);
+    const QPointer<QWidget> closing(editor);
     EndLabelEdit(this, true);
-    if (alive)
+    if (!alive)
+        return;
+    if (EditorStillOpen(this, editor))
         Hooked<QTreeWidget>::closeEditor(editor, hint);
+    else
+        ForgetEditor(this, closing);
 }
 
 ListWidget* ListOf(const CWnd* w)
@@ -1382,7 +1420,9 @@ QWidget* CListCtrl::CreateWidget(LPCSTR, DWORD dwStyle, QWidget* parent)
     t->setHeaderHidden((dwStyle & LVS_TYPEMASK) != LVS_REPORT);
     t->setSelectionMode((dwStyle & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection : QAbstractItemView::ExtendedSelection);
     t->setAllColumnsShowFocus(true);
-    t->setEditTriggers((dwStyle & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked : QAbstractItemView::NoEditTriggers);
+    // A click on the selected row's label, or F2, starts a label edit.
+    t->setEditTriggers((dwStyle & LVS_EDITLABELS) ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+                                                  : QAbstractItemView::NoEditTriggers);
     if ((dwStyle & LVS_TYPEMASK) == LVS_ICON)
         t->MakeIconView();
     return t;

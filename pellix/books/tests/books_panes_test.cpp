@@ -14,6 +14,8 @@
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
 #include "pellix/app/Splitter.h"
+#include "pellix/books/BookRules.h"
+#include "pellix/app/Messages.h"
 #include "pellix/books/BookView.h"
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
@@ -35,6 +37,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -863,4 +866,515 @@ TEST_F(BooksPanesTest, TheBinShowsWholeEveryTitleThatFitsThePane)
     m_frame->MoveWindow(CRect(0, 0, 700, 500));
     m_clock.Settle();
     EXPECT_LE(list->columnWidth(0), list->viewport()->width()) << "the column did not follow the narrower pane";
+}
+
+namespace {
+
+// The server's texts lock as servane keeps it for the stations: one holder, a second ask of the
+// holder granted without a second hold, one release for it, and a refusal that names the holder
+// as "name*user*computer*since". This program is one station; the other one holds or frees the
+// lock through Hold and Free, and may save the project just before it lets this one have it.
+struct TextsLockServer {
+    static inline std::string holder; // empty: free; "here": this program
+    static inline std::string other = "EDIT_TEXTE*tom*station2*01.02.2026 10:00:00";
+    static inline std::function<void()> otherSavesFirst;
+    static inline int asked = 0;
+
+    static void Reset()
+    {
+        holder.clear();
+        otherSavesFirst = nullptr;
+        asked = 0;
+    }
+    static int Lock(const char* name, char* buffer, int size)
+    {
+        EXPECT_STREQ(name, "EDIT_TEXTE");
+        ++asked;
+        if (auto save = std::exchange(otherSavesFirst, nullptr)) {
+            holder = other;
+            save();
+            holder.clear();
+        }
+        if (holder.empty() || holder == "here") {
+            holder = "here";
+            return 1;
+        }
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", holder.c_str());
+        return 0;
+    }
+    static int Unlock(const char*)
+    {
+        if (holder != "here")
+            return 0;
+        holder.clear();
+        return 1;
+    }
+};
+
+} // namespace
+
+class SharedProjectTest : public BooksPanesTest {
+protected:
+    void SetUp() override
+    {
+        BooksPanesTest::SetUp();
+        TextsLockServer::Reset();
+        m_app->m_pfnLockCommonRessource = &TextsLockServer::Lock;
+        m_app->m_pfnUnLockCommonRessource = &TextsLockServer::Unlock;
+        m_app->m_bNetworkConnected = 1;
+    }
+    void TearDown() override
+    {
+        TextsLockServer::Reset();
+        BooksPanesTest::TearDown();
+    }
+    // The other station saves the project: fn changes it as read.
+    void OtherStationSaves(const std::function<void(CEditorDoc&)>& fn)
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+        fn(project);
+        ASSERT_TRUE(project.OnSaveDocument(ProjectPath()));
+    }
+    static void MoveChapter(CEditorDoc& project, const char* book, int from, int to)
+    {
+        project.SetActiveBook(project.GetBookByTitlePos(book));
+        CBook* b = project.GetActiveBook();
+        for (; from < to; ++from)
+            b->MoveDown(from);
+        for (; from > to; --from)
+            b->MoveUp(from);
+    }
+    CBookView* ShowBook(const char* title)
+    {
+        for (HTREEITEM n = Tree().GetChildItem(ProjectNode()); n; n = Tree().GetNextSiblingItem(n))
+            if (Tree().GetItemText(n) == title)
+                Select(n);
+        return Pane<CBookView>();
+    }
+    // A double-click on a chapter row, as the mouse gives it.
+    static void DoubleClickRow(CListCtrl& list, int row)
+    {
+        auto* w = qobject_cast<QTreeWidget*>(list.GetWidget());
+        ASSERT_NE(w, nullptr);
+        const QPoint at = w->visualItemRect(w->topLevelItem(row)).center();
+        QMouseEvent e(QEvent::MouseButtonDblClick, at, w->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QApplication::sendEvent(w->viewport(), &e);
+    }
+    static void Click(CWnd& pane, UINT button) { pane.SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0); }
+    // The focus to a control of the active main window, as a click or Tab gives it.
+    void FocusOn(CWnd& control)
+    {
+        m_frame->SetActiveWindow();
+        control.SetFocus();
+        for (int i = 0; i < 100 && QApplication::focusWidget() != control.GetWidget(); ++i)
+            QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), control.GetWidget());
+    }
+    // The heading the text editor shows once it is up, or "" when none came up; the editor is
+    // then left with Cancel.
+    std::string EditorOpenedOn(const std::function<void()>& act)
+    {
+        std::string heading;
+        WhenShown([&heading] {
+            if (CDialog* editor = ModalDialog()) {
+                CString text;
+                editor->GetDlgItemText(I::kHeading, text);
+                heading = text.IsEmpty() ? "(new)" : std::string(text.View());
+                editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        act();
+        m_clock.Settle();
+        return heading;
+    }
+    std::string ProjectBytes() { return ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"); }
+};
+
+// The server keeps one hold of a name however often it is asked, and one release frees it: a
+// change made while this program holds the lock for another neither asks again nor lets it go.
+TEST_F(SharedProjectTest, TheLockIsAskedForOnceGivenBackByTheLastHolderAndARefusalSaysWhy)
+{
+    {
+        const pellix::books::TextsLock outer(nullptr);
+        ASSERT_TRUE(outer.Held());
+        {
+            const pellix::books::TextsLock inner(nullptr);
+            EXPECT_TRUE(inner.Held());
+        }
+        EXPECT_EQ(TextsLockServer::holder, "here");
+    }
+    EXPECT_EQ(TextsLockServer::holder, "");
+    EXPECT_EQ(TextsLockServer::asked, 1);
+
+    // A refusal that names no holder shows what the server said instead of a holder nobody is.
+    TextsLockServer::holder = "Keine Verbindung zum Server";
+    m_messages.Clear();
+    EXPECT_FALSE(pellix::books::TextsLock(nullptr).Held());
+    EXPECT_EQ(Shown(), std::vector<CString>{"Keine Verbindung zum Server"});
+    // A holder row the server lost leaves only the lock's name: the usual refusal, naming nobody.
+    TextsLockServer::holder = "EDIT_TEXTE";
+    m_messages.Clear();
+    EXPECT_FALSE(pellix::books::TextsLock(nullptr).Held());
+    EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie "
+                                                              "von  am Rechner  zur Bearbeitung geöffnet sind.")});
+}
+
+// While another station holds the texts lock, every change this station tries is refused with
+// the holder named, and the project stays as it is: no chapter moves, no description, no chapter
+// or book goes or comes, no editor opens, no book is renamed.
+TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}, {"Meer", {}}}, true);
+    Open();
+    TextsLockServer::holder = TextsLockServer::other;
+    const std::string before = ProjectBytes();
+    const CString refusal = pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie von tom am Rechner "
+                                             "station2 zur Bearbeitung geöffnet sind.");
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } tries[] = {
+        {"auf", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 1); Click(*Pane<CBookView>(), CBookView::kUp); }},
+        {"ab", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 0); Click(*Pane<CBookView>(), CBookView::kDown); }},
+        {"Kapitel bearbeiten", [&] {
+             ClickRow(ShowBook("Tiere")->m_TextList, 0);
+             EXPECT_EQ(EditorOpenedOn([&] { DoubleClickRow(Pane<CBookView>()->m_TextList, 0); }), "");
+         }},
+        {"Kapitel hinzufügen", [&] {
+             CBookView* book = ShowBook("Tiere");
+             EXPECT_EQ(EditorOpenedOn([&] { Click(*book, CBookView::kAddChapter); }), "");
+         }},
+        {"Kapitel löschen", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 0); Click(*Pane<CBookView>(), CBookView::kDeleteChapter); }},
+        {"Buchbeschreibung", [&] {
+             CBookView* book = ShowBook("Tiere");
+             CWnd* description = book->GetDlgItem(CBookView::kDescription);
+             FocusOn(*description);
+             PressKey(description->GetWidget(), Qt::Key_End);
+             QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+             QApplication::sendEvent(description->GetWidget(), &typed);
+             FocusOn(book->m_TextList); // the edit loses the focus
+         }},
+        {"Neues Buch anlegen", [&] {
+             Select(ProjectNode());
+             WhenShown([] {
+                 CDialog* dialog = ModalDialog();
+                 ASSERT_NE(dialog, nullptr);
+                 dialog->SetDlgItemText(I::kBookTitle, "Wald");
+                 dialog->SendMessage(WM_COMMAND, IDOK, 0);
+             });
+             Click(*Pane<CTexteEditView>(), CTexteEditView::kNewBook);
+         }},
+        {"Buch löschen", [&] {
+             Select(ProjectNode());
+             ClickRow(Pane<CTexteEditView>()->m_BookList, 1);
+             Click(*Pane<CTexteEditView>(), CTexteEditView::kDeleteBook);
+         }},
+        {"Umbenennen (F2)", [&] {
+             Select(ProjectNode());
+             auto* books = Pane<CTexteEditView>();
+             PressKey(books->m_BookList.GetWidget(), Qt::Key_End); // the last book chosen by key
+             PressKey(books->m_BookList.GetWidget(), Qt::Key_F2);
+             CEdit* edit = books->m_BookList.GetEditControl();
+             ASSERT_NE(edit, nullptr);
+             edit->SetWindowText("See");
+             PressKey(edit->GetWidget(), Qt::Key_Return);
+         }},
+    };
+    for (const auto& t : tries) {
+        SCOPED_TRACE(t.what);
+        m_messages.Clear();
+        t.act();
+        m_clock.Settle();
+        const std::vector<CString> shown = Shown();
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), refusal), 1);
+        EXPECT_EQ(ProjectBytes(), before);
+        EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+        EXPECT_EQ(TextsLockServer::holder, TextsLockServer::other);
+    }
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Tiere:0", "Meer:1"}));
+}
+
+// Station 2 saves the project (a chapter moved, the book described anew) and lets the lock go as
+// this station asks for it to edit a chapter. The editor edits the project as station 2 left it,
+// on the chapter the row showed, and OK keeps what station 2 did; the lock is held while the
+// editor is up.
+TEST_F(SharedProjectTest, TheChapterEditorWorksOnTheProjectAsItIsOnceTheLockIsHeld)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    TextsLockServer::otherSavesFirst = [this] {
+        OtherStationSaves([](CEditorDoc& project) {
+            MoveChapter(project, "Tiere", 1, 0);
+            project.GetActiveBook()->m_Beschreibung = "Changed at station 2";
+        });
+    };
+    std::string heldWhileUp;
+    WhenShown([&heldWhileUp] {
+        CDialog* editor = ModalDialog();
+        ASSERT_NE(editor, nullptr);
+        heldWhileUp = TextsLockServer::holder;
+        CString heading;
+        editor->GetDlgItemText(I::kHeading, heading);
+        EXPECT_EQ(heading, "Hund");
+        editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
+        editor->SendMessage(WM_COMMAND, IDOK, 0);
+        if (ModalDialog() == editor) {
+            ADD_FAILURE() << "OK left the editor up";
+            editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    DoubleClickRow(book->m_TextList, 0);
+    m_clock.Settle();
+    EXPECT_EQ(heldWhileUp, "here");
+    EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+    EXPECT_EQ(Project(), "Tiere(Katze,Hund)");
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+    const CBook* tiere = project.m_Books.GetHead();
+    EXPECT_EQ(tiere->m_Beschreibung, CString("Changed at station 2"));
+    EXPECT_EQ(tiere->m_pTexte[1].m_Text, CString("Der Hund bellt laut."));
+    EXPECT_EQ(tiere->m_pTexte[0].m_Text, CString("Die Katze schläft."));
+    book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Katze", "Hund"})) << "the pane shows it as it is";
+}
+
+// The pane still shows the project as it was before another station saved it. What the learner
+// does goes to the chapter or book the row or node shows, found again by its id or title, and
+// the pane then shows the project as it is.
+TEST_F(SharedProjectTest, AStalePaneActsOnWhatItShows)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}, {"Maus", "Die Maus piept."}}},
+                 {"Meer", {{"Wal", "Der Wal taucht."}}}},
+                true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    ASSERT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Hund", "Katze", "Maus"}));
+
+    // Hund went to the end: "ab" on the row of Katze moves Katze, not what is at its row now.
+    OtherStationSaves([](CEditorDoc& project) { MoveChapter(project, "Tiere", 0, 2); });
+    ClickRow(book->m_TextList, 1);
+    Click(*book, CBookView::kDown);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Maus,Katze,Hund) Meer(Wal)");
+    book = Pane<CBookView>();
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Maus", "Katze", "Hund"}));
+    EXPECT_EQ(book->m_TextList.GetSelectionMark(), 1) << "Katze stays chosen";
+
+    // Maus went to the end: the editor opens on the chapter of the row clicked.
+    OtherStationSaves([](CEditorDoc& project) { MoveChapter(project, "Tiere", 0, 2); });
+    EXPECT_EQ(EditorOpenedOn([&] { DoubleClickRow(book->m_TextList, 2); }), "Hund");
+    book = Pane<CBookView>();
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Katze", "Hund", "Maus"}));
+
+    // A chapter deleted meanwhile opens nothing; the pane shows it gone.
+    OtherStationSaves([](CEditorDoc& project) {
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        project.SetActiveKapitel(0);
+        project.DeleteActiveText();
+    });
+    EXPECT_EQ(EditorOpenedOn([&] { DoubleClickRow(book->m_TextList, 0); }), "");
+    book = Pane<CBookView>();
+    EXPECT_EQ(Rows(book->m_TextList), (std::vector<std::string>{"Hund", "Maus"}));
+
+    // A book put before the others: the tree's node of Meer still has the old index and opens Meer.
+    OtherStationSaves([](CEditorDoc& project) {
+        project.AddBook("Wald", "");
+        project.m_Books.MoveUp(project.m_Books.FindIndex(2));
+        project.m_Books.MoveUp(project.m_Books.FindIndex(1));
+    });
+    book = ShowBook("Meer");
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->m_strTitel, CString("Meer"));
+    EXPECT_EQ(Rows(book->m_TextList), std::vector<std::string>{"Wal"});
+    // The project's pane shows the books as they are, and so does the tree.
+    Select(ProjectNode());
+    EXPECT_EQ(Rows(Pane<CTexteEditView>()->m_BookList), (std::vector<std::string>{"Wald", "Tiere", "Meer"}));
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Wald:0", "Tiere:1", "Meer:2"}));
+}
+
+// The lock was lost while the editor was up (the server let it go): another station saved the
+// project meanwhile, or holds the lock now and may save at any moment. OK then writes nothing:
+// not the project, not the compiled book; the learner is told and the editor stays with the text
+// typed.
+TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
+{
+    const CString changed = pellix::FromUtf8("Das Projekt wurde inzwischen an einem anderen Rechner "
+                                             "geändert.\nIhre Änderung wurde nicht gespeichert.");
+    const CString held = pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie von tom am Rechner "
+                                          "station2 zur Bearbeitung geöffnet sind.");
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        CString told;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"another station saved",
+         [this] {
+             TextsLockServer::holder.clear();
+             OtherStationSaves([](CEditorDoc& project) { MoveChapter(project, "Tiere", 1, 0); });
+         },
+         changed, {"Katze", "Hund"}},
+        {"another station holds the lock", [] { TextsLockServer::holder = TextsLockServer::other; }, held,
+         {"Hund", "Katze"}},
+    };
+    SaveProject({{"Tiere", {}}});
+    Open();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextsLockServer::Reset();
+        SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+        Select(ProjectNode());
+        CBookView* book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        const fs::path bookFile = m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book";
+        const std::string compiled = ReadBytes(bookFile);
+        std::string theirs;
+        bool stayed = false;
+        m_messages.Clear();
+        WhenShown([&] {
+            CDialog* editor = ModalDialog();
+            ASSERT_NE(editor, nullptr);
+            c.meanwhile();
+            theirs = ProjectBytes();
+            editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
+            editor->SendMessage(WM_COMMAND, IDOK, 0);
+            stayed = ModalDialog() == editor;
+            editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        DoubleClickRow(book->m_TextList, 0);
+        m_clock.Settle();
+        EXPECT_TRUE(stayed);
+        EXPECT_EQ(ProjectBytes(), theirs);
+        EXPECT_EQ(ReadBytes(bookFile), compiled);
+        EXPECT_EQ(Shown(), std::vector<CString>{c.told});
+        EXPECT_EQ(Rows(Pane<CBookView>()->m_TextList), c.rows);
+    }
+}
+
+// The steering station has the texts reloaded while the editor is up: the book's pane goes with
+// its node, and the editor's end touches nothing of it.
+TEST_F(SharedProjectTest, AReloadOfTheTextsWhileTheEditorIsUpFreesNothingUnderIt)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    for (const int button : {IDCANCEL, IDOK}) {
+        SCOPED_TRACE(button);
+        WhenShown([&] {
+            CDialog* editor = ModalDialog();
+            ASSERT_NE(editor, nullptr);
+            m_tree->SendMessage(WM_TREECOMMAND, 2);
+            m_clock.Settle();
+            if (button == IDOK)
+                editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
+            editor->SendMessage(WM_COMMAND, button, 0);
+        });
+        DoubleClickRow(book->m_TextList, 0);
+        m_clock.Settle();
+        EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+        book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(Rows(book->m_TextList), std::vector<std::string>{"Hund"});
+    }
+}
+
+// A chapter comes back from the bin into the project only under the texts lock: while another
+// station holds it, the restore is refused with the holder named and the bin keeps the chapter.
+TEST_F(SharedProjectTest, RestoringFromTheBinWaitsForTheTextsLock)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    m_messages.QueueAnswer(IDOK); // yes, delete it
+    ClickRow(book->m_TextList, 1);
+    Click(*book, CBookView::kDeleteChapter);
+    m_clock.Settle();
+    ASSERT_EQ(Project(), "Tiere(Hund)");
+    ASSERT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+
+    TextsLockServer::holder = TextsLockServer::other;
+    const std::string before = ProjectBytes();
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    SelectRow(bin->m_List, 0);
+    m_messages.Clear();
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Shown(), (std::vector<CString>{pellix::FromUtf8("Wollen Sie die ausgewählten Objekte wiederherstellen?"),
+                                              pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie "
+                                                               "von tom am Rechner station2 zur Bearbeitung geöffnet "
+                                                               "sind.")}));
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+
+    TextsLockServer::holder.clear();
+    SelectRow(bin->m_List, 0);
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+}
+
+namespace {
+
+// Types into a control, a key event a character.
+void TypeInto(QWidget* widget, const char* text)
+{
+    for (const QChar ch : QString::fromUtf8(text)) {
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, 0, Qt::NoModifier, QString(ch));
+            QApplication::sendEvent(widget, &e);
+        }
+    }
+}
+
+} // namespace
+
+// Renaming in the book list as the learner does it: F2 on the chosen book, the name typed, Enter.
+// A title another book has is refused before the question whether to rename; a free one is asked
+// about and taken.
+TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
+{
+    SaveProject({{"Tiere", {}}, {"Meer", {}}});
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    auto rename = [&](const char* typed) {
+        PressKey(books->m_BookList.GetWidget(), Qt::Key_Home); // the first book chosen by key
+        PressKey(books->m_BookList.GetWidget(), Qt::Key_F2);
+        CEdit* edit = books->m_BookList.GetEditControl();
+        ASSERT_NE(edit, nullptr);
+        PressKey(edit->GetWidget(), Qt::Key_Backspace); // the whole name is selected
+        TypeInto(edit->GetWidget(), typed);
+        PressKey(edit->GetWidget(), Qt::Key_Return);
+        m_clock.Settle();
+    };
+
+    m_messages.Clear();
+    rename("meer");
+    CString taken = CStringEx(22019);
+    taken.Replace("%name", "meer");
+    EXPECT_EQ(Shown(), std::vector<CString>{taken});
+    EXPECT_EQ(Project(), "Tiere() Meer()");
+
+    m_messages.Clear();
+    rename("Zoo");
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0], pellix::FromUtf8("Wollen Sie dieses Objekt wirklich umbenennen?"));
+    EXPECT_EQ(Project(), "Zoo() Meer()");
+    EXPECT_EQ(Rows(books->m_BookList), (std::vector<std::string>{"Zoo", "Meer"}));
+    EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Zoo:0", "Meer:1"}));
 }

@@ -193,6 +193,73 @@ TEST_F(ListLabelEdit, AnswerDeletingTheRowIsSafe)
     ASSERT_NE(dlg.list.EditLabel(0), nullptr);
 }
 
+// Qt's warnings for as long as it lives.
+class QtWarnings {
+public:
+    QtWarnings() : m_previous(qInstallMessageHandler(Collect)) { s_list = &m_list; }
+    ~QtWarnings()
+    {
+        qInstallMessageHandler(m_previous);
+        s_list = nullptr;
+    }
+    const std::vector<std::string>& List() const { return m_list; }
+
+private:
+    static void Collect(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type != QtDebugMsg && type != QtInfoMsg && s_list)
+            s_list->push_back(text.toStdString());
+    }
+    static inline std::vector<std::string>* s_list = nullptr;
+    std::vector<std::string> m_list;
+    QtMessageHandler m_previous;
+};
+
+// F2 edits the label of the focus row, whichever of its cells has the focus. A parent that fills
+// the list again while it answers the end (as a rename does) leaves no editor open, Qt has
+// nothing to complain about, and the next F2 edits again.
+TEST_F(ListLabelEdit, F2StartsAnEditAndARefillAnsweringItsEndIsClean)
+{
+    const QtWarnings warnings;
+    dlg.list.DeleteAllItems();
+    dlg.list.InsertColumn(0, "Name", LVCFMT_LEFT, 80);
+    dlg.list.InsertColumn(1, "Info", LVCFMT_LEFT, 80);
+    dlg.list.InsertItem(0, "Hund");
+    dlg.list.InsertItem(1, "Katze");
+    auto* w = qobject_cast<QTreeWidget*>(dlg.list.GetWidget());
+    ASSERT_NE(w, nullptr);
+    w->setCurrentIndex(w->model()->index(1, 1));
+    dlg.answer = [&](const NMHDR* h) -> LRESULT {
+        if (h->code == LVN_ENDLABELEDIT) {
+            dlg.list.DeleteAllItems();
+            dlg.list.InsertItem(0, "Hund");
+            dlg.list.InsertItem(1, "Maus");
+        }
+        return 0;
+    };
+    Key(w, Qt::Key_F2);
+    CEdit* edit = dlg.list.GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(TextOf(edit), "Katze");
+    edit->SetWindowText("Maus");
+    Key(edit->GetWidget(), Qt::Key_Return);
+    EXPECT_EQ(dlg.list.GetEditControl(), nullptr);
+    EXPECT_EQ(dlg.list.GetItemText(1, 0), "Maus");
+
+    dlg.notices.clear();
+    dlg.answer = nullptr;
+    w->setCurrentIndex(w->model()->index(0, 1));
+    Key(w, Qt::Key_F2);
+    edit = dlg.list.GetEditControl();
+    ASSERT_NE(edit, nullptr);
+    Key(edit->GetWidget(), Qt::Key_Escape);
+
+    EXPECT_EQ(dlg.notices, (std::vector<Notice>{{LVN_KEYDOWN, -1, std::nullopt, VK_F2},
+                                                 {LVN_BEGINLABELEDIT, 0, "Hund", 0},
+                                                 {LVN_ENDLABELEDIT, 0, std::nullopt, 0}}));
+    EXPECT_EQ(warnings.List(), std::vector<std::string>{});
+}
+
 TEST_F(ListLabelEdit, KeysReachTheParentBeforeTheList)
 {
     auto* w = qobject_cast<QTreeWidget*>(dlg.list.GetWidget());
