@@ -203,6 +203,33 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
     second.ExitInstance();
 }
 
+// A homework that could not be handed over (the user's hive cannot be written) is a failed start,
+// not a hand-over.
+TEST_F(StartupTest, AHomeworkNotHandedOverEndsWithAFailure)
+{
+    std::vector<std::string> secondArgs = {"pellix", (m_dir / "stick/Aufgabe.hal").string()};
+    std::vector<char*> secondArgv;
+    for (std::string& a : secondArgs)
+        secondArgv.push_back(a.data());
+    secondArgv.push_back(nullptr);
+    CPellixApp second;
+    second.m_argc = 2;
+    second.m_argv = secondArgv.data();
+
+    ASSERT_TRUE(Start());
+    const std::filesystem::path hive = m_dir / "registry/user.reg";
+    const bool written = std::filesystem::exists(hive);
+    if (written)
+        std::filesystem::rename(hive, m_dir / "registry/user.reg.kept");
+    std::filesystem::create_directories(hive);
+    EXPECT_FALSE(second.InitInstance());
+    std::filesystem::remove(hive);
+    if (written)
+        std::filesystem::rename(m_dir / "registry/user.reg.kept", hive);
+    EXPECT_NE(second.m_nInitExitCode, 0);
+    second.ExitInstance();
+}
+
 // Only homework goes over. A second start that names a profile says why it stays unopened and
 // ends with a failure; one that names nothing only brings the first to the front.
 TEST_F(StartupTest, ASecondStartSaysWhyItsProfileDoesNotOpen)
