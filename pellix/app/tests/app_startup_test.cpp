@@ -14,6 +14,8 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,22 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
+
+// A second program object on a command line of its own. Built before the first starts, so the
+// running program stays the application object.
+struct SecondStart {
+    explicit SecondStart(std::vector<std::string> arguments) : args(std::move(arguments))
+    {
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app.m_argc = static_cast<int>(args.size());
+        app.m_argv = argv.data();
+    }
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    CPellixApp app;
+};
 
 } // namespace
 
@@ -164,16 +182,9 @@ TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
 
 TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
 {
-    // The second object is built first, so the running program stays the application object.
-    std::vector<std::string> secondArgs = {"pellix", (m_dir / "stick/Aufgabe.hal").string()};
+    SecondStart start({"pellix", (m_dir / "stick/Aufgabe.hal").string()});
+    CPellixApp& second = start.app;
     std::filesystem::create_directories(m_dir / "stick");
-    std::vector<char*> secondArgv;
-    for (std::string& a : secondArgs)
-        secondArgv.push_back(a.data());
-    secondArgv.push_back(nullptr);
-    CPellixApp second;
-    second.m_argc = 2;
-    second.m_argv = secondArgv.data();
 
     ASSERT_TRUE(Start());
     const HWND firstWindow = m_app->m_pMainWnd->GetSafeHwnd();
@@ -207,14 +218,8 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
 // not a hand-over.
 TEST_F(StartupTest, AHomeworkNotHandedOverEndsWithAFailure)
 {
-    std::vector<std::string> secondArgs = {"pellix", (m_dir / "stick/Aufgabe.hal").string()};
-    std::vector<char*> secondArgv;
-    for (std::string& a : secondArgs)
-        secondArgv.push_back(a.data());
-    secondArgv.push_back(nullptr);
-    CPellixApp second;
-    second.m_argc = 2;
-    second.m_argv = secondArgv.data();
+    SecondStart start({"pellix", (m_dir / "stick/Aufgabe.hal").string()});
+    CPellixApp& second = start.app;
 
     ASSERT_TRUE(Start());
     const std::filesystem::path hive = m_dir / "registry/user.reg";
