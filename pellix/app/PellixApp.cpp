@@ -505,13 +505,16 @@ BOOL CPellixApp::HandOverHomework(CWnd* other)
 {
     CCommandLineInfoEx again;
     ParseCommandLine(again);
-    if (again.m_bHausaufgabe && other) {
+    if (again.m_bHausaufgabe) {
         CRegKey key;
         const CString path = pellix::core::CompanyAppKeyPath();
-        if (key.Create(HKEY_CURRENT_USER, path, nullptr, REG_OPTION_NON_VOLATILE,
-                       KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE) == ERROR_SUCCESS &&
-            key.SetStringValue("HaToOpen", again.m_strHausaufgabe) == ERROR_SUCCESS)
-            other->PostMessage(WM_FRAMECOMMAND, 0, 0);
+        // A homework that did not reach the running program is no hand-over.
+        if (!other ||
+            key.Create(HKEY_CURRENT_USER, path, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE) != ERROR_SUCCESS ||
+            key.SetStringValue("HaToOpen", again.m_strHausaufgabe) != ERROR_SUCCESS)
+            return FALSE;
+        other->PostMessage(WM_FRAMECOMMAND, 0, 0);
     }
     if (again.m_strFileName.IsEmpty())
         return TRUE;

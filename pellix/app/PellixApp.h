@@ -72,7 +72,8 @@ public:
 protected:
     // Start-up step 3a: a second start hands its homework to the running instance. Only homework
     // goes over: FALSE when the command line also named a profile (or another file), which the
-    // running program does not take; the learner has been told so.
+    // running program does not take (the learner has been told so), or when the homework could not
+    // be handed over.
     BOOL HandOverHomework(CWnd* other);
     // Step 16 in network mode.
     void NetworkLogon(CCommandLineInfoEx& cmdInfo);

@@ -3,6 +3,7 @@
 #include "platform/base/Codepage.h"
 
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -58,9 +59,18 @@ namespace pellix::ui {
 
 void ParseArguments(int argc, const char* const* argv, CCommandLineInfo& rCmdInfo)
 {
+    // After "--" every argument is a file, one whose name starts with '-' too.
+    bool switches = true;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i] ? argv[i] : "";
-        const bool flag = IsSwitch(arg);
+        if (switches && std::string_view(arg) == "--") {
+            switches = false;
+            // The last argument ends what the command line asks for, even when it is this one.
+            if (i == argc - 1)
+                rCmdInfo.ParseParam("", TRUE, TRUE);
+            continue;
+        }
+        const bool flag = switches && IsSwitch(arg);
         const std::string text = pellix::Utf8ToCp1252(flag ? arg + 1 : arg);
         rCmdInfo.ParseParam(text.c_str(), flag, i == argc - 1);
     }

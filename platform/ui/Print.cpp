@@ -20,6 +20,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include <climits>
 #include <string>
 #include <string_view>
 
@@ -175,7 +176,8 @@ QString RememberedFolder()
     CRegKey key;
     if (key.Open(HKEY_CURRENT_USER, PrintKeyPath(), KEY_READ) != ERROR_SUCCESS)
         return {};
-    char buffer[4096];
+    // The deepest folder the system can name, behind the mark.
+    char buffer[PATH_MAX + kUtf8Mark.size()];
     ULONG chars = sizeof(buffer);
     if (key.QueryStringValue(kFolderValue, buffer, &chars) != ERROR_SUCCESS)
         return {};

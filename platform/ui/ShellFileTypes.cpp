@@ -50,6 +50,9 @@ constexpr qint64 kMaxCacheSize = 8 * 1024 * 1024;
 // left with none goes. false when nothing changed, or the file is missing or not one to touch.
 bool UnlistEntries(const QString& path, const QStringList& entries)
 {
+    // Only a plain file: a pipe would hold the start until someone writes to it.
+    if (!QFileInfo(path).isFile())
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCacheSize)
         return false;
@@ -61,7 +64,8 @@ bool UnlistEntries(const QString& path, const QStringList& entries)
         const QByteArray& line = lines[i];
         if (line.startsWith('['))
             inCache = line.trimmed() == "[MIME Cache]";
-        const qsizetype equals = line.indexOf('=');
+        // A comment is the other program's words: kept as it stands, whatever it names.
+        const qsizetype equals = line.startsWith('#') ? -1 : line.indexOf('=');
         QList<QByteArray> kept;
         bool dropped = false;
         if (inCache && equals > 0) {

@@ -15,6 +15,8 @@
 
 #include <clocale>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -25,6 +27,22 @@ protected:
     BOOL OnCreateClient(LPCREATESTRUCT, CCreateContext*) override { return FALSE; }
 };
 IMPLEMENT_DYNCREATE(CRefusingFrame, CFrameWnd)
+
+// A second program object on a command line of its own. Built before the first starts, so the
+// running program stays the application object.
+struct SecondStart {
+    explicit SecondStart(std::vector<std::string> arguments) : args(std::move(arguments))
+    {
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        app.m_argc = static_cast<int>(args.size());
+        app.m_argv = argv.data();
+    }
+    std::vector<std::string> args;
+    std::vector<char*> argv;
+    CPellixApp app;
+};
 
 } // namespace
 
@@ -165,16 +183,9 @@ TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
 
 TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
 {
-    // The second object is built first, so the running program stays the application object.
-    std::vector<std::string> secondArgs = {"pellix", (m_dir / "stick/Aufgabe.hal").string()};
+    SecondStart start({"pellix", (m_dir / "stick/Aufgabe.hal").string()});
+    CPellixApp& second = start.app;
     std::filesystem::create_directories(m_dir / "stick");
-    std::vector<char*> secondArgv;
-    for (std::string& a : secondArgs)
-        secondArgv.push_back(a.data());
-    secondArgv.push_back(nullptr);
-    CPellixApp second;
-    second.m_argc = 2;
-    second.m_argv = secondArgv.data();
 
     ASSERT_TRUE(Start());
     const HWND firstWindow = m_app->m_pMainWnd->GetSafeHwnd();
@@ -201,6 +212,27 @@ TEST_F(StartupTest, ASecondStartHandsItsHomeworkToTheFirst)
     EXPECT_NE(user.QueryStringValue("HaToOpen", value, &chars), ERROR_SUCCESS);
     EXPECT_EQ(second.m_nInitExitCode, 0);
     EXPECT_TRUE(m_messages.shown().empty());
+    second.ExitInstance();
+}
+
+// A homework that could not be handed over (the user's hive cannot be written) is a failed start,
+// not a hand-over.
+TEST_F(StartupTest, AHomeworkNotHandedOverEndsWithAFailure)
+{
+    SecondStart start({"pellix", (m_dir / "stick/Aufgabe.hal").string()});
+    CPellixApp& second = start.app;
+
+    ASSERT_TRUE(Start());
+    const std::filesystem::path hive = m_dir / "registry/user.reg";
+    const bool written = std::filesystem::exists(hive);
+    if (written)
+        std::filesystem::rename(hive, m_dir / "registry/user.reg.kept");
+    std::filesystem::create_directories(hive);
+    EXPECT_FALSE(second.InitInstance());
+    std::filesystem::remove(hive);
+    if (written)
+        std::filesystem::rename(m_dir / "registry/user.reg.kept", hive);
+    EXPECT_NE(second.m_nInitExitCode, 0);
     second.ExitInstance();
 }
 

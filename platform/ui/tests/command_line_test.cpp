@@ -83,6 +83,10 @@ TEST_F(CommandLineTest, ArgumentsBecomeSwitchesAndFiles)
          CCommandLineInfo::FileOpen, "Stra\xDF" "e\x80 ?.hal", "", "", "", {{"Stra\xDF" "e\x80 ?.hal", false, true}}},
         {"second plain argument", {"a.pdt", "b.pdt"}, CCommandLineInfo::FileOpen, "a.pdt", "", "", "",
          {{"a.pdt", false, false}, {"b.pdt", false, true}}},
+        {"after \"--\" a file named like a switch", {"--", "-lea.pdt"}, CCommandLineInfo::FileOpen, "-lea.pdt", "", "",
+         "", {{"-lea.pdt", false, true}}},
+        {"a file before a last \"--\"", {"lea.pdt", "--"}, CCommandLineInfo::FileOpen, "lea.pdt", "", "", "",
+         {{"lea.pdt", false, false}, {"", true, true}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <climits>
+
 namespace {
 
 // Printing to a file remembers its folder under the user's key, and the proposal reads it: each
@@ -173,6 +175,26 @@ TEST_F(Print, TheLastPrintFolderKeepsItsLetters)
     EXPECT_EQ(std::string(stored), pellix::Utf8ToCp1252(dir.filePath(QStringLiteral("\u00dcbungen")).toStdString()));
     ASSERT_EQ(key.SetStringValue("Folder", pellix::Utf8ToCp1252(older.toStdString()).c_str()), ERROR_SUCCESS);
     EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(QPrinter())).absolutePath(), older);
+}
+
+// A folder as deep as the system lets a program name, one with a letter Windows-1252 lacks, is
+// proposed again too: the mark in front of it must not make it too long to be read back.
+TEST_F(Print, TheDeepestFolderIsProposedAgain)
+{
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    const QString part = QStringLiteral("/\u0141") + QString(100, u'a');
+    // The path with its end byte fills PATH_MAX but for one byte.
+    while (folder.toUtf8().size() + part.toUtf8().size() + 2 < PATH_MAX - 2)
+        folder += part;
+    folder += u'/' + QString(PATH_MAX - 3 - folder.toUtf8().size(), u'b');
+    ASSERT_EQ(folder.toUtf8().size(), PATH_MAX - 2);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QPrinter printed;
+    printed.setOutputFormat(QPrinter::PdfFormat);
+    printed.setOutputFileName(folder + QStringLiteral("/x.pdf"));
+    pellix::ui::RememberPrintFolder(printed);
+    EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(QPrinter())).absolutePath(), folder);
 }
 
 // Qt's own print dialog shows the proposal in its file field instead of its "print.pdf".

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,12 @@
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -221,6 +227,9 @@ TEST_F(ShellRegistration, TheUsersDesktopDatabaseNeverListsTheBuildTree)
          "text/plain=gedit.desktop;vim.desktop;\n"},
         {"nothing of ours listed", true, false, {{cache, "[MIME Cache]\ntext/plain=gedit.desktop\n"}},
          "[MIME Cache]\ntext/plain=gedit.desktop\n"},
+        {"another program's comment names our entry", true, false,
+         {{cache, "[MIME Cache]\n# was: text/plain=de.morvath.Pellix.BuildTree.desktop;\ntext/plain=gedit.desktop;\n"}},
+         "[MIME Cache]\n# was: text/plain=de.morvath.Pellix.BuildTree.desktop;\ntext/plain=gedit.desktop;\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all(m_root / "home");
@@ -233,6 +242,33 @@ TEST_F(ShellRegistration, TheUsersDesktopDatabaseNeverListsTheBuildTree)
         EXPECT_EQ(Read(m_root / "home" / cache), c.after) << c.what;
         EXPECT_EQ(fs::exists(m_root / "home" / kBuildEntry), !c.installed) << c.what;
     }
+}
+
+// A cache that is no plain file (a pipe someone made there) is left alone: reading it would wait
+// for a writer, and the program's start with it.
+TEST_F(ShellRegistration, ADesktopDatabaseThatIsNoFileIsNotRead)
+{
+    const fs::path cache = m_root / "home" / kApps / "mimeinfo.cache";
+    fs::create_directories(cache.parent_path());
+    ASSERT_EQ(mkfifo(cache.c_str(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread registration([&] {
+        pellix::ui::UpdateShellRegistration(kId, Places(true, false));
+        done = true;
+    });
+    // A reader waiting in the pipe lets a writer open it without waiting; that writer, closing,
+    // then ends the reader's wait, so this loop ends either way.
+    bool read = false;
+    while (!done && !read) {
+        const int fd = ::open(cache.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        read = fd >= 0;
+        if (read)
+            ::close(fd);
+        std::this_thread::yield();
+    }
+    registration.join();
+    EXPECT_FALSE(read) << "the start waited on the pipe for a writer";
+    EXPECT_TRUE(fs::is_fifo(cache));
 }
 
 } // namespace

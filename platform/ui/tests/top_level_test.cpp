@@ -58,7 +58,6 @@ TEST(TopLevelWindows, FullScreenFramesAreMaximisedAndCaptionlessPopupsFrameless)
     }
 }
 
-// A popup with WS_BORDER and no title bar draws its thin frame itself; a plain popup has none.
 // Restoring a minimised window gives back the state it had before (a second start raises the
 // program's window so); restoring one that is not minimised makes it a normal window.
 TEST(TopLevelWindows, RestoreGivesBackTheStateBeforeMinimising)
@@ -92,6 +91,7 @@ TEST(TopLevelWindows, RestoreGivesBackTheStateBeforeMinimising)
     }
 }
 
+// A popup with WS_BORDER and no title bar draws its thin frame itself; a plain popup has none.
 TEST(TopLevelWindows, BorderedPopupsDrawTheirFrame)
 {
     const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
