@@ -5,12 +5,14 @@
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WinApp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -356,7 +358,10 @@ BOOL CWinAppEx::GetNetworkOption(const CString& app, const CString& key, CString
 
 BOOL CWinAppEx::GetNetworkOption(const CString& key, CString& value)
 {
-    return GetNetworkOption(CString(m_pszExeName ? m_pszExeName : ""), key, value);
+    // The edition's name, which the program's other network calls pass too: nothing sets an
+    // executable's name here, and its file name ("pellix") is no edition's.
+    const char* app = m_pszExeName ? m_pszExeName : m_pszAppName;
+    return GetNetworkOption(CString(app ? app : ""), key, value);
 }
 
 BOOL CWinAppEx::BroadcastNetwork(const CString& app, const CString& message, CString target)
@@ -371,8 +376,21 @@ BOOL CWinAppEx::BroadcastNetwork(const CString& app, const CString& message, CSt
 
 BOOL CWinAppEx::LockRessource(const char* name, char* buffer, int size)
 {
-    if (!m_pfnLockCommonRessource || !m_bNetworkConnected)
+    if (!m_pfnLockCommonRessource)
         return TRUE;
+    // A network station without its server cannot know who holds what the lock guards, which the
+    // other stations share: it is refused, and instead of a holder's "*" fields the buffer holds
+    // the reason, to be shown as it stands.
+    if (!m_bNetworkConnected) {
+        if (buffer && size > 0) {
+            const CString reason = pellix::Translated(
+                pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden."));
+            const size_t n = std::min(static_cast<size_t>(reason.GetLength()), static_cast<size_t>(size - 1));
+            std::memcpy(buffer, reason.GetString(), n);
+            buffer[n] = '\0';
+        }
+        return FALSE;
+    }
     CWaitCursor wait;
     return m_pfnLockCommonRessource(name, buffer, size);
 }
