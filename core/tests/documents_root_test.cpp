@@ -1,6 +1,9 @@
 // The documents root: the registry's "DocumentPath" when set, else the user's documents folder.
 #include "core/classes/app/DocumentsRoot.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +72,36 @@ TEST_F(DocumentsRootTest, BasePathsFollowTheRoot)
     EXPECT_EQ(std::string(app.GetPathTexte(LANGUAGE_ALL).View()), "/srv/lesen/Texte");
     EXPECT_EQ(std::string(app.GetPathVorlagen(LANGUAGE_ALL).View()), "/srv/lesen/Vorlagen/Lesetexte.book");
     EXPECT_EQ(std::string(app.GetPathWortlisten(LANGUAGE_ALL).View()), "/srv/lesen/Vorlagen");
+}
+
+TEST_F(DocumentsRootTest, LibraryCopiesAreTheUsersNewFiles)
+{
+    // The image is the installation's, read-only; a copy in a documents root that the stations
+    // share is made as any new file of this user: writable for the folder's group where the umask
+    // lets it, and never written through a link someone put beside it.
+    const std::filesystem::path image = m_dir / "image";
+    const std::filesystem::path root = m_dir / "shared";
+    std::filesystem::create_directories(image / "Texte");
+    std::ofstream(image / "Texte/a.qby") << "text";
+    std::filesystem::permissions(image / "Texte/a.qby", std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+    std::filesystem::create_directories(root / "Texte");
+    std::ofstream(m_dir / "victim") << "mine";
+    std::filesystem::create_symlink(m_dir / "victim", root / "Texte/a.qby.part");
+
+    const ::mode_t previous = ::umask(002);
+    int added = 0;
+    CString error;
+    const bool copied = pellix::core::AddMissingLibraryFiles(CFileName(pellix::FromUtf8(image.string())),
+                                                             CFileName(pellix::FromUtf8(root.string())), added, error);
+    ::umask(previous);
+    ASSERT_TRUE(copied) << error.GetString();
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(ReadBytes(root / "Texte/a.qby"), "text");
+    EXPECT_EQ(std::filesystem::status(root / "Texte/a.qby").permissions() & std::filesystem::perms::all,
+              std::filesystem::perms(0664));
+    EXPECT_EQ(ReadBytes(m_dir / "victim"), "mine");
 }
 
 } // namespace

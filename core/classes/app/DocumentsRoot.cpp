@@ -1,16 +1,21 @@
 #include "core/classes/app/DocumentsRoot.h"
 
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 namespace pellix::core {
 
-CFileName DocumentsRoot(const CString& appRegistryKey)
+CFileName MachineDocumentPath(const CString& appRegistryKey)
 {
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, appRegistryKey, KEY_READ) == ERROR_SUCCESS) {
@@ -21,10 +26,17 @@ CFileName DocumentsRoot(const CString& appRegistryKey)
             path.Replace('\\', '/');
             while (path.GetLength() > 1 && path[path.GetLength() - 1] == '/')
                 path = path.Left(path.GetLength() - 1);
-            if (!path.IsEmpty())
-                return CFileName(path);
+            return CFileName(path);
         }
     }
+    return CFileName();
+}
+
+CFileName DocumentsRoot(const CString& appRegistryKey)
+{
+    const CFileName set = MachineDocumentPath(appRegistryKey);
+    if (!set.IsEmpty())
+        return set;
     return CFileName(pellix::FromUtf8(pellix::paths::DocumentsDir())) ^ "Morvath" ^ "Pellix";
 }
 
@@ -42,6 +54,57 @@ CFileName WordListsFolder(const CFileName& root)
 {
     return root ^ "Vorlagen";
 }
+
+namespace {
+
+// The bytes of `from` as a new file `to`, written beside it and renamed: made with the rights a new
+// file of this user gets (where the umask lets the folder's group write, the other stations of a
+// shared root may change it), never through a link someone put under the temporary name.
+std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return {errno, std::generic_category()};
+    std::string temp;
+    const int out = pellix::CreateFileBeside(to.string(), temp);
+    if (out < 0) {
+        const int err = errno;
+        ::close(in);
+        return {err, std::generic_category()};
+    }
+    int err = 0;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            break;
+        }
+        for (ssize_t done = 0; done < n && !err;) {
+            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                err = w < 0 ? errno : ENOSPC;
+            else
+                done += w;
+        }
+        if (err)
+            break;
+    }
+    ::close(in);
+    if (::close(out) != 0 && !err)
+        err = errno;
+    if (!err && ::rename(temp.c_str(), to.c_str()) != 0)
+        err = errno;
+    if (err)
+        ::unlink(temp.c_str());
+    return {err, std::generic_category()};
+}
+
+} // namespace
 
 bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& added, CString& error)
 {
@@ -62,13 +125,9 @@ bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& 
         if (fs::exists(fs::symlink_status(target, ec)))
             continue;
         fs::create_directories(target.parent_path(), ec);
-        const fs::path temp = target.string() + ".part";
         if (!ec)
-            fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
-        if (!ec)
-            fs::rename(temp, target, ec);
+            ec = CopyAsNewFile(it->path(), target);
         if (ec) {
-            fs::remove(temp);
             error = CString(pellix::FromNativePath(target.string())) + ": " + ec.message().c_str();
             return false;
         }
