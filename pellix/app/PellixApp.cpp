@@ -3,6 +3,7 @@
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
 #include "core/classes/app/DocumentsRoot.h"
+#include "core/classes/app/NetworkSetupCheck.h"
 #include "core/classes/controls/EnTabCtrl.h"
 #include "core/classes/controls/MessageBoxDontShow.h"
 #include "core/classes/controls/RichEditCtrlGS.h"
@@ -25,6 +26,8 @@
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
+
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -56,6 +59,45 @@ bool SelectFirstBookForProbe()
                 if (tree->GetBookIndex(book) >= 0)
                     return ctrl.SelectItem(book) != FALSE;
     return false;
+}
+
+// The demo library the installation ships goes into the documents root, beside (never over)
+// what is there: at a learner's first start, stand-alone or in network mode.
+void AddDemoLibrary(const CString& appRegistryKey)
+{
+    const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
+    if (pellix::paths::DataDir() == pellix::paths::ProgramDir() || !library.IsDir())
+        return;
+    int added = 0;
+    CString error;
+    pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(appRegistryKey), added, error);
+}
+
+// Says once at start what the administrator's set-up of network mode lacks: the options every
+// logon reads, the shared folders' rights (see pellix(1)). Connected stations only: one that is
+// not has said so already.
+void CheckNetworkSetup(CPellixApp& app)
+{
+    if (!app.m_bNetworkConnected)
+        return;
+    pellix::core::NetworkSetup setup;
+    CString profileOption, editOption;
+    if (!app.GetNetworkOption("Pellix", "Benutzerprofile", profileOption))
+        setup.missingOptions.push_back("Benutzerprofile");
+    if (!app.GetNetworkOption("Pellix", "Benutzerprofile bearbeiten", editOption))
+        setup.missingOptions.push_back("Benutzerprofile bearbeiten");
+    if (profileOption == "PROFILE_NET" || profileOption == "PROFILE_NET_LOGIN" || profileOption == "PROFILE_NET_MULTI")
+        setup.profileRoot = CFileName(app.m_ServerPath) ^ "Profiles";
+    const CFileName documents = pellix::core::MachineDocumentPath(app.GetAppRegistryKey());
+    setup.documentPathSet = !documents.IsEmpty();
+    setup.documentsRoot = documents;
+    const std::vector<CString> problems = pellix::core::NetworkSetupProblems(setup);
+    if (problems.empty())
+        return;
+    CString text = pellix::Translated(pellix::FromUtf8("Der Netzwerkbetrieb ist nicht vollständig eingerichtet:"));
+    for (const CString& problem : problems)
+        text += "\n- " + problem;
+    ::MessageBox(nullptr, text, CStringEx(27033u), MB_OK | MB_ICONWARNING);
 }
 
 // Whether the pane beside the tree shows the selected book, its chapters listed.
@@ -369,9 +411,13 @@ BOOL CPellixApp::InitInstance()
     }
     SetLanguageInterface(LANGUAGE_ALL);
     // Network mode only when the network library is there; without it the program is stand-alone.
-    // Unconnected, network mode goes on as a guest's: locks are granted and the logon ends as "Gast".
-    if (LoadNetworkDriver())
+    // Unconnected, network mode goes on as a guest's who may not change what the stations share.
+    if (LoadNetworkDriver()) {
+        // What a station makes in the shared folders (profiles, books and their folders) the
+        // others save over: the folders' group may write it too.
+        ::umask(::umask(0) & ~static_cast<mode_t>(S_IRWXG));
         OpenServerConnection();
+    }
     const bool network = GetRunningOnNetworkMode() != FALSE;
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);
@@ -402,19 +448,13 @@ BOOL CPellixApp::InitInstance()
         }
     } else if (network) {
         NetworkLogon(cmdInfo);
+        CheckNetworkSetup(*this);
     } else if (m_strProfilePath.Exist()) {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        // A learner's first start of an installed program: the demo library the installation
-        // ships goes into the documents root, beside (never over) what is there.
-        const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
-        if (pellix::paths::DataDir() != pellix::paths::ProgramDir() && library.IsDir()) {
-            int added = 0;
-            CString error;
-            pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(GetAppRegistryKey()), added, error);
-        }
+        AddDemoLibrary(GetAppRegistryKey());
     }
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
@@ -495,9 +535,17 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         m_PathVorlagen = root ^ AppString(27082) ^ AppString(61235);
         m_strSharedTemplatesPath = m_PathVorlagen;
     }
-    CString profile = m_strProfilePath;
+    CString profile; // servane's reason when the logon fails
     if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
         m_strUserName = "Gast";
+        // A guest's work is never stored: the learner hears why, unless they cancelled the
+        // logon themselves (no reason then).
+        if (!profile.IsEmpty())
+            ::MessageBox(nullptr,
+                         pellix::Translated(pellix::FromUtf8(
+                             "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert.")) +
+                             "\n\n" + profile,
+                         pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
         return;
     }
     switch (m_nProfileMode) {
@@ -534,6 +582,7 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+        AddDemoLibrary(GetAppRegistryKey());
     }
     m_bNetworkLogon = TRUE;
 }

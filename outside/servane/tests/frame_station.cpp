@@ -1,7 +1,9 @@
 // A workstation running the real program offscreen: the application object, its main frame and
 // tree on a scratch home and registry, in network mode with libservane.so. Arguments: the scratch
-// home, the server's shared folder ("ServerPath") and the profile to pick at the logon. The
-// database role comes from PGUSER, the server from PELLIX_TEST_PG_HOST.
+// home, the server's shared folder ("ServerPath", its "Dokumente" the shared documents), the
+// profiles to pick at the logon (see AnswerLogonDialog) and, optionally, the interface language's
+// number (German otherwise). The database role comes from PGUSER, the server from
+// PELLIX_TEST_PG_HOST. What the logon dialog shows comes before "ready".
 //
 // Lines written unasked: "msg frame <number - WM_USER> <text>" once the frame has handled a
 // message servane posted, "msg box <caption>|<text>" for each message box (answered with its
@@ -12,6 +14,7 @@
 //   tree <path>                   once posted messages ran               -> ok <path in the tree 0|1> <chosen homework>
 //   options                       opens the options dialog               -> ok <dialog-free flag>, once it shows
 //   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, at once
+//   lock <name>                   the program's lock of a shared resource -> ok <result> <buffer>
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
 #include "outside/servane/tests/StationIo.h"
@@ -132,23 +135,24 @@ bool MakePlaces(const fs::path& home)
     return !ec;
 }
 
-bool SetMachineValues(const std::string& serverPath)
+bool SetMachineValues(const std::string& serverPath, DWORD language)
 {
     const char* host = std::getenv("PELLIX_TEST_PG_HOST");
     CRegKey key;
     return host && key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\Pellix") == ERROR_SUCCESS &&
-           key.SetDWORDValue("SpracheInterface", 7) == ERROR_SUCCESS &&
+           key.SetDWORDValue("SpracheInterface", language) == ERROR_SUCCESS &&
            key.SetDWORDValue("SpracheKontent", 7) == ERROR_SUCCESS &&
            key.SetStringValue("Server", host) == ERROR_SUCCESS &&
-           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS;
+           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS &&
+           key.SetStringValue("DocumentPath", (serverPath + "/Dokumente").c_str()) == ERROR_SUCCESS;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || !MakePlaces(argv[1])) {
-        Say("error usage: frame_station <home> <server path> <profile>");
+    if ((argc != 4 && argc != 5) || !MakePlaces(argv[1])) {
+        Say("error usage: frame_station <home> <server path> <profiles> [<language>]");
         return 2;
     }
     QApplication qapp(argc, argv);
@@ -159,12 +163,14 @@ int main(int argc, char** argv)
     char* appArgv[] = {argv[0], nullptr};
     app.m_argc = 1;
     app.m_argv = appArgv;
-    if (!SetMachineValues(argv[2])) {
+    if (!SetMachineValues(argv[2], argc == 5 ? static_cast<DWORD>(std::atoi(argv[4])) : 7)) {
         Say("error no machine hive or server");
         return 2;
     }
     servane_testing::AnswerLogonDialog(argv[3]);
-    if (!app.InitInstance()) {
+    const BOOL started = app.InitInstance();
+    servane_testing::StopAnsweringLogon();
+    if (!started) {
         Say("error start");
         app.ExitInstance();
         return 2;
@@ -191,6 +197,10 @@ int main(int argc, char** argv)
                 frame->PostMessage(WM_COMMAND, ID_OPTIONEN);
                 servane_testing::WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
                                            [&app] { Say("ok " + std::to_string(app.m_bNoModalDialog)); });
+            } else if (command == "lock") {
+                char holder[1000] = {};
+                const BOOL granted = app.LockRessource(arg(1).c_str(), holder, sizeof holder - 1);
+                Say("ok " + std::to_string(granted) + " " + holder);
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.
