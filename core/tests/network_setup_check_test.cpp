@@ -37,7 +37,8 @@ TEST(NetworkSetupCheck, SharedFoldersMustLetTheGroupWriteAndHandItOn)
     };
     const Case cases[] = {
         {"shared", 02775, {}},
-        {"nogroupbit", 0775, {"Der Ordner " + p + "/nogroupbit gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."}},
+        {"nogroupbit", 0775,
+         {"Der Ordner " + p + "/nogroupbit gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."}},
         {"groupreads", 02755, {"Die Gruppe des Ordners " + p + "/groupreads darf nicht darin schreiben (chmod g+w)."}},
         {"private", 0700,
          {"Die Gruppe des Ordners " + p + "/private darf nicht darin schreiben (chmod g+w).",
@@ -63,12 +64,13 @@ TEST(NetworkSetupCheck, SharedFoldersMustLetTheGroupWriteAndHandItOn)
         ASSERT_EQ(::chown(other.c_str(), 0, 54321), 0);
         ASSERT_EQ(::chmod(other.c_str(), 02775), 0);
         EXPECT_EQ(Texts(pellix::core::SharedFolderProblems(CFileName(pellix::FromUtf8(other.string())))),
-                  std::vector<std::string>{"Diese Anmeldung gehört nicht zur Gruppe des Ordners " + other.string() + "."});
+                  std::vector<std::string>{"Diese Anmeldung gehört nicht zur Gruppe des Ordners " + other.string() +
+                                           "."});
     } else {
         EXPECT_EQ(Texts(pellix::core::SharedFolderProblems(CFileName(pellix::FromUtf8(other.string())))),
-                  (std::vector<std::string>{"In den Ordner " + other.string() + " darf diese Anmeldung nicht schreiben.",
-                                            "Die Gruppe des Ordners " + other.string() +
-                                                " darf nicht darin schreiben (chmod g+w)."}));
+                  (std::vector<std::string>{
+                      "In den Ordner " + other.string() + " darf diese Anmeldung nicht schreiben.",
+                      "Die Gruppe des Ordners " + other.string() + " darf nicht darin schreiben (chmod g+w)."}));
     }
     ::chmod(other.c_str(), 0700);
     fs::remove_all(dir);

@@ -66,10 +66,10 @@ Station& TheStation()
     return station;
 }
 
-// The station as an entry point finds it, its lost-server text put in the interface's language
-// of the moment: the listener's thread cannot look it up itself.
-// A session the listener found ended is closed here before anything else is asked or answered:
-// nothing it held (a lock, the profile) may be taken for still held.
+// The station as an entry point finds it: its lost-server text in the interface's language of the
+// moment (the listener's thread cannot look it up itself), and a session the listener found ended
+// closed before anything else is asked or answered, so that nothing it held (a lock, the profile)
+// is taken for still held.
 Station& Ui()
 {
     Station& station = TheStation();
@@ -253,7 +253,8 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
         !s.conn.Exec("INSERT INTO servane_session (pid, login, computer) VALUES (pg_backend_pid(), $1, $2) "
                      "ON CONFLICT (pid) DO UPDATE SET login = excluded.login, computer = excluded.computer",
                      {LoginName(), ComputerName()})) {
-        Write(error, size, s.conn.Lost() ? unreachable() : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
+        Write(error, size,
+              s.conn.Lost() ? NotConnected() : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
         s.conn.Close();
         return 0;
     }
@@ -289,10 +290,15 @@ SERVANE_EXPORT int GetServerType()
 
 SERVANE_EXPORT int GetNetworkGobalOption(const char* app, const char* key, char* buffer)
 {
-    if (!Connected())
+    // Without a session the buffer says so: an option that is not set leaves it empty.
+    Station& s = Ui();
+    const auto value = Connected() ? s.Value("SELECT value FROM servane_option WHERE app = $1 AND name = $2",
+                                             {Utf8(app), Utf8(key)})
+                                   : std::nullopt;
+    if (!Connected()) {
+        Write(buffer, kServaneOptionBufferSize, NotConnected());
         return 0;
-    const auto value =
-        Ui().Value("SELECT value FROM servane_option WHERE app = $1 AND name = $2", {Utf8(app), Utf8(key)});
+    }
     if (!value)
         return 0;
     Write(buffer, kServaneOptionBufferSize, pellix::Utf8ToCp1252(*value));

@@ -75,17 +75,21 @@ void AddDemoLibrary(const CString& appRegistryKey)
 
 // Says once at start what the administrator's set-up of network mode lacks: the options every
 // logon reads, the shared folders' rights (see pellix(1)). Connected stations only: one that is
-// not has said so already.
+// not, or lost its server during the logon, has said so already.
 void CheckNetworkSetup(CPellixApp& app)
 {
     if (!app.m_bNetworkConnected)
         return;
     pellix::core::NetworkSetup setup;
     CString profileOption, editOption;
-    if (!app.GetNetworkOption("Pellix", "Benutzerprofile", profileOption))
-        setup.missingOptions.push_back("Benutzerprofile");
-    if (!app.GetNetworkOption("Pellix", "Benutzerprofile bearbeiten", editOption))
-        setup.missingOptions.push_back("Benutzerprofile bearbeiten");
+    for (auto [name, value] : {std::pair<const char*, CString*>{"Benutzerprofile", &profileOption},
+                               {"Benutzerprofile bearbeiten", &editOption}}) {
+        if (app.GetNetworkOption("Pellix", name, *value))
+            continue;
+        if (!value->IsEmpty())
+            return; // no session any more: its end says so
+        setup.missingOptions.push_back(name);
+    }
     if (profileOption == "PROFILE_NET" || profileOption == "PROFILE_NET_LOGIN" || profileOption == "PROFILE_NET_MULTI")
         setup.profileRoot = CFileName(app.m_ServerPath) ^ "Profiles";
     const CFileName documents = pellix::core::MachineDocumentPath(app.GetAppRegistryKey());
@@ -448,7 +452,6 @@ BOOL CPellixApp::InitInstance()
         }
     } else if (network) {
         NetworkLogon(cmdInfo);
-        CheckNetworkSetup(*this);
     } else if (m_strProfilePath.Exist()) {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
         cmdInfo.m_strFileName = m_strProfilePath;
@@ -539,13 +542,14 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
     if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
         m_strUserName = "Gast";
         // A guest's work is never stored: the learner hears why, unless they cancelled the
-        // logon themselves (no reason then).
-        if (!profile.IsEmpty())
-            ::MessageBox(nullptr,
-                         pellix::Translated(pellix::FromUtf8(
-                             "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert.")) +
-                             "\n\n" + profile,
-                         pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+        // logon themselves (no reason then) or the station never reached its server (said then).
+        if (!profile.IsEmpty() && m_bNetworkConnected) {
+            const CString guest = pellix::Translated(pellix::FromUtf8(
+                "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert."));
+            ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+        } else {
+            CheckNetworkSetup(*this); // a missing option ends the logon before servane is asked
+        }
         return;
     }
     switch (m_nProfileMode) {
@@ -585,6 +589,7 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         AddDemoLibrary(GetAppRegistryKey());
     }
     m_bNetworkLogon = TRUE;
+    CheckNetworkSetup(*this);
 }
 
 void CPellixApp::DeleteWordListFiles()

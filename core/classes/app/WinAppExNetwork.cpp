@@ -304,8 +304,16 @@ BOOL CWinAppEx::LogonNetwork(CString& profilePath, const CString& app, const CSt
         return FALSE;
     char profileOption[kServaneOptionBufferSize + 1] = {};
     char editOption[kServaneOptionBufferSize + 1] = {};
-    if (!m_pfnGetNetworkGobalOption(app, "Benutzerprofile", profileOption) ||
-        !m_pfnGetNetworkGobalOption(app, "Benutzerprofile bearbeiten", editOption))
+    // A read that fails leaves servane's reason in the buffer when it has no session (the caller
+    // gets it), nothing when the option is not set.
+    auto read = [&](const char* option, char* buffer) {
+        if (m_pfnGetNetworkGobalOption(app, option, buffer))
+            return true;
+        if (*buffer)
+            profilePath = BufferText(buffer, kServaneOptionBufferSize + 1);
+        return false;
+    };
+    if (!read("Benutzerprofile", profileOption) || !read("Benutzerprofile bearbeiten", editOption))
         return FALSE;
     const int editMode = EditModeFrom(BufferText(editOption, sizeof editOption));
     const CString profileText = BufferText(profileOption, sizeof profileOption);
@@ -383,8 +391,8 @@ BOOL CWinAppEx::LockRessource(const char* name, char* buffer, int size)
     // the reason, to be shown as it stands.
     if (!m_bNetworkConnected) {
         if (buffer && size > 0) {
-            const CString reason = pellix::Translated(
-                pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden."));
+            const CString reason = pellix::Translated(pellix::FromUtf8(
+                "Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden."));
             const size_t n = std::min(static_cast<size_t>(reason.GetLength()), static_cast<size_t>(size - 1));
             std::memcpy(buffer, reason.GetString(), n);
             buffer[n] = '\0';

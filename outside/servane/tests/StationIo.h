@@ -93,8 +93,9 @@ inline int& LogonAnswersInForce()
 // Answers the logon dialogs to come, one pick each from `picks` ("Anna|Ben": Anna the first time,
 // Ben when the dialog asks again): lists what a dialog shows ("notice <why it asks again>",
 // "newname <0|1>", "item <text> <0|1 selectable>"), then picks the entry, or types the pick as a
-// new name when it is no entry, or cancels for "-" and once the picks are used up. Other dialogs
-// are left alone.
+// new name when it is no entry, or cancels for "-" and once the picks are used up. A pick
+// "@<file>" answers nothing until that file exists, then goes on with the next. Other dialogs are
+// left alone.
 inline void AnswerLogonDialog(const std::string& picks)
 {
     const int generation = ++LogonAnswersInForce();
@@ -109,6 +110,12 @@ inline void AnswerLogonDialog(const std::string& picks)
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog || dialog->objectName() != "servaneLogon" || dialog->property("answered").toBool())
             return;
+        if ((*left)[0] == '@') {
+            const size_t end = left->find('|');
+            if (::access(left->substr(1, end - 1).c_str(), F_OK) != 0)
+                return;
+            *left = end == std::string::npos ? std::string("-") : left->substr(end + 1);
+        }
         dialog->setProperty("answered", true);
         const size_t bar = left->find('|');
         const std::string pick = left->substr(0, bar);

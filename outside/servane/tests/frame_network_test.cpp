@@ -13,8 +13,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -54,8 +55,9 @@ protected:
     std::unique_ptr<Station> Start(const std::string& role, const std::string& name, const std::string& profile,
                                    const std::string& language = "7")
     {
-        return std::make_unique<Station>(SERVANE_FRAME_STATION, role, "",
-                                         std::vector<std::string>{(m_root / name).string(), Server(), profile, language});
+        return std::make_unique<Station>(
+            SERVANE_FRAME_STATION, role, "",
+            std::vector<std::string>{(m_root / name).string(), Server(), profile, language});
     }
     // The station's next message but the program's own news (its activity, its logon), which
     // every station sends whenever the learner does something.
@@ -149,6 +151,29 @@ TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
     EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
 }
 
+TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWindowIsThere)
+{
+    // The logon dialog waits until the station's main backend is gone; the station learns of
+    // it before it has a window.
+    const fs::path go = m_root / "go";
+    auto starting =
+        std::async(std::launch::async, [&] { return Start("station_a", "late", "@" + go.string() + "|Anna"); });
+    int backend = 0;
+    for (int look = 0; look < 6000 && !(backend = m_admin->MainBackend("station_a")); ++look)
+        ::usleep(10'000);
+    ASSERT_NE(backend, 0) << "the station never connected";
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(backend)});
+    std::ofstream(go) << "";
+    auto station = starting.get();
+    ASSERT_TRUE(station->ready);
+    EXPECT_EQ(NextCommand(*station), "box Fehler|" + pellix::Utf8ToCp1252("Die Anmeldung ist nicht gelungen: Sie arbeiten "
+                                                                         "als Gast, was Sie üben, wird nicht gespeichert.") +
+                                         "  Keine Verbindung zum Server.");
+    EXPECT_EQ(NextCommand(*station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*station), "ended");
+}
+
 TEST_F(FrameStations, AStoppedServerEndsTheProgramInsteadOfHoldingIt)
 {
     auto station = Start("station_a", "stalled", "Anna");
@@ -198,11 +223,12 @@ TEST_F(FrameStations, TheStartSaysWhatTheSetupLacks)
     ASSERT_TRUE(station->ready);
     const std::string dokumente = (m_root / "server/Dokumente").string();
     EXPECT_EQ(NextCommand(*station),
-              "box Warnung|" + pellix::Utf8ToCp1252(
-                                   "Der Netzwerkbetrieb ist nicht vollständig eingerichtet: "
-                                   "- Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. "
-                                   "- Die Gruppe des Ordners " + dokumente + " darf nicht darin schreiben (chmod g+w). "
-                                   "- Der Ordner " + dokumente + " gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."));
+              "box Warnung|" +
+                  pellix::Utf8ToCp1252("Der Netzwerkbetrieb ist nicht vollständig eingerichtet: "
+                                       "- Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. "
+                                       "- Die Gruppe des Ordners " +
+                                       dokumente + " darf nicht darin schreiben (chmod g+w). - Der Ordner " + dokumente +
+                                       " gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."));
 }
 
 TEST_F(FrameStations, TheNetworkLibrarySpeaksTheInterfaceLanguage)

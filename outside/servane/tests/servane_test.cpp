@@ -140,7 +140,7 @@ TEST_F(ServaneServer, TheSessionEndsWithItsMainConnection)
     m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
     EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
-    EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile"}), "0 ");
+    EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile"}), "0 Keine Verbindung zum Server.");
 
     m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
     EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
