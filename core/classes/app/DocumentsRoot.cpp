@@ -1,16 +1,14 @@
 #include "core/classes/app/DocumentsRoot.h"
 
-#include "platform/base/FileBeside.h"
+#include "core/classes/values/DiskPath.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
 
 namespace pellix::core {
@@ -57,51 +55,17 @@ CFileName WordListsFolder(const CFileName& root)
 
 namespace {
 
-// The bytes of `from` as a new file `to`, written beside it and renamed: made with the rights a new
-// file of this user gets (where the umask lets the folder's group write, the other stations of a
-// shared root may change it), never through a link someone put under the temporary name.
+// The bytes of `from` (a file of the installation's image) as a new file `to`, written beside it
+// and renamed: made with the rights a new file of this user gets (where the umask lets the
+// folder's group write, the other stations of a shared root may change it), never through a link
+// someone put under the temporary name.
 std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::filesystem::path& to)
 {
-    const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return {errno, std::generic_category()};
-    std::string temp;
-    const int out = pellix::CreateFileBeside(to.string(), temp);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return {err, std::generic_category()};
-    }
-    int err = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : 0;
-            break;
-        }
-        for (ssize_t done = 0; done < n && !err;) {
-            const ssize_t w = ::write(out, buffer + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                err = w < 0 ? errno : ENOSPC;
-            else
-                done += w;
-        }
-        if (err)
-            break;
-    }
-    ::close(in);
-    if (::close(out) != 0 && !err)
-        err = errno;
-    if (!err && ::rename(temp.c_str(), to.c_str()) != 0)
-        err = errno;
-    if (err)
-        ::unlink(temp.c_str());
-    return {err, std::generic_category()};
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return std::make_error_code(std::errc::io_error);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return {pellix::core::ReplaceFileContents(to.string(), bytes), std::generic_category()};
 }
 
 } // namespace

@@ -69,6 +69,13 @@ protected:
                 return m;
         }
     }
+    // The end of a lost server: the program says why and closes.
+    static void ExpectLostServerEnd(Station& station)
+    {
+        EXPECT_EQ(NextCommand(station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(NextCommand(station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(NextCommand(station), "ended");
+    }
     std::string Server() const { return (m_root / "server").string(); }
     std::string Profiles() const { return Server() + "/Profiles/"; }
 
@@ -116,9 +123,7 @@ TEST_F(FrameStations, ALostServerClosesTheProgramUnlessADialogRuns)
 
     // Dialog-free, the program says why and closes.
     m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_b'");
-    EXPECT_EQ(NextCommand(*idle), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*idle), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*idle), "ended");
+    ExpectLostServerEnd(*idle);
 
     // While the options dialog runs the program is not dialog-free: the end request waits, with
     // no box, and is carried out once the dialog is over. The server freed the profile for the
@@ -143,9 +148,7 @@ TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
 
     // Only the backend that holds the profile ends; the station's listener lives on.
     m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
-    EXPECT_EQ(NextCommand(*lost), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*lost), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*lost), "ended");
+    ExpectLostServerEnd(*lost);
     EXPECT_TRUE(fs::exists(Profiles() + "Anna.pdt")) << "saved as the end of a lost server saves";
     // ... for the others to save over, whatever this station's umask kept from its group.
     EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
@@ -169,9 +172,7 @@ TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWin
     EXPECT_EQ(NextCommand(*station), "box Fehler|" + pellix::Utf8ToCp1252("Die Anmeldung ist nicht gelungen: Sie arbeiten "
                                                                          "als Gast, was Sie üben, wird nicht gespeichert.") +
                                          "  Keine Verbindung zum Server.");
-    EXPECT_EQ(NextCommand(*station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*station), "ended");
+    ExpectLostServerEnd(*station);
 }
 
 TEST_F(FrameStations, AStoppedServerEndsTheProgramInsteadOfHoldingIt)
@@ -181,9 +182,7 @@ TEST_F(FrameStations, AStoppedServerEndsTheProgramInsteadOfHoldingIt)
     StoppedBackend stopped(m_admin->MainBackend("station_a"));
     // The program's call comes back refused, and the program ends as for a lost server.
     EXPECT_EQ(station->Call({"broadcast", "PING", ""}), "0");
-    EXPECT_EQ(NextCommand(*station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*station), "ended");
+    ExpectLostServerEnd(*station);
 }
 
 TEST_F(FrameStations, ATakenProfileIsSaidAndTheLearnerChoosesAgain)
