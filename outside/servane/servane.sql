@@ -3,6 +3,9 @@
 --   psql -d servane -f servane.sql
 -- then grants the workstations' roles servane_client (every station) and servane_steering (the
 -- therapist's station) and sets the options in servane_option.
+-- A first run drops nothing that is there: its notices say nothing.
+SET client_min_messages = warning;
+
 DO $$
 BEGIN
     IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'servane_client') THEN
