@@ -11,8 +11,6 @@
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 
-#include <cstring>
-
 namespace {
 constexpr UINT kIdsChooseChapter = 61242; // "Wählen Sie das Kapitel aus, das sie bearbeiten wollen."
 constexpr UINT kIdsLocked = 61569;        // "Texte können momentan nicht bearbeitet werden, ..."
@@ -125,13 +123,10 @@ int CTextListeCltl::EditText(int index)
     CWinAppEx* app = AfxGetAppEx();
     char holder[kLockBuffer] = {};
     if (app && !app->LockRessource(kTextsLock, holder, kLockBuffer - 1)) {
-        // A refusal without the holder's "*" fields (a station without its server) says why itself.
         CString user, computer;
         pellix::books::LockHolder(holder, user, computer);
         ::MessageBox(GetSafeHwnd(),
-                     std::strchr(holder, '*')
-                         ? pellix::books::LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer)
-                         : CString(holder),
+                     pellix::books::LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer),
                      CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
         return IDCANCEL;
     }
