@@ -1,7 +1,11 @@
 #include "outside/servane/PgConnection.h"
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -29,6 +33,73 @@ long long NowMs()
         .count();
 }
 
+// The addresses of a server's name, looked up within the deadline: libpq looks a name up itself
+// with no limit but the resolver's, minutes when a name server does not answer. Empty, with
+// `error` set, when the name is unknown or the look-up ran out of time.
+std::vector<std::string> LookUp(const std::string& name, long long deadlineMs, std::string& error)
+{
+    struct Request {
+        std::string name;
+        addrinfo hints{};
+        gaicb cb{};
+    };
+    auto* request = new Request;
+    request->name = name;
+    request->hints.ai_socktype = SOCK_STREAM;
+    request->cb.ar_name = request->name.c_str();
+    request->cb.ar_request = &request->hints;
+    gaicb* requests[] = {&request->cb};
+    if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) {
+        delete request;
+        error = "could not look up host name \"" + name + "\"";
+        return {};
+    }
+    for (;;) {
+        // Past the deadline one last look without waiting, as for any call.
+        const long long left = std::max(0LL, deadlineMs - NowMs());
+        const timespec wait = {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
+        const gaicb* waiting[] = {&request->cb};
+        ::gai_suspend(waiting, 1, &wait);
+        const int state = ::gai_error(&request->cb);
+        if (state == EAI_INPROGRESS && left > 0)
+            continue;
+        if (state == EAI_INPROGRESS && ::gai_cancel(&request->cb) == EAI_NOTCANCELED) {
+            // The resolver still writes into the request when its look-up ends: it is left to it,
+            // kept where it can be found, and this library stays loaded for good.
+            static auto* abandoned = new std::vector<Request*>;
+            abandoned->push_back(request);
+            Dl_info self{};
+            if (::dladdr(reinterpret_cast<void*>(&LookUp), &self) && self.dli_fname)
+                ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            error = "timeout expired looking up host name \"" + name + "\"";
+            return {};
+        }
+        std::vector<std::string> addresses;
+        if (::gai_error(&request->cb) == 0) {
+            for (const addrinfo* a = request->cb.ar_result; a && addresses.size() < 8; a = a->ai_next) {
+                char text[NI_MAXHOST] = {};
+                if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
+                    std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                    addresses.push_back(text);
+            }
+            ::freeaddrinfo(request->cb.ar_result);
+        }
+        if (addresses.empty())
+            error = "could not translate host name \"" + name + "\" to address" +
+                    (state == EAI_INPROGRESS ? std::string(": timeout expired") : ": " + std::string(::gai_strerror(state)));
+        delete request;
+        return addresses;
+    }
+}
+
+// A host that needs no look-up: an address, a socket folder, or a list libpq takes apart.
+bool NeedsNoLookUp(const std::string& host)
+{
+    unsigned char address[sizeof(in6_addr)];
+    return host.empty() || host[0] == '/' || host.find(',') != std::string::npos ||
+           ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
 } // namespace
 
 PgConnection::~PgConnection()
@@ -45,8 +116,9 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
         keys.push_back(key);
         values.push_back(value);
     };
+    const long long deadline = NowMs() + kCallLimitMs;
     std::string host = address.host.empty() ? "127.0.0.1" : address.host;
-    std::string port;
+    std::string port, hosts, hostAddresses;
     const bool uri = IsUri(host);
     if (uri) {
         // Listed first: the later keywords fill in only what the URI leaves out.
@@ -58,7 +130,21 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
             port = host.substr(colon + 1);
             host.resize(colon);
         }
-        add("host", host.c_str());
+        // The name is looked up here, within the limit, and libpq is given its addresses (the
+        // name stays for the password file).
+        if (!NeedsNoLookUp(host)) {
+            const std::vector<std::string> addresses = LookUp(host, deadline, error);
+            if (addresses.empty())
+                return false;
+            for (const std::string& a : addresses) {
+                hosts += (hosts.empty() ? "" : ",") + host;
+                hostAddresses += (hostAddresses.empty() ? "" : ",") + a;
+            }
+            add("hostaddr", hostAddresses.c_str());
+        } else {
+            hosts = host;
+        }
+        add("host", hosts.c_str());
         if (!port.empty())
             add("port", port.c_str());
         add("dbname", "servane");
@@ -67,6 +153,9 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
         add("passfile", address.passFile.c_str());
     add("client_encoding", "UTF8");
     add("application_name", "pellix");
+    // A statement that waits for a lock someone holds gives up well within the call's limit: a
+    // refused call, not a lost session.
+    add("options", "-c lock_timeout=2000");
     // A vanished peer is noticed within about a minute on both ends of the connection.
     add("keepalives", "1");
     add("keepalives_idle", "20");
@@ -77,7 +166,6 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     // Connected step by step, so that a server that accepts and then says nothing (a stopped
     // postmaster) ends the attempt at the same limit as any call.
     m_conn = PQconnectStartParams(keys.data(), values.data(), uri ? 1 : 0);
-    const long long deadline = NowMs() + kCallLimitMs;
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (m_conn && PQstatus(m_conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
         const Wait wait = WaitFor(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);

@@ -17,6 +17,8 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include <QString>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -200,12 +202,26 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name[0] != '.' && name.find_first_of("/\\") == std::string::npos;
 }
 
+// Whether two profile names are one file where profiles are kept: the shares of Windows servers
+// and FAT sticks find "anna.pdt" as "Anna.pdt".
+bool SameProfileName(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// What a profile's lock is keyed by: its path in one case, so that no two spellings of it can be
+// held at once.
+std::string ProfileKey(const std::string& path)
+{
+    return QString::fromStdString(path).toLower().toStdString();
+}
+
 bool ProfileInUse(const std::string& path)
 {
     const auto held = TheStation().Value(
         "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND classid = 2 "
         "AND objid = hashtext($1)::oid AND objsubid = 2",
-        {path});
+        {ProfileKey(path)});
     return held && *held != "0";
 }
 
@@ -216,8 +232,7 @@ void EndSession(Station& s)
         s.listener->Stop();
     s.listener.reset();
     if (s.conn.IsOpen()) {
-        s.Exec("DELETE FROM servane_lock_holder WHERE pid = pg_backend_pid()");
-        s.Exec("DELETE FROM servane_session WHERE pid = pg_backend_pid()");
+        s.Exec("SELECT servane_end_session()");
         s.Exec("SELECT pg_advisory_unlock_all()");
     }
     s.conn.Close();
@@ -247,12 +262,9 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
         Write(error, size, unreachable());
         return 0;
     }
-    // The rows of ended sessions go through the schema's own function: no station may change
-    // another's rows.
-    if (!s.conn.Exec("SELECT servane_drop_stale()") ||
-        !s.conn.Exec("INSERT INTO servane_session (pid, login, computer) VALUES (pg_backend_pid(), $1, $2) "
-                     "ON CONFLICT (pid) DO UPDATE SET login = excluded.login, computer = excluded.computer",
-                     {LoginName(), ComputerName()})) {
+    // The session's row (and the dropping of ended sessions' rows) is the schema's function's to
+    // write: no station may change another's rows.
+    if (!s.conn.Exec("SELECT servane_open_session($1, $2)", {LoginName(), ComputerName()})) {
         Write(error, size,
               s.conn.Lost() ? NotConnected() : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
         s.conn.Close();
@@ -359,7 +371,7 @@ SERVANE_EXPORT int UnLockCommonRessource(const char* name)
     const std::string key = Utf8(name);
     if (!Connected() || !s.held.count(key))
         return 0;
-    s.Exec("DELETE FROM servane_lock_holder WHERE name = $1 AND pid = pg_backend_pid()", {key});
+    s.Exec("SELECT servane_release_lock($1)", {key});
     const auto released = s.Value("SELECT pg_advisory_unlock(1, hashtext($1))", {key});
     s.held.erase(key);
     return released && *released == "t" ? 1 : 0;
@@ -423,15 +435,22 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
             notice = servane::Text("Bitte wählen Sie ein Profil.");
             continue;
         }
-        const bool known =
-            std::any_of(entries->begin(), entries->end(), [&](const auto& e) { return e.fileName == name; });
-        if (!known) {
+        // A typed name (with or without the extension, in any case) that is a listed profile is
+        // that profile, spelt as listed.
+        auto listedEntry =
+            std::find_if(entries->begin(), entries->end(), [&](const auto& e) { return e.fileName == name; });
+        const std::string typed = HasExtension(name, exts) || exts.empty() ? name : name + exts.front();
+        if (listedEntry == entries->end())
+            listedEntry = std::find_if(entries->begin(), entries->end(),
+                                       [&](const auto& e) { return SameProfileName(e.fileName, typed); });
+        if (listedEntry != entries->end()) {
+            name = listedEntry->fileName;
+        } else {
             if (!allowNew || !IsPlainFileName(name)) {
                 notice = servane::Text("Dieser Profilname ist nicht erlaubt.");
                 continue;
             }
-            if (!HasExtension(name, exts) && !exts.empty())
-                name += exts.front();
+            name = typed;
         }
         const std::string path = (folder / name).string();
         const std::string cp1252 = pellix::Utf8ToCp1252(path);
@@ -440,7 +459,7 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
             continue;
         }
         if (s.profile != path) {
-            const auto granted = s.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {path});
+            const auto granted = s.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {ProfileKey(path)});
             if (!Connected())
                 continue; // said at the top
             if (!granted || *granted != "t") {
@@ -448,9 +467,9 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
                 continue;
             }
             if (!s.profile.empty())
-                s.Exec("SELECT pg_advisory_unlock(2, hashtext($1))", {s.profile});
+                s.Exec("SELECT pg_advisory_unlock(2, hashtext($1))", {ProfileKey(s.profile)});
             s.profile = path;
-            s.Exec("UPDATE servane_session SET profile = $1 WHERE pid = pg_backend_pid()", {path});
+            s.Exec("SELECT servane_set_profile($1)", {path});
             if (!Connected())
                 continue;
         }

@@ -53,9 +53,10 @@ CREATE TABLE IF NOT EXISTS servane_activity (
 );
 CREATE INDEX IF NOT EXISTS servane_activity_logon ON servane_activity (logon, id);
 
--- A station's rows are those of its own backend: it reads everyone's, and writes, changes and
--- deletes its own only. What touches other rows runs as the owner, in these functions, which
--- check what they are asked.
+-- A station reads every row but writes none of the session and holder tables itself: a right to
+-- change a table is also the right to lock it whole, and a table held in an open transaction would
+-- hold every other station's calls. Its own rows are written by these functions, which run as the
+-- owner and touch only the calling session's rows (pid = pg_backend_pid()).
 
 -- Names the calling session as the holder of a lock, if it holds that lock (pg_try_advisory_lock(1,
 -- hashtext(name))); the row of an earlier holder goes.
@@ -72,11 +73,38 @@ BEGIN
     RETURN true;
 END $$;
 
+-- The calling session lets a lock's holder row go (before it unlocks).
+CREATE OR REPLACE FUNCTION servane_release_lock(lock_name text) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    DELETE FROM servane_lock_holder WHERE name = lock_name AND pid = pg_backend_pid();
+$$;
+
 -- Drops the session and holder rows of backends that have ended.
 CREATE OR REPLACE FUNCTION servane_drop_stale() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
     DELETE FROM servane_session WHERE pid NOT IN (SELECT pid FROM pg_stat_activity);
     DELETE FROM servane_lock_holder WHERE pid NOT IN (SELECT pid FROM pg_stat_activity);
+$$;
+
+-- The calling session's row, with the rows of ended sessions dropped first.
+CREATE OR REPLACE FUNCTION servane_open_session(login_name text, computer_name text) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    SELECT servane_drop_stale();
+    INSERT INTO servane_session (pid, login, computer) VALUES (pg_backend_pid(), login_name, computer_name)
+        ON CONFLICT (pid) DO UPDATE SET login = excluded.login, computer = excluded.computer;
+$$;
+
+-- The profile the calling session holds.
+CREATE OR REPLACE FUNCTION servane_set_profile(profile_path text) RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    UPDATE servane_session SET profile = profile_path WHERE pid = pg_backend_pid();
+$$;
+
+-- The calling session's rows go (it ends; its locks go with its connection or its unlock).
+CREATE OR REPLACE FUNCTION servane_end_session() RETURNS void
+LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
+    DELETE FROM servane_lock_holder WHERE pid = pg_backend_pid();
+    DELETE FROM servane_session WHERE pid = pg_backend_pid();
 $$;
 
 ALTER TABLE servane_session ENABLE ROW LEVEL SECURITY;
@@ -95,12 +123,13 @@ CREATE POLICY own_rows ON servane_lock_holder USING (pid = pg_backend_pid()) WIT
 CREATE POLICY everyone_reads ON servane_activity FOR SELECT USING (true);
 CREATE POLICY own_rows ON servane_activity USING (pid = pg_backend_pid()) WITH CHECK (pid = pg_backend_pid());
 
--- Only the owner sets options. A holder's row is written through servane_claim_lock only.
+-- Only the owner sets options. Stations read, and add their own activity rows (a right that locks
+-- no one out); everything else goes through the functions above.
 REVOKE ALL ON servane_option, servane_session, servane_lock_holder, servane_activity FROM servane_client;
 GRANT SELECT ON servane_option, servane_session, servane_lock_holder, servane_activity TO servane_client;
-GRANT INSERT, UPDATE, DELETE ON servane_session TO servane_client;
-GRANT DELETE ON servane_lock_holder TO servane_client;
 GRANT INSERT ON servane_activity TO servane_client;
 GRANT USAGE ON SEQUENCE servane_activity_id_seq TO servane_client;
-REVOKE ALL ON FUNCTION servane_claim_lock(text, text), servane_drop_stale() FROM PUBLIC;
-GRANT EXECUTE ON FUNCTION servane_claim_lock(text, text), servane_drop_stale() TO servane_client;
+REVOKE ALL ON FUNCTION servane_claim_lock(text, text), servane_release_lock(text), servane_drop_stale(),
+    servane_open_session(text, text), servane_set_profile(text), servane_end_session() FROM PUBLIC;
+GRANT EXECUTE ON FUNCTION servane_claim_lock(text, text), servane_release_lock(text), servane_drop_stale(),
+    servane_open_session(text, text), servane_set_profile(text), servane_end_session() TO servane_client;

@@ -196,6 +196,54 @@ TEST_F(ServaneServer, AServerThatIsNotThereOrNeverAnswersIsSaidUnderTheProgramsS
     ::close(closed);
 }
 
+TEST_F(ServaneServer, AServerNameThatIsNeverResolvedEndsTheConnectAtTheLimit)
+{
+    // A name server that is down or cut off: the connect gives up at the limit of any call, not
+    // after the resolver's own time-outs. The station runs in a mount namespace of its own whose
+    // resolver asks a socket of this test, which takes every question and answers none.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: a mount namespace and port 53";
+    const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2
+    if (::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(dns);
+        GTEST_SKIP() << "port 53 of 127.0.0.2 is taken";
+    }
+    const fs::path dir = fs::path(::testing::TempDir()) / ("servane_dns_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The resolver's longest wait: five tries of 30 s each.
+    std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.2\noptions timeout:30 attempts:5\n";
+    std::ofstream(dir / "station") << "#!/bin/sh\nexec unshare -m --propagation private sh -c "
+                                      "'mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"' "
+                                   << (dir / "resolv.conf").string() << " " << SERVANE_STATION << "\n";
+    fs::permissions(dir / "station", fs::perms::owner_all);
+    {
+        Station a((dir / "station").c_str(), "station_a", "");
+        ASSERT_TRUE(a.ready);
+        const std::string host = Env("PELLIX_TEST_PG_HOST");
+        const std::string answer =
+            a.Call({"open", "pellix-server.schule.invalid" + host.substr(host.rfind(':')), "/srv"});
+        const std::string sentence = "0 Keine Verbindung zum Server.\\n\\n";
+        EXPECT_EQ(answer.substr(0, sentence.size()), sentence) << answer;
+        EXPECT_NE(answer.find("pellix-server.schule.invalid"), std::string::npos) << answer;
+    }
+    ::close(dns);
+    fs::remove_all(dir);
+}
+
+// A role's own connection straight to the server, as a hostile program on a station could make.
+PGconn* ConnectAs(const char* role)
+{
+    const std::string host = Env("PELLIX_TEST_PG_HOST");
+    const std::string port = host.substr(host.rfind(':') + 1);
+    const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
+    const char* values[] = {"127.0.0.1", port.c_str(), "servane", role, Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
 TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
 {
     Station a("station_a");
@@ -213,12 +261,8 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
     const std::string before = rows();
     ASSERT_FALSE(before.empty());
 
-    // Station B's role, straight at the tables.
-    const std::string host = Env("PELLIX_TEST_PG_HOST");
-    const std::string port = host.substr(host.rfind(':') + 1);
-    const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
-    const char* values[] = {"127.0.0.1", port.c_str(), "servane", "station_b", Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
-    PGconn* b = PQconnectdbParams(keys, values, 0);
+    // Station B's role, straight at the tables and the schema's functions.
+    PGconn* b = ConnectAs("station_b");
     ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
     const std::string mallory = "'EDIT_TEXTE*mallory*PC-9*01.01.2026 00:00:00'";
     const std::string attempts[] = {
@@ -227,6 +271,8 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
         "DELETE FROM servane_lock_holder",
         "INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', pg_backend_pid(), " + mallory + ")",
         "SELECT servane_claim_lock('EDIT_TEXTE', " + mallory + ")",
+        "SELECT servane_release_lock('EDIT_TEXTE')",
+        "SELECT servane_end_session()",
         "UPDATE servane_session SET login = 'mallory', computer = 'PC-9'",
         "DELETE FROM servane_session",
         "INSERT INTO servane_session (pid, login, computer) VALUES (" + mainA + ", 'mallory', 'PC-9')",
@@ -243,6 +289,40 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
     Station other("station_b");
     ASSERT_EQ(other.Open(), "1 ");
     EXPECT_EQ(other.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+}
+
+TEST_F(ServaneServer, NoStationCanHoldTheSharedTablesAgainstTheOthers)
+{
+    // A table held in a station's open transaction would hold every other station's next call
+    // past its limit, and end its session as for a lost server.
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    for (const char* table : {"servane_lock_holder", "servane_session", "servane_activity", "servane_option"}) {
+        SCOPED_TRACE(table);
+        PGconn* b = ConnectAs("station_b");
+        ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+        PQclear(PQexec(b, "BEGIN"));
+        for (const char* mode : {"ACCESS EXCLUSIVE", "SHARE"}) {
+            const std::string sql = std::string("LOCK TABLE ") + table + " IN " + mode + " MODE";
+            PGresult* r = PQexec(b, sql.c_str());
+            EXPECT_NE(PQresultStatus(r), PGRES_COMMAND_OK) << mode;
+            PQclear(r);
+            PQclear(PQexec(b, "ROLLBACK"));
+            PQclear(PQexec(b, "BEGIN"));
+        }
+        // Whatever B holds meanwhile (its reading of the tables), A's session goes on and a new
+        // station connects.
+        PQclear(PQexec(b, (std::string("SELECT count(*) FROM ") + table).c_str()));
+        EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+        EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
+        {
+            Station c("station_steer");
+            EXPECT_EQ(c.Open(), "1 ");
+        }
+        EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+        PQclear(PQexec(b, "ROLLBACK"));
+        PQfinish(b);
+    }
 }
 
 TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
@@ -313,6 +393,32 @@ TEST_F(ServaneServer, ProfilesOnAShareAreListedWhereItIsMountedAndHeldByTheirSha
                                                   "notice Das Profil Anna.pdt ist in Benutzung.", "newname 1",
                                                   "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
     fs::remove_all(dir);
+}
+
+TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
+{
+    // Shares of Windows servers and FAT sticks open "anna.pdt" as "Anna.pdt": a name typed in
+    // another case is the listed profile, held by its holder, not a new one with a lock of its own.
+    const fs::path root = fs::path(::testing::TempDir()) / ("servane_case_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "Anna.pdt") << "x";
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "anna"}), "1 " + (root / "Anna.pdt").string());
+    for (const char* typed : {"ANNA.PDT", "Anna"}) {
+        b.dialog.clear();
+        EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", typed}), "0 ") << typed;
+        EXPECT_EQ(b.dialog.at(b.dialog.size() / 2), "notice Das Profil Anna.pdt ist in Benutzung.") << typed;
+    }
+    // Two new names that differ in case only are one profile too.
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Neu"}), "1 " + (root / "Neu.pdt").string());
+    b.dialog.clear();
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", "NEU"}), "0 ");
+    EXPECT_EQ(b.dialog.at(b.dialog.size() / 2), "notice Das Profil NEU.pdt ist in Benutzung.");
+    fs::remove_all(root);
 }
 
 TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
