@@ -60,6 +60,10 @@ struct Station {
     // its "LOGON" broadcast, the only call of a logon that carries it.
     std::string logon;
     bool ending = false; // the program ends the session itself: nothing to tell
+    // The profile the session held when it was lost, and the connection that took it back for
+    // the program's last save.
+    std::string lostProfile;
+    PgConnection reclaim;
 };
 
 Station& TheStation()
@@ -116,6 +120,8 @@ void Station::Lose()
     listener.reset();
     // The server frees the profile and the locks with the session.
     held.clear();
+    if (!profile.empty())
+        lostProfile = profile;
     profile.clear();
     if (!ending)
         window.PostLost();
@@ -236,8 +242,10 @@ void EndSession(Station& s)
         s.Exec("SELECT pg_advisory_unlock_all()");
     }
     s.conn.Close();
+    s.reclaim.Close();
     s.held.clear();
     s.profile.clear();
+    s.lostProfile.clear();
     s.logon.clear();
     s.ending = false;
 }
@@ -476,6 +484,26 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
         Write(buffer, kServanePathBufferSize, cp1252);
         return 1;
     }
+}
+
+// After the session was lost, before the program saves its profile where it was: nonzero when it
+// may, having taken the profile back on a connection of its own (held until the logoff), or when
+// no server answers to ask; zero when another station has taken the profile since the server
+// freed it with the session, whose save would then write over that station's.
+SERVANE_EXPORT int ReclaimLostProfile()
+{
+    Station& s = Ui();
+    if (s.lostProfile.empty() || s.reclaim.IsOpen())
+        return 1;
+    std::string reason;
+    if (!s.reclaim.Open(s.address, reason))
+        return 1;
+    const auto granted = s.reclaim.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {ProfileKey(s.lostProfile)});
+    if (granted && *granted == "f") {
+        s.reclaim.Close();
+        return 0;
+    }
+    return 1;
 }
 
 SERVANE_EXPORT int ConvertPathToUNC(char* path, int* isLocal)

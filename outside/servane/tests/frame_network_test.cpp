@@ -154,6 +154,49 @@ TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
     EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
 }
 
+TEST_F(FrameStations, AProfileTakenElsewhereAfterTheLossIsNotSavedOver)
+{
+    // The server frees the profile with the session, but the program saves it only once the
+    // dialog that runs is over. A learner who logs on with it at another station meanwhile has
+    // read it: the late save goes somewhere else, and the file that station works from stays.
+    auto busy = Start("station_a", "busy", "Ben");
+    ASSERT_TRUE(busy->ready);
+    ASSERT_EQ(busy->Call({"options"}), "0");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    const std::string ben = Profiles() + "Ben.pdt";
+    auto other = Start("station_b", "other", "Ben");
+    ASSERT_TRUE(other->ready);
+    std::ofstream(ben, std::ios::app) << ""; // there, whether or not the logon made it
+    struct stat read {};
+    ASSERT_EQ(::stat(ben.c_str(), &read), 0);
+
+    EXPECT_EQ(busy->Call({"endmodal"}), "0");
+    EXPECT_EQ(NextCommand(*busy), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*busy), "box Warnung|Das Profil Ben.pdt wird inzwischen an einem anderen Arbeitsplatz "
+                                  "benutzt. Speichern Sie diese Sitzung an einem anderen Ort, sonst geht sie verloren.");
+    EXPECT_EQ(NextCommand(*busy), "file Profil an einem anderen Ort speichern");
+    EXPECT_EQ(NextCommand(*busy), "ended");
+    struct stat after {};
+    ASSERT_EQ(::stat(ben.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, read.st_ino);
+    EXPECT_EQ(after.st_size, read.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, read.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, read.st_mtim.tv_nsec);
+    EXPECT_TRUE(fs::exists(m_root / "busy/elsewhere/Ben.pdt")) << "the session is saved where the learner chose";
+
+    // Not taken meanwhile, the profile is saved where it is.
+    auto again = Start("station_a", "again", "Anna");
+    ASSERT_TRUE(again->ready);
+    ASSERT_EQ(again->Call({"options"}), "0");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(NextCommand(*again), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(again->Call({"endmodal"}), "0");
+    EXPECT_EQ(NextCommand(*again), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*again), "ended");
+    EXPECT_TRUE(fs::exists(Profiles() + "Anna.pdt"));
+}
+
 TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWindowIsThere)
 {
     // The logon dialog waits until the station's main backend is gone; the station learns of

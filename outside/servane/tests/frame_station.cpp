@@ -7,7 +7,8 @@
 //
 // Lines written unasked: "msg frame <number - WM_USER> <text>" once the frame has handled a
 // message servane posted, "msg box <caption>|<text>" for each message box (answered with its
-// default button) and "msg ended" when the program has ended. Commands, one a line, fields
+// default button), "msg file <title>" for each file dialog (answered with the proposed name in
+// the home's folder "elsewhere") and "msg ended" when the program has ended. Commands, one a line, fields
 // separated by tabs, each answered by "ok ...":
 //   broadcast <message> <target>  the program's own broadcast            -> ok <result>
 //   homework <path>               writes a small homework file there     -> ok <1 when written>
@@ -26,6 +27,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/QtSink.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -34,6 +36,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -59,6 +62,22 @@ public:
 
 private:
     int m_shown = 0;
+};
+
+// File dialogs are answered with the proposed file's name in the station's folder "elsewhere".
+class StationFiles : public pellix::ui::ScriptedDialogSink {
+public:
+    explicit StationFiles(fs::path folder) : m_folder(std::move(folder)) {}
+    std::optional<CString> FileDialog(HWND, const pellix::ui::FileDialogRequest& request) override
+    {
+        Say("msg file " + std::string(request.title.GetString()));
+        const std::string proposed = request.initialPath.GetString();
+        const size_t slash = proposed.find_last_of("/\\");
+        return CString((m_folder / proposed.substr(slash == std::string::npos ? 0 : slash + 1)).c_str());
+    }
+
+private:
+    fs::path m_folder;
 };
 
 } // namespace
@@ -115,7 +134,7 @@ bool WriteHomework(const std::string& path)
 bool MakePlaces(const fs::path& home)
 {
     std::error_code ec;
-    for (const char* folder : {".config", ".local/share", ".cache", "registry", "prefix/lib"})
+    for (const char* folder : {".config", ".local/share", ".cache", "registry", "prefix/lib", "elsewhere"})
         fs::create_directories(home / folder, ec);
     fs::create_directories(home / "runtime", ec);
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -159,6 +178,11 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     StationSink sink;
     pellix::ScopedMessageSink scopedSink(&sink);
+    StationFiles files(fs::path(argv[1]) / "elsewhere");
+    struct FilesInForce {
+        explicit FilesInForce(pellix::ui::DialogSink* s) { pellix::ui::SetDialogSink(s); }
+        ~FilesInForce() { pellix::ui::SetDialogSink(nullptr); }
+    } filesInForce(&files);
     StationApp app;
     char* appArgv[] = {argv[0], nullptr};
     app.m_argc = 1;
