@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,17 @@ std::string Computer()
 std::string Cp1252(const std::string& utf8)
 {
     return pellix::Utf8ToCp1252(utf8);
+}
+
+// A fresh profiles folder of this test process holding `files` (one line of text each).
+fs::path ProfileRoot(const std::string& name, std::initializer_list<const char*> files)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("servane_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* file : files)
+        std::ofstream(root / file) << "x";
+    return root;
 }
 
 TEST_F(ServaneServer, OptionsAreReadAsStoredAndAMissingOneGivesZero)
@@ -127,10 +139,7 @@ TEST_F(ServaneServer, TheSessionEndsWithItsMainConnection)
     // The main connection holds the profile and the locks: a killed backend frees them on the
     // server while the listener's connection lives on. The station is told the session is over
     // and holds nothing any more; the other station gets what it held.
-    const fs::path root = fs::path(::testing::TempDir()) / ("servane_main_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    std::ofstream(root / "Anna.pdt") << "x";
+    const fs::path root = ProfileRoot("main", {"Anna.pdt"});
     Station a("station_a");
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
@@ -399,10 +408,7 @@ TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
 {
     // Shares of Windows servers and FAT sticks open "anna.pdt" as "Anna.pdt": a name typed in
     // another case is the listed profile, held by its holder, not a new one with a lock of its own.
-    const fs::path root = fs::path(::testing::TempDir()) / ("servane_case_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    std::ofstream(root / "Anna.pdt") << "x";
+    const fs::path root = ProfileRoot("case", {"Anna.pdt"});
     Station a("station_a");
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
@@ -423,11 +429,7 @@ TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
 
 TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("servane_choice_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const char* name : {"Anna.pdt", "Ben.pdt"})
-        std::ofstream(root / name) << "x";
+    const fs::path root = ProfileRoot("choice", {"Anna.pdt", "Ben.pdt"});
     Station a("station_a");
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
