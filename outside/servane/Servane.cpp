@@ -63,6 +63,7 @@ struct Station {
     // The profile the session held when it was lost, and the connection that took it back for
     // the program's last save.
     std::string lostProfile;
+    int sessionPid = 0; // the main connection's backend, which may hold the profile still
     PgConnection reclaim;
 };
 
@@ -279,6 +280,7 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
         return 0;
     }
     s.window.Rearm();
+    s.sessionPid = s.conn.BackendPid();
     s.listener = std::make_unique<servane::Listener>(s.address, s.conn.BackendPid(), PQsocket(s.conn.Raw()), s.window);
     if (!s.listener->Start(reason)) {
         Write(error, size, unreachable());
@@ -498,7 +500,12 @@ SERVANE_EXPORT int ReclaimLostProfile()
     std::string reason;
     if (!s.reclaim.Open(s.address, reason))
         return 1;
-    const auto granted = s.reclaim.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {ProfileKey(s.lostProfile)});
+    // A backend of the session that the server has not ended yet (a stopped station, a pulled
+    // cable) holds the profile still: no one else can have it, and the save may go.
+    const auto granted = s.reclaim.Value(
+        "SELECT pg_try_advisory_lock(2, hashtext($1)) OR EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' "
+        "AND granted AND classid = 2 AND objid = hashtext($1)::oid AND objsubid = 2 AND pid = $2)",
+        {ProfileKey(s.lostProfile), std::to_string(s.sessionPid)});
     if (granted && *granted == "f") {
         s.reclaim.Close();
         return 0;

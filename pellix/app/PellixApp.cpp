@@ -27,8 +27,6 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
 
-#include <sys/stat.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
@@ -416,12 +414,8 @@ BOOL CPellixApp::InitInstance()
     SetLanguageInterface(LANGUAGE_ALL);
     // Network mode only when the network library is there; without it the program is stand-alone.
     // Unconnected, network mode goes on as a guest's who may not change what the stations share.
-    if (LoadNetworkDriver()) {
-        // What a station makes in the shared folders (profiles, books and their folders) the
-        // others save over: the folders' group may write it too.
-        ::umask(::umask(0) & ~static_cast<mode_t>(S_IRWXG));
+    if (LoadNetworkDriver())
         OpenServerConnection();
-    }
     const bool network = GetRunningOnNetworkMode() != FALSE;
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);

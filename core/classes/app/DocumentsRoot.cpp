@@ -6,10 +6,13 @@
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace pellix::core {
 
@@ -68,6 +71,24 @@ std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::file
     return {pellix::core::ReplaceFileContents(to.string(), bytes), std::generic_category()};
 }
 
+// The folders `folder` and those above it up to `root` that do not exist, made; those made in a
+// shared root (set-group-id, which new folders inherit) are the group's to add to, as the files
+// made there are, whatever the umask took away.
+void MakeFolders(const std::filesystem::path& folder, const std::filesystem::path& root, std::error_code& ec)
+{
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = folder; p != root && p.has_relative_path() &&
+                                           !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+         p = p.parent_path())
+        missing.push_back(p);
+    ec.clear();
+    std::filesystem::create_directories(folder, ec);
+    struct stat st {};
+    for (const std::filesystem::path& made : missing)
+        if (!ec && ::stat(made.c_str(), &st) == 0 && (st.st_mode & S_ISGID))
+            ::chmod(made.c_str(), (st.st_mode & 07777) | S_IRWXG);
+}
+
 } // namespace
 
 bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& added, CString& error)
@@ -88,7 +109,7 @@ bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& 
         const fs::path target = to / it->path().lexically_relative(from);
         if (fs::exists(fs::symlink_status(target, ec)))
             continue;
-        fs::create_directories(target.parent_path(), ec);
+        MakeFolders(target.parent_path(), to, ec);
         if (!ec)
             ec = CopyAsNewFile(it->path(), target);
         if (ec) {
