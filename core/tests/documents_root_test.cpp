@@ -1,6 +1,9 @@
 // The documents root: the registry's "DocumentPath" when set, else the user's documents folder.
 #include "core/classes/app/DocumentsRoot.h"
+#include "core/tests/TestDir.h"
 #include "core/tests/WinAppExTestApp.h"
+
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -69,6 +72,56 @@ TEST_F(DocumentsRootTest, BasePathsFollowTheRoot)
     EXPECT_EQ(std::string(app.GetPathTexte(LANGUAGE_ALL).View()), "/srv/lesen/Texte");
     EXPECT_EQ(std::string(app.GetPathVorlagen(LANGUAGE_ALL).View()), "/srv/lesen/Vorlagen/Lesetexte.book");
     EXPECT_EQ(std::string(app.GetPathWortlisten(LANGUAGE_ALL).View()), "/srv/lesen/Vorlagen");
+}
+
+TEST_F(DocumentsRootTest, LibraryCopiesAreTheUsersNewFiles)
+{
+    // The image is the installation's, read-only. A copy is made as any new file of this user,
+    // with the umask a desktop session sets: in a root the stations share (its set-group-id bit)
+    // the folder's group may change it and add to the folders made; elsewhere it is the user's.
+    // It is never written through a link someone put beside it.
+    namespace fs = std::filesystem;
+    const fs::path image = m_dir / "image";
+    fs::create_directories(image / "Texte");
+    fs::create_directories(image / "Vorlagen/Neu");
+    std::ofstream(image / "Texte/a.qby") << "text";
+    std::ofstream(image / "Vorlagen/Neu/b.qby") << "list";
+    for (const char* file : {"Texte/a.qby", "Vorlagen/Neu/b.qby"})
+        fs::permissions(image / file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    std::ofstream(m_dir / "victim") << "mine";
+    struct Case {
+        const char* root;
+        ::mode_t mode;
+        ::mode_t file, folder;
+    };
+    for (const Case& c : {Case{"shared", 02775, 0664, 02775}, Case{"own", 0755, 0644, 0755}}) {
+        SCOPED_TRACE(c.root);
+        const fs::path root = m_dir / c.root;
+        fs::create_directories(root / "Texte");
+        ASSERT_EQ(::chmod(root.c_str(), c.mode), 0);
+        ASSERT_EQ(::chmod((root / "Texte").c_str(), c.mode), 0);
+        fs::create_symlink(m_dir / "victim", root / "Texte/a.qby.part");
+
+        const ::mode_t previous = ::umask(022);
+        int added = 0;
+        CString error;
+        const bool copied = pellix::core::AddMissingLibraryFiles(CFileName(pellix::FromUtf8(image.string())),
+                                                                 CFileName(pellix::FromUtf8(root.string())), added, error);
+        ::umask(previous);
+        ASSERT_TRUE(copied) << error.GetString();
+        EXPECT_EQ(added, 2);
+        EXPECT_EQ(ReadBytes(root / "Texte/a.qby"), "text");
+        struct stat st {};
+        for (const char* file : {"Texte/a.qby", "Vorlagen/Neu/b.qby"}) {
+            ASSERT_EQ(::stat((root / file).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.file) << file;
+        }
+        for (const char* folder : {"Vorlagen", "Vorlagen/Neu"}) {
+            ASSERT_EQ(::stat((root / folder).c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, c.folder) << folder;
+        }
+    }
+    EXPECT_EQ(ReadBytes(m_dir / "victim"), "mine");
 }
 
 } // namespace

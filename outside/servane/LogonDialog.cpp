@@ -1,5 +1,8 @@
 #include "outside/servane/LogonDialog.h"
 
+#include "outside/servane/Texts.h"
+#include "platform/base/Codepage.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -9,18 +12,28 @@
 
 namespace servane {
 
-std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entries, bool allowNew)
+std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entries, bool allowNew,
+                                         const std::string& notice)
 {
     QDialog dialog;
     dialog.setObjectName("servaneLogon");
-    dialog.setWindowTitle(QString::fromUtf8("Anmeldung"));
+    dialog.setWindowTitle(QText("Anmeldung"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QString::fromUtf8("Profil wählen:"), &dialog));
+    if (!notice.empty()) {
+        auto* label = new QLabel(QString::fromStdString(pellix::Cp1252ToUtf8(notice)), &dialog);
+        label->setObjectName("notice");
+        label->setWordWrap(true);
+        QFont bold = label->font();
+        bold.setBold(true);
+        label->setFont(bold);
+        layout->addWidget(label);
+    }
+    layout->addWidget(new QLabel(QText("Profil wählen:"), &dialog));
     auto* list = new QListWidget(&dialog);
     list->setObjectName("profiles");
+    const QString inUse = QText("(in Benutzung)");
     for (const ProfileEntry& e : entries) {
-        auto* item = new QListWidgetItem(QString::fromStdString(e.fileName) +
-                                         (e.inUse ? QString::fromUtf8(" (in Benutzung)") : QString()));
+        auto* item = new QListWidgetItem(QString::fromStdString(e.fileName) + (e.inUse ? " " + inUse : QString()));
         item->setData(Qt::UserRole, QString::fromStdString(e.fileName));
         if (e.inUse)
             item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
@@ -29,7 +42,7 @@ std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entrie
     layout->addWidget(list);
     QLineEdit* newName = nullptr;
     if (allowNew) {
-        layout->addWidget(new QLabel(QString::fromUtf8("Oder neues Profil:"), &dialog));
+        layout->addWidget(new QLabel(QText("Oder neues Profil:"), &dialog));
         newName = new QLineEdit(&dialog);
         newName->setObjectName("newName");
         layout->addWidget(newName);
@@ -48,7 +61,7 @@ std::optional<std::string> ChooseProfile(const std::vector<ProfileEntry>& entrie
     for (QListWidgetItem* item : list->selectedItems())
         if (item->flags() & Qt::ItemIsEnabled)
             return item->data(Qt::UserRole).toString().toStdString();
-    return std::nullopt;
+    return std::string();
 }
 
 } // namespace servane

@@ -1,5 +1,13 @@
 #include "outside/servane/PgConnection.h"
 
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netdb.h>
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace servane {
@@ -19,6 +27,79 @@ std::string FirstLine(const char* text)
     return end == std::string::npos ? line : line.substr(0, end);
 }
 
+long long NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// The addresses of a server's name, looked up within the deadline: libpq looks a name up itself
+// with no limit but the resolver's, minutes when a name server does not answer. Empty, with
+// `error` set, when the name is unknown or the look-up ran out of time.
+std::vector<std::string> LookUp(const std::string& name, long long deadlineMs, std::string& error)
+{
+    struct Request {
+        std::string name;
+        addrinfo hints{};
+        gaicb cb{};
+    };
+    auto* request = new Request;
+    request->name = name;
+    request->hints.ai_socktype = SOCK_STREAM;
+    request->cb.ar_name = request->name.c_str();
+    request->cb.ar_request = &request->hints;
+    gaicb* requests[] = {&request->cb};
+    if (::getaddrinfo_a(GAI_NOWAIT, requests, 1, nullptr) != 0) {
+        delete request;
+        error = "could not look up host name \"" + name + "\"";
+        return {};
+    }
+    for (;;) {
+        // Past the deadline one last look without waiting, as for any call.
+        const long long left = std::max(0LL, deadlineMs - NowMs());
+        const timespec wait = {static_cast<time_t>(left / 1000), static_cast<long>(left % 1000) * 1'000'000};
+        const gaicb* waiting[] = {&request->cb};
+        ::gai_suspend(waiting, 1, &wait);
+        const int state = ::gai_error(&request->cb);
+        if (state == EAI_INPROGRESS && left > 0)
+            continue;
+        if (state == EAI_INPROGRESS && ::gai_cancel(&request->cb) == EAI_NOTCANCELED) {
+            // The resolver still writes into the request when its look-up ends: it is left to it,
+            // kept where it can be found, and this library stays loaded for good.
+            static auto* abandoned = new std::vector<Request*>;
+            abandoned->push_back(request);
+            Dl_info self{};
+            if (::dladdr(reinterpret_cast<void*>(&LookUp), &self) && self.dli_fname)
+                ::dlopen(self.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            error = "timeout expired looking up host name \"" + name + "\"";
+            return {};
+        }
+        std::vector<std::string> addresses;
+        if (::gai_error(&request->cb) == 0) {
+            for (const addrinfo* a = request->cb.ar_result; a && addresses.size() < 8; a = a->ai_next) {
+                char text[NI_MAXHOST] = {};
+                if (::getnameinfo(a->ai_addr, a->ai_addrlen, text, sizeof text, nullptr, 0, NI_NUMERICHOST) == 0 &&
+                    std::find(addresses.begin(), addresses.end(), text) == addresses.end())
+                    addresses.push_back(text);
+            }
+            ::freeaddrinfo(request->cb.ar_result);
+        }
+        if (addresses.empty())
+            error = "could not translate host name \"" + name + "\" to address" +
+                    (state == EAI_INPROGRESS ? std::string(": timeout expired") : ": " + std::string(::gai_strerror(state)));
+        delete request;
+        return addresses;
+    }
+}
+
+// A host that needs no look-up: an address, a socket folder, or a list libpq takes apart.
+bool NeedsNoLookUp(const std::string& host)
+{
+    unsigned char address[sizeof(in6_addr)];
+    return host.empty() || host[0] == '/' || host.find(',') != std::string::npos ||
+           ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
 } // namespace
 
 PgConnection::~PgConnection()
@@ -35,8 +116,9 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
         keys.push_back(key);
         values.push_back(value);
     };
+    const long long deadline = NowMs() + kCallLimitMs;
     std::string host = address.host.empty() ? "127.0.0.1" : address.host;
-    std::string port;
+    std::string port, hosts, hostAddresses;
     const bool uri = IsUri(host);
     if (uri) {
         // Listed first: the later keywords fill in only what the URI leaves out.
@@ -48,7 +130,21 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
             port = host.substr(colon + 1);
             host.resize(colon);
         }
-        add("host", host.c_str());
+        // The name is looked up here, within the limit, and libpq is given its addresses (the
+        // name stays for the password file).
+        if (!NeedsNoLookUp(host)) {
+            const std::vector<std::string> addresses = LookUp(host, deadline, error);
+            if (addresses.empty())
+                return false;
+            for (const std::string& a : addresses) {
+                hosts += (hosts.empty() ? "" : ",") + host;
+                hostAddresses += (hostAddresses.empty() ? "" : ",") + a;
+            }
+            add("hostaddr", hostAddresses.c_str());
+        } else {
+            hosts = host;
+        }
+        add("host", hosts.c_str());
         if (!port.empty())
             add("port", port.c_str());
         add("dbname", "servane");
@@ -57,7 +153,9 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
         add("passfile", address.passFile.c_str());
     add("client_encoding", "UTF8");
     add("application_name", "pellix");
-    add("connect_timeout", "10");
+    // A statement that waits for a lock someone holds gives up well within the call's limit: a
+    // refused call, not a lost session.
+    add("options", "-c lock_timeout=2000");
     // A vanished peer is noticed within about a minute on both ends of the connection.
     add("keepalives", "1");
     add("keepalives_idle", "20");
@@ -65,12 +163,27 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     add("keepalives_count", "6");
     keys.push_back(nullptr);
     values.push_back(nullptr);
-    m_conn = PQconnectdbParams(keys.data(), values.data(), uri ? 1 : 0);
+    // Connected step by step, so that a server that accepts and then says nothing (a stopped
+    // postmaster) ends the attempt at the same limit as any call.
+    m_conn = PQconnectStartParams(keys.data(), values.data(), uri ? 1 : 0);
+    PostgresPollingStatusType state = PGRES_POLLING_WRITING;
+    while (m_conn && PQstatus(m_conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
+        const Wait wait = WaitFor(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);
+        if (wait != Wait::Ready) {
+            error = wait == Wait::TimedOut ? "timeout expired" : "cancelled";
+            Close();
+            return false;
+        }
+        state = PQconnectPoll(m_conn);
+    }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         error = FirstLine(m_conn ? PQerrorMessage(m_conn) : "out of memory");
         Close();
         return false;
     }
+    // Sending never blocks either: Exec waits for the socket itself, within the limit.
+    PQsetnonblocking(m_conn, 1);
+    m_pid = PQbackendPID(m_conn);
     return true;
 }
 
@@ -79,6 +192,14 @@ void PgConnection::Close()
     if (m_conn)
         PQfinish(m_conn);
     m_conn = nullptr;
+    m_pid = 0;
+    m_lost = false;
+}
+
+void PgConnection::Drop()
+{
+    Close();
+    m_lost = true;
 }
 
 bool PgConnection::IsOpen() const
@@ -86,24 +207,76 @@ bool PgConnection::IsOpen() const
     return m_conn && PQstatus(m_conn) == CONNECTION_OK;
 }
 
-int PgConnection::BackendPid() const
+PgConnection::Wait PgConnection::WaitFor(short events, long long deadlineMs)
 {
-    return m_conn ? PQbackendPID(m_conn) : 0;
+    for (;;) {
+        pollfd fds[2] = {{PQsocket(m_conn), events, 0}, {m_abortFd, POLLIN, 0}};
+        if (fds[0].fd < 0)
+            return Wait::Ready; // libpq has closed it: the next step says so
+        // Past the deadline one last look without waiting: a reply that came while this process
+        // was stopped is no timeout.
+        const long long left = deadlineMs - NowMs();
+        const int n = ::poll(fds, m_abortFd >= 0 ? 2 : 1, left > 0 ? static_cast<int>(left) : 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return Wait::TimedOut;
+        if (m_abortFd >= 0 && fds[1].revents)
+            return Wait::Aborted;
+        if (fds[0].revents)
+            return Wait::Ready;
+        if (left <= 0)
+            return Wait::TimedOut;
+    }
 }
 
 Result PgConnection::Exec(const char* sql, const std::vector<std::string>& params)
 {
-    if (!m_conn)
+    if (!IsOpen()) {
+        if (m_conn)
+            Drop();
         return nullptr;
+    }
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& p : params)
         values.push_back(p.c_str());
-    Result result(PQexecParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0));
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    const long long deadline = NowMs() + kCallLimitMs;
+    if (!PQsendQueryParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0)) {
+        if (PQstatus(m_conn) != CONNECTION_OK)
+            Drop();
+        return nullptr;
+    }
+    for (int pending; (pending = PQflush(m_conn)) != 0;) {
+        if (pending < 0 || WaitFor(POLLOUT | POLLIN, deadline) != Wait::Ready || !PQconsumeInput(m_conn)) {
+            Drop();
+            return nullptr;
+        }
+    }
+    Result first;
+    for (;;) {
+        while (PQisBusy(m_conn)) {
+            if (WaitFor(POLLIN, deadline) != Wait::Ready || !PQconsumeInput(m_conn)) {
+                Drop();
+                return nullptr;
+            }
+        }
+        PGresult* next = PQgetResult(m_conn);
+        if (!next)
+            break;
+        if (first)
+            PQclear(next);
+        else
+            first.reset(next);
+    }
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        Drop();
+        return nullptr;
+    }
+    const ExecStatusType status = first ? PQresultStatus(first.get()) : PGRES_FATAL_ERROR;
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK)
         return nullptr;
-    return result;
+    return first;
 }
 
 std::optional<std::string> PgConnection::Value(const char* sql, const std::vector<std::string>& params)

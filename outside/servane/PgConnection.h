@@ -2,6 +2,12 @@
 // One libpq connection to the servane database. Statements always go with their values as
 // parameters (never spliced into the text); texts cross as UTF-8. The connection's parameters
 // are built as keyword/value pairs and never put together into one string that could be shown.
+//
+// No round trip waits longer than kCallLimitMs: a server that stops answering (a stopped
+// process, a pulled cable) would otherwise hold the caller, the user-interface thread, until the
+// kernel gives up after many minutes. A connection whose call ran out of time or broke is closed
+// at once and stays Lost(): its session's locks are the server's to free, never this station's
+// to go on with.
 #include <libpq-fe.h>
 
 #include <memory>
@@ -10,6 +16,8 @@
 #include <vector>
 
 namespace servane {
+
+inline constexpr int kCallLimitMs = 5000;
 
 struct ResultDeleter {
     void operator()(PGresult* r) const { PQclear(r); }
@@ -30,12 +38,16 @@ public:
     PgConnection(const PgConnection&) = delete;
     PgConnection& operator=(const PgConnection&) = delete;
 
-    // False with a short, secret-free reason in `error`.
+    // False with a short, secret-free reason in `error` (libpq's own words, when it has them).
     bool Open(const ServerAddress& address, std::string& error);
     void Close();
     bool IsOpen() const;
+    // The connection broke or a call ran out of time since it was opened; it is closed then.
+    bool Lost() const { return m_lost; }
     PGconn* Raw() const { return m_conn; }
-    int BackendPid() const;
+    int BackendPid() const { return m_pid; }
+    // A descriptor whose readiness ends a call at once (the listener's wake-up), or -1.
+    void SetAbortFd(int fd) { m_abortFd = fd; }
 
     // Runs one parameterised statement; null on failure (a lost connection included).
     Result Exec(const char* sql, const std::vector<std::string>& params = {});
@@ -43,7 +55,14 @@ public:
     std::optional<std::string> Value(const char* sql, const std::vector<std::string>& params = {});
 
 private:
+    enum class Wait { Ready, TimedOut, Aborted };
+    Wait WaitFor(short events, long long deadlineMs);
+    void Drop();
+
     PGconn* m_conn = nullptr;
+    int m_pid = 0;
+    int m_abortFd = -1;
+    bool m_lost = false;
 };
 
 } // namespace servane

@@ -1,12 +1,15 @@
 // The entry points of servane on PostgreSQL. One workstation is one database session on the
 // main connection (calls come on the user-interface thread) plus the listener's connection.
 // Locks are advisory locks of the main session, so a crashed or vanished station frees them
-// with its connection.
+// with its connection. The session ends with that connection: once it breaks or a call runs out
+// of time, nothing this station holds is its own any more, so it is told to end as for a lost
+// server, and every later call is refused as unconnected.
 #include "outside/servane/servane.h"
 
 #include "outside/servane/Listener.h"
 #include "outside/servane/LogonDialog.h"
 #include "outside/servane/PgConnection.h"
+#include "outside/servane/Texts.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
@@ -14,12 +17,13 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include <QString>
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -34,21 +38,33 @@ namespace {
 
 constexpr size_t kMaxPayload = 8000; // the server's limit on a notification
 
-void EndSession();
+struct Station;
+void EndSession(Station& s);
 
 struct Station {
     // Unloading the library ends the session, as closing the program does.
-    ~Station() { EndSession(); }
+    ~Station() { EndSession(*this); }
+
+    // The main connection's statements: a call that finds the connection lost ends the session.
+    servane::Result Exec(const char* sql, const std::vector<std::string>& params = {});
+    std::optional<std::string> Value(const char* sql, const std::vector<std::string>& params = {});
+    void Lose();
 
     servane::ServerAddress address;
     PgConnection conn;
     std::unique_ptr<servane::Listener> listener;
-    std::atomic<void*> window{nullptr};
+    servane::StationWindow window;
     std::set<std::string> held; // lock names this session holds
     std::string profile;        // UTF-8 path of the profile held for the session
     // The identifier (a GUID) the program announced its logon with: the program tells it with
     // its "LOGON" broadcast, the only call of a logon that carries it.
     std::string logon;
+    bool ending = false; // the program ends the session itself: nothing to tell
+    // The profile the session held when it was lost, and the connection that took it back for
+    // the program's last save.
+    std::string lostProfile;
+    int sessionPid = 0; // the main connection's backend, which may hold the profile still
+    PgConnection reclaim;
 };
 
 Station& TheStation()
@@ -57,9 +73,59 @@ Station& TheStation()
     return station;
 }
 
+// The station as an entry point finds it: its lost-server text in the interface's language of the
+// moment (the listener's thread cannot look it up itself), and a session the listener found ended
+// closed before anything else is asked or answered, so that nothing it held (a lock, the profile)
+// is taken for still held.
+Station& Ui()
+{
+    Station& station = TheStation();
+    station.window.SetLostText(servane::Text("Die Verbindung zum Server ist abgebrochen."));
+    if (station.window.Lost() && station.conn.IsOpen()) {
+        station.conn.Close();
+        station.Lose();
+    }
+    return station;
+}
+
 bool Connected()
 {
     return TheStation().conn.IsOpen();
+}
+
+std::string NotConnected()
+{
+    return servane::Text("Keine Verbindung zum Server.");
+}
+
+servane::Result Station::Exec(const char* sql, const std::vector<std::string>& params)
+{
+    servane::Result result = conn.Exec(sql, params);
+    if (conn.Lost())
+        Lose();
+    return result;
+}
+
+std::optional<std::string> Station::Value(const char* sql, const std::vector<std::string>& params)
+{
+    auto value = conn.Value(sql, params);
+    if (conn.Lost())
+        Lose();
+    return value;
+}
+
+void Station::Lose()
+{
+    if (listener)
+        listener->Stop();
+    listener.reset();
+    // The server frees the profile and the locks with the session.
+    held.clear();
+    if (!profile.empty())
+        lostProfile = profile;
+    profile.clear();
+    if (!ending)
+        window.PostLost();
 }
 
 // A terminated text in at most size - 1 bytes.
@@ -107,7 +173,7 @@ bool MachinePassFile(std::string& file, std::string& error)
     struct stat st {};
     const std::string path = pellix::Cp1252ToUtf8(value);
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || (st.st_mode & 077) != 0) {
-        error = "Die Kennwortdatei des Servers fehlt oder ist für andere lesbar.";
+        error = servane::Text("Die Kennwortdatei des Servers fehlt oder ist für andere lesbar.");
         return false;
     }
     file = path;
@@ -143,39 +209,46 @@ bool IsPlainFileName(const std::string& name)
     return !name.empty() && name[0] != '.' && name.find_first_of("/\\") == std::string::npos;
 }
 
+// Whether two profile names are one file where profiles are kept: the shares of Windows servers
+// and FAT sticks find "anna.pdt" as "Anna.pdt".
+bool SameProfileName(const std::string& a, const std::string& b)
+{
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
+}
+
+// What a profile's lock is keyed by: its path in one case, so that no two spellings of it can be
+// held at once.
+std::string ProfileKey(const std::string& path)
+{
+    return QString::fromStdString(path).toLower().toStdString();
+}
+
 bool ProfileInUse(const std::string& path)
 {
-    const auto held = TheStation().conn.Value(
+    const auto held = TheStation().Value(
         "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND classid = 2 "
         "AND objid = hashtext($1)::oid AND objsubid = 2",
-        {path});
+        {ProfileKey(path)});
     return held && *held != "0";
 }
 
-void DropStaleRows(PgConnection& conn)
+void EndSession(Station& s)
 {
-    for (const char* table : {"servane_session", "servane_lock_holder"}) {
-        const std::string sql =
-            std::string("DELETE FROM ") + table + " WHERE pid NOT IN (SELECT pid FROM pg_stat_activity)";
-        conn.Exec(sql.c_str());
-    }
-}
-
-void EndSession()
-{
-    Station& s = TheStation();
+    s.ending = true;
     if (s.listener)
         s.listener->Stop();
     s.listener.reset();
     if (s.conn.IsOpen()) {
-        s.conn.Exec("DELETE FROM servane_lock_holder WHERE pid = pg_backend_pid()");
-        s.conn.Exec("DELETE FROM servane_session WHERE pid = pg_backend_pid()");
-        s.conn.Exec("SELECT pg_advisory_unlock_all()");
+        s.Exec("SELECT servane_end_session()");
+        s.Exec("SELECT pg_advisory_unlock_all()");
     }
     s.conn.Close();
+    s.reclaim.Close();
     s.held.clear();
     s.profile.clear();
+    s.lostProfile.clear();
     s.logon.clear();
+    s.ending = false;
 }
 
 } // namespace
@@ -183,31 +256,35 @@ void EndSession()
 SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath, char* error, int size)
 {
     (void)serverPath; // the profiles' root comes with each logon
-    Station& s = TheStation();
-    EndSession();
+    Station& s = Ui();
+    EndSession(s);
     s.address = {};
     s.address.host = Utf8(host);
     std::string reason;
     if (!MachinePassFile(s.address.passFile, reason)) {
-        Write(error, size, pellix::Utf8ToCp1252(reason));
+        Write(error, size, reason);
         return 0;
     }
+    // The program's own sentence first, libpq's words under it.
+    const auto unreachable = [&] { return NotConnected() + "\n\n" + pellix::Utf8ToCp1252(reason); };
     if (!s.conn.Open(s.address, reason)) {
-        Write(error, size, pellix::Utf8ToCp1252("Keine Verbindung zum Server: " + reason));
+        Write(error, size, unreachable());
         return 0;
     }
-    DropStaleRows(s.conn);
-    if (!s.conn.Exec("INSERT INTO servane_session (pid, login, computer) VALUES (pg_backend_pid(), $1, $2) "
-                     "ON CONFLICT (pid) DO UPDATE SET login = excluded.login, computer = excluded.computer",
-                     {LoginName(), ComputerName()})) {
-        Write(error, size, "Die Datenbank des Servers ist nicht eingerichtet.");
+    // The session's row (and the dropping of ended sessions' rows) is the schema's function's to
+    // write: no station may change another's rows.
+    if (!s.conn.Exec("SELECT servane_open_session($1, $2)", {LoginName(), ComputerName()})) {
+        Write(error, size,
+              s.conn.Lost() ? NotConnected() : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
         s.conn.Close();
         return 0;
     }
-    s.listener = std::make_unique<servane::Listener>(s.address, s.conn.BackendPid(), s.window);
+    s.window.Rearm();
+    s.sessionPid = s.conn.BackendPid();
+    s.listener = std::make_unique<servane::Listener>(s.address, s.conn.BackendPid(), PQsocket(s.conn.Raw()), s.window);
     if (!s.listener->Start(reason)) {
-        Write(error, size, pellix::Utf8ToCp1252("Keine Verbindung zum Server: " + reason));
-        EndSession();
+        Write(error, size, unreachable());
+        EndSession(s);
         return 0;
     }
     return 1;
@@ -216,15 +293,16 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
 SERVANE_EXPORT int NetworkLogoff(const char* identifier)
 {
     (void)identifier;
+    Station& s = Ui();
     if (!Connected())
         return 0;
-    EndSession();
+    EndSession(s);
     return 1;
 }
 
 SERVANE_EXPORT void SetClientMainWnd(HWND mainWnd)
 {
-    TheStation().window.store(mainWnd);
+    Ui().window.Set(mainWnd);
 }
 
 SERVANE_EXPORT int GetServerType()
@@ -234,10 +312,15 @@ SERVANE_EXPORT int GetServerType()
 
 SERVANE_EXPORT int GetNetworkGobalOption(const char* app, const char* key, char* buffer)
 {
-    if (!Connected())
+    // Without a session the buffer says so: an option that is not set leaves it empty.
+    Station& s = Ui();
+    const auto value = Connected() ? s.Value("SELECT value FROM servane_option WHERE app = $1 AND name = $2",
+                                             {Utf8(app), Utf8(key)})
+                                   : std::nullopt;
+    if (!Connected()) {
+        Write(buffer, kServaneOptionBufferSize, NotConnected());
         return 0;
-    const auto value =
-        TheStation().conn.Value("SELECT value FROM servane_option WHERE app = $1 AND name = $2", {Utf8(app), Utf8(key)});
+    }
     if (!value)
         return 0;
     Write(buffer, kServaneOptionBufferSize, pellix::Utf8ToCp1252(*value));
@@ -251,60 +334,87 @@ SERVANE_EXPORT int BroadcastNetworkGobalOption(const char* app, const char* mess
     std::string payload = Utf8(app) + servane::kFieldSeparator + Utf8(message) + servane::kFieldSeparator + Utf8(target);
     if (payload.size() > kMaxPayload || std::count(payload.begin(), payload.end(), servane::kFieldSeparator) != 2)
         return 0;
-    if (!TheStation().conn.Exec("SELECT pg_notify($1, $2)", {servane::kChannel, payload}))
+    Station& s = Ui();
+    if (!s.Exec("SELECT pg_notify($1, $2)", {servane::kChannel, payload}))
         return 0;
     if (std::string_view(message ? message : "") == "LOGON")
-        TheStation().logon = Utf8(app);
+        s.logon = Utf8(app);
     return 1;
 }
 
 SERVANE_EXPORT int LockCommonRessource(const char* name, char* buffer, int size)
 {
-    Station& s = TheStation();
+    Station& s = Ui();
     const std::string key = Utf8(name);
     if (!Connected()) {
-        Write(buffer, size, "Keine Verbindung zum Server");
+        Write(buffer, size, NotConnected());
         return 0;
     }
     if (s.held.count(key))
         return 1; // held already: a second hold would need a second unlock
-    const auto granted = s.conn.Value("SELECT pg_try_advisory_lock(1, hashtext($1))", {key});
+    const auto granted = s.Value("SELECT pg_try_advisory_lock(1, hashtext($1))", {key});
     if (granted && *granted == "t") {
-        s.conn.Exec("INSERT INTO servane_lock_holder (name, pid, holder) "
-                    "VALUES ($1, pg_backend_pid(), $1 || '*' || $2 || '*' || $3 || '*' || "
-                    "to_char(now(), 'DD.MM.YYYY HH24:MI:SS')) "
-                    "ON CONFLICT (name) DO UPDATE SET pid = excluded.pid, holder = excluded.holder",
-                    {key, LoginName(), ComputerName()});
+        // The holder's row is written by the schema's function, which checks that this session
+        // holds the lock: a station names only itself, and only for what it holds.
+        s.Exec("SELECT servane_claim_lock($1, $1 || '*' || $2 || '*' || $3 || '*' || "
+               "to_char(now(), 'DD.MM.YYYY HH24:MI:SS'))",
+               {key, LoginName(), ComputerName()});
+        if (!Connected()) {
+            Write(buffer, size, NotConnected());
+            return 0; // lost with the session
+        }
         s.held.insert(key);
         return 1;
     }
-    const auto holder = s.conn.Value("SELECT holder FROM servane_lock_holder WHERE name = $1", {key});
+    if (!Connected()) {
+        Write(buffer, size, NotConnected());
+        return 0;
+    }
+    const auto holder = s.Value("SELECT holder FROM servane_lock_holder WHERE name = $1", {key});
     Write(buffer, size, pellix::Utf8ToCp1252(holder ? *holder : key));
     return 0;
 }
 
 SERVANE_EXPORT int UnLockCommonRessource(const char* name)
 {
-    Station& s = TheStation();
+    Station& s = Ui();
     const std::string key = Utf8(name);
     if (!Connected() || !s.held.count(key))
         return 0;
-    s.conn.Exec("DELETE FROM servane_lock_holder WHERE name = $1 AND pid = pg_backend_pid()", {key});
-    const auto released = s.conn.Value("SELECT pg_advisory_unlock(1, hashtext($1))", {key});
+    s.Exec("SELECT servane_release_lock($1)", {key});
+    const auto released = s.Value("SELECT pg_advisory_unlock(1, hashtext($1))", {key});
     s.held.erase(key);
     return released && *released == "t" ? 1 : 0;
 }
+
+namespace {
+
+// The profiles of the root with those held by any session marked; null when the session is lost
+// on the way.
+std::optional<std::vector<servane::ProfileEntry>> ListProfiles(const fs::path& listed, const fs::path& folder,
+                                                               const std::vector<std::string>& exts)
+{
+    std::vector<servane::ProfileEntry> entries;
+    std::error_code ec;
+    for (const fs::directory_entry& e : fs::directory_iterator(listed, ec)) {
+        const std::string name = e.path().filename().string();
+        if (e.is_regular_file(ec) && HasExtension(name, exts))
+            entries.push_back({name, ProfileInUse((folder / name).string())});
+        if (!Connected())
+            return std::nullopt;
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.fileName < b.fileName; });
+    return entries;
+}
+
+} // namespace
 
 SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int profileMode, int editMode, char* buffer,
                                 DWORD flags)
 {
     (void)profileMode;
     (void)flags;
-    Station& s = TheStation();
-    if (!Connected()) {
-        Write(buffer, kServanePathBufferSize, "Keine Verbindung zum Server");
-        return 0;
-    }
+    Station& s = Ui();
     // The program names the folder as the stations share it: "\\server\share\Profiles" once its
     // server folder lies on a mounted share. That name stays the profiles' name (their locks are
     // the same at every station); the folder is read where the share is mounted here.
@@ -313,50 +423,93 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
     const fs::path folder(shared);
     const fs::path listed(pellix::ToNativePath(root));
     const std::vector<std::string> exts = SplitExtensions(Utf8(extensions));
-    std::vector<servane::ProfileEntry> entries;
-    std::error_code ec;
-    for (const fs::directory_entry& e : fs::directory_iterator(listed, ec)) {
-        const std::string name = e.path().filename().string();
-        if (e.is_regular_file(ec) && HasExtension(name, exts))
-            entries.push_back({name, ProfileInUse((folder / name).string())});
-    }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.fileName < b.fileName; });
     // Administrators' profiles (EDIT_PROF_ADMIN) are made by the administrator only.
     const bool allowNew = editMode == 1 || editMode == 2;
-    const auto chosen = servane::ChooseProfile(entries, allowNew);
-    if (!chosen) {
-        Write(buffer, kServanePathBufferSize, "Keine Anmeldung");
-        return 0;
-    }
-    std::string name = *chosen;
-    const bool known = std::any_of(entries.begin(), entries.end(), [&](const auto& e) { return e.fileName == name; });
-    if (!known) {
-        if (!allowNew || !IsPlainFileName(name)) {
-            Write(buffer, kServanePathBufferSize, "Dieser Profilname ist nicht erlaubt.");
+    // A choice that cannot be had (taken meanwhile by another station, a name not allowed, no
+    // choice at all) is said in the dialog, which asks again with the list as it is now: only
+    // the learner's cancel ends the logon without a profile, and then with no text.
+    std::string notice;
+    for (;;) {
+        const auto entries = Connected() ? ListProfiles(listed, folder, exts) : std::nullopt;
+        if (!entries) {
+            Write(buffer, kServanePathBufferSize, NotConnected());
             return 0;
         }
-        if (!HasExtension(name, exts) && !exts.empty())
-            name += exts.front();
-    }
-    const std::string path = (folder / name).string();
-    const std::string cp1252 = pellix::Utf8ToCp1252(path);
-    if (cp1252.size() >= static_cast<size_t>(kServanePathBufferSize)) {
-        Write(buffer, kServanePathBufferSize, "Der Pfad des Profils ist zu lang.");
-        return 0;
-    }
-    if (s.profile != path) {
-        const auto granted = s.conn.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {path});
-        if (!granted || *granted != "t") {
-            Write(buffer, kServanePathBufferSize, pellix::Utf8ToCp1252("Das Profil " + name + " ist in Benutzung."));
+        const auto chosen = servane::ChooseProfile(*entries, allowNew, notice);
+        if (!chosen) {
+            Write(buffer, kServanePathBufferSize, "");
             return 0;
         }
-        if (!s.profile.empty())
-            s.conn.Exec("SELECT pg_advisory_unlock(2, hashtext($1))", {s.profile});
-        s.profile = path;
-        s.conn.Exec("UPDATE servane_session SET profile = $1 WHERE pid = pg_backend_pid()", {path});
+        std::string name = *chosen;
+        if (name.empty()) {
+            notice = servane::Text("Bitte wählen Sie ein Profil.");
+            continue;
+        }
+        // A typed name (with or without the extension, in any case) that is a listed profile is
+        // that profile, spelt as listed.
+        auto listedEntry =
+            std::find_if(entries->begin(), entries->end(), [&](const auto& e) { return e.fileName == name; });
+        const std::string typed = HasExtension(name, exts) || exts.empty() ? name : name + exts.front();
+        if (listedEntry == entries->end())
+            listedEntry = std::find_if(entries->begin(), entries->end(),
+                                       [&](const auto& e) { return SameProfileName(e.fileName, typed); });
+        if (listedEntry != entries->end()) {
+            name = listedEntry->fileName;
+        } else {
+            if (!allowNew || !IsPlainFileName(name)) {
+                notice = servane::Text("Dieser Profilname ist nicht erlaubt.");
+                continue;
+            }
+            name = typed;
+        }
+        const std::string path = (folder / name).string();
+        const std::string cp1252 = pellix::Utf8ToCp1252(path);
+        if (cp1252.size() >= static_cast<size_t>(kServanePathBufferSize)) {
+            notice = servane::Text("Der Pfad des Profils ist zu lang.");
+            continue;
+        }
+        if (s.profile != path) {
+            const auto granted = s.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {ProfileKey(path)});
+            if (!Connected())
+                continue; // said at the top
+            if (!granted || *granted != "t") {
+                notice = servane::TextWithName("Das Profil %1 ist in Benutzung.", name);
+                continue;
+            }
+            if (!s.profile.empty())
+                s.Exec("SELECT pg_advisory_unlock(2, hashtext($1))", {ProfileKey(s.profile)});
+            s.profile = path;
+            s.Exec("SELECT servane_set_profile($1)", {path});
+            if (!Connected())
+                continue;
+        }
+        Write(buffer, kServanePathBufferSize, cp1252);
+        return 1;
     }
-    Write(buffer, kServanePathBufferSize, cp1252);
+}
+
+// After the session was lost, before the program saves its profile where it was: nonzero when it
+// may, having taken the profile back on a connection of its own (held until the logoff), or when
+// no server answers to ask; zero when another station has taken the profile since the server
+// freed it with the session, whose save would then write over that station's.
+SERVANE_EXPORT int ReclaimLostProfile()
+{
+    Station& s = Ui();
+    if (s.lostProfile.empty() || s.reclaim.IsOpen())
+        return 1;
+    std::string reason;
+    if (!s.reclaim.Open(s.address, reason))
+        return 1;
+    // A backend of the session that the server has not ended yet (a stopped station, a pulled
+    // cable) holds the profile still: no one else can have it, and the save may go.
+    const auto granted = s.reclaim.Value(
+        "SELECT pg_try_advisory_lock(2, hashtext($1)) OR EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' "
+        "AND granted AND classid = 2 AND objid = hashtext($1)::oid AND objsubid = 2 AND pid = $2)",
+        {ProfileKey(s.lostProfile), std::to_string(s.sessionPid)});
+    if (granted && *granted == "f") {
+        s.reclaim.Close();
+        return 0;
+    }
     return 1;
 }
 
@@ -372,7 +525,7 @@ SERVANE_EXPORT int ConvertPathToUNC(char* path, int* isLocal)
     }
     const std::string cp1252 = pellix::Utf8ToCp1252(*unc);
     if (cp1252.size() >= static_cast<size_t>(kServanePathBufferSize)) {
-        Write(path, kServanePathBufferSize, "Der Netzwerkpfad ist zu lang.");
+        Write(path, kServanePathBufferSize, servane::Text("Der Netzwerkpfad ist zu lang."));
         return 0;
     }
     Write(path, kServanePathBufferSize, cp1252);
@@ -384,9 +537,9 @@ SERVANE_EXPORT int SetNetUserActivity(const char* activity)
 {
     if (!Connected())
         return 0;
-    Station& s = TheStation();
-    return s.conn.Exec("INSERT INTO servane_activity (pid, logon, activity) VALUES (pg_backend_pid(), $1, $2)",
-                       {s.logon, Utf8(activity)})
+    Station& s = Ui();
+    return s.Exec("INSERT INTO servane_activity (pid, logon, activity) VALUES (pg_backend_pid(), $1, $2)",
+                  {s.logon, Utf8(activity)})
                ? 1
                : 0;
 }
@@ -396,7 +549,7 @@ namespace {
 std::optional<std::string> NewestActivity(const CString& user, const CString& query)
 {
     // An empty identifier asks for every session's activity.
-    return TheStation().conn.Value("SELECT activity FROM servane_activity WHERE ($1 = '' OR logon = $1) "
+    return Ui().Value("SELECT activity FROM servane_activity WHERE ($1 = '' OR logon = $1) "
                                    "AND strpos(activity, $2) > 0 ORDER BY id DESC LIMIT 1",
                                    {Utf8(user.GetString()), Utf8(query.GetString())});
 }

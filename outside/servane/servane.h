@@ -27,7 +27,8 @@ typedef int (*PFN_NetworkLogoff)(const char* identifier);
 // (260 bytes), else an error text there.
 typedef int (*PFN_NetworkLogon)(const char* root, const char* extensions, int profileMode, int editMode,
                                 char* buffer, DWORD flags);
-// Nonzero when the option exists; its value in `buffer` (300 or 301 bytes).
+// Nonzero when the option exists; its value in `buffer` (300 or 301 bytes). Zero with the buffer
+// empty when the option is not set, with a reason there when there is no session.
 typedef int (*PFN_GetNetworkGobalOption)(const char* app, const char* key, char* buffer);
 typedef int (*PFN_BroadcastNetworkGobalOption)(const char* app, const char* message, const char* target);
 // Nonzero when granted; on refusal `buffer` (size bytes) names the holder.

@@ -3,6 +3,7 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
+#include "core/classes/app/LostProfile.h"
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
@@ -675,7 +676,9 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
 {
     CWinAppEx* app = App();
     const CString path = doc.GetPathName();
-    if ((app && app->m_nProfileMode == 0) || path.IsEmpty() || doc.DoSave(path, TRUE))
+    if ((app && app->m_nProfileMode == 0) || path.IsEmpty())
+        return;
+    if ((!app || pellix::core::MayKeepLostProfile(*app, path)) && doc.DoSave(path, TRUE))
         return;
     // The save said why it failed (mostly the share went with the server). Going on is no
     // choice here, so the session may still go to a place the learner picks; the path the

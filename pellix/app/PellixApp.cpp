@@ -3,6 +3,7 @@
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
 #include "core/classes/app/DocumentsRoot.h"
+#include "core/classes/app/NetworkSetupCheck.h"
 #include "core/classes/controls/EnTabCtrl.h"
 #include "core/classes/controls/MessageBoxDontShow.h"
 #include "core/classes/controls/RichEditCtrlGS.h"
@@ -59,6 +60,49 @@ bool SelectFirstBookForProbe()
                 if (tree->GetBookIndex(book) >= 0)
                     return ctrl.SelectItem(book) != FALSE;
     return false;
+}
+
+// The demo library the installation ships goes into the documents root, beside (never over)
+// what is there: at a learner's first start, stand-alone or in network mode.
+void AddDemoLibrary(const CString& appRegistryKey)
+{
+    const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
+    if (pellix::paths::DataDir() == pellix::paths::ProgramDir() || !library.IsDir())
+        return;
+    int added = 0;
+    CString error;
+    pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(appRegistryKey), added, error);
+}
+
+// Says once at start what the administrator's set-up of network mode lacks: the options every
+// logon reads, the shared folders' rights (see pellix(1)). Connected stations only: one that is
+// not, or lost its server during the logon, has said so already.
+void CheckNetworkSetup(CPellixApp& app)
+{
+    if (!app.m_bNetworkConnected)
+        return;
+    pellix::core::NetworkSetup setup;
+    CString profileOption, editOption;
+    for (auto [name, value] : {std::pair<const char*, CString*>{"Benutzerprofile", &profileOption},
+                               {"Benutzerprofile bearbeiten", &editOption}}) {
+        if (app.GetNetworkOption("Pellix", name, *value))
+            continue;
+        if (!value->IsEmpty())
+            return; // no session any more: its end says so
+        setup.missingOptions.push_back(name);
+    }
+    if (profileOption == "PROFILE_NET" || profileOption == "PROFILE_NET_LOGIN" || profileOption == "PROFILE_NET_MULTI")
+        setup.profileRoot = CFileName(app.m_ServerPath) ^ "Profiles";
+    const CFileName documents = pellix::core::MachineDocumentPath(app.GetAppRegistryKey());
+    setup.documentPathSet = !documents.IsEmpty();
+    setup.documentsRoot = documents;
+    const std::vector<CString> problems = pellix::core::NetworkSetupProblems(setup);
+    if (problems.empty())
+        return;
+    CString text = pellix::Translated(pellix::FromUtf8("Der Netzwerkbetrieb ist nicht vollständig eingerichtet:"));
+    for (const CString& problem : problems)
+        text += "\n- " + problem;
+    ::MessageBox(nullptr, text, CStringEx(27033u), MB_OK | MB_ICONWARNING);
 }
 
 // Whether the pane beside the tree shows the selected book, its chapters listed.
@@ -403,7 +447,7 @@ BOOL CPellixApp::InitInstance()
     }
     SetLanguageInterface(LANGUAGE_ALL);
     // Network mode only when the network library is there; without it the program is stand-alone.
-    // Unconnected, network mode goes on as a guest's: locks are granted and the logon ends as "Gast".
+    // Unconnected, network mode goes on as a guest's who may not change what the stations share.
     if (LoadNetworkDriver())
         OpenServerConnection();
     const bool network = GetRunningOnNetworkMode() != FALSE;
@@ -441,14 +485,7 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        // A learner's first start of an installed program: the demo library the installation
-        // ships goes into the documents root, beside (never over) what is there.
-        const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
-        if (pellix::paths::DataDir() != pellix::paths::ProgramDir() && library.IsDir()) {
-            int added = 0;
-            CString error;
-            pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(GetAppRegistryKey()), added, error);
-        }
+        AddDemoLibrary(GetAppRegistryKey());
     }
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
@@ -544,9 +581,18 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         m_PathVorlagen = root ^ AppString(27082) ^ AppString(61235);
         m_strSharedTemplatesPath = m_PathVorlagen;
     }
-    CString profile = m_strProfilePath;
+    CString profile; // servane's reason when the logon fails
     if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
         m_strUserName = "Gast";
+        // A guest's work is never stored: the learner hears why, unless they cancelled the
+        // logon themselves (no reason then) or the station never reached its server (said then).
+        if (!profile.IsEmpty() && m_bNetworkConnected) {
+            const CString guest = pellix::Translated(pellix::FromUtf8(
+                "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert."));
+            ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+        } else {
+            CheckNetworkSetup(*this); // a missing option ends the logon before servane is asked
+        }
         return;
     }
     switch (m_nProfileMode) {
@@ -583,8 +629,10 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
+        AddDemoLibrary(GetAppRegistryKey());
     }
     m_bNetworkLogon = TRUE;
+    CheckNetworkSetup(*this);
 }
 
 void CPellixApp::DeleteWordListFiles()

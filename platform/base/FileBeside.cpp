@@ -10,6 +10,28 @@
 
 namespace pellix {
 
+namespace {
+
+// A folder whose set-group-id bit is set is shared through its group (the administrator's mark
+// of the stations' shared folders): a new file there is the group's to change as much as the
+// mode asked for lets it, whatever the umask took away. Elsewhere the umask stands.
+void ShareWithTheGroup(int fd, int folder, const std::string& stem, unsigned mode)
+{
+    struct stat parent {};
+    const size_t slash = stem.find_last_of('/');
+    const int found = folder != AT_FDCWD ? ::fstat(folder, &parent)
+                      : slash == std::string::npos ? ::stat(".", &parent)
+                                                   : ::stat(slash == 0 ? "/" : stem.substr(0, slash).c_str(), &parent);
+    struct stat made {};
+    if (found != 0 || !S_ISDIR(parent.st_mode) || !(parent.st_mode & S_ISGID) || ::fstat(fd, &made) != 0)
+        return;
+    const mode_t wanted = (made.st_mode & 07777) | (mode & (S_IRGRP | S_IWGRP));
+    if (wanted != (made.st_mode & 07777))
+        ::fchmod(fd, wanted);
+}
+
+} // namespace
+
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode)
 {
@@ -21,6 +43,8 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
         do {
             fd = ::openat(folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
+        if (fd >= 0)
+            ShareWithTheGroup(fd, folder, stem, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }

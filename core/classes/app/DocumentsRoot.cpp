@@ -1,16 +1,22 @@
 #include "core/classes/app/DocumentsRoot.h"
 
+#include "core/classes/values/DiskPath.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
 #include "platform/base/String.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 namespace pellix::core {
 
-CFileName DocumentsRoot(const CString& appRegistryKey)
+CFileName MachineDocumentPath(const CString& appRegistryKey)
 {
     CRegKey key;
     if (key.Open(HKEY_LOCAL_MACHINE, appRegistryKey, KEY_READ) == ERROR_SUCCESS) {
@@ -21,10 +27,17 @@ CFileName DocumentsRoot(const CString& appRegistryKey)
             path.Replace('\\', '/');
             while (path.GetLength() > 1 && path[path.GetLength() - 1] == '/')
                 path = path.Left(path.GetLength() - 1);
-            if (!path.IsEmpty())
-                return CFileName(path);
+            return CFileName(path);
         }
     }
+    return CFileName();
+}
+
+CFileName DocumentsRoot(const CString& appRegistryKey)
+{
+    const CFileName set = MachineDocumentPath(appRegistryKey);
+    if (!set.IsEmpty())
+        return set;
     return CFileName(pellix::FromUtf8(pellix::paths::DocumentsDir())) ^ "Morvath" ^ "Pellix";
 }
 
@@ -42,6 +55,41 @@ CFileName WordListsFolder(const CFileName& root)
 {
     return root ^ "Vorlagen";
 }
+
+namespace {
+
+// The bytes of `from` (a file of the installation's image) as a new file `to`, written beside it
+// and renamed: made with the rights a new file of this user gets (where the umask lets the
+// folder's group write, the other stations of a shared root may change it), never through a link
+// someone put under the temporary name.
+std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::filesystem::path& to)
+{
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return std::make_error_code(std::errc::io_error);
+    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    return {pellix::core::ReplaceFileContents(to.string(), bytes), std::generic_category()};
+}
+
+// The folders `folder` and those above it up to `root` that do not exist, made; those made in a
+// shared root (set-group-id, which new folders inherit) are the group's to add to, as the files
+// made there are, whatever the umask took away.
+void MakeFolders(const std::filesystem::path& folder, const std::filesystem::path& root, std::error_code& ec)
+{
+    std::vector<std::filesystem::path> missing;
+    for (std::filesystem::path p = folder; p != root && p.has_relative_path() &&
+                                           !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
+         p = p.parent_path())
+        missing.push_back(p);
+    ec.clear();
+    std::filesystem::create_directories(folder, ec);
+    struct stat st {};
+    for (const std::filesystem::path& made : missing)
+        if (!ec && ::stat(made.c_str(), &st) == 0 && (st.st_mode & S_ISGID))
+            ::chmod(made.c_str(), (st.st_mode & 07777) | S_IRWXG);
+}
+
+} // namespace
 
 bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& added, CString& error)
 {
@@ -61,14 +109,10 @@ bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& 
         const fs::path target = to / it->path().lexically_relative(from);
         if (fs::exists(fs::symlink_status(target, ec)))
             continue;
-        fs::create_directories(target.parent_path(), ec);
-        const fs::path temp = target.string() + ".part";
+        MakeFolders(target.parent_path(), to, ec);
         if (!ec)
-            fs::copy_file(it->path(), temp, fs::copy_options::overwrite_existing, ec);
-        if (!ec)
-            fs::rename(temp, target, ec);
+            ec = CopyAsNewFile(it->path(), target);
         if (ec) {
-            fs::remove(temp);
             error = CString(pellix::FromNativePath(target.string())) + ": " + ec.message().c_str();
             return false;
         }

@@ -8,6 +8,8 @@ namespace pellix::core {
 // The registry's "DocumentPath" under the application's machine key when it is set, else the
 // user's documents folder with "Morvath/Pellix" below it.
 CFileName DocumentsRoot(const CString& appRegistryKey);
+// That "DocumentPath" alone, with '/' separators and no trailing one; empty when it is not set.
+CFileName MachineDocumentPath(const CString& appRegistryKey);
 
 // The folders below a documents root.
 CFileName TextsFolder(const CFileName& root);        // root/Texte

@@ -277,6 +277,8 @@ public:
     BOOL GetNetworkOption(const CString& app, const CString& key, CString& value);
     BOOL GetNetworkOption(const CString& key, CString& value);
     BOOL BroadcastNetwork(const CString& app, const CString& message, CString target);
+    // Refused: FALSE with the holder's "*"-separated fields in the buffer (name, user, computer,
+    // time), or, on a network station without its server, a sentence saying so and no "*".
     BOOL LockRessource(const char* name, char* buffer, int size);
     BOOL UnLockRessource(const char* name);
     BOOL GetUserActivity(CString& result, CGUID user, const CString& query);

@@ -5,12 +5,14 @@
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WinApp.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -302,8 +304,16 @@ BOOL CWinAppEx::LogonNetwork(CString& profilePath, const CString& app, const CSt
         return FALSE;
     char profileOption[kServaneOptionBufferSize + 1] = {};
     char editOption[kServaneOptionBufferSize + 1] = {};
-    if (!m_pfnGetNetworkGobalOption(app, "Benutzerprofile", profileOption) ||
-        !m_pfnGetNetworkGobalOption(app, "Benutzerprofile bearbeiten", editOption))
+    // A read that fails leaves servane's reason in the buffer when it has no session (the caller
+    // gets it), nothing when the option is not set.
+    auto read = [&](const char* option, char* buffer) {
+        if (m_pfnGetNetworkGobalOption(app, option, buffer))
+            return true;
+        if (*buffer)
+            profilePath = BufferText(buffer, kServaneOptionBufferSize + 1);
+        return false;
+    };
+    if (!read("Benutzerprofile", profileOption) || !read("Benutzerprofile bearbeiten", editOption))
         return FALSE;
     const int editMode = EditModeFrom(BufferText(editOption, sizeof editOption));
     const CString profileText = BufferText(profileOption, sizeof profileOption);
@@ -356,7 +366,10 @@ BOOL CWinAppEx::GetNetworkOption(const CString& app, const CString& key, CString
 
 BOOL CWinAppEx::GetNetworkOption(const CString& key, CString& value)
 {
-    return GetNetworkOption(CString(m_pszExeName ? m_pszExeName : ""), key, value);
+    // The edition's name, which the program's other network calls pass too: nothing sets an
+    // executable's name here, and its file name ("pellix") is no edition's.
+    const char* app = m_pszExeName ? m_pszExeName : m_pszAppName;
+    return GetNetworkOption(CString(app ? app : ""), key, value);
 }
 
 BOOL CWinAppEx::BroadcastNetwork(const CString& app, const CString& message, CString target)
@@ -371,8 +384,21 @@ BOOL CWinAppEx::BroadcastNetwork(const CString& app, const CString& message, CSt
 
 BOOL CWinAppEx::LockRessource(const char* name, char* buffer, int size)
 {
-    if (!m_pfnLockCommonRessource || !m_bNetworkConnected)
+    if (!m_pfnLockCommonRessource)
         return TRUE;
+    // A network station without its server cannot know who holds what the lock guards, which the
+    // other stations share: it is refused, and instead of a holder's "*" fields the buffer holds
+    // the reason, to be shown as it stands.
+    if (!m_bNetworkConnected) {
+        if (buffer && size > 0) {
+            const CString reason = pellix::Translated(pellix::FromUtf8(
+                "Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden."));
+            const size_t n = std::min(static_cast<size_t>(reason.GetLength()), static_cast<size_t>(size - 1));
+            std::memcpy(buffer, reason.GetString(), n);
+            buffer[n] = '\0';
+        }
+        return FALSE;
+    }
     CWaitCursor wait;
     return m_pfnLockCommonRessource(name, buffer, size);
 }

@@ -82,11 +82,12 @@ TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
         BOOL lockCalled; // LockRessource reaches servane while connected
         BOOL activity;   // SetUserActivity's result
         BOOL asyncActivity;
+        BOOL lockedUnconnected; // LockRessource's result while not connected
     };
     const Case cases[] = {
-        {Fake::Complete, TRUE, TRUE, 7, TRUE, 5, TRUE},
-        {Fake::Partial, TRUE, TRUE, 7, FALSE, 0, TRUE},
-        {Fake::None, FALSE, FALSE, 0, FALSE, 0, FALSE},
+        {Fake::Complete, TRUE, TRUE, 7, TRUE, 5, TRUE, FALSE},
+        {Fake::Partial, TRUE, TRUE, 7, FALSE, 0, TRUE, TRUE},
+        {Fake::None, FALSE, FALSE, 0, FALSE, 0, FALSE, TRUE},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.fake));
@@ -103,9 +104,18 @@ TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
         EXPECT_EQ(app.BroadcastNetwork("Lesen", "START", "Gruppe"), c.broadcast);
         EXPECT_EQ(app.BroadcastNetwork("Lesen", "START", "Gruppe*?"), c.broadcast);
 
-        // Locks are granted without a call while not connected.
+        // Not connected, servane is not asked. Stand-alone every lock is granted; a network
+        // station without its server is refused, and the buffer says why instead of naming a
+        // holder.
         char holder[1000] = {};
-        EXPECT_TRUE(app.LockRessource("EDIT_TEXTE", holder, 999));
+        EXPECT_EQ(app.LockRessource("EDIT_TEXTE", holder, 999), c.lockedUnconnected);
+        EXPECT_EQ(CString(holder), c.lockedUnconnected ? CString()
+                                                        : pellix::FromUtf8("Keine Verbindung zum Server: was die "
+                                                                           "Arbeitsplätze teilen, kann jetzt nicht "
+                                                                           "bearbeitet werden."));
+        char small[8] = {};
+        EXPECT_EQ(app.LockRessource("EDIT_TEXTE", small, 6), c.lockedUnconnected);
+        EXPECT_EQ(CString(small), c.lockedUnconnected ? CString() : CString("Keine")) << "cut to the size given";
         EXPECT_TRUE(app.UnLockRessource("EDIT_TEXTE"));
         app.m_bNetworkConnected = 1;
         EXPECT_TRUE(app.LockRessource("EDIT_TEXTE", holder, 999));
@@ -147,6 +157,19 @@ TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
         EXPECT_EQ(app.UnloadNetworkDriver(), FALSE);
         m_app.reset();
     }
+}
+
+TEST_F(ServaneClientTest, TheProgramsOwnOptionsAreAskedForUnderItsName)
+{
+    // The program sets no executable's name, only its own: the options it reads without naming
+    // a section ("<Verzeichnis Lesetexte>") are the ones stored under it.
+    CTestPellixApp& app = Install(Fake::Complete);
+    app.m_pszExeName = nullptr;
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    ::setenv("FAKE_SERVANE_OPT_Farbe", "blau", 1);
+    CString value;
+    EXPECT_TRUE(app.GetNetworkOption("Farbe", value));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"GetNetworkGobalOption|" + std::string(app.m_pszAppName) + "|Farbe"});
 }
 
 TEST_F(ServaneClientTest, HostNameFromTheServerPath)

@@ -1,6 +1,7 @@
 #pragma once
 // The network tests' server side: the administrator's connection to the test script's server
-// (scripts/pg_server.sh) and stations that must end cleanly. Without the server the tests skip.
+// (scripts/pg_server.sh), its backends stopped at will, and stations that must end cleanly.
+// Without the server the tests skip.
 #include "outside/servane/tests/StationProcess.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include <sys/wait.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -31,10 +33,15 @@ public:
         const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
         const char* values[] = {"127.0.0.1", port.c_str(), "servane", "servane_admin", Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
         m_conn = PQconnectdbParams(keys, values, 0);
+        // A wait for what a station holds ends, failing, if the station never lets it go.
+        if (Ok())
+            PQclear(PQexec(m_conn, "SET statement_timeout = '60s'"));
     }
     ~Admin() { PQfinish(m_conn); }
     bool Ok() const { return PQstatus(m_conn) == CONNECTION_OK; }
-    void Exec(const char* sql, std::vector<std::string> params = {})
+    void Exec(const char* sql, std::vector<std::string> params = {}) { Value(sql, params); }
+    // The first column of the first row ("" when there is none).
+    std::string Value(const char* sql, std::vector<std::string> params = {})
     {
         std::vector<const char*> v;
         for (const std::string& p : params)
@@ -42,11 +49,37 @@ public:
         PGresult* r = PQexecParams(m_conn, sql, static_cast<int>(v.size()), nullptr, v.data(), nullptr, nullptr, 0);
         EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
             << PQerrorMessage(m_conn);
+        std::string value = PQntuples(r) > 0 && PQnfields(r) > 0 ? PQgetvalue(r, 0, 0) : "";
         PQclear(r);
+        return value;
+    }
+    // The backend of a station's main connection (the one with a session row), by its role.
+    int MainBackend(const std::string& role)
+    {
+        return std::atoi(Value("SELECT s.pid FROM servane_session s JOIN pg_stat_activity a USING (pid) "
+                               "WHERE a.usename = $1",
+                               {role})
+                             .c_str());
     }
 
 private:
     PGconn* m_conn = nullptr;
+};
+
+// A server process stopped (SIGSTOP) as a hung server is, for as long as this lives.
+class StoppedBackend {
+public:
+    explicit StoppedBackend(int pid) : m_pid(pid) { EXPECT_EQ(pid > 0 ? ::kill(pid, SIGSTOP) : -1, 0) << pid; }
+    ~StoppedBackend()
+    {
+        if (m_pid > 0)
+            ::kill(m_pid, SIGCONT);
+    }
+    StoppedBackend(const StoppedBackend&) = delete;
+    StoppedBackend& operator=(const StoppedBackend&) = delete;
+
+private:
+    int m_pid;
 };
 
 // A station that must end cleanly: a sanitizer report in it ends it with a failure code.

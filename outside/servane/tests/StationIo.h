@@ -3,6 +3,7 @@
 // stdin and stdout, and the answer to servane's logon dialog.
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSocketNotifier>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,7 +72,7 @@ private:
 template <typename Ready, typename Then>
 void WhenReady(Ready ready, Then then)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(QCoreApplication::instance()); // one never satisfied goes with the application
     QObject::connect(timer, &QTimer::timeout, [timer, ready, then] {
         if (!ready())
             return;
@@ -81,14 +83,47 @@ void WhenReady(Ready ready, Then then)
     timer->start(10);
 }
 
-// Answers the next logon dialog: lists its entries ("item <text> <0|1 selectable>"), then picks
-// the entry `pick`, or types `pick` as a new name when it is no entry, or cancels for "-".
-inline void AnswerLogonDialog(const std::string& pick)
+// The answers of one logon, until the next logon's or StopAnsweringLogon.
+inline int& LogonAnswersInForce()
 {
-    WhenReady([] { return qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr; }, [pick] {
+    static int generation = 0;
+    return generation;
+}
+
+// Answers the logon dialogs to come, one pick each from `picks` ("Anna|Ben": Anna the first time,
+// Ben when the dialog asks again): lists what a dialog shows ("notice <why it asks again>",
+// "newname <0|1>", "item <text> <0|1 selectable>"), then picks the entry, or types the pick as a
+// new name when it is no entry, or cancels for "-" and once the picks are used up. A pick
+// "@<file>" answers nothing until that file exists, then goes on with the next. Other dialogs are
+// left alone.
+inline void AnswerLogonDialog(const std::string& picks)
+{
+    const int generation = ++LogonAnswersInForce();
+    auto left = std::make_shared<std::string>(picks);
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, [timer, generation, left] {
+        if (generation != LogonAnswersInForce()) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog || dialog->objectName() != "servaneLogon" || dialog->property("answered").toBool())
+            return;
+        if ((*left)[0] == '@') {
+            const size_t end = left->find('|');
+            if (::access(left->substr(1, end - 1).c_str(), F_OK) != 0)
+                return;
+            *left = end == std::string::npos ? std::string("-") : left->substr(end + 1);
+        }
+        dialog->setProperty("answered", true);
+        const size_t bar = left->find('|');
+        const std::string pick = left->substr(0, bar);
+        *left = bar == std::string::npos ? std::string("-") : left->substr(bar + 1);
         auto* list = dialog->findChild<QListWidget*>("profiles");
         auto* newName = dialog->findChild<QLineEdit*>("newName");
+        if (auto* notice = dialog->findChild<QLabel*>("notice"))
+            Say("notice " + notice->text().toStdString());
         Say(std::string("newname ") + (newName ? "1" : "0"));
         bool picked = false;
         for (int i = 0; list && i < list->count(); ++i) {
@@ -108,6 +143,12 @@ inline void AnswerLogonDialog(const std::string& pick)
             newName->setText(QString::fromStdString(pick));
         dialog->accept();
     });
+    timer->start(10);
+}
+
+inline void StopAnsweringLogon()
+{
+    ++LogonAnswersInForce();
 }
 
 } // namespace servane_testing

@@ -3,18 +3,25 @@
 // to its input one line each, fields separated by tabs; answers and posted messages come back as
 // lines. The database server is the one PELLIX_TEST_PG_HOST and PELLIX_TEST_PG_PASSFILE name.
 // Lines a station writes unasked ("msg ...") are kept in the order they came, whenever they come.
+// No wait for a line is endless: a station that says nothing for kLineWaitMs (a generous bound,
+// far beyond any limit of the library) fails the test with a word on stderr instead of holding it.
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace servane_testing {
 
 class StationProcess {
 public:
+    static constexpr int kLineWaitMs = 120'000;
+
     // `station`: the station program; `role`: the database role it logs on as; `args`: the
     // program's arguments.
     StationProcess(const char* station, const std::string& role, const std::string& mountTable = "",
@@ -44,9 +51,13 @@ public:
         ::close(in[0]);
         ::close(out[1]);
         m_in = ::fdopen(in[1], "w");
-        m_out = ::fdopen(out[0], "r");
-        for (std::string line; !ready && !(line = ReadLine()).empty();)
+        m_out = out[0];
+        // What the station says before it is ready (its logon dialog) is kept in `dialog`.
+        for (std::string line; !ready && !(line = ReadLine()).empty();) {
             ready = line == "ready";
+            if (!ready && line.rfind("msg ", 0) != 0)
+                dialog.push_back(line);
+        }
     }
     ~StationProcess() { End(); }
     // Closes the station's input and waits for it: its exit status (-1 when it is gone already).
@@ -59,9 +70,9 @@ public:
         if (m_pid > 0)
             ::waitpid(m_pid, &status, 0);
         m_pid = -1;
-        if (m_out)
-            std::fclose(m_out);
-        m_out = nullptr;
+        if (m_out >= 0)
+            ::close(m_out);
+        m_out = -1;
         return status;
     }
     void Kill()
@@ -84,7 +95,7 @@ public:
             const std::string answer = ReadLine();
             if (answer.rfind("ok ", 0) == 0)
                 return answer.substr(3);
-            if (answer.rfind("item ", 0) == 0 || answer.rfind("newname ", 0) == 0)
+            if (answer.rfind("item ", 0) == 0 || answer.rfind("newname ", 0) == 0 || answer.rfind("notice ", 0) == 0)
                 dialog.push_back(answer);
             else if (answer.rfind("msg ", 0) != 0)
                 return answer;
@@ -108,13 +119,33 @@ public:
     std::vector<std::string> dialog;
 
 private:
-    // The next line ("" at the end); a message line is kept for NextMessage.
+    // The next line ("" at the end, or when none came in time); a message line is kept for
+    // NextMessage.
     std::string ReadLine()
     {
-        std::string line;
-        int c;
-        while (m_out && (c = std::fgetc(m_out)) != EOF && c != '\n')
-            line += static_cast<char>(c);
+        size_t eol;
+        while ((eol = m_pending.find('\n')) == std::string::npos) {
+            if (m_out < 0)
+                return std::string();
+            pollfd fd = {m_out, POLLIN, 0};
+            const int ready = ::poll(&fd, 1, kLineWaitMs);
+            if (ready < 0 && errno == EINTR)
+                continue;
+            char chunk[4096];
+            const ssize_t n = ready > 0 ? ::read(m_out, chunk, sizeof chunk) : -1;
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                if (ready == 0)
+                    std::fprintf(stderr, "station: no line within %d ms\n", kLineWaitMs);
+                ::close(m_out);
+                m_out = -1;
+                return std::string();
+            }
+            m_pending.append(chunk, static_cast<size_t>(n));
+        }
+        std::string line = m_pending.substr(0, eol);
+        m_pending.erase(0, eol + 1);
         if (line.rfind("msg ", 0) == 0)
             m_messages.push_back(line.substr(4));
         return line;
@@ -122,7 +153,8 @@ private:
 
     pid_t m_pid = -1;
     FILE* m_in = nullptr;
-    FILE* m_out = nullptr;
+    int m_out = -1;
+    std::string m_pending;
     std::vector<std::string> m_messages;
 };
 

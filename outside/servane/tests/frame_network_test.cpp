@@ -5,11 +5,17 @@
 // order proves what did not come.
 #include "outside/servane/tests/ServerFixture.h"
 
+#include "platform/base/Codepage.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -30,7 +36,13 @@ protected:
                       "('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')");
         m_root = fs::path(::testing::TempDir()) / ("servane_frames_" + std::to_string(::getpid()));
         fs::remove_all(m_root);
-        fs::create_directories(m_root / "server" / "Profiles");
+        // The shared folders as the administrator makes them: their group may write, and new
+        // files keep it.
+        for (const char* shared : {"server/Profiles", "server/Dokumente"}) {
+            fs::create_directories(m_root / shared);
+            fs::permissions(m_root / shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
+                            fs::perm_options::add);
+        }
     }
     void TearDown() override
     {
@@ -38,11 +50,14 @@ protected:
             fs::remove_all(m_root);
     }
 
-    // The program of station `name` logged on as `role`, picking (or making) `profile`.
-    std::unique_ptr<Station> Start(const std::string& role, const std::string& name, const std::string& profile)
+    // The program of station `name` logged on as `role`, picking (or making) `profile` (or the
+    // next of "Anna|Ben" each time the logon asks), in German or in `language`.
+    std::unique_ptr<Station> Start(const std::string& role, const std::string& name, const std::string& profile,
+                                   const std::string& language = "7")
     {
-        return std::make_unique<Station>(SERVANE_FRAME_STATION, role, "",
-                                         std::vector<std::string>{(m_root / name).string(), Server(), profile});
+        return std::make_unique<Station>(
+            SERVANE_FRAME_STATION, role, "",
+            std::vector<std::string>{(m_root / name).string(), Server(), profile, language});
     }
     // The station's next message but the program's own news (its activity, its logon), which
     // every station sends whenever the learner does something.
@@ -53,6 +68,13 @@ protected:
             if (m.rfind("frame 15 ACTIVITY_DATA*", 0) != 0 && m.rfind("frame 15 LOGON*", 0) != 0)
                 return m;
         }
+    }
+    // The end of a lost server: the program says why and closes.
+    static void ExpectLostServerEnd(Station& station)
+    {
+        EXPECT_EQ(NextCommand(station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(NextCommand(station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(NextCommand(station), "ended");
     }
     std::string Server() const { return (m_root / "server").string(); }
     std::string Profiles() const { return Server() + "/Profiles/"; }
@@ -101,9 +123,7 @@ TEST_F(FrameStations, ALostServerClosesTheProgramUnlessADialogRuns)
 
     // Dialog-free, the program says why and closes.
     m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_b'");
-    EXPECT_EQ(NextCommand(*idle), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*idle), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    EXPECT_EQ(NextCommand(*idle), "ended");
+    ExpectLostServerEnd(*idle);
 
     // While the options dialog runs the program is not dialog-free: the end request waits, with
     // no box, and is carried out once the dialog is over. The server freed the profile for the
@@ -114,6 +134,155 @@ TEST_F(FrameStations, ALostServerClosesTheProgramUnlessADialogRuns)
     EXPECT_EQ(busy->Call({"endmodal"}), "0");
     EXPECT_EQ(NextCommand(*busy), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
     EXPECT_EQ(NextCommand(*busy), "ended");
+}
+
+TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
+{
+    auto other = Start("station_b", "other", "Ben");
+    ASSERT_TRUE(other->ready);
+    const ::mode_t umask = ::umask(022); // as a desktop session sets it
+    auto lost = Start("station_a", "lost", "Anna");
+    ::umask(umask);
+    ASSERT_TRUE(lost->ready);
+    EXPECT_EQ(NextCommand(*other), "frame 15 USER_LOGON_PROFILE*<PROFILE>" + Profiles() + "Anna.pdt</PROFILE>*?");
+
+    // Only the backend that holds the profile ends; the station's listener lives on.
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    ExpectLostServerEnd(*lost);
+    EXPECT_TRUE(fs::exists(Profiles() + "Anna.pdt")) << "saved as the end of a lost server saves";
+    // ... for the others to save over, whatever this station's umask kept from its group.
+    EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
+}
+
+TEST_F(FrameStations, AProfileTakenElsewhereAfterTheLossIsNotSavedOver)
+{
+    // The server frees the profile with the session, but the program saves it only once the
+    // dialog that runs is over. A learner who logs on with it at another station meanwhile has
+    // read it: the late save goes somewhere else, and the file that station works from stays.
+    auto busy = Start("station_a", "busy", "Ben");
+    ASSERT_TRUE(busy->ready);
+    ASSERT_EQ(busy->Call({"options"}), "0");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    const std::string ben = Profiles() + "Ben.pdt";
+    auto other = Start("station_b", "other", "Ben");
+    ASSERT_TRUE(other->ready);
+    std::ofstream(ben, std::ios::app) << ""; // there, whether or not the logon made it
+    struct stat read {};
+    ASSERT_EQ(::stat(ben.c_str(), &read), 0);
+
+    EXPECT_EQ(busy->Call({"endmodal"}), "0");
+    EXPECT_EQ(NextCommand(*busy), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*busy), "box Warnung|Das Profil Ben.pdt wird inzwischen an einem anderen Arbeitsplatz "
+                                  "benutzt. Speichern Sie diese Sitzung an einem anderen Ort, sonst geht sie verloren.");
+    EXPECT_EQ(NextCommand(*busy), "file Profil an einem anderen Ort speichern");
+    EXPECT_EQ(NextCommand(*busy), "ended");
+    struct stat after {};
+    ASSERT_EQ(::stat(ben.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, read.st_ino);
+    EXPECT_EQ(after.st_size, read.st_size);
+    EXPECT_EQ(after.st_mtim.tv_sec, read.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, read.st_mtim.tv_nsec);
+    EXPECT_TRUE(fs::exists(m_root / "busy/elsewhere/Ben.pdt")) << "the session is saved where the learner chose";
+
+    // Not taken meanwhile, the profile is saved where it is.
+    auto again = Start("station_a", "again", "Anna");
+    ASSERT_TRUE(again->ready);
+    ASSERT_EQ(again->Call({"options"}), "0");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(NextCommand(*again), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(again->Call({"endmodal"}), "0");
+    EXPECT_EQ(NextCommand(*again), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*again), "ended");
+    EXPECT_TRUE(fs::exists(Profiles() + "Anna.pdt"));
+}
+
+TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWindowIsThere)
+{
+    // The logon dialog waits until the station's main backend is gone; the station learns of
+    // it before it has a window.
+    const fs::path go = m_root / "go";
+    auto starting =
+        std::async(std::launch::async, [&] { return Start("station_a", "late", "@" + go.string() + "|Anna"); });
+    int backend = 0;
+    for (int look = 0; look < 6000 && !(backend = m_admin->MainBackend("station_a")); ++look)
+        ::usleep(10'000);
+    ASSERT_NE(backend, 0) << "the station never connected";
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(backend)});
+    std::ofstream(go) << "";
+    auto station = starting.get();
+    ASSERT_TRUE(station->ready);
+    EXPECT_EQ(NextCommand(*station), "box Fehler|" + pellix::Utf8ToCp1252("Die Anmeldung ist nicht gelungen: Sie arbeiten "
+                                                                         "als Gast, was Sie üben, wird nicht gespeichert.") +
+                                         "  Keine Verbindung zum Server.");
+    ExpectLostServerEnd(*station);
+}
+
+TEST_F(FrameStations, AStoppedServerEndsTheProgramInsteadOfHoldingIt)
+{
+    auto station = Start("station_a", "stalled", "Anna");
+    ASSERT_TRUE(station->ready);
+    StoppedBackend stopped(m_admin->MainBackend("station_a"));
+    // The program's call comes back refused, and the program ends as for a lost server.
+    EXPECT_EQ(station->Call({"broadcast", "PING", ""}), "0");
+    ExpectLostServerEnd(*station);
+}
+
+TEST_F(FrameStations, ATakenProfileIsSaidAndTheLearnerChoosesAgain)
+{
+    auto first = Start("station_a", "first", "Anna");
+    ASSERT_TRUE(first->ready);
+    // The second station's learner asks for Anna too, is told, and takes Ben.
+    auto second = Start("station_b", "second", "Anna|Ben");
+    ASSERT_TRUE(second->ready);
+    EXPECT_NE(std::find(second->dialog.begin(), second->dialog.end(), "notice Das Profil Anna.pdt ist in Benutzung."),
+              second->dialog.end());
+    EXPECT_EQ(NextCommand(*first), "frame 15 USER_LOGON_PROFILE*<PROFILE>" + Profiles() + "Ben.pdt</PROFILE>*?");
+}
+
+TEST_F(FrameStations, AStationWithoutItsServerChangesNothingShared)
+{
+    auto holder = Start("station_a", "holder", "Anna");
+    ASSERT_TRUE(holder->ready);
+    ASSERT_EQ(holder->Call({"lock", "EDIT_TEXTE"}), "1 ");
+    // A role the server does not know: the station cannot connect, says so, and goes on as a
+    // guest who may not take the lock, nor any other.
+    auto lone = Start("no_such_station", "lone", "Ben");
+    ASSERT_TRUE(lone->ready);
+    const std::string box = NextCommand(*lone);
+    EXPECT_EQ(box.substr(0, 41), "box Fehler|Keine Verbindung zum Server.  ") << box;
+    const std::string refused = "0 " + pellix::Utf8ToCp1252("Keine Verbindung zum Server: was die Arbeitsplätze "
+                                                            "teilen, kann jetzt nicht bearbeitet werden.");
+    EXPECT_EQ(lone->Call({"lock", "EDIT_TEXTE"}), refused);
+    EXPECT_EQ(lone->Call({"lock", "EDIT_ANDERES"}), refused);
+}
+
+TEST_F(FrameStations, TheStartSaysWhatTheSetupLacks)
+{
+    m_admin->Exec("DELETE FROM servane_option WHERE name = 'Benutzerprofile bearbeiten'");
+    fs::permissions(m_root / "server/Dokumente", fs::perms::set_gid | fs::perms::group_write, fs::perm_options::remove);
+    auto station = Start("station_a", "unset", "Anna");
+    ASSERT_TRUE(station->ready);
+    const std::string dokumente = (m_root / "server/Dokumente").string();
+    EXPECT_EQ(NextCommand(*station),
+              "box Warnung|" +
+                  pellix::Utf8ToCp1252("Der Netzwerkbetrieb ist nicht vollständig eingerichtet: "
+                                       "- Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. "
+                                       "- Die Gruppe des Ordners " +
+                                       dokumente + " darf nicht darin schreiben (chmod g+w). - Der Ordner " + dokumente +
+                                       " gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."));
+}
+
+TEST_F(FrameStations, TheNetworkLibrarySpeaksTheInterfaceLanguage)
+{
+    auto first = Start("station_a", "first", "Anna");
+    ASSERT_TRUE(first->ready);
+    auto english = Start("station_b", "english", "Anna|Ben", "9");
+    ASSERT_TRUE(english->ready);
+    EXPECT_NE(std::find(english->dialog.begin(), english->dialog.end(), "notice The profile Anna.pdt is in use."),
+              english->dialog.end());
+    m_admin->Exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = 'station_b'");
+    EXPECT_EQ(NextCommand(*english), "box Error|The connection to the server was lost.");
 }
 
 } // namespace

@@ -1,17 +1,21 @@
 // A workstation running the real program offscreen: the application object, its main frame and
 // tree on a scratch home and registry, in network mode with libservane.so. Arguments: the scratch
-// home, the server's shared folder ("ServerPath") and the profile to pick at the logon. The
-// database role comes from PGUSER, the server from PELLIX_TEST_PG_HOST.
+// home, the server's shared folder ("ServerPath", its "Dokumente" the shared documents), the
+// profiles to pick at the logon (see AnswerLogonDialog) and, optionally, the interface language's
+// number (German otherwise). The database role comes from PGUSER, the server from
+// PELLIX_TEST_PG_HOST. What the logon dialog shows comes before "ready".
 //
 // Lines written unasked: "msg frame <number - WM_USER> <text>" once the frame has handled a
 // message servane posted, "msg box <caption>|<text>" for each message box (answered with its
-// default button) and "msg ended" when the program has ended. Commands, one a line, fields
+// default button), "msg file <title>" for each file dialog (answered with the proposed name in
+// the home's folder "elsewhere") and "msg ended" when the program has ended. Commands, one a line, fields
 // separated by tabs, each answered by "ok ...":
 //   broadcast <message> <target>  the program's own broadcast            -> ok <result>
 //   homework <path>               writes a small homework file there     -> ok <1 when written>
 //   tree <path>                   once posted messages ran               -> ok <path in the tree 0|1> <chosen homework>
 //   options                       opens the options dialog               -> ok <dialog-free flag>, once it shows
 //   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, at once
+//   lock <name>                   the program's lock of a shared resource -> ok <result> <buffer>
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
 #include "outside/servane/tests/StationIo.h"
@@ -23,6 +27,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/QtSink.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -31,6 +36,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -56,6 +62,22 @@ public:
 
 private:
     int m_shown = 0;
+};
+
+// File dialogs are answered with the proposed file's name in the station's folder "elsewhere".
+class StationFiles : public pellix::ui::ScriptedDialogSink {
+public:
+    explicit StationFiles(fs::path folder) : m_folder(std::move(folder)) {}
+    std::optional<CString> FileDialog(HWND, const pellix::ui::FileDialogRequest& request) override
+    {
+        Say("msg file " + std::string(request.title.GetString()));
+        const std::string proposed = request.initialPath.GetString();
+        const size_t slash = proposed.find_last_of("/\\");
+        return CString((m_folder / proposed.substr(slash == std::string::npos ? 0 : slash + 1)).c_str());
+    }
+
+private:
+    fs::path m_folder;
 };
 
 } // namespace
@@ -112,7 +134,7 @@ bool WriteHomework(const std::string& path)
 bool MakePlaces(const fs::path& home)
 {
     std::error_code ec;
-    for (const char* folder : {".config", ".local/share", ".cache", "registry", "prefix/lib"})
+    for (const char* folder : {".config", ".local/share", ".cache", "registry", "prefix/lib", "elsewhere"})
         fs::create_directories(home / folder, ec);
     fs::create_directories(home / "runtime", ec);
     fs::permissions(home / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
@@ -132,39 +154,47 @@ bool MakePlaces(const fs::path& home)
     return !ec;
 }
 
-bool SetMachineValues(const std::string& serverPath)
+bool SetMachineValues(const std::string& serverPath, DWORD language)
 {
     const char* host = std::getenv("PELLIX_TEST_PG_HOST");
     CRegKey key;
     return host && key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\Pellix") == ERROR_SUCCESS &&
-           key.SetDWORDValue("SpracheInterface", 7) == ERROR_SUCCESS &&
+           key.SetDWORDValue("SpracheInterface", language) == ERROR_SUCCESS &&
            key.SetDWORDValue("SpracheKontent", 7) == ERROR_SUCCESS &&
            key.SetStringValue("Server", host) == ERROR_SUCCESS &&
-           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS;
+           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS &&
+           key.SetStringValue("DocumentPath", (serverPath + "/Dokumente").c_str()) == ERROR_SUCCESS;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 4 || !MakePlaces(argv[1])) {
-        Say("error usage: frame_station <home> <server path> <profile>");
+    if ((argc != 4 && argc != 5) || !MakePlaces(argv[1])) {
+        Say("error usage: frame_station <home> <server path> <profiles> [<language>]");
         return 2;
     }
     QApplication qapp(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
     StationSink sink;
     pellix::ScopedMessageSink scopedSink(&sink);
+    StationFiles files(fs::path(argv[1]) / "elsewhere");
+    struct FilesInForce {
+        explicit FilesInForce(pellix::ui::DialogSink* s) { pellix::ui::SetDialogSink(s); }
+        ~FilesInForce() { pellix::ui::SetDialogSink(nullptr); }
+    } filesInForce(&files);
     StationApp app;
     char* appArgv[] = {argv[0], nullptr};
     app.m_argc = 1;
     app.m_argv = appArgv;
-    if (!SetMachineValues(argv[2])) {
+    if (!SetMachineValues(argv[2], argc == 5 ? static_cast<DWORD>(std::atoi(argv[4])) : 7)) {
         Say("error no machine hive or server");
         return 2;
     }
     servane_testing::AnswerLogonDialog(argv[3]);
-    if (!app.InitInstance()) {
+    const BOOL started = app.InitInstance();
+    servane_testing::StopAnsweringLogon();
+    if (!started) {
         Say("error start");
         app.ExitInstance();
         return 2;
@@ -191,6 +221,10 @@ int main(int argc, char** argv)
                 frame->PostMessage(WM_COMMAND, ID_OPTIONEN);
                 servane_testing::WhenReady([] { return QApplication::activeModalWidget() != nullptr; },
                                            [&app] { Say("ok " + std::to_string(app.m_bNoModalDialog)); });
+            } else if (command == "lock") {
+                char holder[1000] = {};
+                const BOOL granted = app.LockRessource(arg(1).c_str(), holder, sizeof holder - 1);
+                Say("ok " + std::to_string(granted) + " " + holder);
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.

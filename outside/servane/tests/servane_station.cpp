@@ -30,6 +30,15 @@ protected:
     }
 };
 
+// A text servane wrote, on one line: its line breaks as "\n".
+std::string OneLine(const char* text)
+{
+    std::string out;
+    for (const char* p = text; *p; ++p)
+        out += *p == '\n' ? std::string("\\n") : std::string(1, *p);
+    return out;
+}
+
 template <typename F>
 F Entry(HMODULE module, const char* name)
 {
@@ -59,7 +68,7 @@ int main(int argc, char** argv)
         if (command == "open") {
             const int rc = Entry<PFN_OpenServerConnection>(module, "OpenServerConnection")(
                 arg(1).c_str(), arg(2).c_str(), buffer, sizeof buffer);
-            Say("ok " + std::to_string(rc) + " " + buffer);
+            Say("ok " + std::to_string(rc) + " " + OneLine(buffer));
         } else if (command == "option") {
             const int rc = Entry<PFN_GetNetworkGobalOption>(module, "GetNetworkGobalOption")(arg(1).c_str(),
                                                                                              arg(2).c_str(), buffer);
@@ -67,7 +76,7 @@ int main(int argc, char** argv)
         } else if (command == "lock") {
             const int size = arg(2).empty() ? 100 : std::stoi(arg(2));
             const int rc = Entry<PFN_LockCommonRessource>(module, "LockCommonRessource")(arg(1).c_str(), buffer, size);
-            Say("ok " + std::to_string(rc) + " " + buffer);
+            Say("ok " + std::to_string(rc) + " " + OneLine(buffer));
         } else if (command == "unlock") {
             Say("ok " + std::to_string(Entry<PFN_UnLockCommonRessource>(module, "UnLockCommonRessource")(arg(1).c_str())));
         } else if (command == "broadcast") {
@@ -78,7 +87,8 @@ int main(int argc, char** argv)
             servane_testing::AnswerLogonDialog(arg(4));
             const int rc = Entry<PFN_NetworkLogon>(module, "NetworkLogon")(arg(1).c_str(), arg(2).c_str(), 3,
                                                                          std::stoi(arg(3)), path, 0);
-            Say("ok " + std::to_string(rc) + " " + path);
+            servane_testing::StopAnsweringLogon();
+            Say("ok " + std::to_string(rc) + " " + OneLine(path));
         } else if (command == "logoff") {
             Say("ok " + std::to_string(Entry<PFN_NetworkLogoff>(module, "NetworkLogoff")(arg(1).c_str())));
         } else if (command == "unc") {

@@ -10,8 +10,13 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -37,6 +42,17 @@ std::string Computer()
 std::string Cp1252(const std::string& utf8)
 {
     return pellix::Utf8ToCp1252(utf8);
+}
+
+// A fresh profiles folder of this test process holding `files` (one line of text each).
+fs::path ProfileRoot(const std::string& name, std::initializer_list<const char*> files)
+{
+    const fs::path root = fs::path(::testing::TempDir()) / ("servane_" + name + "_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root);
+    for (const char* file : files)
+        std::ofstream(root / file) << "x";
+    return root;
 }
 
 TEST_F(ServaneServer, OptionsAreReadAsStoredAndAMissingOneGivesZero)
@@ -118,6 +134,206 @@ TEST_F(ServaneServer, ALostServerEndsNetworkMode)
     EXPECT_EQ(b.NextMessage().substr(0, 3), "14 ");
 }
 
+TEST_F(ServaneServer, TheSessionEndsWithItsMainConnection)
+{
+    // The main connection holds the profile and the locks: a killed backend frees them on the
+    // server while the listener's connection lives on. The station is told the session is over
+    // and holds nothing any more; the other station gets what it held.
+    const fs::path root = ProfileRoot("main", {"Anna.pdt"});
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
+    EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile"}), "0 Keine Verbindung zum Server.");
+
+    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1"}));
+    fs::remove_all(root);
+}
+
+TEST_F(ServaneServer, AServerThatStopsAnsweringEndsTheCallAndTheSession)
+{
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    {
+        // The call returns, refused, without the server: the station does not wait for it.
+        StoppedBackend stopped(m_admin->MainBackend("station_a"));
+        EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
+        EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(a.Call({"broadcast", "Pellix", "PING", "?"}), "0");
+    }
+    // Once the server goes on it ends the backend the station left: its lock is free.
+    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
+}
+
+TEST_F(ServaneServer, AServerThatIsNotThereOrNeverAnswersIsSaidUnderTheProgramsSentence)
+{
+    // A port where nothing listens, and one whose connections are taken but never answered.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string silentHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const int closed = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    address.sin_port = 0;
+    ASSERT_EQ(::bind(closed, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::getsockname(closed, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string closedHost = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+
+    Station a("station_a");
+    for (const std::string& host : {closedHost, silentHost}) {
+        const std::string answer = a.Call({"open", host, "/srv/pellix"});
+        const std::string sentence = "0 Keine Verbindung zum Server.\\n\\n";
+        EXPECT_EQ(answer.substr(0, sentence.size()), sentence) << host;
+        EXPECT_GT(answer.size(), sentence.size()) << "libpq's words follow: " << host;
+    }
+    ::close(silent);
+    ::close(closed);
+}
+
+TEST_F(ServaneServer, AServerNameThatIsNeverResolvedEndsTheConnectAtTheLimit)
+{
+    // A name server that is down or cut off: the connect gives up at the limit of any call, not
+    // after the resolver's own time-outs. The station runs in a mount namespace of its own whose
+    // resolver asks a socket of this test, which takes every question and answers none.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root: a mount namespace and port 53";
+    const int dns = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(53);
+    address.sin_addr.s_addr = htonl(0x7F000002); // 127.0.0.2
+    if (::bind(dns, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(dns);
+        GTEST_SKIP() << "port 53 of 127.0.0.2 is taken";
+    }
+    const fs::path dir = fs::path(::testing::TempDir()) / ("servane_dns_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // The resolver's longest wait: five tries of 30 s each.
+    std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.2\noptions timeout:30 attempts:5\n";
+    std::ofstream(dir / "station") << "#!/bin/sh\nexec unshare -m --propagation private sh -c "
+                                      "'mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"' "
+                                   << (dir / "resolv.conf").string() << " " << SERVANE_STATION << "\n";
+    fs::permissions(dir / "station", fs::perms::owner_all);
+    {
+        Station a((dir / "station").c_str(), "station_a", "");
+        ASSERT_TRUE(a.ready);
+        const std::string host = Env("PELLIX_TEST_PG_HOST");
+        const std::string answer =
+            a.Call({"open", "pellix-server.schule.invalid" + host.substr(host.rfind(':')), "/srv"});
+        const std::string sentence = "0 Keine Verbindung zum Server.\\n\\n";
+        EXPECT_EQ(answer.substr(0, sentence.size()), sentence) << answer;
+        EXPECT_NE(answer.find("pellix-server.schule.invalid"), std::string::npos) << answer;
+    }
+    ::close(dns);
+    fs::remove_all(dir);
+}
+
+// A role's own connection straight to the server, as a hostile program on a station could make.
+PGconn* ConnectAs(const char* role)
+{
+    const std::string host = Env("PELLIX_TEST_PG_HOST");
+    const std::string port = host.substr(host.rfind(':') + 1);
+    const char* keys[] = {"host", "port", "dbname", "user", "passfile", nullptr};
+    const char* values[] = {"127.0.0.1", port.c_str(), "servane", role, Env("PELLIX_TEST_PG_PASSFILE"), nullptr};
+    return PQconnectdbParams(keys, values, 0);
+}
+
+TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
+{
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    ASSERT_EQ(a.Call({"activity", "Lesen"}), "1");
+    const std::string mainA = std::to_string(m_admin->MainBackend("station_a"));
+    auto rows = [this] {
+        return m_admin->Value(
+            "SELECT (SELECT string_agg(name || holder || pid, ',' ORDER BY name) FROM servane_lock_holder) || '|' || "
+            "(SELECT string_agg(pid || login || computer, ',' ORDER BY pid) FROM servane_session) || '|' || "
+            "(SELECT string_agg(pid || activity, ',' ORDER BY id) FROM servane_activity) || '|' || "
+            "(SELECT count(*) FROM servane_option)");
+    };
+    const std::string before = rows();
+    ASSERT_FALSE(before.empty());
+
+    // Station B's role, straight at the tables and the schema's functions.
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    const std::string mallory = "'EDIT_TEXTE*mallory*PC-9*01.01.2026 00:00:00'";
+    const std::string attempts[] = {
+        "UPDATE servane_lock_holder SET holder = " + mallory,
+        "UPDATE servane_lock_holder SET pid = pg_backend_pid()",
+        "DELETE FROM servane_lock_holder",
+        "INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', pg_backend_pid(), " + mallory + ")",
+        "SELECT servane_claim_lock('EDIT_TEXTE', " + mallory + ")",
+        "SELECT servane_release_lock('EDIT_TEXTE')",
+        "SELECT servane_end_session()",
+        "UPDATE servane_session SET login = 'mallory', computer = 'PC-9'",
+        "DELETE FROM servane_session",
+        "INSERT INTO servane_session (pid, login, computer) VALUES (" + mainA + ", 'mallory', 'PC-9')",
+        "UPDATE servane_activity SET activity = 'Nichts'",
+        "DELETE FROM servane_activity",
+        "INSERT INTO servane_activity (pid, logon, activity) VALUES (" + mainA + ", '', 'Nichts')",
+        "INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')",
+    };
+    for (const std::string& sql : attempts)
+        PQclear(PQexec(b, sql.c_str())); // refused, or changing no row
+    PQfinish(b);
+
+    EXPECT_EQ(rows(), before);
+    Station other("station_b");
+    ASSERT_EQ(other.Open(), "1 ");
+    EXPECT_EQ(other.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+}
+
+TEST_F(ServaneServer, NoStationCanHoldTheSharedTablesAgainstTheOthers)
+{
+    // A table held in a station's open transaction would hold every other station's next call
+    // past its limit, and end its session as for a lost server.
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    for (const char* table : {"servane_lock_holder", "servane_session", "servane_activity", "servane_option"}) {
+        SCOPED_TRACE(table);
+        PGconn* b = ConnectAs("station_b");
+        ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+        PQclear(PQexec(b, "BEGIN"));
+        for (const char* mode : {"ACCESS EXCLUSIVE", "SHARE"}) {
+            const std::string sql = std::string("LOCK TABLE ") + table + " IN " + mode + " MODE";
+            PGresult* r = PQexec(b, sql.c_str());
+            EXPECT_NE(PQresultStatus(r), PGRES_COMMAND_OK) << mode;
+            PQclear(r);
+            PQclear(PQexec(b, "ROLLBACK"));
+            PQclear(PQexec(b, "BEGIN"));
+        }
+        // Whatever B holds meanwhile (its reading of the tables), A's session goes on and a new
+        // station connects.
+        PQclear(PQexec(b, (std::string("SELECT count(*) FROM ") + table).c_str()));
+        EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+        EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
+        {
+            Station c("station_steer");
+            EXPECT_EQ(c.Open(), "1 ");
+        }
+        EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+        PQclear(PQexec(b, "ROLLBACK"));
+        PQfinish(b);
+    }
+}
+
 TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
 {
     const fs::path root = fs::path(::testing::TempDir()) / ("servane_profiles_" + std::to_string(::getpid()));
@@ -136,13 +352,22 @@ TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
     EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1", "item Ben.PDT 1",
                                                   "item Jörg's; Akte.patientdata 1"}));
 
-    // At B, A's profile shows in use and cannot be taken, not even typed as a new name.
-    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt;.patientdata", "2", "Anna.pdt"}),
-              "0 Das Profil Anna.pdt ist in Benutzung.");
-    EXPECT_EQ(b.dialog[0], "newname 1");
-    EXPECT_EQ(b.dialog[1], "item Anna.pdt (in Benutzung) 0");
-    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "../Anna"}), "0 Dieser Profilname ist nicht erlaubt.");
-    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "-"}).substr(0, 1), "0");
+    // At B, A's profile shows in use and cannot be taken, not even typed as a new name: the
+    // dialog says so and asks again, and the learner chooses another profile.
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt;.patientdata", "2", "Anna.pdt|Ben.PDT"}),
+              "1 " + Cp1252((root / "Ben.PDT").string()));
+    const std::vector<std::string> shown = {"item Anna.pdt (in Benutzung) 0", "item Ben.PDT 1",
+                                            "item Jörg's; Akte.patientdata 1"};
+    std::vector<std::string> twice = {"newname 1"};
+    twice.insert(twice.end(), shown.begin(), shown.end());
+    twice.push_back("notice Das Profil Anna.pdt ist in Benutzung.");
+    twice.push_back("newname 1");
+    twice.insert(twice.end(), shown.begin(), shown.end());
+    EXPECT_EQ(b.dialog, twice);
+    // A name that may not be one is said as well; only a cancel ends the logon, with no text.
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "../Anna"}), "0 ");
+    EXPECT_NE(std::find(b.dialog.begin(), b.dialog.end(), "notice Dieser Profilname ist nicht erlaubt."), b.dialog.end());
+    EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "2", "-"}), "0 ");
     EXPECT_EQ(b.Call({"logon", rootArg, ".pdt", "1", "Neu"}), "1 " + Cp1252((root / "Neu.pdt").string()));
     EXPECT_EQ(b.Call({"logon", rootArg, ".pdt;.patientdata", "1", "Jörg's; Akte.patientdata"}),
               "1 " + Cp1252((root / "Jörg's; Akte.patientdata").string()));
@@ -172,19 +397,39 @@ TEST_F(ServaneServer, ProfilesOnAShareAreListedWhereItIsMountedAndHeldByTheirSha
               "1 //schule/profile/Profiles/Anna.pdt");
     EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1", "item Ben.pdt 1"}));
     // Typed as a new name at B, the profile is still the one A holds.
-    EXPECT_EQ(b.Call({"logon", "//schule/profile/Profiles", ".pdt", "2", "Anna.pdt"}),
-              "0 Das Profil Anna.pdt ist in Benutzung.");
-    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 1", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
+    EXPECT_EQ(b.Call({"logon", "//schule/profile/Profiles", ".pdt", "2", "Anna.pdt"}), "0 ");
+    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 1", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1",
+                                                  "notice Das Profil Anna.pdt ist in Benutzung.", "newname 1",
+                                                  "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
     fs::remove_all(dir);
+}
+
+TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
+{
+    // Shares of Windows servers and FAT sticks open "anna.pdt" as "Anna.pdt": a name typed in
+    // another case is the listed profile, held by its holder, not a new one with a lock of its own.
+    const fs::path root = ProfileRoot("case", {"Anna.pdt"});
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "anna"}), "1 " + (root / "Anna.pdt").string());
+    for (const char* typed : {"ANNA.PDT", "Anna"}) {
+        b.dialog.clear();
+        EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", typed}), "0 ") << typed;
+        EXPECT_EQ(b.dialog.at(b.dialog.size() / 2), "notice Das Profil Anna.pdt ist in Benutzung.") << typed;
+    }
+    // Two new names that differ in case only are one profile too.
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Neu"}), "1 " + (root / "Neu.pdt").string());
+    b.dialog.clear();
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", "NEU"}), "0 ");
+    EXPECT_EQ(b.dialog.at(b.dialog.size() / 2), "notice Das Profil NEU.pdt ist in Benutzung.");
+    fs::remove_all(root);
 }
 
 TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
 {
-    const fs::path root = fs::path(::testing::TempDir()) / ("servane_choice_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root);
-    for (const char* name : {"Anna.pdt", "Ben.pdt"})
-        std::ofstream(root / name) << "x";
+    const fs::path root = ProfileRoot("choice", {"Anna.pdt", "Ben.pdt"});
     Station a("station_a");
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
@@ -192,10 +437,11 @@ TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
     ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
 
     // Asked at B, where Anna's profile is in use, the learner confirms without choosing one:
-    // the free profile the list shows first is no choice.
-    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", ""}), "0 Keine Anmeldung");
-    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
-    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", "Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
+    // the free profile the list shows first is no choice, and the dialog asks again.
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", "|Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
+    EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1",
+                                                  "notice Bitte wählen Sie ein Profil.", "newname 0",
+                                                  "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
     fs::remove_all(root);
 }
 

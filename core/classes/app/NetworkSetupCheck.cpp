@@ -1,0 +1,72 @@
+#include "core/classes/app/NetworkSetupCheck.h"
+
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace pellix::core {
+
+namespace {
+
+CString Sentence(const char* germanUtf8, const CString& name)
+{
+    return pellix::TranslatedWithName(pellix::FromUtf8(germanUtf8), name);
+}
+
+bool InOwnGroups(gid_t group)
+{
+    if (::getegid() == group)
+        return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0)
+        return false;
+    std::vector<gid_t> groups(static_cast<size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, group) != groups.begin() + got;
+}
+
+} // namespace
+
+std::vector<CString> SharedFolderProblems(const CFileName& folder)
+{
+    const std::string native = pellix::ToNativePath(CString(folder));
+    struct stat st {};
+    if (::stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return {Sentence("Den Ordner %1 gibt es nicht.", folder)};
+    std::vector<CString> problems;
+    if (::access(native.c_str(), W_OK | X_OK) != 0)
+        problems.push_back(Sentence("In den Ordner %1 darf diese Anmeldung nicht schreiben.", folder));
+    // The others write there through the group only.
+    if (!InOwnGroups(st.st_gid))
+        problems.push_back(Sentence("Diese Anmeldung gehört nicht zur Gruppe des Ordners %1.", folder));
+    if ((st.st_mode & S_IWGRP) == 0)
+        problems.push_back(Sentence("Die Gruppe des Ordners %1 darf nicht darin schreiben (chmod g+w).", folder));
+    if ((st.st_mode & S_ISGID) == 0)
+        problems.push_back(
+            Sentence("Der Ordner %1 gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s).", folder));
+    return problems;
+}
+
+std::vector<CString> NetworkSetupProblems(const NetworkSetup& setup)
+{
+    std::vector<CString> problems;
+    for (const CString& option : setup.missingOptions)
+        problems.push_back(Sentence("Auf dem Server fehlt die Einstellung „%1“.", option));
+    if (!setup.profileRoot.IsEmpty())
+        for (const CString& p : SharedFolderProblems(setup.profileRoot))
+            problems.push_back(p);
+    if (!setup.documentPathSet)
+        problems.push_back(Sentence(
+            "Die Einstellung „%1“ des Rechners fehlt: die Lesetexte liegen nur auf diesem Arbeitsplatz.",
+            "DocumentPath"));
+    else
+        for (const CString& p : SharedFolderProblems(setup.documentsRoot))
+            problems.push_back(p);
+    return problems;
+}
+
+} // namespace pellix::core
