@@ -197,6 +197,27 @@ TEST_F(FrameStations, AProfileTakenElsewhereAfterTheLossIsNotSavedOver)
     EXPECT_TRUE(fs::exists(Profiles() + "Anna.pdt"));
 }
 
+// The group may write what a station makes in the shared folders, for the other stations to save
+// over; the user's own files at home (the desktop entry, the file types, the registry) stay as the
+// user's umask makes them: where learners share their primary group, a group-writable desktop entry
+// would let one learner run a program as another.
+TEST_F(FrameStations, OnlyTheSharedFilesAreWritableForTheGroup)
+{
+    const ::mode_t umask = ::umask(022); // as a desktop session sets it
+    {
+        auto station = Start("station_a", "home", "Anna");
+        ::umask(umask);
+        ASSERT_TRUE(station->ready);
+    }
+    ASSERT_TRUE(fs::exists(Profiles() + "Anna.pdt"));
+    EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
+    std::vector<std::string> groupWritable;
+    for (const auto& e : fs::recursive_directory_iterator(m_root / "home"))
+        if (!e.is_symlink() && (e.status().permissions() & fs::perms::group_write) != fs::perms::none)
+            groupWritable.push_back(e.path().lexically_relative(m_root / "home").string());
+    EXPECT_EQ(groupWritable, std::vector<std::string>{});
+}
+
 TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWindowIsThere)
 {
     // The logon dialog waits until the station's main backend is gone; the station learns of
