@@ -1047,7 +1047,11 @@ TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
              CBookView* book = ShowBook("Tiere");
              EXPECT_EQ(EditorOpenedOn([&] { Click(*book, CBookView::kAddChapter); }), "");
          }},
-        {"Kapitel löschen", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 0); Click(*Pane<CBookView>(), CBookView::kDeleteChapter); }},
+        {"Kapitel löschen", [&] {
+             ClickRow(ShowBook("Tiere")->m_TextList, 0);
+             m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
+             Click(*Pane<CBookView>(), CBookView::kDeleteChapter);
+         }},
         {"Buchbeschreibung", [&] {
              CBookView* book = ShowBook("Tiere");
              CWnd* description = book->GetDlgItem(CBookView::kDescription);
@@ -1070,6 +1074,7 @@ TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
         {"Buch löschen", [&] {
              Select(ProjectNode());
              ClickRow(Pane<CTexteEditView>()->m_BookList, 1);
+             m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
              Click(*Pane<CTexteEditView>(), CTexteEditView::kDeleteBook);
          }},
         {"Umbenennen (F2)", [&] {
