@@ -126,10 +126,11 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         // later, and the onsets follow: there they may come further apart, never closer.
         for (size_t i = 1; i < kBursts.size(); ++i) {
             const double apart = double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs);
-            if (losesTime)
+            if (losesTime) {
                 EXPECT_GE(apart, (kBursts[i] - kBursts[0]) * 1000 - 10) << i;
-            else
+            } else {
                 EXPECT_NEAR(apart, (kBursts[i] - kBursts[0]) * 1000, 10) << i;
+            }
         }
         // The filter reads the clock for its start mark a moment after the recorder did.
         EXPECT_NEAR(double(m_wnd.onsets[0].startMarkMs), double(startMark), 2);

@@ -489,8 +489,9 @@ TEST_F(WindowFixture, AnyFontSizeTheSettingsNameMakesABoundedFont)
         const LONG height = std::abs(window.LogFont().lfHeight);
         EXPECT_GE(height, 1);
         EXPECT_LE(height, pellix::ui::kMaxFontPixels);
-        if (points == 200)
+        if (points == 200) {
             EXPECT_EQ(height, 33) << "20 points at 1.25 times the reference screen";
+        }
     }
 }
 

@@ -355,8 +355,9 @@ TEST_F(StartupTest, LanguagesAndTheCLocale)
             MachineKey().DeleteValue("Codepage");
         app.SetLanguageInterface(c.language);
         EXPECT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "C");
-        if (localesThere)
+        if (localesThere) {
             EXPECT_EQ(std::string(COleDateTime(2026, 12, 16, 0, 0, 0).Format(VAR_DATEVALUEONLY).GetString()), c.date);
+        }
     }
     std::setlocale(LC_ALL, before.c_str());
 }

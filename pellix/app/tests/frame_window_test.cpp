@@ -258,10 +258,11 @@ TEST_F(MainFrameTest, ADraggedColumnWidthIsKeptForTheNextStart)
         next.RecalcLayout();
         int width = 0;
         next.m_wndSplitter.GetColumnInfo(0, width, minimum);
-        if (kept)
+        if (kept) {
             EXPECT_EQ(width, before + 90);
-        else
+        } else {
             EXPECT_LT(width, before + 90);
+        }
         next.DestroyWindow();
         m_pFrame = nullptr;
     }

@@ -626,10 +626,11 @@ TEST_F(RestoreTest, ABooksQuestionsComeBackAfterARestart)
             ScriptedRestorer r(m_folders);
             r.compileBooks = compiled;
             EXPECT_EQ(r.Restore(reloaded, {reloaded.GetHeadPosition()}, m_lists), CTrashRestorer::Outcome::Done);
-            if (compiled)
+            if (compiled) {
                 EXPECT_EQ(ReadBytes(Native(frg)), before) << "the questions file came back changed";
-            else
+            } else {
                 EXPECT_FALSE(fs::exists(pellix::ToNativePath(folder))) << "a book never compiled came back compiled";
+            }
             CEditorDoc restored;
             restored.m_bAutoDelete = FALSE;
             ASSERT_TRUE(restored.OnOpenDocument(projectFile));

@@ -134,8 +134,9 @@ TEST(Fonts, EveryHeightARecordNamesMakesABoundedFont)
         for (const QFont& made : {pellix::ui::QtFontFromLogFont(lf), pellix::ui::QtFontOf(&font)}) {
             EXPECT_GE(made.pixelSize(), 1);
             EXPECT_LE(made.pixelSize(), largest);
-            if (c.pixels)
+            if (c.pixels) {
                 EXPECT_EQ(made.pixelSize(), c.pixels);
+            }
         }
     }
 
