@@ -77,7 +77,7 @@ TEST_F(DocumentsRootTest, BasePathsFollowTheRoot)
 TEST_F(DocumentsRootTest, LibraryCopiesAreTheUsersNewFiles)
 {
     // The image is the installation's, read-only. A copy is made as any new file of this user,
-    // with the umask a desktop session sets: in a root the stations share (its set-group-id bit)
+    // with the umask a desktop session sets: in a root the stations share (set-group-id, the group's to add to)
     // the folder's group may change it and add to the folders made; elsewhere it is the user's.
     // It is never written through a link someone put beside it.
     namespace fs = std::filesystem;
@@ -94,7 +94,10 @@ TEST_F(DocumentsRootTest, LibraryCopiesAreTheUsersNewFiles)
         ::mode_t mode;
         ::mode_t file, folder;
     };
-    for (const Case& c : {Case{"shared", 02775, 0664, 02775}, Case{"own", 0755, 0644, 0755}}) {
+    // A set-group-id folder the group may not add to is no shared folder: a home made so (a
+    // school's common primary group) keeps what is made in it the user's.
+    for (const Case& c : {Case{"shared", 02775, 0664, 02775}, Case{"own", 0755, 0644, 0755},
+                          Case{"home", 02755, 0644, 02755}}) {
         SCOPED_TRACE(c.root);
         const fs::path root = m_dir / c.root;
         fs::create_directories(root / "Texte");

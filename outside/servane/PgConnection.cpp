@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <string_view>
 
 namespace servane {
 
@@ -92,12 +93,22 @@ std::vector<std::string> LookUp(const std::string& name, long long deadlineMs, s
     }
 }
 
-// A host that needs no look-up: an address, a socket folder, or a list libpq takes apart.
+// A host that needs no look-up: none (libpq's default), an address or a socket folder.
 bool NeedsNoLookUp(const std::string& host)
 {
     unsigned char address[sizeof(in6_addr)];
-    return host.empty() || host[0] == '/' || host.find(',') != std::string::npos ||
-           ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+    return host.empty() || host[0] == '/' || ::inet_pton(AF_INET, host.c_str(), address) == 1 || ::inet_pton(AF_INET6, host.c_str(), address) == 1;
+}
+
+// The entries of one of libpq's lists ("a,b"); one empty entry for an empty list.
+std::vector<std::string> SplitList(const std::string& list)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    for (size_t comma; (comma = list.find(',', start)) != std::string::npos; start = comma + 1)
+        items.push_back(list.substr(start, comma - start));
+    items.push_back(list.substr(start));
+    return items;
 }
 
 } // namespace
@@ -118,11 +129,33 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     };
     const long long deadline = NowMs() + kCallLimitMs;
     std::string host = address.host.empty() ? "127.0.0.1" : address.host;
-    std::string port, hosts, hostAddresses;
+    std::string port, givenAddresses;
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> parsed(nullptr, &PQconninfoFree);
     const bool uri = IsUri(host);
     if (uri) {
-        // Listed first: the later keywords fill in only what the URI leaves out.
-        add("dbname", host.c_str());
+        // A URI is taken apart here, so that its host names are looked up within the limit as
+        // any other; the keywords after it override what it says.
+        char* message = nullptr;
+        parsed.reset(PQconninfoParse(host.c_str(), &message));
+        if (!parsed) {
+            error = FirstLine(message ? message : "out of memory");
+            PQfreemem(message);
+            return false;
+        }
+        host.clear();
+        for (const PQconninfoOption* o = parsed.get(); o->keyword; ++o) {
+            if (!o->val)
+                continue;
+            const std::string_view key = o->keyword;
+            if (key == "host")
+                host = o->val;
+            else if (key == "port")
+                port = o->val;
+            else if (key == "hostaddr")
+                givenAddresses = o->val;
+            else
+                add(o->keyword, o->val);
+        }
     } else {
         const size_t colon = host.rfind(':');
         if (colon != std::string::npos && host.find(':') == colon && colon + 1 < host.size() &&
@@ -130,25 +163,42 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
             port = host.substr(colon + 1);
             host.resize(colon);
         }
-        // The name is looked up here, within the limit, and libpq is given its addresses (the
-        // name stays for the password file).
-        if (!NeedsNoLookUp(host)) {
-            const std::vector<std::string> addresses = LookUp(host, deadline, error);
-            if (addresses.empty())
-                return false;
-            for (const std::string& a : addresses) {
-                hosts += (hosts.empty() ? "" : ",") + host;
-                hostAddresses += (hostAddresses.empty() ? "" : ",") + a;
-            }
-            add("hostaddr", hostAddresses.c_str());
-        } else {
-            hosts = host;
-        }
-        add("host", hosts.c_str());
-        if (!port.empty())
-            add("port", port.c_str());
-        add("dbname", "servane");
     }
+    // Each name is looked up here, within the limit, and libpq is given its addresses (the name
+    // stays for the password file); addresses and socket folders go as they are.
+    std::string hosts = host, hostAddresses = givenAddresses, ports = port;
+    const std::vector<std::string> names = SplitList(host), portList = SplitList(port);
+    if (givenAddresses.empty() && (portList.size() <= 1 || portList.size() == names.size()) &&
+        !std::all_of(names.begin(), names.end(), NeedsNoLookUp)) {
+        hosts.clear();
+        ports.clear();
+        // A name that is not found is passed over, as libpq would; the connect fails only
+        // when no host is left.
+        size_t entries = 0;
+        for (size_t i = 0; i < names.size(); ++i) {
+            const std::vector<std::string> addresses =
+                NeedsNoLookUp(names[i]) ? std::vector<std::string>{""} : LookUp(names[i], deadline, error);
+            for (const std::string& a : addresses) {
+                const std::string comma = entries++ ? "," : "";
+                hosts += comma + names[i];
+                hostAddresses += comma + a;
+                if (portList.size() > 1)
+                    ports += comma + portList[i];
+            }
+        }
+        if (entries == 0)
+            return false;
+        if (portList.size() <= 1)
+            ports = port;
+    }
+    if (!hosts.empty())
+        add("host", hosts.c_str());
+    if (!hostAddresses.empty())
+        add("hostaddr", hostAddresses.c_str());
+    if (!ports.empty())
+        add("port", ports.c_str());
+    if (!uri)
+        add("dbname", "servane");
     if (!address.passFile.empty())
         add("passfile", address.passFile.c_str());
     add("client_encoding", "UTF8");
@@ -165,7 +215,7 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     values.push_back(nullptr);
     // Connected step by step, so that a server that accepts and then says nothing (a stopped
     // postmaster) ends the attempt at the same limit as any call.
-    m_conn = PQconnectStartParams(keys.data(), values.data(), uri ? 1 : 0);
+    m_conn = PQconnectStartParams(keys.data(), values.data(), 0);
     PostgresPollingStatusType state = PGRES_POLLING_WRITING;
     while (m_conn && PQstatus(m_conn) != CONNECTION_BAD && state != PGRES_POLLING_OK && state != PGRES_POLLING_FAILED) {
         const Wait wait = WaitFor(state == PGRES_POLLING_READING ? POLLIN : POLLOUT, deadline);

@@ -12,9 +12,8 @@ namespace pellix {
 
 namespace {
 
-// A folder whose set-group-id bit is set is shared through its group (the administrator's mark
-// of the stations' shared folders): a new file there is the group's to change as much as the
-// mode asked for lets it, whatever the umask took away. Elsewhere the umask stands.
+// A new file in a folder the stations share is the group's to change as much as the mode asked
+// for lets it, whatever the umask took away. Elsewhere the umask stands.
 void ShareWithTheGroup(int fd, int folder, const std::string& stem, unsigned mode)
 {
     struct stat parent {};
@@ -23,7 +22,7 @@ void ShareWithTheGroup(int fd, int folder, const std::string& stem, unsigned mod
                       : slash == std::string::npos ? ::stat(".", &parent)
                                                    : ::stat(slash == 0 ? "/" : stem.substr(0, slash).c_str(), &parent);
     struct stat made {};
-    if (found != 0 || !S_ISDIR(parent.st_mode) || !(parent.st_mode & S_ISGID) || ::fstat(fd, &made) != 0)
+    if (found != 0 || !S_ISDIR(parent.st_mode) || !IsGroupSharedFolder(parent.st_mode) || ::fstat(fd, &made) != 0)
         return;
     const mode_t wanted = (made.st_mode & 07777) | (mode & (S_IRGRP | S_IWGRP));
     if (wanted != (made.st_mode & 07777))

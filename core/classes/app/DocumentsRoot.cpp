@@ -1,6 +1,7 @@
 #include "core/classes/app/DocumentsRoot.h"
 
 #include "core/classes/values/DiskPath.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/Paths.h"
 #include "platform/base/Registry.h"
@@ -72,8 +73,8 @@ std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::file
 }
 
 // The folders `folder` and those above it up to `root` that do not exist, made; those made in a
-// shared root (set-group-id, which new folders inherit) are the group's to add to, as the files
-// made there are, whatever the umask took away.
+// shared folder are the group's to add to, as the files made there are, whatever the umask took
+// away.
 void MakeFolders(const std::filesystem::path& folder, const std::filesystem::path& root, std::error_code& ec)
 {
     std::vector<std::filesystem::path> missing;
@@ -83,10 +84,12 @@ void MakeFolders(const std::filesystem::path& folder, const std::filesystem::pat
         missing.push_back(p);
     ec.clear();
     std::filesystem::create_directories(folder, ec);
-    struct stat st {};
-    for (const std::filesystem::path& made : missing)
-        if (!ec && ::stat(made.c_str(), &st) == 0 && (st.st_mode & S_ISGID))
-            ::chmod(made.c_str(), (st.st_mode & 07777) | S_IRWXG);
+    // Outermost first, so that each folder is judged by what its parent has become.
+    struct stat st {}, parent {};
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made)
+        if (!ec && ::stat(made->c_str(), &st) == 0 && ::stat(made->parent_path().c_str(), &parent) == 0 &&
+            pellix::IsGroupSharedFolder(parent.st_mode) && (st.st_mode & S_ISGID))
+            ::chmod(made->c_str(), (st.st_mode & 07777) | S_IRWXG);
 }
 
 } // namespace

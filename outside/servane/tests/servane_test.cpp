@@ -229,12 +229,15 @@ TEST_F(ServaneServer, AServerNameThatIsNeverResolvedEndsTheConnectAtTheLimit)
                                       "'mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"' "
                                    << (dir / "resolv.conf").string() << " " << SERVANE_STATION << "\n";
     fs::permissions(dir / "station", fs::perms::owner_all);
-    {
+    const std::string host = Env("PELLIX_TEST_PG_HOST");
+    const std::string port = host.substr(host.rfind(':') + 1);
+    // Every form the "Server" value may take that names a host.
+    for (const std::string& server :
+         {"pellix-server.schule.invalid:" + port, "postgresql://pellix-server.schule.invalid:" + port + "/servane"}) {
+        SCOPED_TRACE(server);
         Station a((dir / "station").c_str(), "station_a", "");
         ASSERT_TRUE(a.ready);
-        const std::string host = Env("PELLIX_TEST_PG_HOST");
-        const std::string answer =
-            a.Call({"open", "pellix-server.schule.invalid" + host.substr(host.rfind(':')), "/srv"});
+        const std::string answer = a.Call({"open", server, "/srv"});
         const std::string sentence = "0 Keine Verbindung zum Server.\\n\\n";
         EXPECT_EQ(answer.substr(0, sentence.size()), sentence) << answer;
         EXPECT_NE(answer.find("pellix-server.schule.invalid"), std::string::npos) << answer;
