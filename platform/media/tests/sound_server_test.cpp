@@ -5,6 +5,7 @@
 #include "platform/media/FilterBase.h"
 #include "platform/media/MmSystem.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/media/tests/ServerPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
 {
     constexpr uint32_t kRate = 22050;
     const std::vector<double> bursts{0.5, 1.3, 2.2};
-    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    const auto sound = ToneBursts(kRate, 2.6, bursts);
 
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
     Recording rec;
@@ -138,7 +139,8 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
         ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
     ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PlayInto("in", wav));
+    ServerPlayer player("in", kRate);
+    ASSERT_TRUE(PlaysThrough(player, sound));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
@@ -159,10 +161,7 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     EXPECT_TRUE(rec.closed);
 
     // No gaps: a block lost between two buffers would move every later burst closer to the first.
-    const auto starts = BurstStarts(rec.samples, kRate);
-    ASSERT_EQ(starts.size(), bursts.size());
-    for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_NEAR(double(starts[i] - starts[0]), (bursts[i] - bursts[0]) * kRate, kRate / 100.0) << i;
+    ExpectHeardAsPlayed(player, BurstStarts(sound, kRate), BurstStarts(rec.samples, kRate), kRate);
 }
 
 TEST_F(SoundServerTest, MonoCaptureOfAStereoSourceHearsTheAverageOfItsChannels)
@@ -319,7 +318,7 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
 {
     constexpr uint32_t kRate = 22050;
     const std::vector<double> bursts{0.5, 1.3, 2.2};
-    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    const auto sound = ToneBursts(kRate, 2.6, bursts);
     auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     auto* devices = Make<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
     IEnumMoniker* monikers = nullptr;
@@ -337,7 +336,8 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     IMediaControl* control = nullptr;
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(PlayInto("in", wav));
+    ServerPlayer player("in", kRate);
+    ASSERT_TRUE(PlaysThrough(player, sound));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
@@ -354,7 +354,9 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     const bool losesTime = ServerIsPipeWire();
     {
         std::lock_guard lock(keeper->mutex);
+        const auto played = BurstStarts(sound, kRate);
         const auto starts = BurstStarts(keeper->samples, kRate);
+        ExpectHeardAsPlayed(player, played, starts, kRate);
         ASSERT_EQ(starts.size(), bursts.size());
         auto timeOf = [&](size_t sample) {
             auto it = std::upper_bound(keeper->chunks.begin(), keeper->chunks.end(), sample,
@@ -362,14 +364,14 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
             --it;
             return it->second + static_cast<REFERENCE_TIME>((sample - it->first) * 10000000 / kRate);
         };
+        // The stamps lie as far apart as the bursts played, as far as the server's account tells.
         for (size_t i = 1; i < starts.size(); ++i) {
-            const double expected = (bursts[i] - bursts[0]) * kRate;
-            EXPECT_NEAR(double(starts[i] - starts[0]), expected, kRate / 100.0) << i;
-            const double spacing = (timeOf(starts[i]) - timeOf(starts[0])) / 1e4;
-            if (losesTime)
-                EXPECT_GE(spacing, (bursts[i] - bursts[0]) * 1000 - 10.0) << i;
-            else
-                EXPECT_NEAR(spacing, (bursts[i] - bursts[0]) * 1000, 10.0) << i;
+            const PlayedApart apart = ApartAsPlayed(player, kRate, static_cast<int64_t>(played[0]),
+                                                    static_cast<int64_t>(played[i]), kRate / 100);
+            ASSERT_TRUE(apart.known) << i;
+            const REFERENCE_TIME spacing = timeOf(starts[i]) - timeOf(starts[0]);
+            EXPECT_GE(spacing, apart.leastTime) << i << ": " << spacing / 1e4 << " ms";
+            EXPECT_LE(spacing, apart.mostTime) << i << ": " << spacing / 1e4 << " ms";
         }
         // No gaps: each chunk's stream time follows from the samples before it.
         for (size_t i = 1; i < keeper->chunks.size(); ++i) {
