@@ -130,9 +130,12 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&RecordCallback),
                          reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
-    std::vector<std::vector<char>> buffers(2, std::vector<char>(kRate / 5 * 2)); // two 0.2 s buffers
-    std::vector<WAVEHDR> headers(2);
-    for (size_t i = 0; i < 2; ++i) {
+    // Eight 0.2 s buffers: what comes while none is queued is lost, as with any wave input, and
+    // a process kept from the processor for a moment must not lose anything here.
+    constexpr size_t kBuffers = 8;
+    std::vector<std::vector<char>> buffers(kBuffers, std::vector<char>(kRate / 5 * 2));
+    std::vector<WAVEHDR> headers(kBuffers);
+    for (size_t i = 0; i < kBuffers; ++i) {
         headers[i].lpData = buffers[i].data();
         headers[i].dwBufferLength = static_cast<DWORD>(buffers[i].size());
         ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
