@@ -22,7 +22,6 @@ enum : WPARAM {
     kCodeOpened = 0,
     kCodeClosed = 1,
     kCodeNoData = 2,
-    kCodeShowTag = 3,
     kCodeClose = 4,
     kCodeShowVolume = 5,
     kCodeMeasure = 100,
@@ -356,9 +355,15 @@ void CLesenDetailsDocDlg::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent) {
     case kTimerPlay: {
+        // Shown at once from where the player is now: a position read here and shown from a
+        // posted message would bring back the old mark when a click moved the player meanwhile.
         const __int64 ms = m_player.GetCurPlayTime();
-        PostMessage(kNotify, kCodeShowTag,
-                    static_cast<LPARAM>(ReviewMsToPosition(static_cast<double>(std::max<__int64>(ms, 0)), m_nSampleRate)));
+        if (m_pStatistik) {
+            POSITION pos = nullptr;
+            const ULONGLONG sample = ReviewMsToPosition(static_cast<double>(std::max<__int64>(ms, 0)), m_nSampleRate);
+            if (CWaveTag* tag = m_pStatistik->GetWave().GetTag(sample, &pos))
+                ShowTag(tag);
+        }
         break;
     }
     case kTimerGain:
@@ -370,7 +375,7 @@ void CLesenDetailsDocDlg::OnTimer(UINT_PTR nIDEvent)
     }
 }
 
-LRESULT CLesenDetailsDocDlg::OnMyNotify(WPARAM wParam, LPARAM lParam)
+LRESULT CLesenDetailsDocDlg::OnMyNotify(WPARAM wParam, LPARAM)
 {
     switch (wParam) {
     case kCodeOpened:
@@ -392,13 +397,6 @@ LRESULT CLesenDetailsDocDlg::OnMyNotify(WPARAM wParam, LPARAM lParam)
         break;
     case kCodeNoData:
         m_waveReader.Close();
-        break;
-    case kCodeShowTag:
-        if (m_pStatistik) {
-            POSITION pos = nullptr;
-            if (CWaveTag* tag = m_pStatistik->GetWave().GetTag(static_cast<ULONGLONG>(lParam), &pos))
-                ShowTag(tag);
-        }
         break;
     case kCodeClose:
         OnCancel();

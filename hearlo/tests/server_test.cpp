@@ -7,12 +7,13 @@
 #include "core/classes/recording/Wave2.h"
 #include "platform/base/Clock.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/media/tests/ServerPlayer.h"
 #include "platform/ui/Wnd.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
+#include <memory>
 
 using namespace hearlo_test;
 using namespace pellix::media::testing;
@@ -66,15 +67,20 @@ protected:
         unsetenv("PELLIX_AUDIO_OUTPUT");
         PELLIX_REQUIRE_SOUND_SERVER();
         HearloFixture::SetUp();
-        const auto bytes = PcmWave(ToneBursts(kRate, 2.6, kBursts), kRate, 1);
-        m_wav = (m_dir / "bursts.wav").string();
-        std::ofstream(m_wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
         ASSERT_TRUE(m_wnd.CreateHidden());
     }
-    // Plays the fixture into "in" while this thread keeps delivering messages.
-    void PlayIntoInput() { ASSERT_TRUE(PlayInto("in", m_wav)); }
+    // Plays the bursts into "in" while this thread keeps delivering messages, until the server
+    // says all of them played; the player stays for judging what was heard against its account.
+    void PlayIntoInput()
+    {
+        m_player = std::make_unique<ServerPlayer>("in", kRate);
+        ASSERT_TRUE(PlaysThrough(*m_player, m_sound));
+    }
+    // Where the bursts lie in the sound played.
+    std::vector<size_t> Played() const { return BurstStarts(m_sound, kRate); }
 
-    std::string m_wav;
+    const std::vector<int16_t> m_sound = ToneBursts(kRate, 2.6, kBursts);
+    std::unique_ptr<ServerPlayer> m_player;
     ServerWnd m_wnd;
 };
 
@@ -86,7 +92,6 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         const char* codec;
         const char* format; // null: the automatic choice
     } cases[] = {{"<Keine Komprimierung>", ""}, {"MPEG Layer-3", nullptr}};
-    const bool losesTime = ServerIsPipeWire();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.codec);
         m_wnd.onsets.clear();
@@ -122,15 +127,16 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
             << m_wnd.onsets.size() << " onsets came";
         EXPECT_EQ(audio.StopRecording(), 1);
         ASSERT_EQ(m_wnd.onsets.size(), kBursts.size());
-        // PipeWire's graph stalls now and then on a busy machine and plays the rest that much
-        // later, and the onsets follow: there they may come further apart, never closer.
+        // The onsets lie as far apart as the bursts played, as the server tells it (PipeWire's
+        // graph stalls now and then on a busy machine and plays the rest that much later).
+        const auto played = Played();
         for (size_t i = 1; i < kBursts.size(); ++i) {
-            const double apart = double(m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs);
-            if (losesTime) {
-                EXPECT_GE(apart, (kBursts[i] - kBursts[0]) * 1000 - 10) << i;
-            } else {
-                EXPECT_NEAR(apart, (kBursts[i] - kBursts[0]) * 1000, 10) << i;
-            }
+            const PlayedApart apart = ApartAsPlayed(*m_player, kRate, static_cast<int64_t>(played[0]),
+                                                    static_cast<int64_t>(played[i]), kRate / 100);
+            ASSERT_TRUE(apart.known) << i;
+            const int64_t spacing = (m_wnd.onsets[i].onsetMs - m_wnd.onsets[0].onsetMs) * 10000;
+            EXPECT_GE(spacing, apart.leastTime) << i << ": " << spacing / 1e4 << " ms";
+            EXPECT_LE(spacing, apart.mostTime) << i << ": " << spacing / 1e4 << " ms";
         }
         // The filter reads the clock for its start mark a moment after the recorder did.
         EXPECT_NEAR(double(m_wnd.onsets[0].startMarkMs), double(startMark), 2);
@@ -177,8 +183,7 @@ TEST_F(ServerTest, OnsetDetectorFindsEachBurstOnce)
     }
     ASSERT_EQ(onsets.size(), kBursts.size());
     EXPECT_EQ(fives, static_cast<int>(kBursts.size()));
-    for (size_t i = 1; i < onsets.size(); ++i)
-        EXPECT_NEAR(double(onsets[i] - onsets[0]), (kBursts[i] - kBursts[0]) * kRate, kRate / 100.0) << i;
+    ExpectHeardAsPlayed(*m_player, Played(), std::vector<size_t>(onsets.begin(), onsets.end()), kRate);
     detector.StartStopRecorder(0);
     // About 2 s of the most recent sound is kept.
     EXPECT_NEAR(static_cast<double>(recorder.GetDurationHeld()), 2000.0, 200.0);

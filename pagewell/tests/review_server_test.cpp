@@ -6,12 +6,15 @@
 #include "pagewell/tests/ReviewFixture.h"
 
 #include "hearlo/tests/HearloTestSupport.h"
+#include "platform/ui/Timers_p.h"
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 using pellix::media::testing::HeardBurstStarts;
 using pellix::media::testing::kPatienceMs;
@@ -249,10 +252,9 @@ TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
         ASSERT_TRUE(Eventually([&] { return panel.GetAktTag() != nullptr; }));
         const UINT playing = panel.GetAktTag()->m_nWord;
         ASSERT_LT(playing, 8u) << "the recording ended too soon";
+        // It plays on from there at once; where exactly it lands is seen below, paused.
         Click(panel, CLesenDetailsDocDlg::kNextWord);
-        const __int64 jumped = panel.GetPlayer().GetCurPlayTime();
-        EXPECT_GE(jumped, (playing + 1) * 400);
-        EXPECT_LT(jumped, (playing + 1) * 400 + 300) << "from word " << playing;
+        EXPECT_GE(panel.GetPlayer().GetCurPlayTime(), (playing + 1) * 400) << "from word " << playing;
 
         SetPause(panel, true);
         ASSERT_TRUE(Eventually([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Paused; }));
@@ -279,6 +281,26 @@ TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
             EXPECT_EQ(panel.GetAktTag()->m_nWord, step.word);
             EXPECT_EQ(panel.GetPlayer().GetStatus(), 1);
         }
+
+        // The playing-time timer falls due while the user-interface thread is busy, and its tick
+        // comes in the same turn of the event loop as a click: the mark it found at the player's
+        // old place must not come back once the click moved the player. (The loop turns again
+        // long before the next tick; a stall there hides the fault, it never fails the test.)
+        panel.GetPlayer().SetCurPlayTime(3 * 400 + 50); // inside the shown word's interval
+        auto& timers = pellix::ui::TimerService::Instance();
+        auto due = [&] { return timers.NextDue().value_or(UINT64_MAX) <= pellix::GetClock().NowMs(); };
+        const uint64_t busySince = pellix::GetClock().NowMs();
+        while (!due() && pellix::GetClock().NowMs() - busySince < kPatienceMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(due()) << "the playing-time timer never fell due";
+        while (timers.FireNext(pellix::GetClock().NowMs())) {
+        }
+        Click(panel, CLesenDetailsDocDlg::kPrevSentence);
+        ASSERT_TRUE(panel.GetAktTag());
+        EXPECT_EQ(panel.GetAktTag()->m_nWord, 0u);
+        pellix::WaitFor(1); // one turn of the loop
+        EXPECT_EQ(panel.GetAktTag()->m_nWord, 0u) << "the mark before the click came back";
+        EXPECT_EQ(r.GetAktWord(), 0u);
         Click(panel, CLesenDetailsDocDlg::kStop);
         EXPECT_EQ(Seen(panel), kIdle);
     });
@@ -319,22 +341,26 @@ TEST_F(ReviewServer, ShownMarkKeepsPaceWithTheLongRecording)
                 << "at " << ms << " ms the panel shows word " << shownWord(panel);
         }
 
-        // Playing from 100 s: whenever the shown mark changes it is the playing time's or the one
-        // just before it (the panel looks every 250 ms).
+        // Playing from 100 s: whenever the shown mark changes it is that of a time the player
+        // passed since the last look (the panel looks every 250 ms, this test between its own
+        // looks), however long either was kept from the processor.
         panel.GetPlayer().SetCurPlayTime(100 * 1000);
         SetPause(panel, false);
         ASSERT_TRUE(Eventually([&] { return panel.GetButtons() == CLesenDetailsDocDlg::Buttons::Running; }));
+        auto playingWord = [&] { return static_cast<int>(panel.GetPlayer().GetCurPlayTime() / 1000); };
         int last = shownWord(panel);
+        int lookedAt = playingWord();
         int changes = 0;
         EXPECT_TRUE(Eventually([&] {
                 const int shown = shownWord(panel);
+                const int playing = playingWord();
                 if (shown != last) {
                     last = shown;
                     ++changes;
-                    const int playing = static_cast<int>(panel.GetPlayer().GetCurPlayTime() / 1000);
-                    EXPECT_LE(shown, playing);
-                    EXPECT_GE(shown, playing - 1) << "playing word " << playing;
+                    EXPECT_GE(shown, lookedAt) << "playing word " << playing;
+                    EXPECT_LE(shown, playing) << "playing word " << lookedAt << " at the last look";
                 }
+                lookedAt = playing;
                 return changes >= 4;
             }))
             << "the shown mark changed " << changes << " times";

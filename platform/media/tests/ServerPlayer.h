@@ -8,7 +8,9 @@
 // later; PulseAudio's null sink runs on. So a frame's play time is bracketed by the reports just
 // before and just after it played, not projected from the first one.
 #include "platform/base/Clock.h"
+#include "platform/media/tests/MediaTestSupport.h"
 
+#include <gtest/gtest.h>
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
@@ -71,6 +73,7 @@ public:
     ServerPlayer& operator=(const ServerPlayer&) = delete;
 
     bool Ready() const { return m_ready; }
+    uint32_t Rate() const { return m_rate; }
     // The server ended the stream.
     bool Gone()
     {
@@ -218,5 +221,71 @@ private:
     bool m_ready = false;
     std::vector<Report> m_reports;
 };
+
+// Writes the whole sound and waits until the server says it played all of it, asking every 5 ms
+// (on the user-interface thread, messages keep coming meanwhile): the account the judgements
+// below rest on. However late this process runs, the server never runs dry.
+inline ::testing::AssertionResult PlaysThrough(ServerPlayer& player, const std::vector<int16_t>& samples)
+{
+    if (!player.Ready())
+        return ::testing::AssertionFailure() << "the server refused the playback";
+    player.Write(samples);
+    // All but the last 10 ms: the latency a drained stream reports stays a few frames above zero.
+    const auto frames = static_cast<int64_t>(samples.size());
+    const int64_t enough = frames - std::min<int64_t>(frames, player.Rate() / 100);
+    if (!pellix::WaitUntil([&] { return player.Played() >= enough || player.Gone(); }, kPatienceMs, 5))
+        return ::testing::AssertionFailure() << "the server says it played " << player.Played() << " of " << frames
+                                             << " frames";
+    if (player.Gone())
+        return ::testing::AssertionFailure() << "the server ended the playback";
+    return ::testing::AssertionSuccess();
+}
+
+// How far after frame `first` of the sound frame `later` played, as the server's account around
+// each tells, and so how far apart a capture of what played may hear them.
+// In time (100 ns): between the earliest and the latest account around the two, give or take a
+// step of the server and 2 ms (both clocks are read in whole milliseconds), at least `slack`.
+// In frames: as far apart as in the sound, give or take `slack`; further by as much as the account
+// shows the server fell behind between the two (a stalled graph, a cycle played as silence), and
+// where it did, a capture may have missed one of the server's steps.
+struct PlayedApart {
+    int64_t leastTime = 0, mostTime = 0;
+    int64_t leastFrames = 0, mostFrames = 0;
+    bool known = false;
+};
+inline PlayedApart ApartAsPlayed(ServerPlayer& player, uint32_t rate, int64_t first, int64_t later, int64_t slack)
+{
+    PlayedApart apart;
+    const ServerPlayer::Moment a = player.Around(first, rate / 10);
+    const ServerPlayer::Moment b = player.Around(later, rate / 10);
+    if (!a.known || !b.known)
+        return apart;
+    const int64_t step = player.Step();
+    const int64_t leeway = std::max(step * 10000000 / rate + 20000, slack * 10000000 / rate);
+    const int64_t behind = std::max<int64_t>(b.before - a.after - (later - first) * 10000000 / rate, 0);
+    apart.leastTime = b.after - a.before - leeway;
+    apart.mostTime = b.before - a.after + leeway;
+    apart.leastFrames = later - first - slack - (behind > leeway ? step + 1 : 0);
+    apart.mostFrames = later - first + slack + behind * rate / 10000000;
+    apart.known = true;
+    return apart;
+}
+
+// The bursts a capture heard (`heard`, frames of the capture) lie as far apart as the server's
+// account says those of the sound (`played`, frames of the sound) played: a frame lost or added
+// on the way shows, a stall of the server does not count against the capture.
+inline void ExpectHeardAsPlayed(ServerPlayer& player, const std::vector<size_t>& played,
+                                const std::vector<size_t>& heard, uint32_t rate)
+{
+    ASSERT_EQ(heard.size(), played.size()) << "bursts heard";
+    for (size_t i = 1; i < heard.size(); ++i) {
+        const PlayedApart apart = ApartAsPlayed(player, rate, static_cast<int64_t>(played[0]),
+                                                static_cast<int64_t>(played[i]), rate / 100);
+        ASSERT_TRUE(apart.known) << "the server gave no account of burst " << i;
+        const auto got = static_cast<int64_t>(heard[i]) - static_cast<int64_t>(heard[0]);
+        EXPECT_GE(got, apart.leastFrames) << "burst " << i << " heard " << got << " frames after the first";
+        EXPECT_LE(got, apart.mostFrames) << "burst " << i << " heard " << got << " frames after the first";
+    }
+}
 
 } // namespace pellix::media::testing

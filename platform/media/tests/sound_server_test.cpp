@@ -5,6 +5,7 @@
 #include "platform/media/FilterBase.h"
 #include "platform/media/MmSystem.h"
 #include "platform/media/tests/MediaTestSupport.h"
+#include "platform/media/tests/ServerPlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,7 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
 {
     constexpr uint32_t kRate = 22050;
     const std::vector<double> bursts{0.5, 1.3, 2.2};
-    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    const auto sound = ToneBursts(kRate, 2.6, bursts);
 
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, kRate, kRate * 2, 2, 16, 0};
     Recording rec;
@@ -129,16 +130,20 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&RecordCallback),
                          reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
-    std::vector<std::vector<char>> buffers(2, std::vector<char>(kRate / 5 * 2)); // two 0.2 s buffers
-    std::vector<WAVEHDR> headers(2);
-    for (size_t i = 0; i < 2; ++i) {
+    // Eight 0.2 s buffers: what comes while none is queued is lost, as with any wave input, and
+    // a process kept from the processor for a moment must not lose anything here.
+    constexpr size_t kBuffers = 8;
+    std::vector<std::vector<char>> buffers(kBuffers, std::vector<char>(kRate / 5 * 2));
+    std::vector<WAVEHDR> headers(kBuffers);
+    for (size_t i = 0; i < kBuffers; ++i) {
         headers[i].lpData = buffers[i].data();
         headers[i].dwBufferLength = static_cast<DWORD>(buffers[i].size());
         ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
         ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     }
     ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
-    ASSERT_TRUE(PlayInto("in", wav));
+    ServerPlayer player("in", kRate);
+    ASSERT_TRUE(PlaysThrough(player, sound));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
@@ -159,10 +164,7 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     EXPECT_TRUE(rec.closed);
 
     // No gaps: a block lost between two buffers would move every later burst closer to the first.
-    const auto starts = BurstStarts(rec.samples, kRate);
-    ASSERT_EQ(starts.size(), bursts.size());
-    for (size_t i = 1; i < starts.size(); ++i)
-        EXPECT_NEAR(double(starts[i] - starts[0]), (bursts[i] - bursts[0]) * kRate, kRate / 100.0) << i;
+    ExpectHeardAsPlayed(player, BurstStarts(sound, kRate), BurstStarts(rec.samples, kRate), kRate);
 }
 
 TEST_F(SoundServerTest, MonoCaptureOfAStereoSourceHearsTheAverageOfItsChannels)
@@ -319,7 +321,7 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
 {
     constexpr uint32_t kRate = 22050;
     const std::vector<double> bursts{0.5, 1.3, 2.2};
-    const std::string wav = WriteFile("bursts.wav", PcmWave(ToneBursts(kRate, 2.6, bursts), kRate, 1));
+    const auto sound = ToneBursts(kRate, 2.6, bursts);
     auto* graph = Make<IGraphBuilder>(CLSID_FilterGraph, IID_IGraphBuilder);
     auto* devices = Make<ICreateDevEnum>(CLSID_SystemDeviceEnum, IID_ICreateDevEnum);
     IEnumMoniker* monikers = nullptr;
@@ -337,7 +339,8 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     IMediaControl* control = nullptr;
     graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void**>(&control));
     ASSERT_EQ(control->Run(), S_OK);
-    ASSERT_TRUE(PlayInto("in", wav));
+    ServerPlayer player("in", kRate);
+    ASSERT_TRUE(PlaysThrough(player, sound));
     // The server hands the capture over late on a busy machine: wait until the last burst is in.
     ASSERT_TRUE(pellix::WaitUntil(
         [&] {
@@ -354,7 +357,9 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
     const bool losesTime = ServerIsPipeWire();
     {
         std::lock_guard lock(keeper->mutex);
+        const auto played = BurstStarts(sound, kRate);
         const auto starts = BurstStarts(keeper->samples, kRate);
+        ExpectHeardAsPlayed(player, played, starts, kRate);
         ASSERT_EQ(starts.size(), bursts.size());
         auto timeOf = [&](size_t sample) {
             auto it = std::upper_bound(keeper->chunks.begin(), keeper->chunks.end(), sample,
@@ -362,14 +367,14 @@ TEST_F(SoundServerTest, CaptureFilterStampsBurstsOnTheGraphClock)
             --it;
             return it->second + static_cast<REFERENCE_TIME>((sample - it->first) * 10000000 / kRate);
         };
+        // The stamps lie as far apart as the bursts played, as far as the server's account tells.
         for (size_t i = 1; i < starts.size(); ++i) {
-            const double expected = (bursts[i] - bursts[0]) * kRate;
-            EXPECT_NEAR(double(starts[i] - starts[0]), expected, kRate / 100.0) << i;
-            const double spacing = (timeOf(starts[i]) - timeOf(starts[0])) / 1e4;
-            if (losesTime)
-                EXPECT_GE(spacing, (bursts[i] - bursts[0]) * 1000 - 10.0) << i;
-            else
-                EXPECT_NEAR(spacing, (bursts[i] - bursts[0]) * 1000, 10.0) << i;
+            const PlayedApart apart = ApartAsPlayed(player, kRate, static_cast<int64_t>(played[0]),
+                                                    static_cast<int64_t>(played[i]), kRate / 100);
+            ASSERT_TRUE(apart.known) << i;
+            const REFERENCE_TIME spacing = timeOf(starts[i]) - timeOf(starts[0]);
+            EXPECT_GE(spacing, apart.leastTime) << i << ": " << spacing / 1e4 << " ms";
+            EXPECT_LE(spacing, apart.mostTime) << i << ": " << spacing / 1e4 << " ms";
         }
         // No gaps: each chunk's stream time follows from the samples before it.
         for (size_t i = 1; i < keeper->chunks.size(); ++i) {
