@@ -135,6 +135,22 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     constexpr size_t kBuffers = 8;
     std::vector<std::vector<char>> buffers(kBuffers, std::vector<char>(kRate / 5 * 2));
     std::vector<WAVEHDR> headers(kBuffers);
+    // However the test ends, the device stops writing into the headers before they go.
+    struct Closer {
+        HWAVEIN& in;
+        Recording& rec;
+        std::vector<WAVEHDR>& headers;
+        ~Closer()
+        {
+            if (!in)
+                return;
+            rec.requeue = false;
+            waveInReset(in);
+            for (auto& header : headers)
+                waveInUnprepareHeader(in, &header, sizeof(WAVEHDR));
+            waveInClose(in);
+        }
+    } closer{in, rec, headers};
     for (size_t i = 0; i < kBuffers; ++i) {
         headers[i].lpData = buffers[i].data();
         headers[i].dwBufferLength = static_cast<DWORD>(buffers[i].size());
@@ -161,6 +177,7 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     for (auto& header : headers)
         EXPECT_EQ(waveInUnprepareHeader(in, &header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
     ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    in = nullptr;
     EXPECT_TRUE(rec.closed);
 
     // No gaps: a block lost between two buffers would move every later burst closer to the first.
