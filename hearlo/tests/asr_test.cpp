@@ -332,8 +332,9 @@ TEST_F(ASRTest, RingOfThirtyAndItemsTravelByValue)
     asr.m_pTriggerWnd = &m_wnd;
     for (int i = 0; i < 31; ++i) {
         EXPECT_EQ(asr.PostResult(12, "w", i, i), 1);
-        if (i == 0)
+        if (i == 0) {
             EXPECT_EQ(asr.m_nItemPos, 1u);
+        }
     }
     // Indices 1..29, 0, then the 31st post takes the first one's again.
     EXPECT_EQ(asr.m_nItemPos, 1u);
