@@ -5,6 +5,7 @@
 // order proves what did not come.
 #include "outside/servane/tests/ServerFixture.h"
 
+#include "platform/base/Clock.h"
 #include "platform/base/Codepage.h"
 
 #include <gtest/gtest.h>
@@ -226,9 +227,8 @@ TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWin
     auto starting =
         std::async(std::launch::async, [&] { return Start("station_a", "late", "@" + go.string() + "|Anna"); });
     int backend = 0;
-    for (int look = 0; look < 6000 && !(backend = m_admin->MainBackend("station_a")); ++look)
-        ::usleep(10'000);
-    ASSERT_NE(backend, 0) << "the station never connected";
+    ASSERT_TRUE(pellix::WaitUntil([&] { return (backend = m_admin->MainBackend("station_a")) != 0; }, 60000))
+        << "the station never connected";
     m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(backend)});
     std::ofstream(go) << "";
     auto station = starting.get();
