@@ -1,6 +1,9 @@
 // waveIn over the capture streams of AudioInput.h. Captured bytes fill the queued buffers in
 // order on the capture's thread; the device's own thread reports full buffers, so a callback
-// may queue a buffer again (or stop) without holding up the capture.
+// may queue a buffer again (or stop) without holding up the capture. What arrives while no
+// buffer is queued waits for the next one: after the process was kept off the processor, the
+// server hands over everything it kept at once, before the callbacks had a chance to queue the
+// buffers they got back.
 #include "platform/media/MmSystem.h"
 
 #include "platform/base/WindowPost.h"
@@ -14,6 +17,7 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace pellix::media;
 
@@ -31,6 +35,7 @@ struct pellix_handle_HWAVEIN {
     std::set<WAVEHDR*> prepared;
     std::deque<WAVEHDR*> queue; // added and not yet returned, the one filling first
     std::deque<std::pair<UINT, WAVEHDR*>> reports;
+    std::vector<uint8_t> backlog; // captured and not yet in a buffer, oldest first
     bool delivering = false;
     bool running = false;
     bool stopThread = false;
@@ -79,29 +84,49 @@ struct pellix_handle_HWAVEIN {
         }
     }
 
+    // The backlog keeps this many seconds; past that the oldest frames go, as a server's own
+    // record queue does when nobody reads it.
+    static constexpr uint64_t kBacklogSeconds = 5;
+
     void OnData(const uint8_t* data, size_t size)
     {
         std::lock_guard lock(mutex);
-        if (!running)
+        if (!running || size == 0)
             return;
+        backlog.insert(backlog.end(), data, data + size);
         const size_t align = format.BlockAlign();
-        while (size > 0 && !queue.empty()) {
+        const auto limit = static_cast<size_t>(uint64_t{format.samplesPerSec} * align * kBacklogSeconds);
+        if (backlog.size() > limit) {
+            size_t drop = backlog.size() - limit;
+            drop += (align - drop % align) % align; // whole frames, so the rest stays in step
+            backlog.erase(backlog.begin(), backlog.begin() + static_cast<std::ptrdiff_t>(drop));
+        }
+        Fill();
+    }
+
+    // Moves whole frames from the backlog into the queued buffers in order, returning each
+    // buffer that has no room for another frame (lock held).
+    void Fill()
+    {
+        const size_t align = format.BlockAlign();
+        size_t taken = 0;
+        while (!queue.empty() && backlog.size() - taken >= align) {
             WAVEHDR* header = queue.front();
             const size_t room = header->dwBufferLength - header->dwBytesRecorded;
-            size_t n = std::min(room, size);
+            size_t n = std::min(room, backlog.size() - taken);
             n -= n % align;
             if (n == 0) {
                 ReturnFront(); // a buffer too small for one more frame
                 continue;
             }
-            std::memcpy(header->lpData + header->dwBytesRecorded, data, n);
+            std::memcpy(header->lpData + header->dwBytesRecorded, backlog.data() + taken, n);
             header->dwBytesRecorded += static_cast<DWORD>(n);
             frames += n / align;
-            data += n;
-            size -= n;
+            taken += n;
             if (header->dwBytesRecorded + align > header->dwBufferLength)
                 ReturnFront();
         }
+        backlog.erase(backlog.begin(), backlog.begin() + static_cast<std::ptrdiff_t>(taken));
     }
 
     // Stops the capture (no data arrives after it); the lock is not held.
@@ -113,6 +138,9 @@ struct pellix_handle_HWAVEIN {
         }
         if (source)
             source->Stop();
+        // What no buffer took before the stop is not handed to buffers queued after it.
+        std::lock_guard lock(mutex);
+        backlog.clear();
     }
 };
 
@@ -230,6 +258,7 @@ MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
     pwh->dwBytesRecorded = 0;
     pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     hwi->queue.push_back(pwh);
+    hwi->Fill();
     return MMSYSERR_NOERROR;
 }
 

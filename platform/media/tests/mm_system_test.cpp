@@ -52,6 +52,17 @@ TEST(WaveOutCalls, PlayAHeaderWithAFunctionCallback)
     ASSERT_EQ(waveOutWrite(out, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), WAVERR_STILLPLAYING);
     EXPECT_EQ(waveOutClose(out), WAVERR_STILLPLAYING);
+    // Should the block never be done, the device lets it go before it and the reports do.
+    struct Closer {
+        HWAVEOUT& out;
+        ~Closer()
+        {
+            if (!out)
+                return;
+            waveOutReset(out);
+            waveOutClose(out);
+        }
+    } closer{out};
 
     ASSERT_TRUE(pellix::media::testing::Patiently(
         [&] { return (__atomic_load_n(&header.dwFlags, __ATOMIC_ACQUIRE) & WHDR_DONE) != 0; },
@@ -59,6 +70,7 @@ TEST(WaveOutCalls, PlayAHeaderWithAFunctionCallback)
         << "the block was never done";
     EXPECT_EQ(waveOutUnprepareHeader(out, &header, sizeof header), MMSYSERR_NOERROR);
     EXPECT_EQ(waveOutClose(out), MMSYSERR_NOERROR);
+    out = nullptr;
 
     ASSERT_EQ(reports.messages.size(), 3u);
     EXPECT_EQ(reports.messages[0].first, WOM_OPEN);

@@ -130,8 +130,8 @@ TEST_F(SoundServerTest, WaveInRecordsBurstsAtTheirSpacingWithoutGaps)
     ASSERT_EQ(waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&RecordCallback),
                          reinterpret_cast<DWORD_PTR>(&rec), CALLBACK_FUNCTION),
               MMSYSERR_NOERROR);
-    // Eight 0.2 s buffers: what comes while none is queued is lost, as with any wave input, and
-    // a process kept from the processor for a moment must not lose anything here.
+    // Eight 0.2 s buffers, requeued from the callback; what comes while none is queued waits for
+    // the next one, so a process kept from the processor for a moment loses nothing here.
     constexpr size_t kBuffers = 8;
     std::vector<std::vector<char>> buffers(kBuffers, std::vector<char>(kRate / 5 * 2));
     std::vector<WAVEHDR> headers(kBuffers);

@@ -35,6 +35,18 @@ void Callback(HWAVEIN, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD
     reports->closed = message == WIM_CLOSE;
 }
 
+// However a test ends, the device hands its buffers back and closes before they go.
+struct Closer {
+    HWAVEIN& in;
+    ~Closer()
+    {
+        if (!in)
+            return;
+        waveInReset(in);
+        waveInClose(in);
+    }
+};
+
 // One scripted input whose samples count up, so order and gaps show in what is recorded.
 class WaveInTest : public ::testing::Test {
 protected:
@@ -81,6 +93,7 @@ TEST_F(WaveInTest, BuffersFillInOrderOnTheClockAndComeBackOnReset)
               MMSYSERR_NOERROR);
     std::vector<std::vector<char>> bytes(3, std::vector<char>(1600)); // 100 ms each
     std::vector<WAVEHDR> headers(3);
+    Closer closer{in};
     for (size_t i = 0; i < headers.size(); ++i) {
         headers[i].lpData = bytes[i].data();
         headers[i].dwBufferLength = 1600;
@@ -111,6 +124,7 @@ TEST_F(WaveInTest, BuffersFillInOrderOnTheClockAndComeBackOnReset)
     ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
     EXPECT_EQ(position.u.sample, 0u);
     ASSERT_EQ(waveInClose(in), MMSYSERR_NOERROR);
+    in = nullptr;
 
     std::lock_guard lock(m_reports.mutex);
     ASSERT_EQ(m_reports.messages.size(), 5u);
@@ -123,6 +137,103 @@ TEST_F(WaveInTest, BuffersFillInOrderOnTheClockAndComeBackOnReset)
     ASSERT_EQ(m_reports.samples.size(), 1200u);
     for (size_t i = 0; i < m_reports.samples.size(); ++i)
         ASSERT_EQ(m_reports.samples[i], static_cast<int16_t>(i)) << i;
+}
+
+// A capture the test feeds by hand, on its own thread: what a server hands over after the
+// process was stopped for a moment comes in one piece, before any buffer is back.
+class HandFedSource final : public AudioSource {
+public:
+    bool Start(DataCallback data, LostCallback) override
+    {
+        m_data = std::move(data);
+        return true;
+    }
+    void Stop() override { m_data = nullptr; }
+    const char* Kind() const override { return "hand"; }
+
+    // Frames first..first+count-1 (sample = frame % 30000), cut where `cut` bytes say.
+    void Feed(uint64_t first, uint64_t count, size_t cut = 0)
+    {
+        std::vector<int16_t> samples(count);
+        for (uint64_t i = 0; i < count; ++i)
+            samples[i] = static_cast<int16_t>((first + i) % 30000);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(samples.data());
+        const size_t size = samples.size() * 2;
+        if (cut > 0 && cut < size) {
+            m_data(bytes, cut, 0);
+            m_data(bytes + cut, size - cut, 0);
+        } else {
+            m_data(bytes, size, 0);
+        }
+    }
+
+private:
+    DataCallback m_data;
+};
+
+TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
+{
+    HandFedSource* source = nullptr;
+    SetCaptureFactory([&](const std::string&, const PcmFormat&) {
+        auto made = std::make_unique<HandFedSource>();
+        source = made.get();
+        return made;
+    });
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+    HWAVEIN in = nullptr;
+    const MMRESULT opened = waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&Callback),
+                                       reinterpret_cast<DWORD_PTR>(&m_reports), CALLBACK_FUNCTION);
+    SetCaptureFactory({});
+    ASSERT_EQ(opened, MMSYSERR_NOERROR);
+    ASSERT_TRUE(source);
+    // 100 frames each, and one for the five seconds the device keeps.
+    std::vector<std::vector<char>> bytes{std::vector<char>(200), std::vector<char>(200), std::vector<char>(200),
+                                         std::vector<char>(80000)};
+    std::vector<WAVEHDR> headers(bytes.size());
+    for (size_t i = 0; i < headers.size(); ++i) {
+        headers[i].lpData = bytes[i].data();
+        headers[i].dwBufferLength = static_cast<DWORD>(bytes[i].size());
+        ASSERT_EQ(waveInPrepareHeader(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    }
+    auto add = [&](size_t i) { ASSERT_EQ(waveInAddBuffer(in, &headers[i], sizeof(WAVEHDR)), MMSYSERR_NOERROR); };
+    Closer closer{in};
+
+    add(0);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    source->Feed(0, 350); // one buffer's worth and 250 frames more
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    add(1);
+    add(2);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 3; }));
+    add(0); // takes the last 50 frames kept, then a frame cut in two arrives in two pieces
+    source->Feed(350, 50, 101);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 4; }));
+    // Six seconds with no buffer queued: the newest five wait.
+    source->Feed(400, 48000);
+    add(3);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 5; }));
+    MMTIME position{TIME_SAMPLES, {0}, 0};
+    ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 40400u);
+    // A reset drops what no buffer took; buffers queued after it get only what comes then.
+    source->Feed(48400, 100);
+    ASSERT_EQ(waveInReset(in), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    add(1);
+    source->Feed(60000, 100);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 6; }));
+
+    std::lock_guard lock(m_reports.mutex);
+    std::vector<int16_t> expected;
+    for (uint64_t frame = 0; frame < 400; ++frame)
+        expected.push_back(static_cast<int16_t>(frame % 30000));
+    for (uint64_t frame = 8400; frame < 48400; ++frame)
+        expected.push_back(static_cast<int16_t>(frame % 30000));
+    for (uint64_t frame = 60000; frame < 60100; ++frame)
+        expected.push_back(static_cast<int16_t>(frame % 30000));
+    ASSERT_EQ(m_reports.samples.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(m_reports.samples[i], expected[i]) << i;
 }
 
 TEST_F(WaveInTest, RefusesWhatWaveInRefuses)
