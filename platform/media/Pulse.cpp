@@ -273,7 +273,6 @@ public:
         m_anchored = false;
         m_estimates.clear();
         m_off.clear();
-        m_heldReads = 0;
         m_held.clear();
         pa_sample_spec sampleFormat = ServerSampleFormat(m_format);
         m_link->Lock();
@@ -340,11 +339,11 @@ public:
 private:
     // Single estimates scatter by a server cycle (PipeWire's: a few ms); while a source wakes,
     // all of them are off by up to 0.1 s for a moment. The first chunk waits until the latest
-    // estimates agree (or a second has passed); the start is the median of the recent ones.
+    // estimates agree (or a second of sound is held); the start is the median of the recent ones.
     static constexpr size_t kSettleEstimates = 5;  // that agree within kSettleSpread
     static constexpr int64_t kSettleSpread = 30000; // 3 ms
     static constexpr size_t kWindow = 15;          // the recent estimates
-    static constexpr int kHoldReads = 100;         // about 1 s, with or without estimates
+    static constexpr int kHoldSeconds = 1;         // of held frames, with or without estimates
     static constexpr int64_t kDeadBand = 20000;    // 2 ms: the median moves about this much
     // Time the server lost: kConfirm estimates in a row, later than the start by more than kStep
     // and agreeing, move it at once for every frame after the last estimate that agreed with it.
@@ -540,7 +539,9 @@ private:
         // Every read asks for timing: the sooner an estimate follows, the sooner frames go out.
         RequestTiming();
         if (!m_anchored) {
-            if (++m_heldReads >= kHoldReads)
+            // Counted in frames, not reads: after the process was stopped for a moment, the
+            // reads kept meanwhile arrive all at once, ahead of the timing that vouches for them.
+            if (m_held.size() / align >= uint64_t{m_format.samplesPerSec} * kHoldSeconds)
                 Anchor(0);
             return;
         }
@@ -637,7 +638,6 @@ private:
     std::vector<int64_t> m_estimates; // the latest starts, oldest first
     std::vector<Estimate> m_off;      // the latest estimates, all off m_start by kStep on one side
     int m_offSide = 0;                // 1: later, -1: earlier
-    int m_heldReads = 0;
     std::vector<uint8_t> m_held; // received, not yet passed on: frames from m_frames on
 };
 
