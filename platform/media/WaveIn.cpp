@@ -264,7 +264,10 @@ MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
     pwh->dwBytesRecorded = 0;
     pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     hwi->queue.push_back(pwh);
-    hwi->Fill();
+    // A buffer too small for one frame comes back only with new data, as it did before frames
+    // could wait: handed back here, a callback that queues it again would never stop.
+    if (pwh->dwBufferLength >= hwi->format.BlockAlign())
+        hwi->Fill();
     return MMSYSERR_NOERROR;
 }
 

@@ -246,6 +246,45 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
         ASSERT_EQ(m_reports.samples[i], expected[i]) << i;
 }
 
+TEST_F(WaveInTest, ABufferTooSmallForAFrameComesBackOnlyWithNewData)
+{
+    HWAVEIN in = nullptr;
+    HandFedSource* source = OpenHandFed(in, m_reports);
+    ASSERT_TRUE(source);
+    char tinyByte = 0;
+    std::vector<char> bytes(20);
+    WAVEHDR tiny{};
+    tiny.lpData = &tinyByte;
+    tiny.dwBufferLength = 1;
+    WAVEHDR big{};
+    big.lpData = bytes.data();
+    big.dwBufferLength = static_cast<DWORD>(bytes.size());
+    ASSERT_EQ(waveInPrepareHeader(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInPrepareHeader(in, &big, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    Closer closer{in};
+
+    ASSERT_EQ(waveInAddBuffer(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    source->Feed(0, 10);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    // Queued again while the frames still wait, it stays: handed back at once, a callback that
+    // queues it again would get it back again without end.
+    ASSERT_EQ(waveInAddBuffer(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_TRUE(tiny.dwFlags & WHDR_INQUEUE);
+    // A buffer queued behind it takes what waited.
+    ASSERT_EQ(waveInAddBuffer(in, &big, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 3; }));
+
+    std::lock_guard lock(m_reports.mutex);
+    ASSERT_EQ(m_reports.messages.size(), 4u); // WIM_OPEN first
+    EXPECT_EQ(m_reports.messages[1].second, 0u);
+    EXPECT_EQ(m_reports.messages[2].second, 0u);
+    EXPECT_EQ(m_reports.messages[3].second, 20u);
+    ASSERT_EQ(m_reports.samples.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(m_reports.samples[i], static_cast<int16_t>(i)) << i;
+}
+
 TEST_F(WaveInTest, RefusesWhatWaveInRefuses)
 {
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
