@@ -39,6 +39,10 @@ struct pellix_handle_HWAVEIN {
     bool delivering = false;
     bool running = false;
     bool stopThread = false;
+    // Whole frames taken from the capture for the buffers, in one or still waiting: the position.
+    // Counting those that wait keeps a mark taken now at the place in the recording where the
+    // next frame lands. What the bound drops never lands anywhere and does not count; what a
+    // stop drops was recorded, and the position does not go back.
     uint64_t frames = 0;
     std::thread thread;
 
@@ -93,13 +97,16 @@ struct pellix_handle_HWAVEIN {
         std::lock_guard lock(mutex);
         if (!running || size == 0)
             return;
-        backlog.insert(backlog.end(), data, data + size);
         const size_t align = format.BlockAlign();
+        const size_t whole = backlog.size() / align;
+        backlog.insert(backlog.end(), data, data + size);
+        frames += backlog.size() / align - whole;
         const auto limit = static_cast<size_t>(uint64_t{format.samplesPerSec} * align * kBacklogSeconds);
         if (backlog.size() > limit) {
             size_t drop = backlog.size() - limit;
             drop += (align - drop % align) % align; // whole frames, so the rest stays in step
             backlog.erase(backlog.begin(), backlog.begin() + static_cast<std::ptrdiff_t>(drop));
+            frames -= drop / align;
         }
         Fill();
     }
@@ -121,7 +128,6 @@ struct pellix_handle_HWAVEIN {
             }
             std::memcpy(header->lpData + header->dwBytesRecorded, backlog.data() + taken, n);
             header->dwBytesRecorded += static_cast<DWORD>(n);
-            frames += n / align;
             taken += n;
             if (header->dwBytesRecorded + align > header->dwBufferLength)
                 ReturnFront();
@@ -258,7 +264,10 @@ MMRESULT waveInAddBuffer(HWAVEIN hwi, LPWAVEHDR pwh, UINT cbwh)
     pwh->dwBytesRecorded = 0;
     pwh->dwFlags = (pwh->dwFlags & ~WHDR_DONE) | WHDR_INQUEUE;
     hwi->queue.push_back(pwh);
-    hwi->Fill();
+    // A buffer too small for one frame comes back only with new data, as it did before frames
+    // could wait: handed back here, a callback that queues it again would never stop.
+    if (pwh->dwBufferLength >= hwi->format.BlockAlign())
+        hwi->Fill();
     return MMSYSERR_NOERROR;
 }
 

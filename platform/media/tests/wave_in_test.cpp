@@ -171,7 +171,8 @@ private:
     DataCallback m_data;
 };
 
-TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
+// Opens 8 kHz 16-bit mono on a hand-fed capture; null when the device did not open.
+HandFedSource* OpenHandFed(HWAVEIN& in, Reports& reports)
 {
     HandFedSource* source = nullptr;
     SetCaptureFactory([&](const std::string&, const PcmFormat&) {
@@ -180,11 +181,16 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
         return made;
     });
     WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
-    HWAVEIN in = nullptr;
     const MMRESULT opened = waveInOpen(&in, WAVE_MAPPER, &format, reinterpret_cast<DWORD_PTR>(&Callback),
-                                       reinterpret_cast<DWORD_PTR>(&m_reports), CALLBACK_FUNCTION);
+                                       reinterpret_cast<DWORD_PTR>(&reports), CALLBACK_FUNCTION);
     SetCaptureFactory({});
-    ASSERT_EQ(opened, MMSYSERR_NOERROR);
+    return opened == MMSYSERR_NOERROR ? source : nullptr;
+}
+
+TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
+{
+    HWAVEIN in = nullptr;
+    HandFedSource* source = OpenHandFed(in, m_reports);
     ASSERT_TRUE(source);
     // 100 frames each, and one for the five seconds the device keeps.
     std::vector<std::vector<char>> bytes{std::vector<char>(200), std::vector<char>(200), std::vector<char>(200),
@@ -202,6 +208,11 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
     ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
     source->Feed(0, 350); // one buffer's worth and 250 frames more
     ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    // The position counts what waits too: a mark taken now is where the next frame lands in the
+    // recording, else an onset measured from it comes out late by what waited.
+    MMTIME position{TIME_SAMPLES, {0}, 0};
+    ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
+    EXPECT_EQ(position.u.sample, 350u);
     add(1);
     add(2);
     ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 3; }));
@@ -212,7 +223,6 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
     source->Feed(400, 48000);
     add(3);
     ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 5; }));
-    MMTIME position{TIME_SAMPLES, {0}, 0};
     ASSERT_EQ(waveInGetPosition(in, &position, sizeof position), MMSYSERR_NOERROR);
     EXPECT_EQ(position.u.sample, 40400u);
     // A reset drops what no buffer took; buffers queued after it get only what comes then.
@@ -234,6 +244,45 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
     ASSERT_EQ(m_reports.samples.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(m_reports.samples[i], expected[i]) << i;
+}
+
+TEST_F(WaveInTest, ABufferTooSmallForAFrameComesBackOnlyWithNewData)
+{
+    HWAVEIN in = nullptr;
+    HandFedSource* source = OpenHandFed(in, m_reports);
+    ASSERT_TRUE(source);
+    char tinyByte = 0;
+    std::vector<char> bytes(20);
+    WAVEHDR tiny{};
+    tiny.lpData = &tinyByte;
+    tiny.dwBufferLength = 1;
+    WAVEHDR big{};
+    big.lpData = bytes.data();
+    big.dwBufferLength = static_cast<DWORD>(bytes.size());
+    ASSERT_EQ(waveInPrepareHeader(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInPrepareHeader(in, &big, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    Closer closer{in};
+
+    ASSERT_EQ(waveInAddBuffer(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    source->Feed(0, 10);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    // Queued again while the frames still wait, it stays: handed back at once, a callback that
+    // queues it again would get it back again without end.
+    ASSERT_EQ(waveInAddBuffer(in, &tiny, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    EXPECT_TRUE(tiny.dwFlags & WHDR_INQUEUE);
+    // A buffer queued behind it takes what waited.
+    ASSERT_EQ(waveInAddBuffer(in, &big, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 3; }));
+
+    std::lock_guard lock(m_reports.mutex);
+    ASSERT_EQ(m_reports.messages.size(), 4u); // WIM_OPEN first
+    EXPECT_EQ(m_reports.messages[1].second, 0u);
+    EXPECT_EQ(m_reports.messages[2].second, 0u);
+    EXPECT_EQ(m_reports.messages[3].second, 20u);
+    ASSERT_EQ(m_reports.samples.size(), 10u);
+    for (size_t i = 0; i < 10; ++i)
+        EXPECT_EQ(m_reports.samples[i], static_cast<int16_t>(i)) << i;
 }
 
 TEST_F(WaveInTest, RefusesWhatWaveInRefuses)
