@@ -175,8 +175,9 @@ void CBinFolder::GiveToProfileOwner(int fd) const
 {
     // Root (an administrator's session) works for the profile's owner: what it makes there must
     // stay the owner's to read, replace and sweep.
-    if (::geteuid() == 0 && m_profileOwner != 0)
-        ::fchown(fd, m_profileOwner, static_cast<gid_t>(-1));
+    if (::geteuid() == 0 && m_profileOwner != 0 && ::fchown(fd, m_profileOwner, static_cast<gid_t>(-1)) != 0) {
+        // Nothing more to try: the file stays root's, as any file root makes there.
+    }
 }
 
 CBinFolder::~CBinFolder()

@@ -176,8 +176,9 @@ TEST_F(StartupTest, ColourDepthWarningNamesTheColours)
         EXPECT_EQ(m_app->CheckColourDepth(c.bits) != FALSE, c.warned) << c.bits;
         poll.stop();
         EXPECT_EQ(seen, c.warned) << c.bits;
-        if (c.warned)
+        if (c.warned) {
             EXPECT_NE(shown.Find(CString("nur ") + c.colours + " Farben"), -1) << shown.GetString();
+        }
     }
 }
 

@@ -143,8 +143,9 @@ TEST_F(HomeworkCacheStampTest, WhatIsPutInTheFilesPlaceIsNeverWrittenOverAndNeve
         EXPECT_EQ(fs::is_regular_file(m_file) ? fs::file_size(m_file) : 0, size) << "nothing written";
 
         const BOOL opened = m_cache.Open(Path(), weak);
-        if (c.opens >= 0)
+        if (c.opens >= 0) {
             EXPECT_EQ(opened, c.opens ? TRUE : FALSE);
+        }
         if (opened) {
             ASSERT_NE(weak.lock(), nullptr);
             EXPECT_NE(weak.lock(), held);
