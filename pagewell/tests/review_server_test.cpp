@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 using pellix::media::testing::HeardBurstStarts;
 using pellix::media::testing::kPatienceMs;
@@ -282,18 +281,16 @@ TEST_F(ReviewServer, NavigationMovesThePlayerToTheMark)
             EXPECT_EQ(panel.GetPlayer().GetStatus(), 1);
         }
 
-        // The playing-time timer falls due while the user-interface thread is busy, and its tick
-        // comes in the same turn of the event loop as a click: the mark it found at the player's
-        // old place must not come back once the click moved the player. (The loop turns again
-        // long before the next tick; a stall there hides the fault, it never fails the test.)
+        // The playing-time timer's tick comes in the same turn of the event loop as a click (it
+        // fell due while the user-interface thread was busy; here it is fired at its due time
+        // straight away): the mark it found at the player's old place must not come back once
+        // the click moved the player. (The loop turns again long before the next tick; a stall
+        // there hides the fault, it never fails the test.)
         panel.GetPlayer().SetCurPlayTime(3 * 400 + 50); // inside the shown word's interval
         auto& timers = pellix::ui::TimerService::Instance();
-        auto due = [&] { return timers.NextDue().value_or(UINT64_MAX) <= pellix::GetClock().NowMs(); };
-        const uint64_t busySince = pellix::GetClock().NowMs();
-        while (!due() && pellix::GetClock().NowMs() - busySince < kPatienceMs)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(due()) << "the playing-time timer never fell due";
-        while (timers.FireNext(pellix::GetClock().NowMs())) {
+        const std::optional<uint64_t> tick = timers.NextDue();
+        ASSERT_TRUE(tick) << "no playing-time timer runs";
+        while (timers.FireNext(*tick)) {
         }
         Click(panel, CLesenDetailsDocDlg::kPrevSentence);
         ASSERT_TRUE(panel.GetAktTag());
