@@ -79,11 +79,17 @@ LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $
     DELETE FROM servane_lock_holder WHERE name = lock_name AND pid = pg_backend_pid();
 $$;
 
--- Drops the session and holder rows of backends that have ended.
+-- Drops the session and holder rows of backends that have ended. A row another session is
+-- dropping is left to it: that session may keep its transaction open, and waiting for it would
+-- hold every station's connect.
 CREATE OR REPLACE FUNCTION servane_drop_stale() RETURNS void
 LANGUAGE sql SECURITY DEFINER SET search_path = pg_catalog, public, pg_temp AS $$
-    DELETE FROM servane_session WHERE pid NOT IN (SELECT pid FROM pg_stat_activity);
-    DELETE FROM servane_lock_holder WHERE pid NOT IN (SELECT pid FROM pg_stat_activity);
+    DELETE FROM servane_session WHERE pid IN (
+        SELECT pid FROM servane_session WHERE pid NOT IN (SELECT pid FROM pg_stat_activity)
+        FOR UPDATE SKIP LOCKED);
+    DELETE FROM servane_lock_holder WHERE name IN (
+        SELECT name FROM servane_lock_holder WHERE pid NOT IN (SELECT pid FROM pg_stat_activity)
+        FOR UPDATE SKIP LOCKED);
 $$;
 
 -- The calling session's row, with the rows of ended sessions dropped first.
@@ -124,10 +130,11 @@ CREATE POLICY everyone_reads ON servane_activity FOR SELECT USING (true);
 CREATE POLICY own_rows ON servane_activity USING (pid = pg_backend_pid()) WITH CHECK (pid = pg_backend_pid());
 
 -- Only the owner sets options. Stations read, and add their own activity rows (a right that locks
--- no one out); everything else goes through the functions above.
+-- no one out); everything else goes through the functions above. The row's number and time are
+-- the server's: a station that chose numbers could take those the others' next rows get.
 REVOKE ALL ON servane_option, servane_session, servane_lock_holder, servane_activity FROM servane_client;
 GRANT SELECT ON servane_option, servane_session, servane_lock_holder, servane_activity TO servane_client;
-GRANT INSERT ON servane_activity TO servane_client;
+GRANT INSERT (pid, logon, activity) ON servane_activity TO servane_client;
 GRANT USAGE ON SEQUENCE servane_activity_id_seq TO servane_client;
 REVOKE ALL ON FUNCTION servane_claim_lock(text, text), servane_release_lock(text), servane_drop_stale(),
     servane_open_session(text, text), servane_set_profile(text), servane_end_session() FROM PUBLIC;

@@ -291,6 +291,13 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
         "UPDATE servane_activity SET activity = 'Nichts'",
         "DELETE FROM servane_activity",
         "INSERT INTO servane_activity (pid, logon, activity) VALUES (" + mainA + ", '', 'Nichts')",
+        // Rows of its own under the numbers the others' next rows will get: their writes would
+        // fail as duplicates (or wait, while B's transaction is open), and B's row would be the
+        // newest for good.
+        "INSERT INTO servane_activity (id, pid, logon, activity) SELECT n.v + g, pg_backend_pid(), '', 'Nichts' "
+        "FROM (SELECT nextval('servane_activity_id_seq') AS v) n, generate_series(0, 99) g",
+        "INSERT INTO servane_activity (id, pid, logon, activity) VALUES (9223372036854775807, pg_backend_pid(), '', "
+        "'Nichts')",
         "INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')",
     };
     for (const std::string& sql : attempts)
@@ -298,6 +305,8 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
     PQfinish(b);
 
     EXPECT_EQ(rows(), before);
+    ASSERT_EQ(a.Call({"activity", "Buch"}), "1");
+    EXPECT_EQ(a.Call({"getactivity", "", ""}), "1 Buch");
     Station other("station_b");
     ASSERT_EQ(other.Open(), "1 ");
     EXPECT_EQ(other.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
@@ -335,6 +344,29 @@ TEST_F(ServaneServer, NoStationCanHoldTheSharedTablesAgainstTheOthers)
         PQclear(PQexec(b, "ROLLBACK"));
         PQfinish(b);
     }
+}
+
+TEST_F(ServaneServer, NoStationHoldsTheRowsOfEndedSessionsAgainstTheOthers)
+{
+    // Rows an ended session left (pid -1 is no backend's) are dropped by the next station that
+    // connects. A station that drops them in a transaction it keeps open holds their row locks:
+    // every new station's connect would wait for them until it failed.
+    m_admin->Exec("INSERT INTO servane_session (pid, login, computer) VALUES (-1, 'gone', 'PC-0')");
+    m_admin->Exec("INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', -1, 'EDIT_TEXTE*gone*PC-0*')");
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    PQclear(PQexec(b, "BEGIN"));
+    PGresult* r = PQexec(b, "SELECT servane_drop_stale()");
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(b);
+    PQclear(r);
+    {
+        Station a("station_a");
+        EXPECT_EQ(a.Open(), "1 ");
+    }
+    PQclear(PQexec(b, "ROLLBACK"));
+    PQfinish(b);
+    m_admin->Exec("DELETE FROM servane_session WHERE pid = -1");
+    m_admin->Exec("DELETE FROM servane_lock_holder WHERE pid = -1");
 }
 
 TEST_F(ServaneServer, AProfileIsInUseUntilItsHolderLogsOff)
