@@ -464,6 +464,13 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
         }
         const std::string path = (folder / name).string();
         const std::string cp1252 = pellix::Utf8ToCp1252(path);
+        // The program knows the profile only by its Windows-1252 path: a name it cannot spell
+        // ("Şule.pdt" as "?ule.pdt") would be another file there, one that other names share
+        // under locks of their own.
+        if (pellix::Cp1252ToUtf8(cp1252) != path) {
+            notice = servane::Text("Dieser Profilname ist nicht erlaubt.");
+            continue;
+        }
         if (cp1252.size() >= static_cast<size_t>(kServanePathBufferSize)) {
             notice = servane::Text("Der Pfad des Profils ist zu lang.");
             continue;

@@ -462,6 +462,21 @@ TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
     fs::remove_all(root);
 }
 
+TEST_F(ServaneServer, AProfileNameTheProgramCannotSpellIsNotAllowed)
+{
+    // The program spells paths in Windows-1252: "Şule.pdt" would reach it as "?ule.pdt", the file
+    // "Ğule.pdt" would name too, each held under a lock of its own.
+    const fs::path root = ProfileRoot("charset", {"Łukasz.pdt"});
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    for (const char* name : {"Şule", "Ğule", "Łukasz.pdt"}) {
+        a.dialog.clear();
+        EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", name}), "0 ") << name;
+        EXPECT_EQ(a.dialog.at(a.dialog.size() / 2), "notice Dieser Profilname ist nicht erlaubt.") << name;
+    }
+    fs::remove_all(root);
+}
+
 TEST_F(ServaneServer, OnlyAProfileTheLearnerChoseLogsOn)
 {
     const fs::path root = ProfileRoot("choice", {"Anna.pdt", "Ben.pdt"});
