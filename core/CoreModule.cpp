@@ -22,7 +22,8 @@ void AddCoreStrings(HINSTANCE module)
         {27018, "ASCII Textdateien (*.txt)|*.txt||"},
         {27020, "Fehler"},
         {27026, ".?!"},
-        {27027, " \r\n\t,;:\\\"'-(){}[]«»¡¿"},
+        // Word separators; the dashes part words like the hyphen, so a dash between blanks is no word.
+        {27027, " \r\n\t,;:\\\"'-(){}[]«»¡¿–—"},
         {27028, "|"},
         {27031, "Quenby Editor"},
         {27032, "Statistik V1.0"},

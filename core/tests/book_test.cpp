@@ -510,6 +510,7 @@ TEST(BookChapterTest, WordCountOfAChapter)
         {"", 0},
         {"...", 0},
         {"eins\r\nzwei\tdrei;vier:fünf(sechs)[sieben]{acht}\"neun\"'zehn'-elf\\zwölf?dreizehn!", 13},
+        {"Der Hund – er bellt — laut.", 5},
     };
     for (const Case& c : cases) {
         CTextContents chapter;

@@ -63,6 +63,9 @@ TEST(CWortParse, MarkedTexts)
         {"Ba_u>m! rest", {{"Baum", 2, 0, 800, 0}}, "Baum"},
         {"Gr\xFC\xDF|e\xBB", {{"Gr\xFC\xDF", 1, 0, 800, 0}, {"e", 0, 0, 700, 0}}, ""},
         {"\xABGr\xFC\xDF", {}, ""},
+        // Dashes end the word part as the hyphen does.
+        {"Hund\x96 er", {{"Hund", 1, 0, 800, 0}}, "Hund"},
+        {"Weg\x97", {{"Weg", 1, 0, 800, 0}}, "Weg"},
         {"", {}, ""},
     };
     for (const auto& c : cases) {

@@ -95,6 +95,25 @@ TEST_F(CompileTest, WritesBothSegmentationsAndTheBook)
     EXPECT_EQ(whole.m_pWort[3].m_pPhonem[0].m_nTimeOut, 700u);
 }
 
+// A dash between blanks is punctuation of the word before it, as a hyphen is, never a word the
+// cursor stops on.
+TEST_F(CompileTest, DashesBetweenWordsAreNoWordsToRead)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund – er bellt — laut - weg."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path file = m_texts / "Projekt/Tiere/0B/Hund.qby";
+    EXPECT_EQ(Divisions(file), "Der Hund er bellt laut weg");
+    CLesenbase text(nullptr);
+    const std::string bytes = ReadBytes(file);
+    ASSERT_EQ(text.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0), 0);
+    ASSERT_EQ(text.m_nWort, 6u);
+    EXPECT_EQ(text.m_pWort[1].m_Satzzeichen, " \x96 ");
+    EXPECT_EQ(text.m_pWort[3].m_Satzzeichen, " \x97 ");
+    EXPECT_EQ(doc.m_Books.GetHead()->m_pTexte[0].GetNWords(), 6);
+}
+
 TEST_F(CompileTest, WholeWordDurationsFollowTheLetterCount)
 {
     EXPECT_EQ(CAbstractTextCreator::GetPhonemTimeout(0), 800u);

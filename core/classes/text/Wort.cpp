@@ -8,8 +8,8 @@
 namespace {
 
 // Where the word part of a marked text ends: sentence marks, blanks and other punctuation
-// (Windows-1252: « » ¡ ¿).
-constexpr char kWordEnd[] = ".?!" " \r\n\t,;:\\\"'-(){}[]\xAB\xBB\xA1\xBF";
+// (Windows-1252: « » ¡ ¿ – —).
+constexpr char kWordEnd[] = ".?!" " \r\n\t,;:\\\"'-(){}[]\xAB\xBB\xA1\xBF\x96\x97";
 // Hot-letter markers: "_" mode 0, "<" mode 1, ">" mode 2, "~" mode 3.
 constexpr char kHotMarkers[] = "_<>~";
 constexpr char kSeparator = '|';
