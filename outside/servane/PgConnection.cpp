@@ -204,9 +204,13 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     add("client_encoding", "UTF8");
     add("application_name", "pellix");
     // A statement that waits for a lock someone holds gives up well within the call's limit: a
-    // refused call, not a lost session.
-    add("options", "-c lock_timeout=2000");
-    // A vanished peer is noticed within about a minute on both ends of the connection.
+    // refused call, not a lost session. The server's end of the connection probes a station that
+    // says nothing for 20 s and drops it after 50 s without an answer (also while the server's own
+    // data waits to be taken), so a vanished station's locks are free within a minute; the
+    // system's defaults would keep them for two hours.
+    add("options", "-c lock_timeout=2000 -c tcp_keepalives_idle=20 -c tcp_keepalives_interval=5 "
+                   "-c tcp_keepalives_count=6 -c tcp_user_timeout=50000");
+    // libpq's end notices a vanished server likewise.
     add("keepalives", "1");
     add("keepalives_idle", "20");
     add("keepalives_interval", "5");

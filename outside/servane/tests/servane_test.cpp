@@ -3,6 +3,7 @@
 // test script's (scripts/pg_server.sh); without it these tests skip. Nothing here waits for a
 // time: every wait is for a line a station writes, and ordering proves what did not arrive.
 #include "outside/servane/tests/ServerFixture.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Codepage.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +12,13 @@
 #include <unistd.h>
 
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -531,6 +536,71 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     EXPECT_EQ(b.Call({"asyncactivity", idA, "Igel"}), "1 ");
     EXPECT_EQ(b.NextMessage(), "15 ACTIVITY_DATA*Buch: Igel");
     EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
+}
+
+// The server's end of a connection, taken from its backend: pidfd_getfd duplicates the socket
+// whose peer is `clientPort`; -1 when this process may not reach into the server's.
+int ServerSocket(int backend, int clientPort)
+{
+    const int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, backend, 0));
+    if (pidfd < 0)
+        return -1;
+    int found = -1;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator("/proc/" + std::to_string(backend) + "/fd", ec)) {
+        const int fd = static_cast<int>(::syscall(SYS_pidfd_getfd, pidfd, std::stoi(e.path().filename().string()), 0));
+        sockaddr_in peer{};
+        socklen_t length = sizeof peer;
+        if (fd >= 0 && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0 &&
+            peer.sin_family == AF_INET && ntohs(peer.sin_port) == clientPort) {
+            found = fd;
+            break;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ::close(pidfd);
+    return found;
+}
+
+TEST_F(ServaneServer, TheServerDropsAVanishedStationsConnectionsWithinAMinute)
+{
+    // The system's keep-alive would keep a station that vanished without a word (power cut, pulled
+    // cable), and with it its profile and locks, for two hours: each of the station's connections
+    // has the server probe it soon and drop it once probes or its own data go unanswered.
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] { return m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE usename = 'station_a'") == "0"; },
+        60'000))
+        << "an earlier station_a never ended";
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    const std::string ends = m_admin->Value(
+        "SELECT string_agg(pid || ':' || client_port, ',') FROM pg_stat_activity WHERE usename = 'station_a'");
+    int connections = 0;
+    for (size_t at = 0; at < ends.size();) {
+        const size_t comma = std::min(ends.find(',', at), ends.size());
+        const std::string end = ends.substr(at, comma - at);
+        at = comma + 1;
+        const int fd = ServerSocket(std::stoi(end), std::stoi(end.substr(end.find(':') + 1)));
+        if (fd < 0)
+            GTEST_SKIP() << "the server's sockets cannot be reached from here (pidfd_getfd): " << std::strerror(errno);
+        ++connections;
+        int keepalive = 0, idle = 0, interval = 0, count = 0;
+        unsigned userTimeout = 0;
+        socklen_t n = sizeof(int);
+        ::getsockopt(fd, SOL_SOCKET, SO_KEEPALIVE, &keepalive, &n);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, &n);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, &n);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_KEEPCNT, &count, &n);
+        ::getsockopt(fd, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, &n);
+        ::close(fd);
+        SCOPED_TRACE(end);
+        EXPECT_EQ(keepalive, 1);
+        EXPECT_LE(idle + interval * count, 60);
+        EXPECT_GT(userTimeout, 0u);
+        EXPECT_LE(userTimeout, 60'000u);
+    }
+    EXPECT_EQ(connections, 2) << "the main connection and the listener's";
 }
 
 TEST(ServaneMounts, TheLibraryConvertsThroughTheMountTable)
