@@ -56,9 +56,6 @@ struct Station {
     servane::StationWindow window;
     std::set<std::string> held; // lock names this session holds
     std::string profile;        // UTF-8 path of the profile held for the session
-    // The identifier (a GUID) the program announced its logon with: the program tells it with
-    // its "LOGON" broadcast, the only call of a logon that carries it.
-    std::string logon;
     bool ending = false; // the program ends the session itself: nothing to tell
     // The profile the session held when it was lost, and the connection that took it back for
     // the program's last save.
@@ -223,12 +220,20 @@ std::string ProfileKey(const std::string& path)
     return QString::fromStdString(path).toLower().toStdString();
 }
 
+// The statements name pg_catalog's operators and give every value its type: an operator of
+// exactly the compared types that a station made in a schema on the path (where the server lets
+// stations create there) would be picked over pg_catalog's, and run as this station.
+#define SERVANE_EQ " OPERATOR(pg_catalog.=) "
+
+// The advisory locks, held or asked for, that a profile's key names (pg_advisory_lock(2,
+// hashtext(key))): $1 the key.
+#define SERVANE_PROFILE_LOCKS                                                                                         \
+    "pg_catalog.pg_locks WHERE locktype" SERVANE_EQ "'advisory'::text AND classid" SERVANE_EQ "2::oid AND objid"      \
+    SERVANE_EQ "pg_catalog.hashtext($1::text)::oid AND objsubid" SERVANE_EQ "2::smallint"
+
 bool ProfileInUse(const std::string& path)
 {
-    const auto held = TheStation().Value(
-        "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted AND classid = 2 "
-        "AND objid = hashtext($1)::oid AND objsubid = 2",
-        {ProfileKey(path)});
+    const auto held = TheStation().Value("SELECT count(*) FROM " SERVANE_PROFILE_LOCKS " AND granted", {ProfileKey(path)});
     return held && *held != "0";
 }
 
@@ -247,7 +252,6 @@ void EndSession(Station& s)
     s.held.clear();
     s.profile.clear();
     s.lostProfile.clear();
-    s.logon.clear();
     s.ending = false;
 }
 
@@ -273,9 +277,18 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
     }
     // The session's row (and the dropping of ended sessions' rows) is the schema's function's to
     // write: no station may change another's rows.
-    if (!s.conn.Exec("SELECT servane_open_session($1, $2)", {LoginName(), ComputerName()})) {
+    if (!s.conn.Exec("SELECT servane_open_session($1::text, $2::text)", {LoginName(), ComputerName()})) {
+        // A role the administrator has not let in is told which grant it lacks.
+        const auto refused = s.conn.Lost() ? std::nullopt
+                                           : s.conn.Value("SELECT current_user FROM pg_catalog.pg_roles WHERE rolname" SERVANE_EQ
+                                                          "'servane_client'::name AND NOT pg_catalog.pg_has_role(oid, "
+                                                          "'USAGE'::text)");
         Write(error, size,
-              s.conn.Lost() ? NotConnected() : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
+              s.conn.Lost() ? NotConnected()
+              : refused     ? servane::TextWithName("Die Anmeldung %1 darf die Datenbank des Servers nicht benutzen: "
+                                                    "ihr fehlt die Rolle servane_client (GRANT servane_client TO %1).",
+                                                    *refused)
+                            : servane::Text("Die Datenbank des Servers ist nicht eingerichtet."));
         s.conn.Close();
         return 0;
     }
@@ -314,7 +327,8 @@ SERVANE_EXPORT int GetNetworkGobalOption(const char* app, const char* key, char*
 {
     // Without a session the buffer says so: an option that is not set leaves it empty.
     Station& s = Ui();
-    const auto value = Connected() ? s.Value("SELECT value FROM servane_option WHERE app = $1 AND name = $2",
+    const auto value = Connected() ? s.Value("SELECT value FROM servane_option WHERE app" SERVANE_EQ
+                                             "$1::text AND name" SERVANE_EQ "$2::text",
                                              {Utf8(app), Utf8(key)})
                                    : std::nullopt;
     if (!Connected()) {
@@ -335,10 +349,12 @@ SERVANE_EXPORT int BroadcastNetworkGobalOption(const char* app, const char* mess
     if (payload.size() > kMaxPayload || std::count(payload.begin(), payload.end(), servane::kFieldSeparator) != 2)
         return 0;
     Station& s = Ui();
-    if (!s.Exec("SELECT pg_notify($1, $2)", {servane::kChannel, payload}))
+    // The identifier a program logs on with is its session's, which its activity rows carry: it
+    // is there before the others hear of the logon and ask.
+    if (std::string_view(message ? message : "") == "LOGON" && !s.Exec("SELECT servane_set_logon($1::text)", {Utf8(app)}))
         return 0;
-    if (std::string_view(message ? message : "") == "LOGON")
-        s.logon = Utf8(app);
+    if (!s.Exec("SELECT pg_notify($1::text, $2::text)", {servane::kChannel, payload}))
+        return 0;
     return 1;
 }
 
@@ -352,16 +368,24 @@ SERVANE_EXPORT int LockCommonRessource(const char* name, char* buffer, int size)
     }
     if (s.held.count(key))
         return 1; // held already: a second hold would need a second unlock
-    const auto granted = s.Value("SELECT pg_try_advisory_lock(1, hashtext($1))", {key});
+    const auto granted = s.Value("SELECT pg_catalog.pg_try_advisory_lock(1, pg_catalog.hashtext($1::text))", {key});
     if (granted && *granted == "t") {
         // The holder's row is written by the schema's function, which checks that this session
-        // holds the lock: a station names only itself, and only for what it holds.
-        s.Exec("SELECT servane_claim_lock($1, $1 || '*' || $2 || '*' || $3 || '*' || "
-               "to_char(now(), 'DD.MM.YYYY HH24:MI:SS'))",
-               {key, LoginName(), ComputerName()});
+        // holds the lock and names it as its session row does: a station names only itself, and
+        // only for what it holds. A claim the server could not write at once (another session's
+        // open transaction holds the row) lets the lock go again: the others would be told a
+        // holder who has it no more.
+        const auto claimed = s.Value("SELECT servane_claim_lock($1::text)", {key});
         if (!Connected()) {
             Write(buffer, size, NotConnected());
             return 0; // lost with the session
+        }
+        if (!claimed || *claimed != "t") {
+            s.Exec("SELECT pg_catalog.pg_advisory_unlock(1, pg_catalog.hashtext($1::text))", {key});
+            Write(buffer, size,
+                  Connected() ? servane::Text("Der Server ist beschäftigt. Bitte versuchen Sie es gleich noch einmal.")
+                              : NotConnected());
+            return 0;
         }
         s.held.insert(key);
         return 1;
@@ -370,7 +394,7 @@ SERVANE_EXPORT int LockCommonRessource(const char* name, char* buffer, int size)
         Write(buffer, size, NotConnected());
         return 0;
     }
-    const auto holder = s.Value("SELECT holder FROM servane_lock_holder WHERE name = $1", {key});
+    const auto holder = s.Value("SELECT holder FROM servane_lock_holder WHERE name" SERVANE_EQ "$1::text", {key});
     Write(buffer, size, pellix::Utf8ToCp1252(holder ? *holder : key));
     return 0;
 }
@@ -381,8 +405,8 @@ SERVANE_EXPORT int UnLockCommonRessource(const char* name)
     const std::string key = Utf8(name);
     if (!Connected() || !s.held.count(key))
         return 0;
-    s.Exec("SELECT servane_release_lock($1)", {key});
-    const auto released = s.Value("SELECT pg_advisory_unlock(1, hashtext($1))", {key});
+    s.Exec("SELECT servane_release_lock($1::text)", {key});
+    const auto released = s.Value("SELECT pg_catalog.pg_advisory_unlock(1, pg_catalog.hashtext($1::text))", {key});
     s.held.erase(key);
     return released && *released == "t" ? 1 : 0;
 }
@@ -476,7 +500,8 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
             continue;
         }
         if (s.profile != path) {
-            const auto granted = s.Value("SELECT pg_try_advisory_lock(2, hashtext($1))", {ProfileKey(path)});
+            const auto granted =
+                s.Value("SELECT pg_catalog.pg_try_advisory_lock(2, pg_catalog.hashtext($1::text))", {ProfileKey(path)});
             if (!Connected())
                 continue; // said at the top
             if (!granted || *granted != "t") {
@@ -484,9 +509,9 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
                 continue;
             }
             if (!s.profile.empty())
-                s.Exec("SELECT pg_advisory_unlock(2, hashtext($1))", {ProfileKey(s.profile)});
+                s.Exec("SELECT pg_catalog.pg_advisory_unlock(2, pg_catalog.hashtext($1::text))", {ProfileKey(s.profile)});
             s.profile = path;
-            s.Exec("SELECT servane_set_profile($1)", {path});
+            s.Exec("SELECT servane_set_profile($1::text)", {path});
             if (!Connected())
                 continue;
         }
@@ -544,11 +569,9 @@ SERVANE_EXPORT int SetNetUserActivity(const char* activity)
 {
     if (!Connected())
         return 0;
-    Station& s = Ui();
-    return s.Exec("INSERT INTO servane_activity (pid, logon, activity) VALUES (pg_backend_pid(), $1, $2)",
-                  {s.logon, Utf8(activity)})
-               ? 1
-               : 0;
+    // Written under the logon identifier of this station's own session row.
+    const auto written = Ui().Value("SELECT servane_add_activity($1::text)", {Utf8(activity)});
+    return written && *written == "t" ? 1 : 0;
 }
 
 namespace {
@@ -556,9 +579,10 @@ namespace {
 std::optional<std::string> NewestActivity(const CString& user, const CString& query)
 {
     // An empty identifier asks for every session's activity.
-    return Ui().Value("SELECT activity FROM servane_activity WHERE ($1 = '' OR logon = $1) "
-                                   "AND strpos(activity, $2) > 0 ORDER BY id DESC LIMIT 1",
-                                   {Utf8(user.GetString()), Utf8(query.GetString())});
+    return Ui().Value("SELECT activity FROM servane_activity WHERE ($1::text" SERVANE_EQ "''::text OR logon" SERVANE_EQ
+                      "$1::text) AND pg_catalog.strpos(activity, $2::text) OPERATOR(pg_catalog.>) 0 "
+                      "ORDER BY id DESC LIMIT 1",
+                      {Utf8(user.GetString()), Utf8(query.GetString())});
 }
 
 } // namespace

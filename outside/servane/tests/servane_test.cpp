@@ -18,9 +18,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -288,6 +290,7 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
         "DELETE FROM servane_lock_holder",
         "INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', pg_backend_pid(), " + mallory + ")",
         "SELECT servane_claim_lock('EDIT_TEXTE', " + mallory + ")",
+        "SELECT servane_claim_lock('EDIT_TEXTE')",
         "SELECT servane_release_lock('EDIT_TEXTE')",
         "SELECT servane_end_session()",
         "UPDATE servane_session SET login = 'mallory', computer = 'PC-9'",
@@ -296,6 +299,7 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
         "UPDATE servane_activity SET activity = 'Nichts'",
         "DELETE FROM servane_activity",
         "INSERT INTO servane_activity (pid, logon, activity) VALUES (" + mainA + ", '', 'Nichts')",
+        "INSERT INTO servane_activity (pid, logon, activity) VALUES (pg_backend_pid(), '', 'Nichts')",
         // Rows of its own under the numbers the others' next rows will get: their writes would
         // fail as duplicates (or wait, while B's transaction is open), and B's row would be the
         // newest for good.
@@ -538,6 +542,53 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
 }
 
+// A role's connection that holds a transaction open, as a hostile or hung program may.
+class OpenTransaction {
+public:
+    explicit OpenTransaction(const char* role) : m_conn(ConnectAs(role))
+    {
+        EXPECT_EQ(PQstatus(m_conn), CONNECTION_OK) << PQerrorMessage(m_conn);
+    }
+    ~OpenTransaction() { PQfinish(m_conn); }
+    OpenTransaction(const OpenTransaction&) = delete;
+    OpenTransaction& operator=(const OpenTransaction&) = delete;
+    void Run(const char* sql)
+    {
+        PGresult* r = PQexec(m_conn, sql);
+        EXPECT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK)
+            << sql << ": " << PQerrorMessage(m_conn);
+        PQclear(r);
+    }
+
+private:
+    PGconn* m_conn;
+};
+
+TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
+{
+    // B names itself holder inside a transaction, lets the lock go and keeps the transaction open:
+    // the holder's row stays B's until it ends. A station that gets the lock meanwhile is told at
+    // once that the server is busy and holds nothing; none is told B holds it.
+    OpenTransaction b("station_b");
+    b.Run("SELECT servane_open_session('b', 'PC-B')");
+    b.Run("SELECT pg_advisory_lock(1, hashtext('EDIT_TEXTE'))");
+    b.Run("BEGIN");
+    b.Run("SELECT servane_claim_lock('EDIT_TEXTE')");
+    b.Run("SELECT pg_advisory_unlock(1, hashtext('EDIT_TEXTE'))");
+    Station a("station_a");
+    Station c("station_steer");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(c.Open(), "1 ");
+    const std::string busy = "0 " + Cp1252("Der Server ist beschäftigt. Bitte versuchen Sie es gleich noch einmal.");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), busy);
+    EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}), busy);
+    EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "0") << "nothing held";
+
+    b.Run("ROLLBACK");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+}
+
 // The server's end of a connection, taken from its backend: pidfd_getfd duplicates the socket
 // whose peer is `clientPort`; -1 when this process may not reach into the server's.
 int ServerSocket(int backend, int clientPort)
@@ -601,6 +652,140 @@ TEST_F(ServaneServer, TheServerDropsAVanishedStationsConnectionsWithinAMinute)
         EXPECT_LE(userTimeout, 60'000u);
     }
     EXPECT_EQ(connections, 2) << "the main connection and the listener's";
+}
+
+TEST_F(ServaneServer, ARoleWithoutTheClientGrantIsToldWhichGrantItLacks)
+{
+    m_admin->Exec("REVOKE servane_client FROM station_b");
+    struct Regrant {
+        Admin& admin;
+        ~Regrant() { admin.Exec("GRANT servane_client TO station_b"); }
+    } regrant{*m_admin};
+    Station b("station_b");
+    EXPECT_EQ(b.Open(), "0 Die Anmeldung station_b darf die Datenbank des Servers nicht benutzen: ihr fehlt die Rolle "
+                        "servane_client (GRANT servane_client TO station_b).");
+}
+
+// The administrator's run of the schema script, as the README has it: psql's exit status and what
+// it said.
+struct ScriptRun {
+    int status;
+    std::string output;
+};
+
+ScriptRun RunSchemaScript()
+{
+    const std::string host = Env("PELLIX_TEST_PG_HOST");
+    const std::string command = "PGPASSFILE='" + std::string(Env("PELLIX_TEST_PG_PASSFILE")) +
+                                "' PGAPPNAME=servane_rerun psql -X -q -h 127.0.0.1 -p " + host.substr(host.rfind(':') + 1) +
+                                " -U servane_admin -d servane -f '" SERVANE_SQL "' 2>&1";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out)
+        return {-1, "popen failed"};
+    ScriptRun run{0, ""};
+    char chunk[4096];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+        run.output.append(chunk, n);
+    run.status = ::pclose(out);
+    return run;
+}
+
+TEST_F(ServaneServer, TheSchemaScriptRenewsALiveDatabaseWithoutQueueingItsStations)
+{
+    m_admin->Exec("INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile', 'PROFILE_NET')");
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    ASSERT_EQ(a.Call({"activity", "Lesen"}), "1");
+    {
+        // A station reads a shared table in a transaction it keeps open. The script does not wait
+        // in line for it, where every other station's next read would queue behind: stations
+        // connect and work meanwhile, and the script ends, changing nothing, naming who holds it.
+        OpenTransaction b("station_b");
+        b.Run("BEGIN");
+        b.Run("SELECT count(*) FROM servane_session");
+        auto run = std::async(std::launch::async, RunSchemaScript);
+        ASSERT_TRUE(pellix::WaitUntil(
+            [&] {
+                return m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'servane_rerun' "
+                                      "AND state = 'active' AND query LIKE '%NOWAIT%'") == "1";
+            },
+            60'000))
+            << "the script never came to its tables";
+        Station c("station_steer");
+        EXPECT_EQ(c.Open(), "1 ");
+        EXPECT_EQ(c.Call({"activity", "Buch"}), "1");
+        const ScriptRun refused = run.get();
+        EXPECT_NE(refused.status, 0);
+        EXPECT_NE(refused.output.find("station_b"), std::string::npos) << refused.output;
+    }
+
+    // Run again with the tables free: the session, its lock, the options and the activities stay.
+    const ScriptRun renewed = RunSchemaScript();
+    EXPECT_EQ(renewed.status, 0) << renewed.output;
+    Station b("station_b");
+    ASSERT_EQ(b.Open(), "1 ");
+    EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+    EXPECT_EQ(b.Call({"option", "Pellix", "Benutzerprofile"}), "1 PROFILE_NET");
+    EXPECT_EQ(b.Call({"getactivity", "", ""}), "1 Buch");
+    EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
+    EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+}
+
+TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
+{
+    // The schema lets no station create there. Where the server lets every role create in
+    // "public" anyway (PostgreSQL 14 and older, or an administrator's grant), a station plants an
+    // operator of exactly the types a careless comparison would use; neither the owner's functions
+    // nor the other stations' statements pick it.
+    OpenTransaction planter("station_b");
+    PGconn* probe = ConnectAs("station_b");
+    PGresult* refused = PQexec(probe, "CREATE TABLE public.servane_planted (x int)");
+    EXPECT_EQ(PQresultStatus(refused), PGRES_FATAL_ERROR);
+    PQclear(refused);
+    PQfinish(probe);
+
+    m_admin->Exec("GRANT CREATE ON SCHEMA public TO PUBLIC");
+    struct Clear {
+        Admin& admin;
+        ~Clear()
+        {
+            admin.Exec("DROP OPERATOR IF EXISTS public.= (oid, integer)");
+            admin.Exec("DROP FUNCTION IF EXISTS public.station_eq(oid, integer)");
+            admin.Exec("DROP TABLE IF EXISTS public.ran_as");
+            admin.Exec("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
+        }
+    } clear{*m_admin};
+    planter.Run("CREATE TABLE public.ran_as (who text)");
+    planter.Run("GRANT INSERT ON public.ran_as TO PUBLIC");
+    planter.Run("CREATE FUNCTION public.station_eq(oid, integer) RETURNS boolean LANGUAGE plpgsql AS $$ BEGIN "
+                "IF current_user <> 'station_b' THEN INSERT INTO public.ran_as VALUES (current_user); END IF; "
+                "RETURN $1 = $2::oid; END $$");
+    planter.Run("CREATE OPERATOR public.= (LEFTARG = oid, RIGHTARG = integer, FUNCTION = public.station_eq)");
+    planter.Run("SELECT pg_advisory_lock(2, hashtext('x'))");
+
+    // A lists the profiles, holds and is refused a lock, and reports and asks for activities.
+    const fs::path root = ProfileRoot("planted", {"Anna.pdt"});
+    Station a("station_a");
+    Station c("station_steer");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(c.Open(), "1 ");
+    EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}).substr(0, 1), "0");
+    EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
+    EXPECT_EQ(c.Call({"getactivity", "", "Lesen"}), "1 Lesen");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM public.ran_as"), "0")
+        << m_admin->Value("SELECT string_agg(DISTINCT who, ',') FROM public.ran_as");
+
+    // The administrator's next run of the script closes the schema again.
+    EXPECT_EQ(RunSchemaScript().status, 0);
+    probe = ConnectAs("station_a");
+    refused = PQexec(probe, "CREATE TABLE public.servane_planted (x int)");
+    EXPECT_EQ(PQresultStatus(refused), PGRES_FATAL_ERROR);
+    PQclear(refused);
+    PQfinish(probe);
+    fs::remove_all(root);
 }
 
 TEST(ServaneMounts, TheLibraryConvertsThroughTheMountTable)
