@@ -284,29 +284,41 @@ PgConnection::Wait PgConnection::WaitFor(short events, long long deadlineMs)
     }
 }
 
-Result PgConnection::Exec(const char* sql, const std::vector<std::string>& params)
+bool PgConnection::Send(const char* sql, const std::vector<std::string>& params, long long deadlineMs)
 {
     if (!IsOpen()) {
         if (m_conn)
             Drop();
-        return nullptr;
+        return false;
     }
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const std::string& p : params)
         values.push_back(p.c_str());
-    const long long deadline = NowMs() + kCallLimitMs;
     if (!PQsendQueryParams(m_conn, sql, static_cast<int>(values.size()), nullptr, values.data(), nullptr, nullptr, 0)) {
         if (PQstatus(m_conn) != CONNECTION_OK)
             Drop();
-        return nullptr;
+        return false;
     }
     for (int pending; (pending = PQflush(m_conn)) != 0;) {
-        if (pending < 0 || WaitFor(POLLOUT | POLLIN, deadline) != Wait::Ready || !PQconsumeInput(m_conn)) {
+        if (pending < 0 || WaitFor(POLLOUT | POLLIN, deadlineMs) != Wait::Ready || !PQconsumeInput(m_conn)) {
             Drop();
-            return nullptr;
+            return false;
         }
     }
+    return true;
+}
+
+bool PgConnection::Send(const char* sql, const std::vector<std::string>& params)
+{
+    return Send(sql, params, NowMs() + kCallLimitMs);
+}
+
+Result PgConnection::Exec(const char* sql, const std::vector<std::string>& params)
+{
+    const long long deadline = NowMs() + kCallLimitMs;
+    if (!Send(sql, params, deadline))
+        return nullptr;
     Result first;
     for (;;) {
         while (PQisBusy(m_conn)) {

@@ -53,9 +53,13 @@ public:
     Result Exec(const char* sql, const std::vector<std::string>& params = {});
     // The first column of the first row, if the statement gave one.
     std::optional<std::string> Value(const char* sql, const std::vector<std::string>& params = {});
+    // Sends one statement without waiting for its answer: the connection is busy with it until it
+    // is closed (a lock the statement waits for is asked for meanwhile).
+    bool Send(const char* sql, const std::vector<std::string>& params = {});
 
 private:
     enum class Wait { Ready, TimedOut, Aborted };
+    bool Send(const char* sql, const std::vector<std::string>& params, long long deadlineMs);
     Wait WaitFor(short events, long long deadlineMs);
     void Drop();
 

@@ -524,6 +524,47 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
 // may, having taken the profile back on a connection of its own (held until the logoff), or when
 // no server answers to ask; zero when another station has taken the profile since the server
 // freed it with the session, whose save would then write over that station's.
+namespace {
+
+// The lost session's own backend, which the server has not ended yet (a stopped station, a pulled
+// cable), holds the profile `key`. The reclaim asks for it in line right behind that backend, where
+// no other station's try can pass it, and ends that backend: true once its request waits there or
+// has the lock. The request stays with the reclaim's connection until the logoff.
+bool TakeOverFromLostSession(Station& s, const std::string& key, const std::string& lostPid)
+{
+    if (!s.reclaim.Exec("SET lock_timeout = 0") ||
+        !s.reclaim.Send("SELECT pg_catalog.pg_advisory_lock(2, pg_catalog.hashtext($1::text))", {key}))
+        return false;
+    PgConnection look;
+    std::string reason;
+    if (!look.Open(s.address, reason))
+        return false;
+    const std::string mine = std::to_string(s.reclaim.BackendPid());
+    // One look at the lock table: whether the reclaim has the lock, has not asked yet (its request
+    // is on its way), waits behind the lost backend, or waits behind another station.
+    constexpr const char* kState =
+        "SELECT CASE WHEN COALESCE(bool_or(pid" SERVANE_EQ "$3::integer AND granted), false) THEN 'held' "
+        "WHEN NOT COALESCE(bool_or(pid" SERVANE_EQ "$3::integer), false) THEN 'asking' "
+        "WHEN COALESCE(bool_or(pid" SERVANE_EQ "$2::integer AND granted), false) THEN 'queued' ELSE 'taken' END "
+        "FROM " SERVANE_PROFILE_LOCKS;
+    for (int tries = 0; tries < servane::kCallLimitMs / 10; ++tries) {
+        const auto state = look.Value(kState, {key, lostPid, mine});
+        if (!state || *state == "taken")
+            return false;
+        if (*state == "held")
+            return true;
+        if (*state == "queued") {
+            look.Exec("SELECT pg_catalog.pg_terminate_backend($1::integer)", {lostPid});
+            return true;
+        }
+        if (!look.Exec("SELECT pg_catalog.pg_sleep(0.01)"))
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 SERVANE_EXPORT int ReclaimLostProfile()
 {
     Station& s = Ui();
@@ -532,17 +573,16 @@ SERVANE_EXPORT int ReclaimLostProfile()
     std::string reason;
     if (!s.reclaim.Open(s.address, reason))
         return 1;
-    // A backend of the session that the server has not ended yet (a stopped station, a pulled
-    // cable) holds the profile still: no one else can have it, and the save may go.
-    const auto granted = s.reclaim.Value(
-        "SELECT pg_try_advisory_lock(2, hashtext($1)) OR EXISTS (SELECT 1 FROM pg_locks WHERE locktype = 'advisory' "
-        "AND granted AND classid = 2 AND objid = hashtext($1)::oid AND objsubid = 2 AND pid = $2)",
-        {ProfileKey(s.lostProfile), std::to_string(s.sessionPid)});
-    if (granted && *granted == "f") {
-        s.reclaim.Close();
-        return 0;
-    }
-    return 1;
+    const std::string key = ProfileKey(s.lostProfile), lostPid = std::to_string(s.sessionPid);
+    const auto state = s.reclaim.Value(
+        "SELECT CASE WHEN pg_catalog.pg_try_advisory_lock(2, pg_catalog.hashtext($1::text)) THEN 'held' "
+        "WHEN EXISTS (SELECT 1 FROM " SERVANE_PROFILE_LOCKS " AND granted AND pid" SERVANE_EQ "$2::integer) THEN 'lost' "
+        "ELSE 'taken' END",
+        {key, lostPid});
+    if (!state || *state == "held" || (*state == "lost" && TakeOverFromLostSession(s, key, lostPid)))
+        return 1;
+    s.reclaim.Close();
+    return 0;
 }
 
 SERVANE_EXPORT int ConvertPathToUNC(char* path, int* isLocal)

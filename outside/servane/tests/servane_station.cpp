@@ -97,6 +97,8 @@ int main(int argc, char** argv)
             int isLocal = -1;
             const int rc = Entry<PFN_ConvertPathToUNC>(module, "ConvertPathToUNC")(path, &isLocal);
             Say("ok " + std::to_string(rc) + " " + std::to_string(isLocal) + " " + path);
+        } else if (command == "reclaim") {
+            Say("ok " + std::to_string(Entry<int (*)()>(module, "ReclaimLostProfile")()));
         } else if (command == "activity") {
             Say("ok " + std::to_string(Entry<PFN_SetNetUserActivity>(module, "SetNetUserActivity")(arg(1).c_str())));
         } else if (command == "getactivity" || command == "asyncactivity") {

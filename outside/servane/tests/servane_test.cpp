@@ -654,6 +654,32 @@ TEST_F(ServaneServer, TheServerDropsAVanishedStationsConnectionsWithinAMinute)
     EXPECT_EQ(connections, 2) << "the main connection and the listener's";
 }
 
+TEST_F(ServaneServer, AReclaimHoldsTheProfileBeforeItSaysTheSaveMayGo)
+{
+    // The session was lost while its backend lives on (stopped here, as a hung network leaves it).
+    // The reclaim's yes holds: once that backend is gone, the profile is the reclaim's, not free for
+    // the next station.
+    const fs::path root = ProfileRoot("reclaim", {"Anna.pdt"});
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    const std::string lost = std::to_string(m_admin->MainBackend("station_a"));
+    {
+        StoppedBackend stopped(std::stoi(lost));
+        EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
+        EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
+        EXPECT_EQ(a.Call({"reclaim"}), "1");
+    }
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] { return m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", {lost}) == "0"; }, 60'000))
+        << "the lost backend never ended";
+    EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt|-"}), "0 ");
+    EXPECT_NE(std::find(b.dialog.begin(), b.dialog.end(), "notice Das Profil Anna.pdt ist in Benutzung."), b.dialog.end());
+    fs::remove_all(root);
+}
+
 TEST_F(ServaneServer, ARoleWithoutTheClientGrantIsToldWhichGrantItLacks)
 {
     m_admin->Exec("REVOKE servane_client FROM station_b");
