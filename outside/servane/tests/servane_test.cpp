@@ -17,6 +17,7 @@
 #include <sys/syscall.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -764,12 +765,16 @@ TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
     // "public" anyway (PostgreSQL 14 and older, or an administrator's grant), a station plants an
     // operator of exactly the types a careless comparison would use; neither the owner's functions
     // nor the other stations' statements pick it.
+    const auto createsInPublic = [](const char* role) {
+        PGconn* probe = ConnectAs(role);
+        PGresult* r = PQexec(probe, "CREATE TABLE public.servane_planted (x int)");
+        const bool created = PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        PQfinish(probe);
+        return created;
+    };
+    EXPECT_FALSE(createsInPublic("station_b"));
     OpenTransaction planter("station_b");
-    PGconn* probe = ConnectAs("station_b");
-    PGresult* refused = PQexec(probe, "CREATE TABLE public.servane_planted (x int)");
-    EXPECT_EQ(PQresultStatus(refused), PGRES_FATAL_ERROR);
-    PQclear(refused);
-    PQfinish(probe);
 
     m_admin->Exec("GRANT CREATE ON SCHEMA public TO PUBLIC");
     struct Clear {
@@ -778,7 +783,7 @@ TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
         {
             admin.Exec("DROP OPERATOR IF EXISTS public.= (oid, integer)");
             admin.Exec("DROP FUNCTION IF EXISTS public.station_eq(oid, integer)");
-            admin.Exec("DROP TABLE IF EXISTS public.ran_as");
+            admin.Exec("DROP TABLE IF EXISTS public.ran_as, public.servane_planted");
             admin.Exec("REVOKE CREATE ON SCHEMA public FROM PUBLIC");
         }
     } clear{*m_admin};
@@ -788,15 +793,19 @@ TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
                 "IF current_user <> 'station_b' THEN INSERT INTO public.ran_as VALUES (current_user); END IF; "
                 "RETURN $1 = $2::oid; END $$");
     planter.Run("CREATE OPERATOR public.= (LEFTARG = oid, RIGHTARG = integer, FUNCTION = public.station_eq)");
-    planter.Run("SELECT pg_advisory_lock(2, hashtext('x'))");
 
-    // A lists the profiles, holds and is refused a lock, and reports and asks for activities.
-    const fs::path root = ProfileRoot("planted", {"Anna.pdt"});
+    // A lists the profiles, one of them the planter's, holds and is refused a lock, and reports
+    // and asks for activities.
+    const fs::path root = ProfileRoot("planted", {"Anna.pdt", "Ben.pdt"});
+    std::string anna = (root / "Anna.pdt").string();
+    std::transform(anna.begin(), anna.end(), anna.begin(), [](unsigned char c) { return std::tolower(c); });
+    planter.Run(("SELECT pg_advisory_lock(2, hashtext('" + anna + "'))").c_str());
     Station a("station_a");
     Station c("station_steer");
     ASSERT_EQ(a.Open(), "1 ");
     ASSERT_EQ(c.Open(), "1 ");
-    EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
+    EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 1", "item Anna.pdt (in Benutzung) 0", "item Ben.pdt 1"}));
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
     EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}).substr(0, 1), "0");
     EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
@@ -806,11 +815,7 @@ TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
 
     // The administrator's next run of the script closes the schema again.
     EXPECT_EQ(RunSchemaScript().status, 0);
-    probe = ConnectAs("station_a");
-    refused = PQexec(probe, "CREATE TABLE public.servane_planted (x int)");
-    EXPECT_EQ(PQresultStatus(refused), PGRES_FATAL_ERROR);
-    PQclear(refused);
-    PQfinish(probe);
+    EXPECT_FALSE(createsInPublic("station_a"));
     fs::remove_all(root);
 }
 
