@@ -1,7 +1,10 @@
 #include "boxtree/BoxtreeDoc.h"
 
 #include "boxtree/BoxtreeProgress_p.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+
+#include <sys/stat.h>
 
 IMPLEMENT_DYNCREATE(CBoxtreeDoc, CDocument)
 
@@ -16,14 +19,34 @@ void SetSaveProgressFactory(SaveProgressFactory factory) { g_progressFactory = f
 SaveProgressFactory GetSaveProgressFactory() { return g_progressFactory; }
 } // namespace boxtree
 
+namespace {
+
+void ReportDamaged(LPCTSTR lpszPathName)
+{
+    using namespace pellix::literals;
+    const CString text = CString(lpszPathName ? lpszPathName : "") + " ist beschädigt."_cp1252;
+    ::MessageBox(nullptr, text, "Prüfsummenfehler"_cp1252, MB_ICONERROR);
+}
+
+bool IsTooLarge(ULONGLONG length) { return length > CBoxtreeDoc::kMaxFileBytes; }
+
+} // namespace
+
 BOOL CBoxtreeDoc::OnOpenDocument(LPCTSTR lpszPathName, BOOL bTestChecksum)
 {
+    // Told as a damaged file, before a byte of it is read. Serialize asks again of the file it
+    // reads, for one put in this one's place meanwhile.
+    struct stat st {};
+    if (::stat(pellix::ToNativePath(lpszPathName).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+        && IsTooLarge(static_cast<ULONGLONG>(st.st_size))) {
+        ForgetFailedOpen();
+        ReportDamaged(lpszPathName);
+        return FALSE;
+    }
     if (!CDocument::OnOpenDocument(lpszPathName))
         return FALSE;
     if (bTestChecksum && !m_RootFrame.TestCheckSumme()) {
-        using namespace pellix::literals;
-        const CString text = CString(lpszPathName ? lpszPathName : "") + " ist beschädigt."_cp1252;
-        ::MessageBox(nullptr, text, "Prüfsummenfehler"_cp1252, MB_ICONERROR);
+        ReportDamaged(lpszPathName);
         return FALSE;
     }
     m_RootFrame.UpdateParentData();
@@ -52,6 +75,8 @@ BOOL CBoxtreeDoc::OnSaveDocument(LPCTSTR lpszPathName, BOOL bSetChecksum, BOOL b
 
 void CBoxtreeDoc::Serialize(CArchive& ar)
 {
+    if (ar.IsLoading() && ar.GetFile() != nullptr && IsTooLarge(ar.GetFile()->GetLength()))
+        AfxThrowArchiveException(CArchiveException::genericException, ar.m_strFileName);
     m_RootFrame.Serialize(ar);
     if (ar.IsStoring())
         ar << m_strInfo1 << m_strInfo2;

@@ -540,6 +540,7 @@ void CBoxtreeFrame::RemoveAll()
     CObList::RemoveAll();
     for (CObject* e : elements)
         delete e;
+    m_nNullElements = 0;
     m_pParent = nullptr;
     m_posLast = nullptr;
     m_pProgress = nullptr;
@@ -550,6 +551,8 @@ void CBoxtreeFrame::RemoveAll()
 
 DWORD CBoxtreeFrame::MakeCheckSumme() const
 {
+    if (m_nNullElements != 0)
+        return 0xFFFFFFFFu;
     DWORD sum = m_dwVersion;
     for (POSITION pos = GetHeadPosition(); pos != nullptr;) {
         const CObject* e = CObList::GetNext(pos);
@@ -611,11 +614,12 @@ void CBoxtreeFrame::ReadElement(CArchive& ar)
     DWORD obTag = 0;
     CRuntimeClass* cls = ar.ReadClass(nullptr, &schema, &obTag);
     if (cls == nullptr) {
-        // A null element is kept (the checksum gives it a meaning). A back-reference would make
-        // two owners of one object, or a frame that holds itself: the file is broken.
+        // A null element is counted (the checksum gives it a meaning), and costs no memory: a
+        // file of nothing else would otherwise take many times its size. A back-reference would
+        // make two owners of one object, or a frame that holds itself: the file is broken.
         if (obTag != 0)
             AfxThrowArchiveException(CArchiveException::badIndex, ar.m_strFileName);
-        CObList::AddTail(static_cast<CObject*>(nullptr));
+        ++m_nNullElements;
         return;
     }
     if (!boxtree::IsTreeClass(cls))
@@ -633,9 +637,11 @@ void CBoxtreeFrame::Serialize(CArchive& ar)
 {
     m_posLast = nullptr;
     if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<ULONGLONG>(GetCount()));
+        ar.WriteCount(static_cast<ULONGLONG>(GetCount()) + m_nNullElements);
         for (POSITION pos = GetHeadPosition(); pos != nullptr;)
             ar.WriteObject(CObList::GetNext(pos));
+        for (ULONGLONG i = 0; i < m_nNullElements; ++i)
+            ar.WriteObject(nullptr);
         ar << m_dwCheckSumme << m_dwVersion << m_strName << m_strType;
     } else {
         struct DepthGuard {

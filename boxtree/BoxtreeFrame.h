@@ -98,8 +98,8 @@ public:
     void RemoveAt(const CString& key);
     void RemoveAt(POSITION pos);
     void RemoveAt(CObject* element);
-    // Deletes every element and clears the parent link, cursor and progress control; name,
-    // type name, version and stored checksum stay.
+    // Deletes every element (null ones too) and clears the parent link, cursor and progress
+    // control; name, type name, version and stored checksum stay.
     void RemoveAll();
 
     // Appends a deep copy that keeps the argument's own name.
@@ -110,8 +110,8 @@ public:
     // parent link. Elements other than items and frames are not copied.
     void Copy(const CBoxtreeFrame* src);
 
-    // Version plus every item's and nested frame's computed sum; a null element makes the
-    // frame's sum 0xFFFFFFFF.
+    // Version plus every item's and nested frame's computed sum; a null element (in the list,
+    // or read from the file) makes the frame's sum 0xFFFFFFFF.
     DWORD MakeCheckSumme() const;
     void SetCheckSumme();
     BOOL TestCheckSumme() const;
@@ -127,6 +127,10 @@ public:
     CProgressCtrl* m_pProgress = nullptr; // only while a document is saved; not owned
     DWORD m_dwCheckSumme = 0;
     POSITION m_posLast = nullptr; // lookup cursor: the position after the last examined element
+    // Null elements read from the file (only a damaged one holds them). They are counted, not
+    // listed: each would take a list node for two bytes of file. They count in the checksum and
+    // are written back behind the other elements.
+    ULONGLONG m_nNullElements = 0;
 
     // Deepest nesting of frames that reading accepts; a file nested deeper is broken.
     static constexpr int kMaxReadDepth = 4096;

@@ -21,6 +21,7 @@
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/text/TextProp.h"
 #include "fuzz/SilentSink.h"
+#include "fuzz/StaleScratch.h"
 #include "outside/diagnose/Ablauf.h"
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/Einstellungen.h"
@@ -240,6 +241,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // goes at the end of the run, after the application (handlers run last registered first).
     const std::filesystem::path shm = "/dev/shm";
     const std::filesystem::path base = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
+    RemoveStaleScratchFolders(base, "homework-fuzz-");
     g_dir = base / ("homework-fuzz-" + std::to_string(::getpid()));
     std::atexit([] {
         std::error_code ignored;

@@ -5,6 +5,7 @@
 #include "core/classes/recording/Statistik.h"
 #include "core/classes/text/TextMap.h"
 #include "core/tests/DocTestArchive.h"
+#include "fuzz/MemoryFile.h"
 #include "platform/base/Archive.h"
 #include "platform/base/File.h"
 #include "platform/base/Module.h"
@@ -24,10 +25,11 @@ using pellix::doctest::Bytes;
 using pellix::doctest::Store;
 using pellix::doctest::TryLoad;
 
-const std::string& ScratchFile()
+// In memory: a file on disk rewritten for every input would keep the run waiting on the disk.
+MemoryFile& ScratchFile()
 {
-    static const std::string path = "/tmp/statistik_fuzz_" + std::to_string(::getpid()) + ".statx";
-    return path;
+    static MemoryFile file("statistik_fuzz.statx");
+    return file;
 }
 
 } // namespace
@@ -37,9 +39,6 @@ const std::string& ScratchFile()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     LoadLibrary("cramwell.dll");
-    // The scratch file is written anew for every input and goes at the end of the run.
-    (void)ScratchFile(); // made now: it must outlive the handler below
-    std::atexit([] { std::remove(ScratchFile().c_str()); });
     return 0;
 }
 
@@ -50,22 +49,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Bytes input(data + 1, data + size);
     switch (data[0] % 4) {
     case 0: {
-        FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-        if (!f)
-            return 0;
-        if (!input.empty())
-            std::fwrite(input.data(), 1, input.size(), f);
-        std::fclose(f);
+        const CString path(ScratchFile().Write(input.data(), input.size()).c_str());
         CStatistik record;
         for (int i = -1; i < 4; ++i)
-            if (record.Load(ScratchFile().c_str(), i, TRUE) == 0) {
+            if (record.Load(path, i, TRUE) == 0) {
                 CBoxtreeFrame frame;
                 record.SetToFrame(frame);
             }
         CTextMap map;
-        record.GetMessungIDMap(map, ScratchFile().c_str());
+        record.GetMessungIDMap(map, path);
         CStatistikEx list;
-        list.Import(CFileName(ScratchFile().c_str()));
+        list.Import(CFileName(path));
         break;
     }
     case 1: {

@@ -116,6 +116,14 @@ bool SpellsWord(const CString& correction, const CString& word)
 
 namespace {
 
+bool HasVowel(const CString& stem)
+{
+    for (const char c : stem.View())
+        if (c != '\0' && std::strchr("aeiouyAEIOUY", c) != nullptr)
+            return true;
+    return false;
+}
+
 // As AskDictionary; the levels only when asked for (the syllable forms need none).
 int Ask(const CString& word, const SegmentationSource& source, CString& marked, CString* levels, int& lyMark)
 {
@@ -133,9 +141,10 @@ int Ask(const CString& word, const SegmentationSource& source, CString& marked, 
         suffix = Suffix::S;
 
     int result = AskWord(word, source.dictionary, marked, levels);
-    if (suffix == Suffix::None)
-        return result;
     const int suffixLength = suffix == Suffix::Ly ? 2 : 1;
+    // A stem without a vowel is no syllable: "fly" and "sly" are one, not f|ly and s|ly.
+    if (suffix == Suffix::None || (suffix == Suffix::Ly && !HasVowel(word.Left(n - suffixLength))))
+        return result;
     CString stemMarked, stemLevels;
     result = AskWord(word.Left(n - suffixLength), source.dictionary, stemMarked, levels ? &stemLevels : nullptr);
     if (CountTokens(stemMarked) < CountTokens(marked))

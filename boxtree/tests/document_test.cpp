@@ -298,17 +298,56 @@ TEST_F(BoxtreeDocument, DeepButSaneNestingRoundTrips)
     EXPECT_EQ(ReadFile(dir / "deep2.hal"), Nested(1000));
 }
 
-TEST_F(BoxtreeDocument, NullElementsAreKeptAndFailTheChecksum)
+// Null elements cost no memory: they are counted, not listed. They still fail the checksum, and
+// are written back behind the other elements.
+TEST_F(BoxtreeDocument, NullElementsAreCountedAndFailTheChecksum)
 {
-    const Bytes bytes = Cat({Le16(2), Le16(0), NewClass("CBoxtreeInt"), ItemHead("n"), Le32(5), FrameTail(), kNoTexts});
+    const Bytes item = Cat({NewClass("CBoxtreeInt"), ItemHead("n"), Le32(5)});
+    const Bytes bytes = Cat({Le16(3), Le16(0), item, Le16(0), FrameTail(), kNoTexts});
     CBoxtreeDoc doc;
     ASSERT_TRUE(doc.OnOpenDocument(Write("null.hal", bytes), FALSE));
-    EXPECT_EQ(Names(doc.m_RootFrame), (std::vector<std::string>{"<null>", "n"}));
+    EXPECT_EQ(Names(doc.m_RootFrame), (std::vector<std::string>{"n"}));
+    EXPECT_EQ(doc.m_RootFrame.m_nNullElements, 2u);
     EXPECT_EQ(doc.m_RootFrame.MakeCheckSumme(), 0xFFFFFFFFu);
     EXPECT_FALSE(doc.OnOpenDocument(Path("null.hal"), TRUE));
-    // Written back, the null element keeps its place.
+    ASSERT_TRUE(doc.OnOpenDocument(Path("null.hal"), FALSE));
     ASSERT_TRUE(doc.OnSaveDocument(Path("null2.hal"), FALSE, FALSE));
-    EXPECT_EQ(ReadFile(dir / "null2.hal"), bytes);
+    EXPECT_EQ(ReadFile(dir / "null2.hal"), Cat({Le16(3), item, Le16(0), Le16(0), FrameTail(), kNoTexts}));
+    // A copy, like an emptied frame, has none.
+    CBoxtreeFrame copy(doc.m_RootFrame);
+    EXPECT_EQ(copy.m_nNullElements, 0u);
+    doc.m_RootFrame.RemoveAll();
+    EXPECT_EQ(doc.m_RootFrame.m_nNullElements, 0u);
+}
+
+// What a file may cost is bounded before it is read: one larger than the bound is told as damaged
+// and nothing of it is built, however sound its beginning; one of the bound's size opens.
+TEST_F(BoxtreeDocument, AFileLargerThanTheBoundIsRefusedUnread)
+{
+    const Bytes sound = Cat({Le16(0), FrameTail(), kNoTexts});
+    for (const ULONGLONG size : {CBoxtreeDoc::kMaxFileBytes, CBoxtreeDoc::kMaxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        const CString path = Write("large.hal", sound);
+        std::filesystem::resize_file(dir / "large.hal", size); // sparse: takes no room on disk
+        // A document that held another file keeps nothing of it that a save could write.
+        CBoxtreeDoc doc;
+        ASSERT_TRUE(doc.OnOpenDocument(Write("sound.hal", sound), TRUE));
+        doc.SetPathName(Path("sound.hal"), FALSE);
+        doc.m_RootFrame.AddData(1, "added");
+        sink.Clear();
+        const bool refused = size > CBoxtreeDoc::kMaxFileBytes;
+        EXPECT_EQ(doc.OnOpenDocument(path, TRUE), refused ? FALSE : TRUE);
+        EXPECT_EQ(doc.m_RootFrame.GetCount(), 0);
+        EXPECT_FALSE(doc.IsModified());
+        EXPECT_EQ(doc.GetPathName().IsEmpty(), refused);
+        if (!refused) {
+            EXPECT_TRUE(sink.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(sink.shown().size(), 1u);
+        EXPECT_EQ(sink.shown()[0].text, path + " ist beschädigt."_cp1252);
+        EXPECT_EQ(sink.shown()[0].caption, "Prüfsummenfehler"_cp1252);
+    }
 }
 
 TEST_F(BoxtreeDocument, FailedSaveKeepsThePreviousFile)
@@ -385,7 +424,8 @@ TEST_F(BoxtreeDocument, EveryItemTypeReadsFromAFile)
     const CString path(BOXTREE_TEST_DATA "/all_items.hal");
     ASSERT_TRUE(doc.OnOpenDocument(path, FALSE));
     CBoxtreeFrame& root = doc.m_RootFrame;
-    EXPECT_EQ(Names(root), (std::vector<std::string>{"d", "l", "r", "c", "t", "<null>", "i"}));
+    EXPECT_EQ(Names(root), (std::vector<std::string>{"d", "l", "r", "c", "t", "i"}));
+    EXPECT_EQ(root.m_nNullElements, 1u);
     double d = 0;
     EXPECT_TRUE(root.GetData(d, "d"));
     EXPECT_EQ(d, 2.5);
@@ -410,9 +450,14 @@ TEST_F(BoxtreeDocument, EveryItemTypeReadsFromAFile)
     EXPECT_EQ(doc.m_strInfo1, "info1");
     EXPECT_EQ(doc.m_strInfo2, "ab");
 
-    // Our writer gives the same bytes, except for the wide text, which it writes narrow.
+    // Our writer gives the same bytes, except for the wide text, which it writes narrow, and the
+    // null element, which it writes behind the other elements.
     ASSERT_TRUE(doc.OnSaveDocument(Path("again.hal"), FALSE, FALSE));
     Bytes expected = ReadFile(std::filesystem::path(BOXTREE_TEST_DATA) / "all_items.hal");
+    const std::ptrdiff_t nullAt = 0xCB, tailAt = 0xEC; // the null element's word, the root's tail
+    ASSERT_EQ(Bytes(expected.begin() + nullAt, expected.begin() + nullAt + 2), Bytes({0, 0}));
+    expected.erase(expected.begin() + nullAt, expected.begin() + nullAt + 2);
+    expected.insert(expected.begin() + tailAt - 2, {0, 0});
     expected.resize(expected.size() - 8);
     expected.insert(expected.end(), {2, 'a', 'b'});
     EXPECT_EQ(ReadFile(dir / "again.hal"), expected);

@@ -154,6 +154,16 @@ TEST_F(WithFixtureDictionary, EnglishEndings)
     EXPECT_EQ(Form("gently", 9), CString("gent=ly"));
     EXPECT_EQ(Form("gently", -2), CString("gent|ly")); // the '-' separates, it is no letter
     EXPECT_EQ(Form("GENTLY", -2), CString("GENT|LY"));
+    // The ending is a syllable of its own only behind a stem that has a vowel.
+    const FormCase lyCases[] = {
+        {"fly", -2, "fly", 1},      {"sly", 0, "sly", 1},         {"PLY", -2, "PLY", 1},
+        {"shyly", -2, "shy|ly", 1}, {"family", -2, "fami|ly", 1}, {"only", 0, "on-ly", 1},
+    };
+    for (const FormCase& c : lyCases) {
+        int result = -7;
+        EXPECT_EQ(Form(c.word, c.type, &result), CString(c.out)) << c.word;
+        EXPECT_EQ(result, c.result) << c.word;
+    }
     // A stem with fewer pieces than the word leaves the word's own form.
     EXPECT_EQ(Form("abs", 0), CString("a=bs")); // "ab" alone has too few letters to break
     // "dog´s" has no ending to take off.

@@ -103,8 +103,10 @@ struct pellix_handle_HWAVEIN {
         frames += backlog.size() / align - whole;
         const auto limit = static_cast<size_t>(uint64_t{format.samplesPerSec} * align * kBacklogSeconds);
         if (backlog.size() > limit) {
+            // Whole frames, so the rest stays in step; only those beyond the limit, so a frame's
+            // first half alone never takes a frame off the position.
             size_t drop = backlog.size() - limit;
-            drop += (align - drop % align) % align; // whole frames, so the rest stays in step
+            drop -= drop % align;
             backlog.erase(backlog.begin(), backlog.begin() + static_cast<std::ptrdiff_t>(drop));
             frames -= drop / align;
         }

@@ -206,7 +206,8 @@ QString FileNameOf(const QString& name)
 QString ProposedPrintFile(const QPrinter& printer)
 {
     QString folder = RememberedFolder();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    // Only an absolute folder: a relative one would depend on where the program was started.
+    if (folder.isEmpty() || QDir::isRelativePath(folder) || !QFileInfo(folder).isDir())
         folder = QString::fromStdString(pellix::paths::DocumentsDir());
     if (!QFileInfo(folder).isDir())
         folder = QString::fromStdString(pellix::paths::HomeDir());

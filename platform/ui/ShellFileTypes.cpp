@@ -61,7 +61,9 @@ bool UnlistEntries(const QString& path, const QStringList& entries)
     QByteArray out;
     bool changed = false, inCache = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray& line = lines[i];
+        // A line's end stays as it was: a database written with "\r\n" keeps them.
+        const bool crlf = lines[i].endsWith('\r');
+        const QByteArray line = crlf ? lines[i].chopped(1) : lines[i];
         if (line.startsWith('['))
             inCache = line.trimmed() == "[MIME Cache]";
         // A comment is the other program's words: kept as it stands, whatever it names.
@@ -84,6 +86,8 @@ bool UnlistEntries(const QString& path, const QStringList& entries)
         } else {
             out += line;
         }
+        if (crlf)
+            out += '\r';
         if (i + 1 < lines.size())
             out += '\n';
     }

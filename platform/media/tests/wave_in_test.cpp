@@ -167,6 +167,9 @@ public:
         }
     }
 
+    // Bytes as they come, a frame's first half alone too.
+    void FeedBytes(const void* bytes, size_t size) { m_data(static_cast<const uint8_t*>(bytes), size, 0); }
+
 private:
     DataCallback m_data;
 };
@@ -244,6 +247,43 @@ TEST_F(WaveInTest, WhatComesWhileNoBufferIsQueuedWaitsForTheNext)
     ASSERT_EQ(m_reports.samples.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ(m_reports.samples[i], expected[i]) << i;
+}
+
+// With five seconds waiting, a frame that comes in two pieces never moves the position back (a
+// start mark taken before would be ahead of it): the oldest frame goes only once the new one is
+// whole, and what waits stays in step.
+TEST_F(WaveInTest, AFullBacklogTakesAFrameInPiecesWithoutGoingBack)
+{
+    HWAVEIN in = nullptr;
+    HandFedSource* source = OpenHandFed(in, m_reports);
+    ASSERT_TRUE(source);
+    std::vector<char> bytes(80000);
+    WAVEHDR header{};
+    header.lpData = bytes.data();
+    header.dwBufferLength = static_cast<DWORD>(bytes.size());
+    ASSERT_EQ(waveInPrepareHeader(in, &header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    Closer closer{in};
+    ASSERT_EQ(waveInStart(in), MMSYSERR_NOERROR);
+    auto position = [&] {
+        MMTIME time{TIME_SAMPLES, {0}, 0};
+        EXPECT_EQ(waveInGetPosition(in, &time, sizeof time), MMSYSERR_NOERROR);
+        return time.u.sample;
+    };
+
+    source->Feed(0, 40000);
+    EXPECT_EQ(position(), 40000u);
+    const int16_t next = 40000 % 30000;
+    source->FeedBytes(&next, 1);
+    EXPECT_EQ(position(), 40000u);
+    source->FeedBytes(reinterpret_cast<const char*>(&next) + 1, 1);
+    EXPECT_EQ(position(), 40000u);
+
+    ASSERT_EQ(waveInAddBuffer(in, &header, sizeof(WAVEHDR)), MMSYSERR_NOERROR);
+    ASSERT_TRUE(WaitFor([&] { return Count(WIM_DATA) == 1; }));
+    std::lock_guard lock(m_reports.mutex);
+    ASSERT_EQ(m_reports.samples.size(), 40000u);
+    for (size_t i = 0; i < m_reports.samples.size(); ++i)
+        ASSERT_EQ(m_reports.samples[i], static_cast<int16_t>((i + 1) % 30000)) << i;
 }
 
 TEST_F(WaveInTest, ABufferTooSmallForAFrameComesBackOnlyWithNewData)

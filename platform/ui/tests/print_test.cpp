@@ -177,6 +177,21 @@ TEST_F(Print, TheLastPrintFolderKeepsItsLetters)
     EXPECT_EQ(QFileInfo(pellix::ui::ProposedPrintFile(QPrinter())).absolutePath(), older);
 }
 
+// A folder stored as a relative path would be taken from wherever the program runs: it counts as
+// none, and the proposal is the one made without a stored folder.
+TEST_F(Print, ARelativeStoredFolderIsNotProposed)
+{
+    const QString unset = pellix::ui::ProposedPrintFile(QPrinter());
+    ASSERT_TRUE(QFileInfo(unset).isAbsolute());
+    CRegKey key;
+    ASSERT_EQ(key.Create(HKEY_CURRENT_USER, "SOFTWARE\\Pellix\\Print"), ERROR_SUCCESS);
+    for (const char* stored : {".", "..", "./"}) {
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(key.SetStringValue("Folder", stored), ERROR_SUCCESS);
+        EXPECT_EQ(pellix::ui::ProposedPrintFile(QPrinter()), unset);
+    }
+}
+
 // A folder as deep as the system lets a program name, one with a letter Windows-1252 lacks, is
 // proposed again too: the mark in front of it must not make it too long to be read back.
 TEST_F(Print, TheDeepestFolderIsProposedAgain)

@@ -230,6 +230,10 @@ TEST_F(ShellRegistration, TheUsersDesktopDatabaseNeverListsTheBuildTree)
         {"another program's comment names our entry", true, false,
          {{cache, "[MIME Cache]\n# was: text/plain=de.morvath.Pellix.BuildTree.desktop;\ntext/plain=gedit.desktop;\n"}},
          "[MIME Cache]\n# was: text/plain=de.morvath.Pellix.BuildTree.desktop;\ntext/plain=gedit.desktop;\n"},
+        {"a database with Windows line ends", true, false,
+         {{cache, "[MIME Cache]\r\ntext/plain=gedit.desktop;de.morvath.Pellix.BuildTree.desktop;\r\n"
+                  "text/x-hal=de.morvath.Pellix.BuildTree.desktop;\r\ntext/html=firefox.desktop\r\n"}},
+         "[MIME Cache]\r\ntext/plain=gedit.desktop;\r\ntext/html=firefox.desktop\r\n"},
     };
     for (const Case& c : cases) {
         fs::remove_all(m_root / "home");
