@@ -72,18 +72,20 @@ echo "== fuzz targets"
 seconds=${PELLIX_FUZZ_SECONDS:-20}
 # One target: its seeds copied into a scratch folder, a fixed seed so the run is repeatable
 # (PELLIX_FUZZ_SEED=0 lets libFuzzer pick one). Its output is printed in one piece when it ends.
+# Qt makes the runtime folder of any program that asks for it (and warns when there is none): each
+# target has one of its own, removed with its scratch folder.
 run_fuzzer() {
   local name=$1 work
   work=$(mktemp -d)
   if [ -d "fuzz/corpus/$name" ]; then cp -r "fuzz/corpus/$name/." "$work/"; fi
-  if ! ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  if ! ( cd "$work" && env XDG_RUNTIME_DIR="$work.run" ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
       "$build/bin/$name" -max_total_time="$seconds" -rss_limit_mb=2048 \
       -malloc_limit_mb=512 -timeout=10 -seed="${PELLIX_FUZZ_SEED:-1}" "$work" > "$work.log" 2>&1 ); then
     { echo "-- $name (${seconds}s)"; tail -n 80 "$work.log"; echo "fuzz target $name failed (reproducer in $work)"; }
     return 1
   fi
   echo "-- $name (${seconds}s): $(tail -n 1 "$work.log")"
-  rm -rf "$work" "$work.log"
+  rm -rf "$work" "$work.log" "$work.run"
 }
 # As many targets at once as there are cores; every one runs to its end, any failure fails the stage.
 fuzz_failed=0
