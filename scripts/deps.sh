@@ -54,7 +54,7 @@ if [ -n "${PELLIX_DEPS_ADMINDIR:-}" ] && [ -z "$simulate" ]; then
   exit 2
 fi
 installed() {
-  dpkg-query --admindir="$admindir" -W -f='${Status}' "$1" 2> /dev/null | grep -q "install ok installed"
+  [ "$(dpkg-query --admindir="$admindir" -W -f='${Status}' "$1" 2> /dev/null)" = "install ok installed" ]
 }
 
 if [ "$purpose" = test ]; then

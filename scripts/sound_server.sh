@@ -15,8 +15,7 @@ sound_server_kind() {
   local kind=${PELLIX_SOUND_SERVER:-}
   if [ -z "$kind" ]; then
     kind=pulseaudio
-    if dpkg-query --admindir="$1" -W -f='${Status}' pipewire-pulse 2> /dev/null |
-      grep -q "install ok installed"; then
+    if [ "$(dpkg-query --admindir="$1" -W -f='${Status}' pipewire-pulse 2> /dev/null)" = "install ok installed" ]; then
       kind=pipewire
     fi
   fi
