@@ -15,8 +15,8 @@ target_link_libraries(make_content PRIVATE core diagnose Qt6::Gui)
 
 set(content_dir ${CMAKE_BINARY_DIR}/content)
 # The registry and the per-user folders point into the build tree, so a build never reads or
-# changes a user's settings (the runtime folder too, which Qt makes when asked for it, and warns
-# without); fonts come from the system's TrueType folder, as in the tests.
+# changes a user's settings (the runtime folder too, which Qt's GUI application looks into at its
+# start, and warns without); fonts come from the system's TrueType folder, as in the tests.
 set(content_home ${CMAKE_BINARY_DIR}/content-home)
 add_custom_command(OUTPUT ${content_dir}.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${content_dir} ${content_home}

@@ -109,8 +109,9 @@ update_lists() {
 
 options=(--no-install-recommends)
 if [ -n "${PELLIX_DEPS_ADMINDIR:-}" ]; then
-  # A made-up installed set must not reach apt's on-disk cache of the machine's own.
-  options+=(-o Dir::State::status="$admindir/status" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=)
+  # A made-up installed set must not reach apt's on-disk cache or its log of the machine's own.
+  options+=(-o Dir::State::status="$admindir/status" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
+    -o Dir::Log="$admindir")
 fi
 [ -n "$simulate" ] || update_lists
 plan=$(apt_get -s "${options[@]}" install "${missing[@]}") || { printf '%s\n' "$plan" >&2; exit 1; }

@@ -19,7 +19,7 @@ apt_sim() { # status file, packages...
   local status=$1
   shift
   apt-get -s --no-install-recommends -o Dir::State::status="$status" -o Dir::Cache::pkgcache= \
-    -o Dir::Cache::srcpkgcache= install "$@" 2> /dev/null
+    -o Dir::Cache::srcpkgcache= -o Dir::Log="$work" install "$@" 2> /dev/null
 }
 # A dpkg folder whose status holds the named packages and everything they depend on, installed.
 machine() { # name, packages...

@@ -72,8 +72,10 @@ echo "== fuzz targets"
 seconds=${PELLIX_FUZZ_SECONDS:-20}
 # One target: its seeds copied into a scratch folder, a fixed seed so the run is repeatable
 # (PELLIX_FUZZ_SEED=0 lets libFuzzer pick one). Its output is printed in one piece when it ends.
-# Qt makes the runtime folder of any program that asks for it (and warns when there is none): each
-# target has one of its own, removed with its scratch folder.
+# Qt's GUI application looks into the runtime folder at its start (is it in a Flatpak?), and makes
+# the folder when it is missing, or /tmp/runtime-$USER with a warning when none is named: the
+# targets that start one would leave it behind. Each target has one of its own, removed with its
+# scratch folder.
 run_fuzzer() {
   local name=$1 work
   work=$(mktemp -d)
