@@ -87,10 +87,10 @@ fi
 SUDO=()
 if [ -z "$simulate" ] && [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 # Another apt (unattended-upgrades, a software centre) may hold the package system's lock: wait
-# for it instead of failing at once.
+# for it instead of failing at once. apt speaks English here, so its messages can be read.
 lock_wait=600
 apt_get() {
-  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 apt-get -o DPkg::Lock::Timeout="$lock_wait" "$@"
 }
 # apt-get update does not wait for the lists' lock: ask again while another apt holds it.
 update_lists() {
