@@ -6,12 +6,17 @@
 # Usage: deps_test.sh <source folder>
 set -uo pipefail
 src=${1:?usage: deps_test.sh <source folder>}
-if ! apt-cache show pipewire-audio pulseaudio postgresql-15 > /dev/null 2>&1; then
-  echo "SKIPPED: no package lists name the sound servers (apt-get update never ran): nothing to simulate against"
-  exit 77
-fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# From the lists alone: an installed package would show from the machine's own status.
+: > "$work/empty"
+named=$(apt-cache -o Dir::State::status="$work/empty" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache= \
+  show pipewire-audio pulseaudio postgresql-15 2> /dev/null | sed -n 's/^Package: //p' | sort -u | wc -l)
+if [ "$named" -ne 3 ]; then
+  echo "SKIPPED: the package lists do not name the sound servers and PostgreSQL (apt-get update never ran):"
+  echo "nothing to simulate against"
+  exit 77
+fi
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
