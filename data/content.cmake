@@ -15,7 +15,8 @@ target_link_libraries(make_content PRIVATE core diagnose Qt6::Gui)
 
 set(content_dir ${CMAKE_BINARY_DIR}/content)
 # The registry and the per-user folders point into the build tree, so a build never reads or
-# changes a user's settings; fonts come from the system's TrueType folder, as in the tests.
+# changes a user's settings (the runtime folder too, which Qt's GUI application looks into at its
+# start, and warns without); fonts come from the system's TrueType folder, as in the tests.
 set(content_home ${CMAKE_BINARY_DIR}/content-home)
 add_custom_command(OUTPUT ${content_dir}.stamp
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${content_dir} ${content_home}
@@ -27,6 +28,7 @@ add_custom_command(OUTPUT ${content_dir}.stamp
           XDG_DATA_HOME=${content_home}/data
           XDG_CONFIG_HOME=${content_home}/config
           XDG_CACHE_HOME=${content_home}/cache
+          XDG_RUNTIME_DIR=${content_home}/runtime
           QT_QPA_PLATFORM=offscreen
           QT_QPA_FONTDIR=/usr/share/fonts/truetype
           LC_NUMERIC=C

@@ -23,6 +23,7 @@ add_custom_command(OUTPUT ${library_build}/image.stamp
           XDG_DATA_HOME=${library_build}/home/data
           XDG_CONFIG_HOME=${library_build}/home/config
           XDG_CACHE_HOME=${library_build}/home/cache
+          XDG_RUNTIME_DIR=${library_build}/home/runtime
           QT_QPA_PLATFORM=offscreen
           $<TARGET_FILE:compile_library> ${CMAKE_CURRENT_SOURCE_DIR}/books ${library_image}
           ${library_build}/projects $<TARGET_FILE_DIR:hyphora>

@@ -29,6 +29,7 @@ add_custom_command(OUTPUT ${voice_build}/voice.stamp
           XDG_DATA_HOME=${voice_build}/home/data
           XDG_CONFIG_HOME=${voice_build}/home/config
           XDG_CACHE_HOME=${voice_build}/home/cache
+          XDG_RUNTIME_DIR=${voice_build}/home/runtime
           QT_QPA_PLATFORM=offscreen
           LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0
           $<TARGET_FILE:make_voice> ${CMAKE_CURRENT_SOURCE_DIR}/books ${wordlists_image}/Vorlagen

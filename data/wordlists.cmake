@@ -24,6 +24,7 @@ add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/wordlists/image.stamp
           XDG_DATA_HOME=${wordlists_home}/data
           XDG_CONFIG_HOME=${wordlists_home}/config
           XDG_CACHE_HOME=${wordlists_home}/cache
+          XDG_RUNTIME_DIR=${wordlists_home}/runtime
           QT_QPA_PLATFORM=offscreen
           LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0
           $<TARGET_FILE:make_wordlists> ${CMAKE_CURRENT_SOURCE_DIR}/wordlists ${wordlists_image}

@@ -14,6 +14,7 @@ minutes=$2
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build=${PELLIX_BUILD_DIR:-build/ci}
+[[ $build == /* ]] || build=$(pwd)/$build
 if [ ! -f "$build/fuzzers.txt" ]; then
   echo "no fuzz build in $build: run scripts/test.sh once first" >&2
   exit 2
@@ -33,7 +34,7 @@ status=0
 ( cd "$work" && env ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 \
     LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0" \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    "$root/$build/bin/$name" -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 \
+    "$build/bin/$name" -max_total_time=$((minutes * 60)) -rss_limit_mb=2048 \
     -malloc_limit_mb=512 -timeout=10 -print_final_stats=1 corpus > run.log 2>&1 ) || status=$?
 grep -E '^(INFO: Seed|stat::number_of_executed_units|stat::new_units_added)' "$work/run.log" || true
 if [ "$status" -ne 0 ]; then

@@ -1,4 +1,5 @@
-# A private PostgreSQL server on loopback for the network tests; sourced by scripts/test.sh.
+# shellcheck shell=bash
+# A private PostgreSQL server on loopback for the network tests; sourced by scripts/with-servers.sh.
 # start_pg_server makes a cluster in a temporary folder, starts it on 127.0.0.1 at a free port
 # (under an unprivileged account when run as root: the server refuses root), makes the database
 # "servane" with the schema the administrator would run and three station roles, and exports
@@ -7,6 +8,7 @@
 # starts, the network tests skip.
 pg_dir=""
 pg_bin=""
+pg_schema="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/outside/servane/servane.sql"
 pg_owner=""
 as_pg_owner() {
   if [ -n "$pg_owner" ]; then runuser -u "$pg_owner" -- "$@"; else "$@"; fi
@@ -48,7 +50,7 @@ start_pg_server_once() {
   done
   local admin=(env PGPASSFILE="$pass" psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$port" -U servane_admin)
   "${admin[@]}" -d postgres -c "CREATE DATABASE servane" > /dev/null || return 1
-  "${admin[@]}" -d servane -f outside/servane/servane.sql > /dev/null || return 1
+  "${admin[@]}" -d servane -f "$pg_schema" > /dev/null || return 1
   # Each station's password goes from the file to the server through psql's own variable
   # quoting, never through a command line.
   for r in $roles; do

@@ -148,7 +148,11 @@ TEST_F(ServerTest, ReadingWindowSequenceRecordsTheBurstsWithTheirOnsets)
         CWave2 wave;
         ASSERT_EQ(audio.GetRecorderData(wave, 0), 1);
         EXPECT_EQ(wave.GetAudioDataLength(), std::filesystem::file_size(target));
-        EXPECT_GE(wave.GetDuration(), 2600u);
+        // The take began before the sound and ended after the server said all but its last 10 ms
+        // had played; the capture hands over what played a read (10 ms) or a step of the server
+        // later. So it holds at least the sound less those two.
+        const DWORD step = static_cast<DWORD>(std::max<int64_t>(m_player->Step() * 1000 / kRate, 10));
+        EXPECT_GE(wave.GetDuration(), 2600u - 10u - step) << "a step of " << step << " ms";
         audio.ReleaseCapture();
     }
 }

@@ -16,13 +16,16 @@ CPellixApp theApp;
 namespace {
 
 const char kUsage[] =
-    "Usage: pellix [FILE]\n"
+    "Usage: pellix [-p] [--] [FILE]\n"
     "Reading practice word by word and syllable by syllable.\n"
     "\n"
     "FILE is a learner's profile (.pdt), opened or made there, or a homework file (.hal) from\n"
     "the therapist, which the running program (or a new one) opens. Without FILE the last\n"
     "profile opens.\n"
     "\n"
+    "  -p          print from FILE on the default printer without showing the window, and exit\n"
+    "              (with status 1 when nothing was printed)\n"
+    "  --          every argument after it is FILE, also one that starts with '-'\n"
     "  -h, --help  show this help and exit\n"
     "  --version   show the version and exit\n"
     "\n"

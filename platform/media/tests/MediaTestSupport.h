@@ -287,7 +287,7 @@ private:
 #define PELLIX_REQUIRE_SOUND_SERVER()                                                                  \
     do {                                                                                               \
         if (!::pellix::media::testing::ServerAnswers())                                                \
-            GTEST_SKIP() << "no sound server: scripts/test.sh starts one (PULSE_SERVER unset or dead)"; \
+            GTEST_SKIP() << "no sound server: scripts/with-servers.sh starts one (PULSE_SERVER unset or dead)"; \
     } while (0)
 
 } // namespace pellix::media::testing
