@@ -8,6 +8,7 @@
 // types become file names: a name is taken only as one plain component (no separator, not "."
 // or ".."), never as a path.
 #include "core/classes/values/FileName.h"
+#include "pellix/panes/SharedWrite.h"
 #include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
@@ -89,11 +90,15 @@ CString ListTipText(const CString& description, int wordCount, bool cardBox);
 
 // --- Renaming a list: the file moves (never over another), the folder map's entry moves and
 // is written, the profile's entry takes the new name; a failing step undoes the ones before.
+// The caller holds the word-lists lock and read map from disk under it.
 struct ListRename {
     CFileName folder;     // the word-list folder (the map lives there too)
     CString oldName;
     CString newName;      // already trimmed and checked
     CString folderName;   // the folder the item is shown in; empty: the root
+    // The folder map file's stamp from before the map was read: the map is written only over the
+    // file as it was then (the shared-write rule; unknown: there was none).
+    shared::FileStamp mapRead{};
 };
 enum class RenameOutcome {
     Renamed,
