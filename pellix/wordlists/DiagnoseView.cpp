@@ -454,6 +454,9 @@ void CDiagnoseView::BuildLists()
         // to another they are read again, so the pane lists those of the language in force.
         if (app && !ListsReadFrom(doc->m_WordLists, folder, extension))
             doc->RebuildLists();
+        // Lists another station made since they were read show too.
+        else if (app)
+            AddListsOnDisk(folder, doc->m_WordLists);
         if (check) {
             m_pExerciseWindow = std::make_unique<CDiagnoseFenster>(nullptr, "", "", "", "", "", 0, 1);
             m_pExerciseWindow->GetDlgSet() = *m_pCurrentSettings;

@@ -96,9 +96,13 @@ void CListEditorView::OnUpdate(CView*, LPARAM, CObject*)
     }
     CPellixDoc* doc = GetDocument();
     m_Tree.Attach(&m_Images, doc, 1);
-    // The folders as the stations have them now.
-    m_Tree.LoadFolders(ListFolder(), -1);
+    // The lists and their folders as the stations have them now: another station's new list
+    // shows once the pane is opened again.
+    const CFileName folder = ListFolder();
+    m_Tree.LoadFolders(folder, -1);
     m_Tree.Clear();
+    if (doc)
+        AddListsOnDisk(folder, doc->m_WordLists);
     if (doc)
         for (POSITION pos = doc->m_WordLists.GetHeadPosition(); pos;) {
             const POSITION at = pos;

@@ -11,6 +11,7 @@
 #include "platform/base/FileSystem.h"
 
 #include <cstring>
+#include <set>
 
 namespace pellix::wordlists {
 
@@ -120,6 +121,29 @@ CFileName ListFilePath(const CFileName& folder, const CString& name)
 CFileName FolderMapPath(const CFileName& folder)
 {
     return folder ^ diagnose::Str(diagnose::kIdFolderMapFile);
+}
+
+void AddListsOnDisk(const CFileName& folder, CWrdListList& index)
+{
+    if (folder.IsEmpty())
+        return;
+    std::set<CString> named;
+    for (POSITION p = index.GetHeadPosition(); p;)
+        if (const CWordListItem* item = index.Element(index.GetNext(p)))
+            named.insert(item->m_strName);
+    const CString wildcard = folder ^ ("*" + diagnose::Str(diagnose::kIdListExtension));
+    std::vector<pellix::FoundFile> found;
+    pellix::FindMatchingFiles(std::string_view(wildcard.GetString(), wildcard.GetLength()), found);
+    for (const pellix::FoundFile& f : found) {
+        const CFileName path = folder ^ CString(f.name.c_str());
+        if ((f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || named.count(path.GetFileTitle()))
+            continue;
+        CWortListeDlg list;
+        if (!list.OnOpenDocument(path, FALSE))
+            continue;
+        list.m_strPfad = path;
+        index.AddFromWordList(list);
+    }
 }
 
 CString ListTipText(const CString& description, int wordCount, bool cardBox)

@@ -84,6 +84,10 @@ CFileName ListFilePath(const CFileName& folder, const CString& name);
 // folder/<folder-map file>.
 CFileName FolderMapPath(const CFileName& folder);
 
+// The lists of the folder that the profile's index does not name yet (made by another station
+// since the index was read) join it; the entries it has keep their places.
+void AddListsOnDisk(const CFileName& folder, CWrdListList& index);
+
 // A list's tool tip: the description and a line break (when there is one), then the word count
 // with "Wörter" ("Wort" for a card-box list of exactly one word).
 CString ListTipText(const CString& description, int wordCount, bool cardBox);

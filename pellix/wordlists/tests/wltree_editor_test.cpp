@@ -820,3 +820,21 @@ TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
     }
     EXPECT_TRUE(m_messages.shown().empty());
 }
+
+// A list another station made shows once the pane is filled again; those the profile knows keep
+// their entries.
+TEST_F(SharedListsTest, AListAnotherStationMadeShowsWhenThePaneOpensAgain)
+{
+    StandardLists();
+    Make();
+    CWortListeDlg theirs;
+    theirs.AddWort("Reifen");
+    ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Fahrrad")), FALSE));
+    const POSITION autoEntry = m_doc->m_WordLists.FindByName("Auto", TRUE);
+    EXPECT_EQ(Tree().FindItem(nullptr, "Fahrrad"), nullptr);
+    m_doc->UpdateAllViews(nullptr);
+    EXPECT_NE(Tree().FindItem(nullptr, "Fahrrad"), nullptr);
+    EXPECT_TRUE(m_doc->m_WordLists.FindByName("Fahrrad", TRUE));
+    EXPECT_EQ(m_doc->m_WordLists.FindByName("Auto", TRUE), autoEntry);
+    EXPECT_EQ(m_doc->m_WordLists.GetCount(), 6);
+}
