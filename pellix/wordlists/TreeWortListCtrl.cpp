@@ -155,11 +155,12 @@ int CTreeWortListCtrl::GetItemIcon(HTREEITEM hItem) const
 
 namespace {
 
-// The folder map on disk, with its stamp from before the read; a missing or unreadable map is
-// empty.
-void ReadFolderMap(const CFileName& path, CWortListMap& map, shared::FileStamp& read)
+// The folder map on disk, and its stamp from before the read when asked; a missing or
+// unreadable map is empty.
+void ReadFolderMap(const CFileName& path, CWortListMap& map, shared::FileStamp* read = nullptr)
 {
-    read = shared::StampOf(path);
+    if (read)
+        *read = shared::StampOf(path);
     map.RemoveAll();
     if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !map.OnOpenDocument(path, TRUE))
         map.RemoveAll();
@@ -172,8 +173,7 @@ void CTreeWortListCtrl::LoadFolders(const CFileName& listFolder, int nTestType)
     m_fileListFolder = listFolder;
     m_nTestType = nTestType;
     // A missing map is a fresh folder: every list sits at the root.
-    shared::FileStamp read;
-    ReadFolderMap(FolderMapPath(listFolder), m_mapListFolder, read);
+    ReadFolderMap(FolderMapPath(listFolder), m_mapListFolder);
     CString type;
     type.Format("%d", nTestType);
     const CFileName userData = GetUserDataFolder();
@@ -190,7 +190,7 @@ BOOL CTreeWortListCtrl::ChangeFolderMap(const std::function<bool(CWortListMap&)>
     const CFileName path = FolderMapPath(m_fileListFolder);
     CWortListMap map;
     shared::FileStamp read;
-    ReadFolderMap(path, map, read);
+    ReadFolderMap(path, map, &read);
     if (!change(map) || !shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
                                              [&] { return map.OnSaveDocument(path, FALSE) != FALSE; }))
         return FALSE;
@@ -618,8 +618,8 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
             }
             for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child))
                 lists.push_back(GetItemText(child));
-            for (const CString& name : lists)
-                map.SetAt(name, newName);
+            for (const CString& entry : lists)
+                map.SetAt(entry, newName);
             return !taken;
         });
         if (taken) {
@@ -642,7 +642,7 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
         return FALSE;
     ListRename rename{m_fileListFolder, oldName, newName, GetFolderName(hItem)};
     CWortListMap map;
-    ReadFolderMap(FolderMapPath(m_fileListFolder), map, rename.mapRead);
+    ReadFolderMap(FolderMapPath(m_fileListFolder), map, &rename.mapRead);
     bool profileChanged = false;
     const RenameOutcome outcome = RenameListFile(rename, map, m_pDoc ? &m_pDoc->m_WordLists : nullptr, profileChanged);
     if (outcome != RenameOutcome::Renamed)
