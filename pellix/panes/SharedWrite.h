@@ -1,7 +1,6 @@
 #pragma once
 // The one rule for changing a file the stations share: the texts (projects and compiled books)
-// and the word lists with their folder map in the shared documents root, and what the panes
-// write of a profile. Every such change
+// and the word lists with their folder map in the shared documents root. Every such change
 //   1. holds the lock of what it changes (SharedLock) from before it reads the file until it has
 //      written it, through the network library: no two stations change the same thing at once,
 //      and a station without its server (a guest) is refused, as the holder's name is told;
