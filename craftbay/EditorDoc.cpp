@@ -162,6 +162,11 @@ BOOL CEditorDoc::OnOpenDocument(LPCTSTR path)
     return opened;
 }
 
+CEditorDoc::FileStamp CEditorDoc::StampOfFile(LPCTSTR path)
+{
+    return StampOf(path);
+}
+
 BOOL CEditorDoc::IsUnchangedOnDisk(LPCTSTR path) const
 {
     return !m_fileStamp.known || !path || m_strStampedPath != path || StampOf(path) == m_fileStamp;

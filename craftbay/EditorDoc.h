@@ -74,6 +74,8 @@ public:
         bool operator==(const FileStamp&) const = default;
     };
     const FileStamp& GetFileStamp() const { return m_fileStamp; }
+    // The stamp of what the file at path holds now; unknown when it is missing or unreadable.
+    static FileStamp StampOfFile(LPCTSTR path);
     // FALSE when path is the file this project was read from or written to and it holds
     // something else now (or is gone): another station saved it meanwhile.
     BOOL IsUnchangedOnDisk(LPCTSTR path) const;

@@ -1,10 +1,8 @@
 #include "pellix/books/BookRules.h"
 
-#include "core/classes/app/WinAppEx.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
-#include "pellix/panes/ShellAccess.h"
 #include "platform/base/FileSystem.h"
 
 #include <algorithm>
@@ -13,13 +11,6 @@ namespace pellix::books {
 
 namespace {
 constexpr UINT kIdsQuestionsExt = 27134; // ".frg"
-constexpr UINT kIdsLocked = 61569;       // "Texte können momentan nicht bearbeitet werden, ..."
-constexpr UINT kIdsEditTexts = 22126;    // "Texte bearbeiten"
-constexpr char kTextsLock[] = "EDIT_TEXTE";
-constexpr int kLockBuffer = 1000;
-
-// TextsLocks of this program that hold the lock now.
-int g_textsLockHolds = 0;
 }
 
 BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
@@ -153,85 +144,6 @@ int FindChapter(const CBook& book, const CGUID& id)
         if (book.m_pTexte[i].m_IDText == id)
             return i;
     return -1;
-}
-
-namespace {
-
-// Asks the server for the texts lock; a refusal is told, naming the holder.
-bool AskForTextsLock(HWND owner)
-{
-    char holder[kLockBuffer] = {};
-    CWinAppEx* app = AfxGetAppEx();
-    if (!app || app->LockRessource(kTextsLock, holder, kLockBuffer - 1))
-        return true;
-    CString user, computer;
-    LockHolder(holder, user, computer);
-    // A refusal that names no holder (the server is out of reach) says so in its own words;
-    // a bare lock name is no reason.
-    const CString reason(holder);
-    const CString text = reason.Find('*') < 0 && !reason.IsEmpty() && reason != kTextsLock
-                             ? reason
-                             : LockMessage(pellix::panes::TranslatedText(kIdsLocked), user, computer);
-    ::MessageBox(owner, text, CString(CStringEx(kIdsEditTexts)), MB_OK | MB_ICONINFORMATION);
-    return false;
-}
-
-// A project saved under the lock asks again first: a lock the server let go (a lost session)
-// may be another station's by now.
-BOOL TextsLockStillHeld()
-{
-    return AskForTextsLock(nullptr) ? TRUE : FALSE;
-}
-
-} // namespace
-
-TextsLock::TextsLock(HWND owner)
-{
-    if (g_textsLockHolds == 0 && !AskForTextsLock(owner))
-        return;
-    if (++g_textsLockHolds == 1)
-        CEditorDoc::s_pfnSharedLockHeld = &TextsLockStillHeld;
-    m_held = true;
-}
-
-TextsLock::~TextsLock()
-{
-    if (!m_held || --g_textsLockHolds > 0)
-        return;
-    CEditorDoc::s_pfnSharedLockHeld = nullptr;
-    if (CWinAppEx* app = AfxGetAppEx())
-        app->UnLockRessource(kTextsLock);
-}
-
-void LockHolder(const char* buffer, CString& user, CString& computer)
-{
-    user.Empty();
-    computer.Empty();
-    if (!buffer)
-        return;
-    const CString fields(buffer);
-    int field = 0;
-    CString current;
-    for (int i = 0; i <= fields.GetLength(); ++i) {
-        if (i == fields.GetLength() || fields[i] == '*') {
-            if (field == 1)
-                user = current;
-            else if (field == 2)
-                computer = current;
-            ++field;
-            current.Empty();
-        } else {
-            current += fields[i];
-        }
-    }
-}
-
-CString LockMessage(const CString& templ, const CString& user, const CString& computer)
-{
-    CString text = templ;
-    text.Replace("<user>", user);
-    text.Replace("<system>", computer);
-    return text;
 }
 
 } // namespace pellix::books

@@ -3,6 +3,7 @@
 // buttons are live, where a book's compiled files lie, finding a book and chapter again in a
 // project read afresh, the texts lock, and the file steps of renaming a compiled book.
 #include "core/classes/values/Guid.h"
+#include "pellix/panes/SharedWrite.h"
 #include "platform/base/base.h"
 
 #include <vector>
@@ -103,27 +104,16 @@ int FindChapter(const CBook& book, const CGUID& id);
 
 // "EDIT_TEXTE", held by every change to a shared project from before it reads the project until
 // it has saved it (the chapter editor for as long as it is open), so no station saves a copy
-// another one changed meanwhile. The first TextsLock of the program takes it and the last gives
-// it back: the server keeps one hold per name, however often it is asked. A refusal shows who
+// another one changed meanwhile: the shared-write rule's lock of the texts. A refusal shows who
 // holds it (61569), or the server's own text when it names nobody; the operation then does
 // nothing. While it is held, every project save asks the server again first and is refused,
 // with the same message, once the lock is no longer this program's.
-class TextsLock {
+class TextsLock : public pellix::shared::SharedLock {
 public:
-    explicit TextsLock(HWND owner);
-    ~TextsLock();
-    TextsLock(const TextsLock&) = delete;
-    TextsLock& operator=(const TextsLock&) = delete;
-    bool Held() const { return m_held; }
-
-private:
-    bool m_held = false;
+    explicit TextsLock(HWND owner) : SharedLock(owner, pellix::shared::Kind::Texts) {}
 };
 
-// The holder's user and computer from a refused lock's "*"-separated fields (the second and
-// the third); empty fields when they are missing.
-void LockHolder(const char* buffer, CString& user, CString& computer);
-// The message with "<user>" and "<system>" replaced.
-CString LockMessage(const CString& templ, const CString& user, const CString& computer);
+using pellix::shared::LockHolder;
+using pellix::shared::LockMessage;
 
 } // namespace pellix::books

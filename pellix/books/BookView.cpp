@@ -9,6 +9,7 @@
 #include "pellix/app/Messages.h"
 #include "pellix/books/BookRules.h"
 #include "pellix/books/TrashRules.h"
+#include "pellix/panes/SharedWrite.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 
@@ -282,24 +283,33 @@ void CBookView::MoveChapter(BOOL up)
     if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
         return;
     m_nChapterPos = to;
-    CWinAppEx* app = AfxGetAppEx();
-    const CString file = app ? pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
-                                                           book->m_Titel, CString(CStringEx(kIdsBookExt)))
-                             : CString();
-    CBook compiled;
-    if (app && compiled.OnOpenDocument(file, TRUE, FALSE)) {
+    ChangeCompiledBook(project, TRUE, [&](CBook& compiled) {
         const int at = pellix::books::FindChapter(compiled, chapterId);
-        if (pellix::books::ChapterMoveTarget(at, compiled.m_nText, up != FALSE) >= 0) {
-            if (up)
-                compiled.MoveUp(at);
-            else
-                compiled.MoveDown(at);
-            compiled.OnSaveDocument(file, TRUE, FALSE);
-        }
-    }
+        if (pellix::books::ChapterMoveTarget(at, compiled.m_nText, up != FALSE) < 0)
+            return false;
+        if (up)
+            compiled.MoveUp(at);
+        else
+            compiled.MoveDown(at);
+        return true;
+    });
     // The list follows the project, which moved the chapter whatever became of the book file.
     if (doc)
         doc->UpdateViews(nullptr, 0);
+}
+
+void CBookView::ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::function<bool(CBook&)>& change)
+{
+    CWinAppEx* app = AfxGetAppEx();
+    if (!app)
+        return;
+    const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
+                                                     project.GetActiveBook()->m_Titel, CString(CStringEx(kIdsBookExt)));
+    const pellix::shared::FileStamp read = pellix::shared::StampOf(file);
+    CBook compiled;
+    if (compiled.OnOpenDocument(file, report, FALSE) && change(compiled))
+        pellix::shared::WriteAsRead(GetSafeHwnd(), pellix::shared::Kind::Texts, file, read,
+                                    [&] { return compiled.OnSaveDocument(file, report, FALSE) != 0; });
 }
 
 void CBookView::SaveDescription()
@@ -312,28 +322,30 @@ void CBookView::SaveDescription()
     if (!lock.Held())
         return;
     CEditorDoc project;
-    if (!OpenBook(project))
+    const BOOL opened = OpenBook(project);
+    CBook* book = opened ? project.GetActiveBook() : nullptr;
+    // What was typed replaces the description this pane showed, never one another station saved
+    // since (or a book it took away): the learner is told and sees the book as it is now.
+    if (!book || book->m_Beschreibung != m_strShownDescription) {
+        if (project.GetFileStamp().known && (!book || book->m_Beschreibung != m_strBeschreibung))
+            pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
+        if (project.GetFileStamp().known)
+            if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
+                doc->UpdateViews(nullptr, 0);
         return;
+    }
     const CEditorDoc::FileStamp read = project.GetFileStamp();
-    CBook* book = project.GetActiveBook();
-    if (book->m_Beschreibung != m_strBeschreibung) {
-        book->m_Beschreibung = m_strBeschreibung;
-        if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
-            return;
-    }
+    book->m_Beschreibung = m_strBeschreibung;
+    if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
+        return;
     m_strShownDescription = m_strBeschreibung;
-    if (book->m_nText > 0) {
-        CWinAppEx* app = AfxGetAppEx();
-        const CString file = app ? pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL),
-                                                               GetProjectFolder(&project), book->m_Titel,
-                                                               CString(CStringEx(kIdsBookExt)))
-                                 : CString();
-        CBook compiled;
-        if (app && compiled.OnOpenDocument(file, FALSE, FALSE) && compiled.m_Beschreibung != m_strBeschreibung) {
+    if (book->m_nText > 0)
+        ChangeCompiledBook(project, FALSE, [this](CBook& compiled) {
+            if (compiled.m_Beschreibung == m_strBeschreibung)
+                return false;
             compiled.m_Beschreibung = m_strBeschreibung;
-            compiled.OnSaveDocument(file, FALSE, FALSE);
-        }
-    }
+            return true;
+        });
     FollowProject(read, project);
 }
 

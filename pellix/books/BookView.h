@@ -11,6 +11,8 @@
 #include "pellix/books/TextListeCltl.h"
 #include "pellix/panes/AbstractRightView.h"
 
+#include <functional>
+
 class CBookView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView {
     DECLARE_DYNCREATE(CBookView)
 public:
@@ -71,6 +73,9 @@ private:
     // showed an older state of it, saved by another station, the views show it again; else the
     // pane takes the project's present stamp as its own.
     void FollowProject(const CEditorDoc::FileStamp& read, const CEditorDoc& project);
+    // The active book's compiled file, read, changed (change returns false to leave it) and
+    // written back over the file as read, under the texts lock the caller holds.
+    void ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::function<bool(CBook&)>& change);
     void FitList();
 
     CBrush m_brushWhite;

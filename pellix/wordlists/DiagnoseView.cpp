@@ -454,6 +454,9 @@ void CDiagnoseView::BuildLists()
         // to another they are read again, so the pane lists those of the language in force.
         if (app && !ListsReadFrom(doc->m_WordLists, folder, extension))
             doc->RebuildLists();
+        // Lists another station made since they were read show too.
+        else if (app)
+            AddListsOnDisk(folder, doc->m_WordLists);
         if (check) {
             m_pExerciseWindow = std::make_unique<CDiagnoseFenster>(nullptr, "", "", "", "", "", 0, 1);
             m_pExerciseWindow->GetDlgSet() = *m_pCurrentSettings;
@@ -800,6 +803,10 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
     CPellixApp* app = PellixApp();
     const CString extension = diagnose::Str(diagnose::kIdListExtension);
     const CFileName path = lists.GetItemFolder(hItem) ^ (text + extension);
+    const pellix::shared::SharedLock lock(GetSafeHwnd(), pellix::shared::Kind::WordLists);
+    if (!lock.Held())
+        return FALSE;
+    const pellix::shared::FileStamp read = pellix::shared::StampOf(path);
     CWortListeDlg list(nullptr, "", 0, 0);
     // A list that cannot be read stays where it is: deleting it would put an empty list into the
     // recycle bin and lose the words for good.
@@ -822,7 +829,10 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
         };
         del.storeBin = [doc] { return doc->SaveNow() != FALSE; };
     }
-    del.letGo = [&path] { return ::DeleteFile(CString(path)) != FALSE; };
+    del.letGo = [&] {
+        return pellix::shared::WriteAsRead(GetSafeHwnd(), pellix::shared::Kind::WordLists, path, read,
+                                           [&path] { return ::DeleteFile(CString(path)) != FALSE; });
+    };
     if (pellix::books::DeleteIntoBin(doc && app ? &doc->m_TrashList : nullptr, del)
         != pellix::books::BinDeleteOutcome::Deleted)
         return FALSE;

@@ -5,12 +5,14 @@
 #include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
+#include "pellix/panes/SharedWrite.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/MessageSink.h"
 
 using namespace pellix::wordlists;
+namespace shared = pellix::shared;
 
 namespace {
 
@@ -94,12 +96,13 @@ void CListEditorView::OnUpdate(CView*, LPARAM, CObject*)
     }
     CPellixDoc* doc = GetDocument();
     m_Tree.Attach(&m_Images, doc, 1);
-    // Folder renames live in the tree until it saves them: a refill keeps them.
+    // The lists and their folders as the stations have them now: another station's new list
+    // shows once the pane is opened again.
     const CFileName folder = ListFolder();
-    if (!m_Tree.GetListFolder().IsEmpty() && m_Tree.GetListFolder() == folder)
-        m_Tree.SaveFolders();
     m_Tree.LoadFolders(folder, -1);
     m_Tree.Clear();
+    if (doc)
+        AddListsOnDisk(folder, doc->m_WordLists);
     if (doc)
         for (POSITION pos = doc->m_WordLists.GetHeadPosition(); pos;) {
             const POSITION at = pos;
@@ -191,7 +194,10 @@ void CListEditorView::OnNewFolder()
     CPellixDoc* doc = GetDocument();
     if (doc && !doc->CheckEditRights(this, FALSE))
         return;
-    m_Tree.NewFolder();
+    // A folder lives in the shared folder map once a list goes into it: it is the stations' too.
+    const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
+    if (lock.Held())
+        m_Tree.NewFolder();
 }
 
 void CListEditorView::OnExport()
@@ -212,14 +218,21 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
     CPellixDoc* doc = GetDocument();
     if (doc && !doc->CheckEditRights(this, FALSE))
         return FALSE;
+    // Held from before the list is read until it is saved: no other station changes a list
+    // meanwhile, and a station without its server changes none.
+    const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
+    if (!lock.Held())
+        return FALSE;
     CWinAppEx* app = AfxGetAppEx();
     CWortListeDlg list(this, "", 0, 0);
     list.m_bSchweiz = app && app->GetLanguageKontent() == LANGUAGE_SWISS_GERMAN;
 
     const CFileName folder = m_Tree.GetListFolder();
     CFileName path;
+    shared::FileStamp read;
     if (hItem) {
         path = ListFilePath(folder, m_Tree.GetItemText(hItem));
+        read = shared::StampOf(path);
         // A list that does not read is not opened empty: saving would put an empty list over it.
         if (!list.OnOpenDocument(path, TRUE))
             return FALSE;
@@ -235,31 +248,23 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
         if (name.IsEmpty())
             return FALSE;
         path = ListFilePath(folder, name);
+        read = shared::StampOf(path);
     }
     list.m_strTitel = "Wortschatz";
     list.m_strPfad = path;
 
-    auto addToProfile = [&]() {
-        if (!doc)
-            return;
-        const POSITION pos = doc->m_WordLists.AddFromWordList(list);
-        m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
-    };
     switch (list.DoModal(0)) {
     case 1:
-        if (!list.OnSaveDocument(path, TRUE))
+        if (!shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
+                                 [&] { return list.OnSaveDocument(path, TRUE) != FALSE; }))
             return FALSE;
-        if (hItem)
+        if (hItem) {
             m_Tree.RefreshItem(hItem);
-        else
-            addToProfile();
+        } else if (doc) {
+            const POSITION pos = doc->m_WordLists.AddFromWordList(list);
+            m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
+        }
         return TRUE;
-    case -1:
-        addToProfile();
-        return TRUE;
-    case 0:
-        MessageBox("Out of memory", Text(IDS_ERROR), MB_OK | MB_ICONERROR);
-        return FALSE;
     case 2:
         return FALSE;
     default:
@@ -303,13 +308,15 @@ void CListEditorView::DeleteList(HTREEITEM hItem)
     if (doc)
         what.storeBin = [doc] { return doc->SaveNow() != FALSE; };
     DeleteOutcome outcome = DeleteOutcome::NotDeleted;
-    if (doc) {
+    const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
+    if (doc && lock.Held()) {
         CWaitCursor wait;
         outcome = DeleteListIntoBin(what, doc->m_TrashList);
     }
     switch (outcome) {
     case DeleteOutcome::Deleted:
         doc->SetModifiedFlag(TRUE);
+        m_Tree.ForgetFolderOf(name);
         if (const POSITION pos = m_Tree.RemoveItem(hItem); pos && doc->m_WordLists.Contains(pos))
             doc->m_WordLists.RemoveAtAndDelete(pos);
         break;

@@ -24,6 +24,7 @@
 #include <vector>
 
 using namespace pellix::wordlists;
+namespace shared = pellix::shared;
 
 namespace {
 
@@ -94,9 +95,6 @@ CTreeWortListCtrl::CTreeWortListCtrl() : CAbstractExtendedClass(this) {}
 
 CTreeWortListCtrl::~CTreeWortListCtrl()
 {
-    // Folders made by drags and renames last past the view.
-    if (!m_fileListFolder.IsEmpty())
-        SaveFolders();
     m_pTip.reset();
     m_pDragImage.reset();
 }
@@ -155,26 +153,54 @@ int CTreeWortListCtrl::GetItemIcon(HTREEITEM hItem) const
     return icon < 0 ? 0 : icon;
 }
 
+namespace {
+
+// The folder map on disk, and its stamp from before the read when asked; a missing or
+// unreadable map is empty.
+void ReadFolderMap(const CFileName& path, CWortListMap& map, shared::FileStamp* read = nullptr)
+{
+    if (read)
+        *read = shared::StampOf(path);
+    map.RemoveAll();
+    if (::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !map.OnOpenDocument(path, TRUE))
+        map.RemoveAll();
+}
+
+} // namespace
+
 void CTreeWortListCtrl::LoadFolders(const CFileName& listFolder, int nTestType)
 {
     m_fileListFolder = listFolder;
     m_nTestType = nTestType;
-    m_mapListFolder.RemoveAll();
     // A missing map is a fresh folder: every list sits at the root.
-    const CFileName map = FolderMapPath(listFolder);
-    if (::GetFileAttributesA(map) != INVALID_FILE_ATTRIBUTES && !m_mapListFolder.OnOpenDocument(map, TRUE))
-        m_mapListFolder.RemoveAll();
+    ReadFolderMap(FolderMapPath(listFolder), m_mapListFolder);
     CString type;
     type.Format("%d", nTestType);
     const CFileName userData = GetUserDataFolder();
     m_fileCardBoxFolder = userData.IsEmpty() ? CFileName() : userData ^ (type + diagnose::Str(diagnose::kIdListExtension));
 }
 
-BOOL CTreeWortListCtrl::SaveFolders()
+BOOL CTreeWortListCtrl::ChangeFolderMap(const std::function<bool(CWortListMap&)>& change)
 {
     if (m_fileListFolder.IsEmpty())
         return FALSE;
-    return m_mapListFolder.OnSaveDocument(FolderMapPath(m_fileListFolder), FALSE);
+    const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
+    if (!lock.Held())
+        return FALSE;
+    const CFileName path = FolderMapPath(m_fileListFolder);
+    CWortListMap map;
+    shared::FileStamp read;
+    ReadFolderMap(path, map, &read);
+    if (!change(map) || !shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
+                                             [&] { return map.OnSaveDocument(path, FALSE) != FALSE; }))
+        return FALSE;
+    m_mapListFolder = map;
+    return TRUE;
+}
+
+BOOL CTreeWortListCtrl::ForgetFolderOf(const CString& name)
+{
+    return ChangeFolderMap([&name](CWortListMap& map) { return map.RemoveKey(name) != FALSE; });
 }
 
 void CTreeWortListCtrl::Clear()
@@ -578,12 +604,30 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
         if (newName == oldName)
             return TRUE;
         void* existing = nullptr;
-        if (m_mapFolderItems.Lookup(newName, existing)) {
+        bool taken = m_mapFolderItems.Lookup(newName, existing) != FALSE;
+        // The folder's lists as the stations have them now take the new name, those of another
+        // station too; a folder of that name made there meanwhile counts as taken.
+        const BOOL renamed = !taken && ChangeFolderMap([&](CWortListMap& map) {
+            std::vector<CString> lists;
+            CString list, folder;
+            for (POSITION p = map.GetStartPosition(); p;) {
+                map.GetNextAssoc(p, list, folder);
+                taken = taken || folder == newName;
+                if (folder == oldName)
+                    lists.push_back(list);
+            }
+            for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child))
+                lists.push_back(GetItemText(child));
+            for (const CString& entry : lists)
+                map.SetAt(entry, newName);
+            return !taken;
+        });
+        if (taken) {
             MessageBox(Text(IDS_NAME_EXISTS), Text(IDS_FOLDER_NOT_RENAMED), MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
-        for (HTREEITEM child = GetChildItem(hItem); child; child = GetNextSiblingItem(child))
-            m_mapListFolder.SetAt(GetItemText(child), newName);
+        if (!renamed)
+            return FALSE;
         m_mapFolderItems.RemoveKey(oldName);
         m_mapFolderItems.SetAt(newName, hItem);
         SetItemText(hItem, newName);
@@ -593,12 +637,17 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
     // Lists of the learner's own only: homework and card-box lists belong to their files.
     if (!IsListItem(hItem) || GetItemFolder(hItem) != m_fileListFolder)
         return FALSE;
+    const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
+    if (!lock.Held())
+        return FALSE;
     ListRename rename{m_fileListFolder, oldName, newName, GetFolderName(hItem)};
+    CWortListMap map;
+    ReadFolderMap(FolderMapPath(m_fileListFolder), map, &rename.mapRead);
     bool profileChanged = false;
-    const RenameOutcome outcome =
-        RenameListFile(rename, m_mapListFolder, m_pDoc ? &m_pDoc->m_WordLists : nullptr, profileChanged);
+    const RenameOutcome outcome = RenameListFile(rename, map, m_pDoc ? &m_pDoc->m_WordLists : nullptr, profileChanged);
     if (outcome != RenameOutcome::Renamed)
         return FALSE;
+    m_mapListFolder = map;
     if (profileChanged && m_pDoc)
         m_pDoc->SetModifiedFlag(TRUE);
     SetItemText(hItem, newName);
@@ -937,11 +986,13 @@ void CTreeWortListCtrl::DropAt(CPoint screen)
         const bool special = (fromParent && (fromParent == m_hHomeworkRoot || fromParent == m_hCardBoxRoot)) ||
                              (toParent && (toParent == m_hHomeworkRoot || toParent == m_hCardBoxRoot));
         const DropPlace place = PlaceOfDrop(target != nullptr, GetItemIcon(target));
-        if (from != to && !special && place != DropPlace::Refused) {
-            if (to.IsEmpty())
-                m_mapListFolder.RemoveKey(name);
-            else
-                m_mapListFolder.SetAt(name, to);
+        if (from != to && !special && place != DropPlace::Refused && ChangeFolderMap([&](CWortListMap& map) {
+                if (to.IsEmpty())
+                    map.RemoveKey(name);
+                else
+                    map.SetAt(name, to);
+                return true;
+            })) {
             const POSITION pos = GetItemPosition(dragged);
             const bool wasCaret = caret == dragged;
             HTREEITEM moved = InsertList(name, pos, kProfileList);
@@ -965,7 +1016,6 @@ void CTreeWortListCtrl::DropAt(CPoint screen)
     if (GetSafeHwnd()) {
         if (caret && IsValidItem(caret))
             SelectItem(caret);
-        SaveFolders();
         Invalidate();
     }
 }

@@ -18,6 +18,7 @@
 #include "platform/base/Collections.h"
 #include "platform/ui/ui.h"
 
+#include <functional>
 #include <memory>
 
 class CBoxtreeDoc;
@@ -53,8 +54,12 @@ public:
     // The word-list folder, its folder map, and the card-box folder of the exercise type
     // (<user data>/<type>.wrdlst; -1: none).
     void LoadFolders(const CFileName& listFolder, int nTestType);
-    // Writes the folder map into the word-list folder; FALSE when it could not be written.
-    BOOL SaveFolders();
+    // Changes the folder map the stations share as it is on disk now, under the word-lists lock
+    // and only over the map as read (the shared-write rule), and shows that map from then on.
+    // change returns false to write nothing. FALSE when nothing was written (a refusal is told).
+    BOOL ChangeFolderMap(const std::function<bool(CWortListMap&)>& change);
+    // A deleted list's entry leaves the folder map.
+    BOOL ForgetFolderOf(const CString& name);
     // Every item and every map of items, and the held homework document.
     void Clear();
     // Keeps the homework document the kHomeworkFrame lists point into alive until Clear.
@@ -102,7 +107,8 @@ public:
     void RemoveFolder(HTREEITEM hItem);
     // Label edit and the rename dialog: FALSE when nothing was renamed.
     BOOL RenameItem(HTREEITEM hItem, const CString& name);
-    // Asks for a folder name and adds the folder (it lasts while it holds lists).
+    // Asks for a folder name and adds the folder (it is written to the map, and lasts, once it
+    // holds lists).
     void NewFolder();
     // The item's list in the details dialog (screen point where it opens).
     void ShowDetails(HTREEITEM hItem, CPoint point);

@@ -7,9 +7,11 @@
 #include "outside/diagnose/WortListe.h"
 #include "pellix/ProfileLists.h"
 #include "pellix/books/TrashRules.h"
+#include "pellix/panes/SharedWrite.h"
 #include "platform/base/FileSystem.h"
 
 #include <cstring>
+#include <set>
 
 namespace pellix::wordlists {
 
@@ -121,6 +123,29 @@ CFileName FolderMapPath(const CFileName& folder)
     return folder ^ diagnose::Str(diagnose::kIdFolderMapFile);
 }
 
+void AddListsOnDisk(const CFileName& folder, CWrdListList& index)
+{
+    if (folder.IsEmpty())
+        return;
+    std::set<CString> named;
+    for (POSITION p = index.GetHeadPosition(); p;)
+        if (const CWordListItem* item = index.Element(index.GetNext(p)))
+            named.insert(item->m_strName);
+    const CString wildcard = folder ^ ("*" + diagnose::Str(diagnose::kIdListExtension));
+    std::vector<pellix::FoundFile> found;
+    pellix::FindMatchingFiles(std::string_view(wildcard.GetString(), wildcard.GetLength()), found);
+    for (const pellix::FoundFile& f : found) {
+        const CFileName path = folder ^ CString(f.name.c_str());
+        if ((f.attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || named.count(path.GetFileTitle()))
+            continue;
+        CWortListeDlg list;
+        if (!list.OnOpenDocument(path, FALSE))
+            continue;
+        list.m_strPfad = path;
+        index.AddFromWordList(list);
+    }
+}
+
 CString ListTipText(const CString& description, int wordCount, bool cardBox)
 {
     CString tip;
@@ -150,7 +175,9 @@ RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdLi
     map.RemoveKey(rename.oldName);
     if (!rename.folderName.IsEmpty())
         map.SetAt(rename.newName, rename.folderName);
-    if (!map.OnSaveDocument(FolderMapPath(rename.folder), FALSE)) {
+    const CFileName mapPath = FolderMapPath(rename.folder);
+    if (!shared::WriteAsRead(nullptr, shared::Kind::WordLists, mapPath, rename.mapRead,
+                             [&] { return map.OnSaveDocument(mapPath, FALSE) != FALSE; })) {
         map = before;
         ::MoveFile(newPath, oldPath);
         return RenameOutcome::MapNotSaved;
@@ -180,6 +207,7 @@ CString ListFolderOfBinPath(const CString& treePath)
 DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortListeDlg* deleted)
 {
     CWortListeDlg list;
+    const shared::FileStamp read = shared::StampOf(what.path);
     if (!list.OnOpenDocument(what.path, what.report ? TRUE : FALSE))
         return DeleteOutcome::Unreadable;
     if (list.m_bGeschuetzt)
@@ -187,7 +215,11 @@ DeleteOutcome DeleteListIntoBin(const ListDelete& what, CTrashList& bin, CWortLi
     books::BinDelete del;
     del.addEntry = [&] { return bin.AddWordList(list, what.origin, ListBinPath(what.treePath, what.folder), what.name); };
     del.storeBin = what.storeBin;
-    del.letGo = [&what] { return ::DeleteFile(what.path) != FALSE; };
+    // The bin holds the list as read: a list changed meanwhile is not deleted.
+    del.letGo = [&] {
+        return shared::WriteAsRead(nullptr, shared::Kind::WordLists, what.path, read,
+                                   [&what] { return ::DeleteFile(what.path) != FALSE; });
+    };
     if (books::DeleteIntoBin(&bin, del) != books::BinDeleteOutcome::Deleted)
         return DeleteOutcome::NotDeleted;
     if (deleted)

@@ -8,6 +8,7 @@
 // types become file names: a name is taken only as one plain component (no separator, not "."
 // or ".."), never as a path.
 #include "core/classes/values/FileName.h"
+#include "pellix/panes/SharedWrite.h"
 #include "platform/base/String.h"
 #include "platform/ui/UiTypes.h"
 
@@ -83,17 +84,25 @@ CFileName ListFilePath(const CFileName& folder, const CString& name);
 // folder/<folder-map file>.
 CFileName FolderMapPath(const CFileName& folder);
 
+// The lists of the folder that the profile's index does not name yet (made by another station
+// since the index was read) join it; the entries it has keep their places.
+void AddListsOnDisk(const CFileName& folder, CWrdListList& index);
+
 // A list's tool tip: the description and a line break (when there is one), then the word count
 // with "Wörter" ("Wort" for a card-box list of exactly one word).
 CString ListTipText(const CString& description, int wordCount, bool cardBox);
 
 // --- Renaming a list: the file moves (never over another), the folder map's entry moves and
 // is written, the profile's entry takes the new name; a failing step undoes the ones before.
+// The caller holds the word-lists lock and read map from disk under it.
 struct ListRename {
     CFileName folder;     // the word-list folder (the map lives there too)
     CString oldName;
     CString newName;      // already trimmed and checked
     CString folderName;   // the folder the item is shown in; empty: the root
+    // The folder map file's stamp from before the map was read: the map is written only over the
+    // file as it was then (the shared-write rule; unknown: there was none).
+    shared::FileStamp mapRead{};
 };
 enum class RenameOutcome {
     Renamed,

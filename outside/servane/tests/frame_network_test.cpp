@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <iterator>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -307,3 +309,83 @@ TEST_F(FrameStations, TheNetworkLibrarySpeaksTheInterfaceLanguage)
 }
 
 } // namespace
+
+namespace {
+
+// The next message box a station showed, past the program's own news between stations.
+std::string NextBox(Station& station)
+{
+    for (;;) {
+        const std::string m = station.NextMessage();
+        if (m.empty() || m.rfind("box ", 0) == 0)
+            return m;
+    }
+}
+
+// What a file holds, "" when it cannot be read.
+std::string Bytes(const fs::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The word list's file somewhere in the shared documents, or an empty path.
+fs::path SharedList(const fs::path& documents, const std::string& name)
+{
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(documents, ec))
+        if (e.path().filename() == name + ".wrdlst")
+            return e.path();
+    return {};
+}
+
+} // namespace
+
+// Two stations change one word list. The one that opened it in the editor holds the word lists
+// until its editor is over: the other is told who has them (no list of its own either), then
+// edits the list as the first saved it. Every word typed at either is in the list.
+TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
+{
+    // The German lists' folder, as the library the administrator copies in brings it.
+    fs::create_directories(m_root / "server/Dokumente/Vorlagen/de_DE");
+    auto one = Start("station_a", "one", "Anna");
+    ASSERT_TRUE(one->ready);
+    auto two = Start("station_b", "two", "Ben");
+    ASSERT_TRUE(two->ready);
+    ASSERT_EQ(one->Call({"newlist", "Obst"}), "1 ");
+    ASSERT_EQ(one->Call({"words", "apple", "pear"}), "0") << NextBox(*one);
+
+    // The list station one made shows at station two, whose pane opens after it was made.
+    ASSERT_EQ(two->Call({"editlist", "Obst"}), "1 apple|pear");
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const passwd* user = ::getpwuid(::geteuid());
+    ASSERT_NE(user, nullptr);
+    const std::string held = "box Wortliste bearbeiten|Wortlisten können momentan nicht bearbeitet werden, da sie von " +
+                             std::string(user->pw_name) + " am Rechner " + host + " zur Bearbeitung geöffnet sind.";
+    for (const char* command : {"editlist", "newlist"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(one->Call({command, "Obst"}), "0");
+        EXPECT_EQ(NextBox(*one), pellix::Utf8ToCp1252(held));
+    }
+    ASSERT_EQ(two->Call({"words", "kiwi"}), "0");
+
+    ASSERT_EQ(one->Call({"editlist", "Obst"}), "1 apple|pear|kiwi");
+    ASSERT_EQ(one->Call({"words", "plum"}), "2") << "no box but the two refusals";
+    const std::string list = Bytes(SharedList(m_root / "server/Dokumente", "Obst"));
+    for (const char* word : {"apple", "pear", "kiwi", "plum"})
+        EXPECT_NE(list.find(word), std::string::npos) << word;
+}
+
+// A station without its server makes no word list in the shared documents: it is told why.
+TEST_F(FrameStations, AGuestMakesNoWordList)
+{
+    auto lone = Start("no_such_station", "lone", "Ben");
+    ASSERT_TRUE(lone->ready);
+    EXPECT_EQ(NextBox(*lone).substr(0, 41), "box Fehler|Keine Verbindung zum Server.  ");
+    EXPECT_EQ(lone->Call({"newlist", "Gastliste"}), "0");
+    EXPECT_EQ(NextBox(*lone), "box Wortliste bearbeiten|" + pellix::Utf8ToCp1252("Keine Verbindung zum Server: was die "
+                                                                                 "Arbeitsplätze teilen, kann jetzt nicht "
+                                                                                 "bearbeitet werden."));
+    EXPECT_EQ(SharedList(m_root / "server/Dokumente", "Gastliste"), fs::path());
+}

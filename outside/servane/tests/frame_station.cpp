@@ -16,14 +16,24 @@
 //   options                       opens the options dialog               -> ok <dialog-free flag>, once it shows
 //   endmodal                      cancels the dialog that runs           -> ok <boxes shown so far>, at once
 //   lock <name>                   the program's lock of a shared resource -> ok <result> <buffer>
+//   editlist <name>               the word-list editor's pane shown, the list chosen and "Wortliste
+//                                 bearbeiten" clicked -> ok <1 <words shown, |-separated> when its
+//                                 editor is up, else 0>, once it is up or a message came instead
+//   newlist <name>                the pane's "Neue Wortliste" clicked and the name given -> ok as editlist
+//   words <word>...               the words typed after those the editor shows, then OK -> ok <boxes
+//                                 shown so far>, once the editor and the save are over
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
+#include "outside/diagnose/ListDialogs.h"
+#include "outside/diagnose/WortListeEditor.h"
 #include "outside/servane/tests/StationIo.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
 #include "pellix/homework/HomeworkFile.h"
 #include "pellix/tree/LeftView.h"
+#include "pellix/tree/TreeNodes.h"
+#include "pellix/wordlists/ListEditorView.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
@@ -32,6 +42,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 
 #include <clocale>
 #include <cstdlib>
@@ -166,6 +177,39 @@ bool SetMachineValues(const std::string& serverPath, DWORD language)
            key.SetStringValue("DocumentPath", (serverPath + "/Dokumente").c_str()) == ERROR_SUCCESS;
 }
 
+// "1 <the words the list editor shows, |-separated>" while it is up, else "0".
+std::string EditorShows()
+{
+    auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+    if (!dialog)
+        return "0";
+    CString words;
+    dialog->GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+    std::string shown;
+    for (const CString& word : CWortListeEditor::SplitWords(words))
+        shown += (shown.empty() ? "" : "|") + std::string(word.GetString());
+    return "1 " + shown;
+}
+
+// The word-list editor's pane, shown as a click on its node in the navigation tree shows it.
+CListEditorView* ShowListEditor(CPellixApp& app)
+{
+    CLeftView* tree = app.GetLeftView();
+    auto* doc = tree ? dynamic_cast<CPellixDoc*>(tree->GetDocument()) : nullptr;
+    if (!doc)
+        return nullptr;
+    CTreeCtrl& nodes = tree->GetTreeCtrl();
+    const auto own = static_cast<HTREEITEM>(doc->m_hTreeItems[pellix::tree::kSlotOwnMaterialRoot]);
+    for (HTREEITEM n = nodes.GetChildItem(own); n; n = nodes.GetNextSiblingItem(n)) {
+        if (tree->GetItemIconId(n) != pellix::tree::kListEditor)
+            continue;
+        nodes.SelectItem(n);
+        pellix::ui::PumpMessages();
+        return dynamic_cast<CListEditorView*>(tree->GetRightPane());
+    }
+    return nullptr;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,6 +269,61 @@ int main(int argc, char** argv)
                 char holder[1000] = {};
                 const BOOL granted = app.LockRessource(arg(1).c_str(), holder, sizeof holder - 1);
                 Say("ok " + std::to_string(granted) + " " + holder);
+            } else if (command == "editlist") {
+                CListEditorView* editor = ShowListEditor(app);
+                CTreeWortListCtrl* lists = editor ? &editor->GetTree() : nullptr;
+                HTREEITEM item = lists ? lists->FindItem(nullptr, arg(1).c_str()) : nullptr;
+                if (!item) {
+                    Say("ok 0");
+                    return;
+                }
+                lists->SelectItem(item);
+                editor->PostMessage(WM_COMMAND, MAKEWPARAM(CListEditorView::kEditButton, BN_CLICKED), 0);
+                const int boxes = sink.Shown();
+                servane_testing::WhenReady(
+                    [&sink, boxes] { return QApplication::activeModalWidget() != nullptr || sink.Shown() > boxes; },
+                    [] { Say("ok " + EditorShows()); });
+            } else if (command == "newlist") {
+                CListEditorView* editor = ShowListEditor(app);
+                if (!editor) {
+                    Say("ok 0");
+                    return;
+                }
+                editor->PostMessage(WM_COMMAND, MAKEWPARAM(CListEditorView::kNewButton, BN_CLICKED), 0);
+                const int boxes = sink.Shown();
+                auto upOrTold = [&sink, boxes] { return QApplication::activeModalWidget() || sink.Shown() > boxes; };
+                servane_testing::WhenReady(upOrTold, [upOrTold, name = arg(1)] {
+                    QPointer<QWidget> naming = QApplication::activeModalWidget();
+                    auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(naming));
+                    if (!dialog) {
+                        Say("ok 0");
+                        return;
+                    }
+                    dialog->SetDlgItemText(CNewWortlisteDialog::IDC_NAME, name.c_str());
+                    dialog->PostMessage(WM_COMMAND, IDOK, 0);
+                    servane_testing::WhenReady(
+                        [naming, upOrTold] { return naming.isNull() && upOrTold(); },
+                        [] { Say("ok " + EditorShows()); });
+                });
+            } else if (command == "words") {
+                auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+                if (!dialog) {
+                    Say("error no editor");
+                    return;
+                }
+                CString words;
+                dialog->GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+                for (size_t i = 1; i < f.size(); ++i)
+                    words += "\r\n" + CString(f[i].c_str());
+                dialog->SetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+                dialog->PostMessage(WM_COMMAND, IDOK, 0);
+                // The save follows the editor's end in the same handler: it is over once the
+                // events after it ran.
+                servane_testing::WhenReady([] { return QApplication::activeModalWidget() == nullptr; },
+                                           [&sink] {
+                                               pellix::ui::PumpMessages();
+                                               Say("ok " + std::to_string(sink.Shown()));
+                                           });
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.

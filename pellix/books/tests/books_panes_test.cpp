@@ -973,6 +973,16 @@ protected:
             QApplication::processEvents();
         ASSERT_EQ(QApplication::focusWidget(), control.GetWidget());
     }
+    // An "x" typed at the end of the book's description, then the focus moved on, as a click does.
+    void TypeIntoDescription(CBookView& book)
+    {
+        CWnd* description = book.GetDlgItem(CBookView::kDescription);
+        FocusOn(*description);
+        PressKey(description->GetWidget(), Qt::Key_End);
+        QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+        QApplication::sendEvent(description->GetWidget(), &typed);
+        FocusOn(book.m_TextList); // the edit loses the focus
+    }
     // The heading the text editor shows once it is up, or "" when none came up; the editor is
     // then left with Cancel.
     std::string EditorOpenedOn(const std::function<void()>& act)
@@ -1052,15 +1062,7 @@ TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
              m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
              Click(*Pane<CBookView>(), CBookView::kDeleteChapter);
          }},
-        {"Buchbeschreibung", [&] {
-             CBookView* book = ShowBook("Tiere");
-             CWnd* description = book->GetDlgItem(CBookView::kDescription);
-             FocusOn(*description);
-             PressKey(description->GetWidget(), Qt::Key_End);
-             QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
-             QApplication::sendEvent(description->GetWidget(), &typed);
-             FocusOn(book->m_TextList); // the edit loses the focus
-         }},
+        {"Buchbeschreibung", [&] { TypeIntoDescription(*ShowBook("Tiere")); }},
         {"Neues Buch anlegen", [&] {
              Select(ProjectNode());
              WhenShown([] {
@@ -1382,4 +1384,50 @@ TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
     EXPECT_EQ(Project(), "Zoo() Meer()");
     EXPECT_EQ(Rows(books->m_BookList), (std::vector<std::string>{"Zoo", "Meer"}));
     EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Zoo:0", "Meer:1"}));
+}
+
+// Both stations show a book and type its description. What is typed here replaces the description
+// this pane showed, never one station 2 saved since: the learner is told and the pane shows station
+// 2's. A project station 2 changed elsewhere (a chapter moved) takes the description typed here,
+// the compiled book too.
+TEST_F(SharedProjectTest, ADescriptionTypedAtBothStationsIsNotLostSilently)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    const CString changed = pellix::FromUtf8("Das Projekt wurde inzwischen an einem anderen Rechner "
+                                             "geändert.\nIhre Änderung wurde nicht gespeichert.");
+    auto described = [this](const std::function<void(CBook&)>& station2) {
+        CBookView* book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        OtherStationSaves([&](CEditorDoc& project) {
+            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+            station2(*project.GetActiveBook());
+        });
+        TypeIntoDescription(*book);
+        m_clock.Settle();
+    };
+    auto descriptions = [this] {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        EXPECT_TRUE(project.OnOpenDocument(ProjectPath()));
+        CBook compiled;
+        EXPECT_TRUE(compiled.OnOpenDocument(Path("Vorlagen/Eigene Lesetexte.book/Tiere.book"), FALSE, FALSE));
+        return std::pair(std::string(project.m_Books.GetHead()->m_Beschreibung.View()),
+                         std::string(compiled.m_Beschreibung.View()));
+    };
+
+    m_messages.Clear();
+    described([](CBook& book) { book.m_Beschreibung = "Von Station 2"; });
+    EXPECT_EQ(Shown(), std::vector<CString>{changed});
+    EXPECT_EQ(descriptions().first, "Von Station 2");
+    CString shown;
+    Pane<CBookView>()->GetDlgItemText(CBookView::kDescription, shown);
+    EXPECT_EQ(shown, "Von Station 2");
+
+    m_messages.Clear();
+    described([](CBook& book) { book.MoveDown(0); });
+    EXPECT_EQ(Shown(), std::vector<CString>{});
+    EXPECT_EQ(descriptions(), std::pair(std::string("Von Station 2x"), std::string("Von Station 2x")));
+    EXPECT_EQ(Project(), "Tiere(Katze,Hund)");
+    EXPECT_EQ(TextsLockServer::holder, "") << "given back";
 }

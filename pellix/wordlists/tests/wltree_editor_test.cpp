@@ -5,8 +5,10 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/imaging/ImageListEx.h"
 #include "core/tests/TestDir.h"
+#include "outside/diagnose/ListDialogs.h"
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
+#include "outside/diagnose/WortListeEditor.h"
 #include "pellix/BinFolder.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/wordlists/ListEditorView.h"
@@ -24,7 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -310,8 +319,7 @@ TEST_F(ListEditorTest, RenamingThroughTheRenameTarget)
     EXPECT_EQ(MapEntry(t.GetFolderMap(), "Haustiere"), "Tierpark");
     EXPECT_EQ(MapEntry(t.GetFolderMap(), "Zebra"), "Tierpark");
     EXPECT_EQ(MapEntry(t.GetFolderMap(), "Obst"), "Essen");
-    // The folder map on disk follows when the tree saves it (the next drag, rename or its end).
-    EXPECT_TRUE(t.SaveFolders());
+    // The folder map on disk follows at once: the stations share it.
     EXPECT_EQ(MapEntry(MapOnDisk(), "Zebra"), "Tierpark");
 }
 
@@ -576,4 +584,257 @@ TEST_F(ListEditorTest, EditingRefusesWhatCannotBeEdited)
     EXPECT_FALSE(Editor()->EditList(t.FindItem(nullptr, "Kaputt")));
     EXPECT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(ReadBytes(List("Kaputt")), "no list in here");
+}
+
+namespace {
+
+// The server's word-lists lock as servane keeps it for the stations: one holder, and a refusal
+// that names it as "name*user*computer*since". This program is one station.
+struct ListsLockServer {
+    static inline std::string holder; // empty: free; "here": this program
+    static inline const std::string other = "EDIT_WORTLISTEN*tom*station2*01.02.2026 10:00:00";
+
+    static int Lock(const char* name, char* buffer, int size)
+    {
+        EXPECT_STREQ(name, "EDIT_WORTLISTEN");
+        if (holder.empty() || holder == "here") {
+            holder = "here";
+            return 1;
+        }
+        std::snprintf(buffer, static_cast<size_t>(size), "%s", holder.c_str());
+        return 0;
+    }
+    static int Unlock(const char*)
+    {
+        if (holder == "here")
+            holder.clear();
+        return 1;
+    }
+};
+
+} // namespace
+
+// The lists in a folder the stations share: every change goes through the word-lists lock and
+// writes only over what it read.
+class SharedListsTest : public ListEditorTest {
+protected:
+    void SetUp() override
+    {
+        ListEditorTest::SetUp();
+        ListsLockServer::holder.clear();
+        m_app->m_pfnLockCommonRessource = &ListsLockServer::Lock;
+        m_app->m_pfnUnLockCommonRessource = &ListsLockServer::Unlock;
+        m_app->m_bNetworkConnected = 1;
+    }
+    void TearDown() override
+    {
+        ListEditorTest::TearDown();
+        ListsLockServer::holder.clear();
+    }
+    // Every file of the word-list folder with its bytes.
+    std::map<std::string, std::string> Folder() const
+    {
+        std::map<std::string, std::string> files;
+        for (const auto& e : fs::directory_iterator(m_lists))
+            files[e.path().filename().string()] = ReadBytes(e.path());
+        return files;
+    }
+    static CDialog* ModalDialog() { return dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget())); }
+    static void WhenShown(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
+    // Runs fn on the modal dialog that has the control, once one is up; fails after many turns of
+    // the event loop without one.
+    static void WhenDialogWith(int control, std::function<void(CDialog&)> fn, int turns = 10000)
+    {
+        QTimer::singleShot(0, [control, fn, turns] {
+            if (CDialog* dialog = ModalDialog(); dialog && dialog->GetDlgItem(control))
+                fn(*dialog);
+            else if (turns > 0)
+                WhenDialogWith(control, fn, turns - 1);
+            else
+                ADD_FAILURE() << "no dialog with control " << control << " came up";
+        });
+    }
+    static std::vector<std::string> Words(const fs::path& file)
+    {
+        CWortListeDlg list;
+        std::vector<std::string> words;
+        if (list.OnOpenDocument(Path(file), FALSE))
+            for (const CWortObj& word : list.m_Woerter)
+                words.emplace_back(word.GetWort().GetString());
+        return words;
+    }
+};
+
+// While another station holds the word lists, and at a station without its server, every change
+// is refused with a message that says why, and nothing in the folder changes: no list is edited,
+// made, renamed, moved or deleted, no folder made or renamed.
+TEST_F(SharedListsTest, WhileAnotherStationHoldsTheListsOrWithoutTheServerNothingChanges)
+{
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    for (HTREEITEM root = t.GetRootItem(); root; root = t.GetNextSiblingItem(root))
+        t.Expand(root, TVE_EXPAND);
+    const std::map<std::string, std::string> before = Folder();
+    const struct {
+        const char* who;
+        std::function<void()> arrange;
+        CString told;
+    } refusals[] = {
+        {"another station holds the lists", [] { ListsLockServer::holder = ListsLockServer::other; },
+         pellix::FromUtf8("Wortlisten können momentan nicht bearbeitet werden,\nda sie von tom am Rechner station2 zur "
+                          "Bearbeitung geöffnet sind.")},
+        {"a guest", [this] { m_app->m_bNetworkConnected = 0; },
+         pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet "
+                          "werden.")},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } tries[] = {
+        {"Wortliste bearbeiten", [&] {
+             t.SelectItem(t.FindItem(nullptr, "Auto"));
+             Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+         }},
+        {"Neue Wortliste", [&] { Editor()->SendMessage(WM_COMMAND, CListEditorView::kNewButton, 0); }},
+        {"Neuen Ordner anlegen", [&] { Editor()->SendMessage(WM_COMMAND, CListEditorView::kNewFolderButton, 0); }},
+        {"Löschen", [&] {
+             t.SelectItem(t.FindItem(nullptr, "Baum"));
+             m_messages.QueueAnswer(IDOK); // the question
+             Editor()->SendMessage(WM_COMMAND, 32774, 0);
+         }},
+        {"a list renamed", [&] { EXPECT_FALSE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Auto"), "Wagen")); }},
+        {"a folder renamed", [&] { EXPECT_FALSE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Zoo"), "Tierpark")); }},
+        {"a list dragged into a folder", [&] {
+             HTREEITEM baum = t.FindItem(nullptr, "Baum");
+             DragTo(baum, Centre(t, t.FindItem(nullptr, "Zoo")));
+         }},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.who);
+        r.arrange();
+        for (const auto& tr : tries) {
+            SCOPED_TRACE(tr.what);
+            m_messages.Clear();
+            bool dialogShown = false;
+            WhenShown([&dialogShown] {
+                if (CDialog* dialog = ModalDialog()) {
+                    dialogShown = true;
+                    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                }
+            });
+            tr.act();
+            QApplication::processEvents();
+            EXPECT_FALSE(dialogShown);
+            const std::vector<CString> shown = ShownTexts();
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), r.told), 1);
+            EXPECT_EQ(Folder(), before);
+            EXPECT_NE(t.FindItem(nullptr, "Baum"), nullptr);
+            EXPECT_NE(t.FindItem(nullptr, "Zoo"), nullptr);
+        }
+    }
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+}
+
+// Another account or a start without the server wrote the list while its editor was up (no lock
+// kept it out): OK writes over nothing and says so. The same for a new list whose name another
+// one took meanwhile. With nobody in between, the list is saved and the lock given back.
+TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
+{
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    const CString changed = pellix::FromUtf8("Die Wortliste wurde inzwischen an einem anderen Rechner geändert.\n"
+                                             "Ihre Änderung wurde nicht gespeichert.");
+    const struct {
+        const char* what;
+        const char* list;  // the list edited; null: a new one of the name
+        const char* name;  // the file's name
+        bool otherWrites;
+        std::vector<std::string> after;
+    } cases[] = {
+        {"another wrote the list", "Auto", "Auto", true, {"Reifen"}},
+        {"another made a list of the new name", nullptr, "Neu", true, {"Reifen"}},
+        {"nobody in between", "Baum", "Baum", false, {"Ast", "Zweig"}},
+        {"a new list, nobody in between", nullptr, "Frisch", false, {"Zweig"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_messages.Clear();
+        std::string heldWhileUp;
+        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
+            heldWhileUp = ListsLockServer::holder;
+            if (c.otherWrites) {
+                CWortListeDlg theirs;
+                theirs.AddWort("Reifen");
+                ASSERT_TRUE(theirs.OnSaveDocument(Path(List(c.name)), FALSE));
+            }
+            CString words;
+            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+            editor.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        if (c.list) {
+            t.SelectItem(t.FindItem(nullptr, c.list));
+            Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+        } else {
+            WhenDialogWith(CNewWortlisteDialog::IDC_NAME, [&](CDialog& naming) {
+                naming.SetDlgItemText(CNewWortlisteDialog::IDC_NAME, c.name);
+                naming.SendMessage(WM_COMMAND, IDOK, 0);
+            });
+            Editor()->SendMessage(WM_COMMAND, CListEditorView::kNewButton, 0);
+        }
+        EXPECT_EQ(heldWhileUp, "here");
+        EXPECT_EQ(ListsLockServer::holder, "") << "given back";
+        EXPECT_EQ(Words(List(c.name)), c.after);
+        EXPECT_EQ(ShownTexts(), c.otherWrites ? std::vector<CString>{changed} : std::vector<CString>{});
+    }
+}
+
+// The folder map is the stations' too: a change made here goes to the map as it is on disk now,
+// and keeps what another station changed in it since this pane read it.
+TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
+{
+    StandardLists();
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    WriteMap({{"Tiere", "Zoo"}, {"Zebra", "Zoo"}, {"Obst", "Essen"}, {"Baum", "Wald"}});
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::pair<const char*, const char*>> map; // list, folder ("" none) after it
+    } changes[] = {
+        {"a list dragged into a folder", [&] { DragTo(t.FindItem(nullptr, "Auto"), Centre(t, t.FindItem(nullptr, "Essen"))); },
+         {{"Auto", "Essen"}, {"Baum", "Wald"}}},
+        {"a folder renamed", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Zoo"), "Tierpark")); },
+         {{"Tiere", "Tierpark"}, {"Zebra", "Tierpark"}, {"Baum", "Wald"}}},
+        {"a list renamed", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Obst"), "Obstkorb")); },
+         {{"Obstkorb", "Essen"}, {"Obst", ""}, {"Baum", "Wald"}}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        const CWortListMap onDisk = MapOnDisk();
+        for (const auto& [list, folder] : c.map)
+            EXPECT_EQ(MapEntry(onDisk, list), folder) << list;
+    }
+    EXPECT_TRUE(m_messages.shown().empty());
+}
+
+// A list another station made shows once the pane is filled again; those the profile knows keep
+// their entries.
+TEST_F(SharedListsTest, AListAnotherStationMadeShowsWhenThePaneOpensAgain)
+{
+    StandardLists();
+    Make();
+    CWortListeDlg theirs;
+    theirs.AddWort("Reifen");
+    ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Fahrrad")), FALSE));
+    const POSITION autoEntry = m_doc->m_WordLists.FindByName("Auto", TRUE);
+    EXPECT_EQ(Tree().FindItem(nullptr, "Fahrrad"), nullptr);
+    m_doc->UpdateAllViews(nullptr);
+    EXPECT_NE(Tree().FindItem(nullptr, "Fahrrad"), nullptr);
+    EXPECT_TRUE(m_doc->m_WordLists.FindByName("Fahrrad", TRUE));
+    EXPECT_EQ(m_doc->m_WordLists.FindByName("Auto", TRUE), autoEntry);
+    EXPECT_EQ(m_doc->m_WordLists.GetCount(), 6);
 }
