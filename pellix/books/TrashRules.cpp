@@ -337,8 +337,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     // the book never writes an empty questions file over a full one.
     const CString keptName = KeptQuestionsName(&book);
     const CBinFolder binFolder(m_folders.binFolder, false);
-    const bool fromBin = binFolder.HasFile(keptName);
-    const CString kept = binFolder.PathOf(keptName);
+    const CKeptFile keptFile(binFolder, keptName);
+    const bool fromBin = keptFile.IsOpen();
+    const CString kept = keptFile.Path();
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
     // Whether the project will hold what the bin's copy holds: a copy that does not read is all
     // there is of the questions when no compiled book takes it back.
@@ -357,10 +358,13 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         return Outcome::Failed;
     if (!SaveProject(project, file))
         return SaveFailed();
-    // The questions file goes back as it was kept, byte for byte, beside a compiled book; without
-    // one the bin's copy is let go once the project holds the questions.
+    // The questions file goes back as it was kept, byte for byte, beside a compiled book, with the
+    // rights of a new file there (the bin's folder is others' to write: its rights say nothing);
+    // without one the bin's copy is let go once the project holds the questions.
     if (fromBin
-        && (FolderThere(FolderOfFile(compiledQuestions)) ? ::CopyFile(kept, compiledQuestions, FALSE) != FALSE : held))
+        && (FolderThere(FolderOfFile(compiledQuestions))
+                ? pellix::CopyOpenedFile(keptFile.Descriptor(), compiledQuestions, 0666) != FALSE
+                : held))
         letGo = keptName;
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);
