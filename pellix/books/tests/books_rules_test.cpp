@@ -384,6 +384,49 @@ TEST_F(RestoreTest, ReplaceQuestionCancelKeepsProjectAndEntryAndEndsTheRestore)
     EXPECT_EQ(m_bin.GetEntryCount(), 0);
 }
 
+// A chapter deleted, then its book: restoring the chapter (alone, or before the book) brings the
+// book back from the bin as it was deleted and puts the chapter into it; nothing is asked and
+// nothing dropped. A book of that title made again since takes the chapter itself, and when the
+// book may not be restored the chapter stays in the bin with it.
+TEST_F(RestoreTest, AChapterWhoseBookIsInTheBinBringsTheBookBack)
+{
+    const struct {
+        const char* name;
+        std::vector<CBook> project;
+        bool bothSelected;
+        bool bookAllowed;
+        const char* after;
+        int restored, refused, left;
+    } cases[] = {
+        {"the chapter alone", {Book("Meer", {})}, false, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
+        {"the chapter, then the book", {Book("Meer", {})}, true, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
+        {"a book of that title made again", {Book("Meer", {}), Book("Tiere", {"Neu"})}, false, true,
+         "Meer() Tiere(Neu,Katze)", 1, 0, 1},
+        {"the book may not be restored", {Book("Meer", {})}, false, false, "Meer()", 0, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveProject(c.project);
+        m_bin.RemoveAllAndDelete();
+        CTextContents katze;
+        katze.m_Titel = "Katze";
+        m_bin.AddText(katze, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Tiere");
+        m_bin.GetInfo(m_bin.GetHeadPosition())->m_bNeedsRights = 0;
+        m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        std::vector<POSITION> selected = Entries();
+        if (!c.bothSelected)
+            selected.pop_back();
+        ScriptedRestorer r(m_folders);
+        r.allowed = c.bookAllowed;
+        EXPECT_EQ(r.Restore(m_bin, selected, m_lists), CTrashRestorer::Outcome::Done);
+        EXPECT_EQ(Project(), c.after);
+        EXPECT_TRUE(r.asked.empty());
+        EXPECT_EQ(r.GetRestored(), c.restored);
+        EXPECT_EQ(r.GetRefused(), c.refused);
+        EXPECT_EQ(m_bin.GetEntryCount(), c.left);
+    }
+}
+
 TEST_F(RestoreTest, AnEntryLeavesTheBinOnlyOnceItsFileWasSaved)
 {
     CWortListeDlg list;
