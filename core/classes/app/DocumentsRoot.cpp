@@ -76,8 +76,7 @@ std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::file
 // makes (platform/base/FileRights.h).
 void MakeFolders(const std::filesystem::path& folder, std::error_code& ec)
 {
-    if (const int error = pellix::MakeFolders(folder.string()))
-        ec = std::error_code(error, std::generic_category());
+    ec.assign(pellix::MakeFolders(folder.string()), std::generic_category());
 }
 
 } // namespace
