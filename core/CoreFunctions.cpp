@@ -4,12 +4,14 @@
 
 #include "platform/base/Clock.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/FileRights.h"
 
 #ifdef PELLIX_HAVE_PLATFORM_MEDIA
 #include "platform/media/Beep.h"
 #include "platform/media/WaveOut.h"
 #endif
 
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -399,7 +401,7 @@ BOOL CreateDirectoryRecurse(LPCSTR path, SECURITY_ATTRIBUTES* attributes, BOOL o
     struct stat st;
     if (okIfExists && ::stat(native.c_str(), &st) == 0)
         return TRUE;
-    if (::mkdir(native.c_str(), 0777) == 0)
+    if (pellix::MakeFolderAt(AT_FDCWD, native) == 0)
         return TRUE;
     const std::string_view text(path);
     size_t last = text.size();
@@ -410,7 +412,7 @@ BOOL CreateDirectoryRecurse(LPCSTR path, SECURITY_ATTRIBUTES* attributes, BOOL o
     const std::string parent(text.substr(0, last - 1));
     if (parent.empty() || !CreateDirectoryRecurse(parent.c_str(), attributes, okIfExists))
         return FALSE;
-    return ::mkdir(native.c_str(), 0777) == 0 ? TRUE : FALSE;
+    return pellix::MakeFolderAt(AT_FDCWD, native) == 0 ? TRUE : FALSE;
 }
 
 BOOL DeleteFilesAndDirs(const CString& pattern)

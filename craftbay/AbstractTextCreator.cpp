@@ -8,6 +8,7 @@
 #include "core/classes/values/CoreException.h"
 #include "core/classes/values/StringEx.h"
 #include "core/CoreFunctions.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
@@ -151,25 +152,9 @@ CString CAbstractTextCreator::GetProjectFolder(CEditorDoc* project)
 
 int CAbstractTextCreator::CreateDirectoryA(const CString& path)
 {
+    // The texts' folders are shared with the stations: made as every folder the program makes.
     const std::string native = pellix::ToNativePath(path);
-    if (native.empty())
-        return 0;
-    fs::path level;
-    for (const fs::path& part : fs::path(native)) {
-        level /= part;
-        if (part == "/" || part.empty())
-            continue;
-        std::error_code error;
-        const fs::file_status status = fs::status(level, error);
-        if (fs::exists(status)) {
-            if (!fs::is_directory(status))
-                return 0;
-            continue;
-        }
-        if (!fs::create_directory(level, error) || error)
-            return 0;
-    }
-    return 1;
+    return !native.empty() && pellix::MakeFolders(native) == 0 ? 1 : 0;
 }
 
 int CAbstractTextCreator::RemoveDirectoryA(const CString& path, const CString&)

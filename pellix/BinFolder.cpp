@@ -88,16 +88,11 @@ mode_t FolderModeFor(mode_t profile)
     return mode;
 }
 
-// A kept file is read back by whoever may read or write the profile; it is replaced by a rename
-// in the folder, never written in place.
+// A kept file has the profile's rights: whoever may read or write the profile may read or
+// replace it. Never more than reading and writing: it holds data.
 mode_t FileModeFor(mode_t profile)
 {
-    mode_t mode = S_IRUSR | S_IWUSR;
-    if (profile & (S_IRGRP | S_IWGRP))
-        mode |= S_IRGRP;
-    if (profile & (S_IROTH | S_IWOTH))
-        mode |= S_IROTH;
-    return mode;
+    return (profile & 0666) | S_IRUSR | S_IWUSR;
 }
 
 bool IsPlainName(const CString& name)
@@ -200,6 +195,39 @@ bool CBinFolder::HasFile(const CString& name) const
            && ::fstatat(m_fd, pellix::ToNativePath(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
 }
 
+int CBinFolder::OpenKept(const CString& name) const
+{
+    if (m_fd < 0 || !IsPlainName(name))
+        return -1;
+    const int fd = ::openat(m_fd, pellix::ToNativePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    // Whoever may write the profile may put a file here under any name: only one such account's
+    // data file of its own is taken, never another's file linked in or anything meant to run.
+    struct stat st {};
+    const bool kept = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1
+                      && (st.st_mode & 07777 & ~static_cast<mode_t>(0666)) == 0
+                      && (st.st_uid == ::geteuid() || MayWrite(st.st_uid, m_profileOwner, m_profileGroup, m_profileMode));
+    if (!kept) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+CKeptFile::CKeptFile(const CBinFolder& folder, const CString& name) : m_fd(folder.OpenKept(name)) {}
+
+CKeptFile::~CKeptFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+CString CKeptFile::Path() const
+{
+    return m_fd < 0 ? CString() : CString(("/proc/self/fd/" + std::to_string(m_fd)).c_str());
+}
+
 bool CBinFolder::Remove(const CString& name) const
 {
     return m_fd >= 0 && IsPlainName(name) && ::unlinkat(m_fd, pellix::ToNativePath(name).c_str(), 0) == 0;
@@ -216,8 +244,8 @@ void CBinFolder::Share(const CString& name) const
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
         GiveToProfileOwner(fd);
         mode_t mode = FileModeFor(m_profileMode);
-        if ((mode & S_IRGRP) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
-            mode &= ~static_cast<mode_t>(S_IRGRP);
+        if ((mode & S_IRWXG) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
+            mode &= ~static_cast<mode_t>(S_IRWXG);
         ::fchmod(fd, mode);
     }
     ::close(fd);

@@ -44,6 +44,11 @@ public:
     CString PathOf(const CString& name) const;
     // Whether `name` is a file of its own there, not a link.
     bool HasFile(const CString& name) const;
+    // `name` opened for reading through the folder as it was checked, never through a link, when
+    // it is what the program keeps there: a plain file with one name, of this account or one
+    // that may write the profile, with no more than read and write rights (never set-user-id,
+    // set-group-id, sticky or executable). The descriptor, or -1. See CKeptFile.
+    int OpenKept(const CString& name) const;
     bool Remove(const CString& name) const;
     // Gives a file this account just put there the profile's rights: whoever may write the
     // profile may read and replace it.
@@ -57,6 +62,25 @@ private:
     uid_t m_profileOwner = 0;
     gid_t m_profileGroup = 0;
     mode_t m_profileMode = 0;
+};
+
+// A kept file held open (CBinFolder::OpenKept) for as long as the object lives: what is read and
+// copied from it is the file that was checked, whatever is put under its name since.
+class CKeptFile {
+public:
+    CKeptFile(const CBinFolder& folder, const CString& name);
+    ~CKeptFile();
+    CKeptFile(const CKeptFile&) = delete;
+    CKeptFile& operator=(const CKeptFile&) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Descriptor() const { return m_fd; }
+    // A path that opens this very file ("/proc/self/fd/<n>"), for the readers that take paths;
+    // empty when it is not open.
+    CString Path() const;
+
+private:
+    int m_fd = -1;
 };
 
 // After the profile's own successful save to profilePath: the kept files the bin noted as let go

@@ -5,6 +5,7 @@
 #include "ScanCodes.h"
 #include "Templates_p.h"
 #include "boxtree/BoxtreeFrame.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
@@ -244,7 +245,7 @@ void CDiagnoseFenster::FinishRun()
             if (existed)
                 std::filesystem::remove(disk, ec);
         } else {
-            std::filesystem::create_directories(disk.parent_path(), ec);
+            pellix::MakeFolders(disk.parent_path().string());
             box.OnSaveDocument(m_strCardBox, FALSE);
         }
     }

@@ -255,8 +255,13 @@ void CTrashFormView::RestoreSelected()
     const auto outcome = restorer.Restore(*m_pTrash, entries, doc->m_WordLists);
     if (outcome == pellix::books::CTrashRestorer::Outcome::Done && restorer.GetRefused() > 0)
         ::MessageBox(GetSafeHwnd(), pellix::FromUtf8(kRefusedText), TranslatedText(kIdsNote), MB_OK | MB_ICONINFORMATION);
-    if (restorer.GetRestored() > 0)
+    // Stored at once, as a delete is: after a crash the stored bin would list again what is back
+    // in its file. (A profile without a path holds no bin entries: a delete needs its store.)
+    if (restorer.GetRestored() > 0) {
         doc->SetModifiedFlag(TRUE);
+        if (!doc->GetPathName().IsEmpty())
+            doc->SaveNow();
+    }
     doc->UpdateViews(nullptr, 3);
 }
 

@@ -337,8 +337,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     // the book never writes an empty questions file over a full one.
     const CString keptName = KeptQuestionsName(&book);
     const CBinFolder binFolder(m_folders.binFolder, false);
-    const bool fromBin = binFolder.HasFile(keptName);
-    const CString kept = binFolder.PathOf(keptName);
+    const CKeptFile keptFile(binFolder, keptName);
+    const bool fromBin = keptFile.IsOpen();
+    const CString kept = keptFile.Path();
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
     // Whether the project will hold what the bin's copy holds: a copy that does not read is all
     // there is of the questions when no compiled book takes it back.
@@ -357,10 +358,13 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         return Outcome::Failed;
     if (!SaveProject(project, file))
         return SaveFailed();
-    // The questions file goes back as it was kept, byte for byte, beside a compiled book; without
-    // one the bin's copy is let go once the project holds the questions.
+    // The questions file goes back as it was kept, byte for byte, beside a compiled book, with the
+    // rights of a new file there (the bin's folder is others' to write: its rights say nothing);
+    // without one the bin's copy is let go once the project holds the questions.
     if (fromBin
-        && (FolderThere(FolderOfFile(compiledQuestions)) ? ::CopyFile(kept, compiledQuestions, FALSE) != FALSE : held))
+        && (FolderThere(FolderOfFile(compiledQuestions))
+                ? pellix::CopyOpenedFile(keptFile.Descriptor(), compiledQuestions, 0666) != FALSE
+                : held))
         letGo = keptName;
     BereinigeTexte(&project, m_folders.texts, m_folders.templates);
     ProjectChanged(file);
@@ -446,37 +450,84 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, con
     return Outcome::Done;
 }
 
+POSITION CTrashRestorer::BookInBinOf(const CTrashList& bin, const CDeletedObj& chapter) const
+{
+    CString name, bookTitle;
+    SplitChapterPath(chapter.m_strTreePath, name, bookTitle);
+    if (name.IsEmpty())
+        name = m_folders.defaultProject;
+    POSITION newest = nullptr;
+    for (POSITION pos = bin.GetHeadPosition(); pos;) {
+        const POSITION here = pos;
+        const CObject* object = bin.GetAt(pos);
+        const CDeletedObj* record = bin.GetNextInfo(pos);
+        CString project = ProjectOfBookPath(record->m_strTreePath);
+        if (project.IsEmpty())
+            project = m_folders.defaultProject;
+        if (KindOfTrashObject(object) == TrashKind::Book && record->m_nLanguage == chapter.m_nLanguage
+            && record->m_strOrigin == chapter.m_strOrigin && project == name
+            && static_cast<const CBook*>(object)->m_Titel == bookTitle)
+            newest = here; // the bin's order is the order of the deletes
+    }
+    if (!newest || !CAbstractTextCreator::IsPlainComponent(name))
+        return nullptr;
+    // A book of that title in the project (made again since) takes the chapter itself.
+    const CString file = ProjectFileOf(chapter, name, &bookTitle);
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    return FileThere(file) && project.OnOpenDocument(file) && project.GetBookByTitlePos(bookTitle) ? nullptr : newest;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::RestoreEntry(CTrashList& bin, POSITION pos, CWrdListList& lists)
+{
+    CObject* object = bin.GetAt(pos);
+    const CDeletedObj* record = bin.GetInfo(pos);
+    if (record->m_bNeedsRights && !MayRestore(object)) {
+        ++m_nRefused;
+        return Outcome::Done;
+    }
+    // A chapter whose book is in the bin too goes back into that book, which comes back with it:
+    // made anew, the book would lack its description and questions, and the book's own restore
+    // would then replace it, chapter and all.
+    if (KindOfTrashObject(object) == TrashKind::Chapter)
+        if (const POSITION book = BookInBinOf(bin, *record)) {
+            const int restored = m_nRestored;
+            if (const Outcome outcome = RestoreEntry(bin, book, lists); outcome != Outcome::Done)
+                return outcome;
+            if (m_nRestored == restored) {
+                ++m_nRefused; // the book stays in the bin: so does its chapter
+                return Outcome::Done;
+            }
+        }
+    Outcome outcome = Outcome::Done;
+    bool skipped = false;
+    CString letGo;
+    switch (KindOfTrashObject(object)) {
+    case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record, letGo); break;
+    case TrashKind::Chapter: outcome = RestoreChapter(*static_cast<CTextContents*>(object), *record); break;
+    case TrashKind::WordList:
+        outcome = RestoreWordList(*static_cast<CWortListeDlg*>(object), *record, lists, skipped);
+        break;
+    case TrashKind::Other: skipped = true; break;
+    }
+    if (outcome == Outcome::Done && !skipped) {
+        bin.RemoveEntry(pos);
+        bin.LetGoOfKept(letGo);
+        ++m_nRestored;
+    }
+    return outcome;
+}
+
 CTrashRestorer::Outcome CTrashRestorer::Restore(CTrashList& bin, const std::vector<POSITION>& entries,
                                                 CWrdListList& lists)
 {
     m_nRefused = m_nRestored = 0;
     for (POSITION pos : entries) {
+        // An entry restored already (a book that came back with its chapter) is passed over.
         if (!pos || !bin.IsValidPosition(pos))
             continue;
-        CObject* object = bin.GetAt(pos);
-        const CDeletedObj* record = bin.GetInfo(pos);
-        if (record->m_bNeedsRights && !MayRestore(object)) {
-            ++m_nRefused;
-            continue;
-        }
-        Outcome outcome = Outcome::Done;
-        bool skipped = false;
-        CString letGo;
-        switch (KindOfTrashObject(object)) {
-        case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record, letGo); break;
-        case TrashKind::Chapter: outcome = RestoreChapter(*static_cast<CTextContents*>(object), *record); break;
-        case TrashKind::WordList:
-            outcome = RestoreWordList(*static_cast<CWortListeDlg*>(object), *record, lists, skipped);
-            break;
-        case TrashKind::Other: skipped = true; break;
-        }
-        if (outcome != Outcome::Done)
+        if (const Outcome outcome = RestoreEntry(bin, pos, lists); outcome != Outcome::Done)
             return outcome;
-        if (!skipped) {
-            bin.RemoveEntry(pos);
-            bin.LetGoOfKept(letGo);
-            ++m_nRestored;
-        }
     }
     return Outcome::Done;
 }

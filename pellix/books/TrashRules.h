@@ -118,7 +118,9 @@ public:
     // Restores the entries (object nodes of bin) in order; a restored entry is removed from the
     // bin, a refused or skipped one stays. Refused entries are counted in GetRefused. A book's
     // questions kept in the bin's folder are noted in the bin as let go once the book holds them
-    // again; a copy that did not read stays, all there is of those questions.
+    // again; a copy that did not read stays, all there is of those questions. A chapter whose
+    // book is in the bin while its project holds no book of that title brings the book back
+    // first (the newest entry of it) and goes into it; when the book stays, so does the chapter.
     Outcome Restore(CTrashList& bin, const std::vector<POSITION>& entries, CWrdListList& lists);
 
     int GetRefused() const { return m_nRefused; }
@@ -141,6 +143,11 @@ protected:
     virtual BOOL SaveWordList(CWortListeDlg& list, const CString& path);
 
 private:
+    // One entry, counted as restored or refused; a chapter's book in the bin first.
+    Outcome RestoreEntry(CTrashList& bin, POSITION pos, CWrdListList& lists);
+    // The bin's newest entry of the book a chapter came from, when the chapter's project holds
+    // no book of that title; else null.
+    POSITION BookInBinOf(const CTrashList& bin, const CDeletedObj& chapter) const;
     // letGo: the name of the kept questions file the book took back, else empty.
     Outcome RestoreBook(CBook& book, const CDeletedObj& record, CString& letGo);
     Outcome RestoreChapter(CTextContents& chapter, const CDeletedObj& record);

@@ -1,5 +1,7 @@
 #include "platform/base/File.h"
 
+#include "platform/base/FileRights.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -124,13 +126,29 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError)
     // Truncation waits until the lock is ours, so a refused open leaves the file alone.
     const bool truncate = (flags & O_TRUNC) != 0;
     flags &= ~O_TRUNC;
-    int fd;
-    do {
-        // Not blocking: a pipe planted under the file's name would wait for a writer forever.
-        fd = ::open(path.c_str(), flags | O_NONBLOCK, 0666);
-    } while (fd < 0 && errno == EINTR);
+    // A file this open makes gets the rights of a new file there (FileRights.h): made apart from
+    // an open of the file already there, so that only a file of its own making gets them.
+    int fd = -1;
+    bool made = false;
+    for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+        do {
+            made = (flags & O_CREAT) != 0;
+            // Not blocking: a pipe planted under the file's name would wait for a writer forever.
+            fd = ::open(path.c_str(), flags | (made ? O_EXCL : 0) | O_NONBLOCK, 0666);
+            if (fd < 0 && made && errno == EEXIST) {
+                made = false;
+                fd = ::open(path.c_str(), (flags & ~O_CREAT) | O_NONBLOCK);
+            }
+        } while (fd < 0 && errno == EINTR);
+        // Gone between the two opens: made again. A name that exists and opens as nothing (a link
+        // to nowhere) fails after the last attempt.
+        if (fd >= 0 || errno != ENOENT || !(flags & O_CREAT))
+            break;
+    }
     if (fd < 0)
         return fail(errno == ENXIO ? EINVAL : errno);
+    if (made)
+        pellix::GiveNewRights(fd, AT_FDCWD, path, 0666);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) {

@@ -1,5 +1,4 @@
 #include "platform/base/FileBeside.h"
-#include "platform/base/FileRights.h"
 
 #include <atomic>
 #include <cerrno>
@@ -9,27 +8,6 @@
 #include <unistd.h>
 
 namespace pellix {
-
-namespace {
-
-// A new file in a folder the stations share is the group's to change as much as the mode asked
-// for lets it, whatever the umask took away. Elsewhere the umask stands.
-void ShareWithTheGroup(int fd, int folder, const std::string& stem, unsigned mode)
-{
-    struct stat parent {};
-    const size_t slash = stem.find_last_of('/');
-    const int found = folder != AT_FDCWD ? ::fstat(folder, &parent)
-                      : slash == std::string::npos ? ::stat(".", &parent)
-                                                   : ::stat(slash == 0 ? "/" : stem.substr(0, slash).c_str(), &parent);
-    struct stat made {};
-    if (found != 0 || !S_ISDIR(parent.st_mode) || !IsGroupSharedFolder(parent.st_mode) || ::fstat(fd, &made) != 0)
-        return;
-    const mode_t wanted = (made.st_mode & 07777) | (mode & (S_IRGRP | S_IWGRP));
-    if (wanted != (made.st_mode & 07777))
-        ::fchmod(fd, wanted);
-}
-
-} // namespace
 
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode)
@@ -43,7 +21,7 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
             fd = ::openat(folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         } while (fd < 0 && errno == EINTR);
         if (fd >= 0)
-            ShareWithTheGroup(fd, folder, stem, mode);
+            GiveNewRights(fd, folder, stem, mode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -54,16 +32,6 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode)
 {
     return CreateFileAt(AT_FDCWD, nativePath, ".part", O_WRONLY, temporary, mode);
-}
-
-int TakeRightsOf(int fd, const struct stat& replaced)
-{
-    mode_t mode = replaced.st_mode & 0777;
-    struct stat made {};
-    if (::fstat(fd, &made) != 0
-        || (made.st_gid != replaced.st_gid && ::fchown(fd, static_cast<uid_t>(-1), replaced.st_gid) != 0))
-        mode &= ~static_cast<mode_t>(S_IRWXG);
-    return ::fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 FileIdentity IdentityOf(int fd)

@@ -1,6 +1,8 @@
 #pragma once
 // A save's temporary file beside the file it will replace: the save writes it completely and
 // renames it over the target, so a failed save leaves the old file as it was.
+#include "platform/base/FileRights.h"
+
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -9,21 +11,14 @@
 namespace pellix {
 
 // Created new and write-only (O_EXCL|O_NOFOLLOW: never an existing file, never through a link
-// someone put under the name) as "<path>.~<pid>-<n>.part", a name no other save uses. The
-// descriptor, with the name in `temporary`; or -1 with errno set.
+// someone put under the name) as "<path>.~<pid>-<n>.part", a name no other save uses, with the
+// rights a new file gets there (FileRights.h). The descriptor, with the name in `temporary`; or
+// -1 with errno set.
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode = 0666);
 // The same made in the open folder `folder` as "<stem>.~<pid>-<n><suffix>" (the name, relative to
 // the folder, in `temporary`), opened with `access` (O_WRONLY or O_RDWR).
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode = 0666);
-
-// Whether a folder of this mode is one the stations share through its group: set-group-id and
-// the group's to add to, as the network set-up asks for. New files and folders there are the
-// group's to change whatever the umask took away; anywhere else the umask stands.
-constexpr bool IsGroupSharedFolder(unsigned mode)
-{
-    return (mode & (S_ISGID | S_IWGRP)) == (S_ISGID | S_IWGRP);
-}
 
 // Which file an open descriptor reads or writes (device and inode); `known` is false when none.
 struct FileIdentity {

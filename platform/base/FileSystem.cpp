@@ -1,6 +1,7 @@
 #include "platform/base/FileSystem.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/Paths.h"
 
 #include <algorithm>
@@ -268,35 +269,22 @@ int RenameNoReplace(const std::string& from, const std::string& to)
     return rename(from.c_str(), to.c_str());
 }
 
-// Copies the bytes of `src` into a new temporary file beside `dst`; returns its path or "". An own
-// copy never reads `src` through a link and is readable and writable by this user, whatever
-// the source allowed (a shared file readable only through its group would make a copy its owner
-// cannot read back).
-std::string CopyToTemporary(const std::string& src, const std::string& dst, int& err, bool ownCopy)
+// Copies what `in` holds (read from its start) into a new file beside `dst`; returns its path or
+// "". The copy is made as any new file there is (FileRights.h), with no more than the read and
+// write bits of `mode`: a copy is data, never a program, and never set-user-id, set-group-id or
+// sticky, whatever the source had. It keeps the source's times.
+std::string CopyToTemporary(int in, const struct stat& st, const std::string& dst, unsigned mode, int& err)
 {
-    // Not blocking, and only a file's bytes: a pipe or a device in its place never ends.
-    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (ownCopy ? O_NOFOLLOW : 0));
-    if (in < 0) {
-        err = errno == ELOOP ? EACCES : errno;
-        return std::string();
-    }
-    struct stat st {};
-    if (const bool known = fstat(in, &st) == 0; !known || !S_ISREG(st.st_mode)) {
-        err = known ? EACCES : errno;
-        close(in);
-        return std::string();
-    }
-    std::string tmp = dst + ".XXXXXX";
-    const int out = mkstemp(tmp.data());
+    std::string tmp;
+    const int out = pellix::CreateFileBeside(dst, tmp, mode & 0666);
     if (out < 0) {
         err = errno;
-        close(in);
         return std::string();
     }
     bool ok = true;
     char buf[65536];
-    while (ok) {
-        const ssize_t n = read(in, buf, sizeof buf);
+    for (off_t at = 0; ok;) {
+        const ssize_t n = pread(in, buf, sizeof buf, at);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
@@ -306,6 +294,7 @@ std::string CopyToTemporary(const std::string& src, const std::string& dst, int&
         }
         if (n == 0)
             break;
+        at += n;
         ssize_t done = 0;
         while (done < n) {
             const ssize_t w = write(out, buf + done, static_cast<size_t>(n - done));
@@ -320,7 +309,6 @@ std::string CopyToTemporary(const std::string& src, const std::string& dst, int&
         }
     }
     if (ok) {
-        fchmod(out, ownCopy ? (st.st_mode & 0777) | S_IRUSR | S_IWUSR : st.st_mode & 07777);
         const struct timespec times[2] = {st.st_atim, st.st_mtim};
         futimens(out, times);
         if (fsync(out) != 0) {
@@ -332,7 +320,6 @@ std::string CopyToTemporary(const std::string& src, const std::string& dst, int&
         err = errno;
         ok = false;
     }
-    close(in);
     if (!ok) {
         unlink(tmp.c_str());
         return std::string();
@@ -494,8 +481,10 @@ BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES)
     std::string path = Native(lpPathName);
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    if (mkdir(path.c_str(), 0777) != 0)
+    if (const int error = pellix::MakeFolderAt(AT_FDCWD, path)) {
+        errno = error;
         return FailErrno(path);
+    }
     return TRUE;
 }
 
@@ -533,15 +522,16 @@ BOOL DeleteFileA(LPCSTR lpFileName) { return DeleteFile(lpFileName); }
 
 namespace {
 
-BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists, bool ownCopy)
+// The copy of what the open file `in` holds into `dst` (see CopyToTemporary): beside it, then
+// renamed into place.
+BOOL CopyOpenFile(int in, const std::string& dst, BOOL bFailIfExists, unsigned mode)
 {
-    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName)
-        return Fail(ERROR_PATH_NOT_FOUND);
-    const std::string src = Native(lpExistingFileName);
-    const std::string dst = Native(lpNewFileName);
     struct stat a {}, b {};
-    if ((ownCopy ? lstat(src.c_str(), &a) : stat(src.c_str(), &a)) != 0)
-        return FailErrno(src);
+    if (fstat(in, &a) != 0)
+        return Fail(pellix::Win32ErrorFromErrno(errno));
+    // Only a file's bytes: a pipe or a device in its place never ends.
+    if (!S_ISREG(a.st_mode))
+        return Fail(ERROR_ACCESS_DENIED);
     if (stat(dst.c_str(), &b) == 0) {
         if (bFailIfExists)
             return Fail(ERROR_FILE_EXISTS);
@@ -551,9 +541,9 @@ BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfEx
             return Fail(ERROR_ACCESS_DENIED);
     }
     int err = 0;
-    const std::string tmp = CopyToTemporary(src, dst, err, ownCopy);
+    const std::string tmp = CopyToTemporary(in, a, dst, mode, err);
     if (tmp.empty())
-        return Fail(ErrorFor(err, err == ENOENT ? dst : src));
+        return Fail(ErrorFor(err, dst));
     const int r = bFailIfExists ? RenameNoReplace(tmp, dst) : rename(tmp.c_str(), dst.c_str());
     if (r != 0) {
         err = errno;
@@ -561,6 +551,26 @@ BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfEx
         return Fail(err == EEXIST ? ERROR_FILE_EXISTS : ErrorFor(err, dst));
     }
     return TRUE;
+}
+
+// An own copy never reads the source through a link and is readable and writable by this user,
+// whatever the source allowed (a shared file readable only through its group would make a copy
+// its owner cannot read back).
+BOOL CopyOneFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists, bool ownCopy)
+{
+    if (!lpExistingFileName || !lpNewFileName || !*lpExistingFileName || !*lpNewFileName)
+        return Fail(ERROR_PATH_NOT_FOUND);
+    const std::string src = Native(lpExistingFileName);
+    const std::string dst = Native(lpNewFileName);
+    // Not blocking: opening a pipe in the file's place would wait for a writer forever.
+    const int in = open(src.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | (ownCopy ? O_NOFOLLOW : 0));
+    if (in < 0)
+        return errno == ELOOP ? Fail(ERROR_ACCESS_DENIED) : FailErrno(src);
+    struct stat st {};
+    const mode_t mode = fstat(in, &st) != 0 ? 0 : ownCopy ? (st.st_mode & 0666) | S_IRUSR | S_IWUSR : st.st_mode & 0666;
+    const BOOL copied = CopyOpenFile(in, dst, bFailIfExists, mode);
+    close(in);
+    return copied;
 }
 
 } // namespace
@@ -573,6 +583,13 @@ BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExist
 BOOL pellix::CopyFileNoLink(LPCSTR from, LPCSTR to)
 {
     return CopyOneFile(from, to, FALSE, true);
+}
+
+BOOL pellix::CopyOpenedFile(int from, LPCSTR to, unsigned mode)
+{
+    if (from < 0 || !to || !*to)
+        return Fail(ERROR_INVALID_PARAMETER);
+    return CopyOpenFile(from, Native(to), FALSE, mode);
 }
 
 BOOL MoveFileEx(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)

@@ -82,8 +82,13 @@ void SyncFolderOf(const std::string& nativePath);
 // CopyFile over any copy there, except that the source is never read through a link (a link in
 // its place, put there in a folder others may write after the caller looked, is refused at the
 // open: ERROR_ACCESS_DENIED) and that the copy is this user's own: readable and writable by them
-// whatever the source allowed, never with a set-user or set-group bit.
+// whatever the source allowed.
 BOOL CopyFileNoLink(LPCSTR from, LPCSTR to);
+// CopyFile over any copy there from a file the caller opened and checked (from its start), so
+// that what is copied is the file that was checked, whatever is put under its name since. The
+// copy gets the rights of a new file there with no more than `mode` allows: a copy out of a
+// folder others may write passes fixed rights (0666), never the source's.
+BOOL CopyOpenedFile(int from, LPCSTR to, unsigned mode);
 
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;
@@ -126,7 +131,8 @@ DWORD GetFileAttributes(LPCSTR lpFileName);
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Only FILE_ATTRIBUTE_READONLY changes anything (the owner's write permission).
 BOOL SetFileAttributes(LPCSTR lpFileName, DWORD dwFileAttributes);
-// One level; ERROR_ALREADY_EXISTS when the name exists, ERROR_PATH_NOT_FOUND without a parent.
+// One level, made as platform/base/FileRights.h says; ERROR_ALREADY_EXISTS when the name exists,
+// ERROR_PATH_NOT_FOUND without a parent.
 BOOL CreateDirectory(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 BOOL CreateDirectoryA(LPCSTR lpPathName, LPSECURITY_ATTRIBUTES lpSecurityAttributes);
 // Empty folders only (ERROR_DIR_NOT_EMPTY).
@@ -135,8 +141,10 @@ BOOL RemoveDirectoryA(LPCSTR lpPathName);
 BOOL DeleteFile(LPCSTR lpFileName);
 BOOL DeleteFileA(LPCSTR lpFileName);
 // Copies into a temporary file beside the target and renames it into place, so the target is
-// never half-written; keeps the source's permissions and modification time. With
-// bFailIfExists an existing target is left alone (ERROR_FILE_EXISTS).
+// never half-written. The copy is made as any new file there is (platform/base/FileRights.h)
+// with no more than the source's read and write bits, never another bit of the source's (no
+// set-user-id, set-group-id, sticky or execute bit); it keeps the source's modification time.
+// With bFailIfExists an existing target is left alone (ERROR_FILE_EXISTS).
 BOOL CopyFile(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, BOOL bFailIfExists);
 // Files and folders; never replaces an existing target (ERROR_ALREADY_EXISTS). Files move
 // across file systems by copy and delete.

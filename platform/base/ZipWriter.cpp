@@ -1,6 +1,7 @@
 #include "platform/base/ZipWriter.h"
 
 #include "platform/base/Codepage.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 
 #include <zip.h>
@@ -177,21 +178,31 @@ bool ZipWriter::Close()
     if (!m)
         return false;
     const std::unique_ptr<State> s = std::move(m);
-    std::string temp = s->target + ".XXXXXX"; // beside the target: the rename stays on one file system
-    const int fd = ::mkstemp(temp.data());
+    // Beside the target (the rename stays on one file system), with the rights of a new file there.
+    std::string temp;
+    const int fd = CreateFileBeside(s->target, temp);
+    struct stat made {};
     if (fd < 0)
         return false;
+    const bool known = ::fstat(fd, &made) == 0;
     ::close(fd);
     struct stat st {};
     const bool exists = ::stat(s->target.c_str(), &st) == 0;
     // A read-only archive stays as it is, as documents do; the rename would replace it.
-    if (exists && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(s->target.c_str(), W_OK) != 0)) {
+    if (!known || (exists && (S_ISDIR(st.st_mode) || !(st.st_mode & S_IWUSR) || ::access(s->target.c_str(), W_OK) != 0))) {
         ::unlink(temp.c_str());
         return false;
     }
-    const mode_t mode = exists ? (st.st_mode & 07777) : 0644;
-    if (!WriteArchive(temp, s->entries) || ::chmod(temp.c_str(), mode) != 0
-        || ::rename(temp.c_str(), s->target.c_str()) != 0) {
+    // The archive library writes a file of its own and renames it over the temporary: the rights
+    // are given to what is there once it is done, an archive it replaces giving its own.
+    bool ok = WriteArchive(temp, s->entries);
+    if (ok) {
+        const int written = ::open(temp.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        ok = written >= 0 && (exists ? TakeRightsOf(written, st) == 0 : ::fchmod(written, made.st_mode & 07777) == 0);
+        if (written >= 0)
+            ::close(written);
+    }
+    if (!ok || ::rename(temp.c_str(), s->target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }

@@ -72,24 +72,11 @@ std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::file
     return {pellix::core::ReplaceFileContents(to.string(), bytes), std::generic_category()};
 }
 
-// The folders `folder` and those above it up to `root` that do not exist, made; those made in a
-// shared folder are the group's to add to, as the files made there are, whatever the umask took
-// away.
-void MakeFolders(const std::filesystem::path& folder, const std::filesystem::path& root, std::error_code& ec)
+// The folders `folder` and those above it that do not exist, made as every folder the program
+// makes (platform/base/FileRights.h).
+void MakeFolders(const std::filesystem::path& folder, std::error_code& ec)
 {
-    std::vector<std::filesystem::path> missing;
-    for (std::filesystem::path p = folder; p != root && p.has_relative_path() &&
-                                           !std::filesystem::exists(std::filesystem::symlink_status(p, ec));
-         p = p.parent_path())
-        missing.push_back(p);
-    ec.clear();
-    std::filesystem::create_directories(folder, ec);
-    // Outermost first, so that each folder is judged by what its parent has become.
-    struct stat st {}, parent {};
-    for (auto made = missing.rbegin(); made != missing.rend(); ++made)
-        if (!ec && ::stat(made->c_str(), &st) == 0 && ::stat(made->parent_path().c_str(), &parent) == 0 &&
-            pellix::IsGroupSharedFolder(parent.st_mode) && (st.st_mode & S_ISGID))
-            ::chmod(made->c_str(), (st.st_mode & 07777) | S_IRWXG);
+    ec.assign(pellix::MakeFolders(folder.string()), std::generic_category());
 }
 
 } // namespace
@@ -112,7 +99,7 @@ bool AddMissingLibraryFiles(const CFileName& image, const CFileName& root, int& 
         const fs::path target = to / it->path().lexically_relative(from);
         if (fs::exists(fs::symlink_status(target, ec)))
             continue;
-        MakeFolders(target.parent_path(), to, ec);
+        MakeFolders(target.parent_path(), ec);
         if (!ec)
             ec = CopyAsNewFile(it->path(), target);
         if (ec) {

@@ -6,6 +6,8 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/values/StringEx.h"
 #include "core/tests/TestDir.h"
+#include "craftbay/AbstractTextCreator.h"
+#include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/BinFolder.h"
 #include "pellix/books/TrashRules.h"
@@ -337,5 +339,112 @@ TEST_F(BinAccountsTest, AFileWhoseGroupTheSaverIsNotInGivesItsRightsToNoOtherGro
         EXPECT_TRUE(st.st_gid == theirs || !(st.st_mode & S_IRWXG))
             << "group " << st.st_gid << " may now " << std::oct << (st.st_mode & S_IRWXG);
         EXPECT_EQ(st.st_mode & S_IRWXU, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+    }
+}
+
+namespace {
+
+// The restore as the bin's pane runs it: the compiler's own texts, no questions asked.
+class CompilingRestorer : public CTrashRestorer {
+public:
+    using CTrashRestorer::CTrashRestorer;
+    CAbstractTextCreator creator;
+
+protected:
+    int Ask(const CString&, const CString&) override { return IDOK; }
+    void Tell(const CString&, const CString&) override {}
+    BOOL MayRestore(CObject*) override { return TRUE; }
+    int CreateTexte(CEditorDoc* project, const CString& texts, const CString& templates, int onlyChanged) override
+    {
+        return creator.CreateTexte(project, texts, templates, onlyChanged);
+    }
+    int BereinigeTexte(CEditorDoc* project, const CString& texts, const CString& templates) override
+    {
+        return creator.BereinigeTexte(project, texts, templates);
+    }
+    void ProjectChanged(const CString&) override {}
+};
+
+} // namespace
+
+// Both accounts work in set-group-id folders of their shared group, with the umask a desktop
+// session sets. The first compiles a book and deletes it into the bin; the second restores it,
+// which compiles it again into the folders the first made. Every folder and file either of them
+// made there is the group's to change.
+TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
+{
+    const struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask;
+    for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
+        fs::create_directories(shared);
+        ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+    }
+    fs::remove(m_compiled);
+    RestoreFolders folders;
+    folders.texts = Path(m_dir / "Texte");
+    folders.templates = Path(m_dir / "Vorlagen");
+    folders.bookExt = ".book";
+    folders.projectExt = ".bsd";
+    folders.defaultProject = "Eigene Lesetexte";
+    folders.binFolder = BinFolderOf(Path(m_profile));
+    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    const fs::path chapter = m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby";
+    CTrashList bin;
+    // Loaded as this process's own user: the syllable library lies where the accounts may not look.
+    CAbstractTextCreator creator;
+    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Tiere", "Vom Bauernhof"));
+        project.AddText("Hund", "Der Hund bellt.", "", -1);
+        project.GetActiveBook()->m_bModified = 1;
+        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                      folders.templates + "/Eigene Lesetexte.book", 0),
+                  1);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        ASSERT_TRUE(fs::exists(chapter));
+
+        const CBook book(*project.GetActiveBook());
+        BinDelete del;
+        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [] { return true; };
+        del.letGo = [&] {
+            project.DeleteActiveBook();
+            return project.OnSaveDocument(projectFile) != FALSE;
+        };
+        del.keep.push_back(KeptBookQuestions(
+            CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt, "Tiere"), folders.binFolder, book));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+    }
+    {
+        ActingAs second(m_second, m_group);
+        std::vector<POSITION> entries{bin.GetHeadPosition()};
+        CompilingRestorer restorer(folders);
+        CWrdListList lists;
+        pellix::ScriptedSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+        for (const auto& box : boxes.shown())
+            ADD_FAILURE() << box.text.GetString();
+        EXPECT_EQ(restorer.GetRestored(), 1);
+    }
+    EXPECT_TRUE(fs::exists(chapter));
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(project.OnOpenDocument(projectFile));
+    ASSERT_NE(project.GetBookByTitlePos("Tiere"), nullptr);
+    for (const auto& entry : fs::recursive_directory_iterator(m_dir)) {
+        struct stat st {};
+        ASSERT_EQ(::lstat(entry.path().c_str(), &st), 0);
+        const mode_t group = S_ISDIR(st.st_mode) ? S_IRWXG | S_ISGID : S_IRGRP | S_IWGRP;
+        EXPECT_EQ(st.st_mode & group, group) << entry.path() << " " << std::oct << (st.st_mode & 07777);
     }
 }

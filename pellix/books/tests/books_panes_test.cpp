@@ -461,6 +461,47 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashEmpty);
 }
 
+// A chapter deleted, then its book: the chapter restored first brings its book back (as it was
+// deleted, with its other chapters) and goes into it, so the book's entry leaves the bin with it
+// and no later restore replaces what came back. The restore is stored at once, as the delete was.
+TEST_F(BooksPanesTest, AChapterRestoredBeforeItsBookBringsTheBookBack)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}, {"Meer", {}}}, true);
+    Open();
+    HTREEITEM tiere = Tree().GetChildItem(ProjectNode());
+    Select(tiere);
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    SelectRow(book->m_TextList, 1);
+    m_messages.QueueAnswer(IDOK);
+    book->DeleteChapter();
+    m_clock.Settle();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK);
+    books->DeleteBook();
+    m_clock.Settle();
+    ASSERT_EQ(Project(), "Meer()");
+
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(Rows(bin->m_List), (std::vector<std::string>{"Katze", "Tiere"}));
+    SelectRow(bin->m_List, 0);
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Meer() Tiere(Hund,Katze)");
+    EXPECT_TRUE(Rows(bin->m_List).empty());
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Katze.qby"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby"));
+    CPellixDoc stored;
+    stored.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(stored.OnOpenDocument(Path("data/LastData.pdt")));
+    EXPECT_EQ(stored.m_TrashList.GetEntryCount(), 0) << "the restore was not stored";
+}
+
 TEST_F(BooksPanesTest, RenameChecksAndATextsFolderThatCannotMove)
 {
     SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);

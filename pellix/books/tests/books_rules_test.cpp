@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <functional>
 #include <filesystem>
@@ -379,6 +382,49 @@ TEST_F(RestoreTest, ReplaceQuestionCancelKeepsProjectAndEntryAndEndsTheRestore)
     EXPECT_EQ(replace.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
     EXPECT_EQ(Project(), "tiere(Neu) Meer()");
     EXPECT_EQ(m_bin.GetEntryCount(), 0);
+}
+
+// A chapter deleted, then its book: restoring the chapter (alone, or before the book) brings the
+// book back from the bin as it was deleted and puts the chapter into it; nothing is asked and
+// nothing dropped. A book of that title made again since takes the chapter itself, and when the
+// book may not be restored the chapter stays in the bin with it.
+TEST_F(RestoreTest, AChapterWhoseBookIsInTheBinBringsTheBookBack)
+{
+    const struct {
+        const char* name;
+        std::vector<CBook> project;
+        bool bothSelected;
+        bool bookAllowed;
+        const char* after;
+        int restored, refused, left;
+    } cases[] = {
+        {"the chapter alone", {Book("Meer", {})}, false, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
+        {"the chapter, then the book", {Book("Meer", {})}, true, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
+        {"a book of that title made again", {Book("Meer", {}), Book("Tiere", {"Neu"})}, false, true,
+         "Meer() Tiere(Neu,Katze)", 1, 0, 1},
+        {"the book may not be restored", {Book("Meer", {})}, false, false, "Meer()", 0, 2, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveProject(c.project);
+        m_bin.RemoveAllAndDelete();
+        CTextContents katze;
+        katze.m_Titel = "Katze";
+        m_bin.AddText(katze, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Tiere");
+        m_bin.GetInfo(m_bin.GetHeadPosition())->m_bNeedsRights = 0;
+        m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        std::vector<POSITION> selected = Entries();
+        if (!c.bothSelected)
+            selected.pop_back();
+        ScriptedRestorer r(m_folders);
+        r.allowed = c.bookAllowed;
+        EXPECT_EQ(r.Restore(m_bin, selected, m_lists), CTrashRestorer::Outcome::Done);
+        EXPECT_EQ(Project(), c.after);
+        EXPECT_TRUE(r.asked.empty());
+        EXPECT_EQ(r.GetRestored(), c.restored);
+        EXPECT_EQ(r.GetRefused(), c.refused);
+        EXPECT_EQ(m_bin.GetEntryCount(), c.left);
+    }
 }
 
 TEST_F(RestoreTest, AnEntryLeavesTheBinOnlyOnceItsFileWasSaved)
@@ -899,6 +945,76 @@ TEST_F(RestoreTest, ALinkInPlaceOfAQuestionsFileCarriesNothingAlong)
     ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
     EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
     EXPECT_EQ(carried(), "");
+}
+
+// The bin's folder of a shared profile is open to every account that may write the profile: a
+// file under an entry's name that is not what the program keeps there (another account's
+// set-user-id file, a program, a second name of a file elsewhere) is never copied out, its bytes
+// go nowhere and it stays where it is. What the program kept comes back byte for byte with the
+// rights of a new file beside the compiled book, whatever rights the copy in the bin has.
+TEST_F(RestoreTest, OnlyWhatTheBinKeptComesBackAndWithTheRightsOfANewFile)
+{
+    const struct Umask {
+        mode_t old = ::umask(022); // as a desktop session sets it
+        ~Umask() { ::umask(old); }
+    } umask;
+    const CString profile = Path("Anna.pdt");
+    WriteBytes(Native(profile), "profile");
+    ::chmod(Native(profile).c_str(), 0660); // a shared profile: the group may write it
+    const CString binFolder = BinFolderOf(profile);
+    m_folders.binFolder = binFolder;
+    const fs::path frg = Native(CompiledQuestionsOf(m_folders.templates, "Eigene Lesetexte", ".book", "Tiere"));
+    WriteBytes(m_dir / "elsewhere", "#!/bin/sh\nid\n");
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool otherOwner; // as root: owned by an account that may not write the profile
+        bool secondName;
+        bool kept;
+    } cases[] = {
+        {"another account's set-user-id file", 04755, true, false, false},
+        {"a set-user-id file", 04644, false, false, false},
+        {"a program", 0755, false, false, false},
+        {"a second name of a file elsewhere", 0644, false, true, false},
+        {"another account's file", 0644, true, false, ::geteuid() != 0},
+        {"the kept questions, shared", 0660, false, false, true},
+        {"the kept questions, read-only", 0400, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBook tiere = Book("Tiere", {"Hund"});
+        tiere.m_ID.CoCreateGuid();
+        fs::remove_all(m_dir / "Vorlagen");
+        fs::create_directories(m_dir / "Vorlagen");
+        SaveProject({Book("Meer", {"Wal"})});
+        fs::remove_all(Native(binFolder));
+        ASSERT_TRUE(fs::create_directory(Native(binFolder)));
+        ::chmod(Native(binFolder).c_str(), 02770);
+        const fs::path planted = Native(BookQuestionsInBin(binFolder, tiere));
+        if (c.secondName)
+            ASSERT_EQ(::link((m_dir / "elsewhere").c_str(), planted.c_str()), 0);
+        else
+            WriteBytes(planted, "#!/bin/sh\nid\n");
+        if (c.otherOwner && ::geteuid() == 0)
+            ASSERT_EQ(::chown(planted.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+        ASSERT_EQ(::chmod(planted.c_str(), c.mode), 0);
+
+        m_bin.RemoveAllAndDelete();
+        m_bin.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        ScriptedRestorer r(m_folders);
+        r.compileBooks = true; // the compiled book's folder is there: the copy goes beside it
+        ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
+        EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
+        struct stat st {};
+        if (!c.kept) {
+            EXPECT_NE(fs::exists(frg) ? ReadBytes(frg) : "", "#!/bin/sh\nid\n") << "its bytes came out";
+            EXPECT_TRUE(fs::exists(planted));
+            continue;
+        }
+        ASSERT_EQ(::stat(frg.c_str(), &st), 0) << frg;
+        EXPECT_EQ(ReadBytes(frg), "#!/bin/sh\nid\n");
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
 }
 
 // A book's title comes from a project file others may write: the questions file it names stays

@@ -1,0 +1,165 @@
+// The rights of what the program makes: every road that makes a file or folder gives it the same
+// rights, decided by the folder it is made in; a copy never carries the source's special bits.
+#include "platform/base/File.h"
+#include "platform/base/FileBeside.h"
+#include "platform/base/FileRights.h"
+#include "platform/base/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+class FileRightsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pellix-rights-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        // As a desktop session sets it: the umask takes the group's write away.
+        m_umask = ::umask(022);
+    }
+    void TearDown() override
+    {
+        ::umask(m_umask);
+        std::system(("rm -rf '" + m_dir + "'").c_str());
+    }
+    std::string m_dir;
+    mode_t m_umask = 0;
+};
+
+} // namespace
+
+// Each road makes a file or a folder in a folder of each kind: only a set-group-id folder its
+// group may add to gives the group what the umask took away, also to a folder made inside a
+// folder made there; a set-group-id home folder (not the group's to add to) and a plain one keep
+// what the umask leaves.
+TEST_F(FileRightsTest, WhatIsMadeTakesItsRightsFromTheFolderItIsMadeIn)
+{
+    struct Road {
+        const char* name;
+        bool folder;
+        std::function<bool(const std::string& path)> make;
+    };
+    const Road roads[] = {
+        {"CreateDirectory", true, [](const std::string& p) { return ::CreateDirectory(p.c_str(), nullptr) != FALSE; }},
+        {"MakeFolders, two levels", true,
+         [](const std::string& p) { return pellix::MakeFolders(p + "/inner") == 0; }},
+        {"a file opened to be made", false,
+         [](const std::string& p) {
+             CFile file;
+             return file.Open(p.c_str(), CFile::modeCreate | CFile::modeWrite) != FALSE;
+         }},
+        {"a file written beside and renamed", false,
+         [](const std::string& p) {
+             std::string temp;
+             const int fd = pellix::CreateFileBeside(p, temp);
+             return fd >= 0 && ::close(fd) == 0 && ::rename(temp.c_str(), p.c_str()) == 0;
+         }},
+        {"a copy", false,
+         [this](const std::string& p) {
+             std::ofstream(m_dir + "/source") << "Text";
+             ::chmod((m_dir + "/source").c_str(), 0666);
+             return ::CopyFile((m_dir + "/source").c_str(), p.c_str(), FALSE) != FALSE;
+         }},
+    };
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool shared;
+    } folders[] = {
+        {"shared", 02775, true},
+        {"set-group-id, not the group's to add to", 02755, false},
+        {"plain, the group's to add to", 0775, false},
+    };
+    for (const auto& f : folders) {
+        const std::string folder = m_dir + "/" + std::to_string(f.mode);
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), f.mode), 0);
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(f.name) + ", " + road.name);
+            const std::string made = folder + "/" + road.name;
+            ASSERT_TRUE(road.make(made));
+            const mode_t want = road.folder ? (f.shared ? 0775 : 0755) : (f.shared ? 0664 : 0644);
+            EXPECT_EQ(ModeOf(made) & 0777, want);
+            if (road.folder && f.shared)
+                EXPECT_TRUE(ModeOf(made) & S_ISGID) << "the group's folder lost its set-group-id bit";
+            if (::access((made + "/inner").c_str(), F_OK) == 0)
+                EXPECT_EQ(ModeOf(made + "/inner") & 0777, want) << "a folder made in a made folder";
+        }
+    }
+}
+
+// A copy is data: whatever special bits its source has (a set-user-id file planted in a folder
+// others may write), the copy has none of them and no execute bit, and no more read and write
+// bits than the source.
+TEST_F(FileRightsTest, ACopyNeverTakesTheSourcesSpecialBits)
+{
+    const struct {
+        mode_t source;
+        mode_t copy;
+    } cases[] = {
+        {04755, 0644},
+        {02775, 0644},
+        {01777, 0644},
+        {06711, 0600},
+        {0600, 0600},
+    };
+    const std::string source = m_dir + "/source", copy = m_dir + "/copy";
+    std::ofstream(source) << "#!/bin/sh\nid\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ASSERT_EQ(::chmod(source.c_str(), c.source), 0);
+        for (const bool own : {false, true}) {
+            ::unlink(copy.c_str());
+            ASSERT_TRUE(own ? pellix::CopyFileNoLink(source.c_str(), copy.c_str())
+                            : ::CopyFile(source.c_str(), copy.c_str(), TRUE));
+            EXPECT_EQ(ModeOf(copy), c.copy) << (own ? "own copy" : "copy");
+            EXPECT_EQ(ReadAll(copy), "#!/bin/sh\nid\n");
+        }
+    }
+}
+
+// A copy from a file the caller opened and checked copies that file, from its start, with the
+// rights given, whatever was put under its name since (here a link to another file) and wherever
+// the caller had read it to.
+TEST_F(FileRightsTest, ACopyOfAnOpenedFileCopiesThatFileWithTheRightsGiven)
+{
+    const std::string kept = m_dir + "/kept", other = m_dir + "/other", copy = m_dir + "/copy";
+    std::ofstream(kept) << "Fragen";
+    std::ofstream(other) << "fremd";
+    ASSERT_EQ(::chmod(kept.c_str(), 04755), 0);
+    const int fd = ::open(kept.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    char first[2];
+    ASSERT_EQ(::read(fd, first, sizeof first), 2);
+    ASSERT_EQ(::unlink(kept.c_str()), 0);
+    ASSERT_EQ(::symlink(other.c_str(), kept.c_str()), 0);
+    std::ofstream(copy) << "alt";
+    EXPECT_TRUE(pellix::CopyOpenedFile(fd, copy.c_str(), 0666));
+    ::close(fd);
+    EXPECT_EQ(ReadAll(copy), "Fragen");
+    EXPECT_EQ(ModeOf(copy), 0644u);
+}
