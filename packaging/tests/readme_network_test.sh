@@ -34,13 +34,18 @@ made_group=""
 station_pids=()
 cleanup() {
   local p
+  # A user is only removed once none of its processes is left.
   for p in "${station_pids[@]}"; do kill -9 "$p" 2> /dev/null || true; done
+  for p in "${station_pids[@]}"; do wait "$p" 2> /dev/null || true; done
+  [ "${#made_users[@]}" -eq 0 ] || pkill -9 -U "$(IFS=,; echo "${made_users[*]}")" 2> /dev/null || true
   if [ -d "$tmp/pg/data" ]; then as_pg "$pg_bin/pg_ctl" -D "$tmp/pg/data" -m immediate -w stop > /dev/null 2>&1 || true; fi
   for p in "${made_users[@]}"; do userdel "$p" > /dev/null 2>&1 || true; done
   [ -z "$made_group" ] || groupdel "$made_group" > /dev/null 2>&1 || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
+# A test stopped from outside (ctest's time limit) still removes its users and its server.
+trap 'exit 143' TERM INT HUP
 as_pg() { if [ -n "$pg_owner" ]; then runuser -u "$pg_owner" -- "$@"; else "$@"; fi; }
 
 # --- The steps, as the README gives them --------------------------------------------------------
