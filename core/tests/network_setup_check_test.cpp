@@ -1,4 +1,5 @@
-// What the start of a network station says about its administrator's set-up.
+// What the start of a network station says about its administrator's set-up, and the step of
+// the set-up (README "Network mode", pellix(1)) that does what is missing.
 #include "core/classes/app/NetworkSetupCheck.h"
 #include "core/tests/TestDir.h"
 #include "platform/base/Codepage.h"
@@ -15,6 +16,9 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// Each sentence names the administrator's step that does what is missing.
+const std::string kRights = "(Schritt 12 der Einrichtung)";
 
 std::vector<std::string> Texts(const std::vector<CString>& problems)
 {
@@ -38,12 +42,13 @@ TEST(NetworkSetupCheck, SharedFoldersMustLetTheGroupWriteAndHandItOn)
     const Case cases[] = {
         {"shared", 02775, {}},
         {"nogroupbit", 0775,
-         {"Der Ordner " + p + "/nogroupbit gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."}},
-        {"groupreads", 02755, {"Die Gruppe des Ordners " + p + "/groupreads darf nicht darin schreiben (chmod g+w)."}},
+         {"Der Ordner " + p + "/nogroupbit gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s). " + kRights}},
+        {"groupreads", 02755,
+         {"Die Gruppe des Ordners " + p + "/groupreads darf nicht darin schreiben (chmod g+w). " + kRights}},
         {"private", 0700,
-         {"Die Gruppe des Ordners " + p + "/private darf nicht darin schreiben (chmod g+w).",
-          "Der Ordner " + p + "/private gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."}},
-        {"missing", 0, {"Den Ordner " + p + "/missing gibt es nicht."}},
+         {"Die Gruppe des Ordners " + p + "/private darf nicht darin schreiben (chmod g+w). " + kRights,
+          "Der Ordner " + p + "/private gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s). " + kRights}},
+        {"missing", 0, {"Den Ordner " + p + "/missing gibt es nicht. (Schritt 11 der Einrichtung)"}},
     };
     for (const Case& c : cases) {
         const fs::path folder = dir / c.name;
@@ -65,12 +70,12 @@ TEST(NetworkSetupCheck, SharedFoldersMustLetTheGroupWriteAndHandItOn)
         ASSERT_EQ(::chmod(other.c_str(), 02775), 0);
         EXPECT_EQ(Texts(pellix::core::SharedFolderProblems(CFileName(pellix::FromUtf8(other.string())))),
                   std::vector<std::string>{"Diese Anmeldung gehört nicht zur Gruppe des Ordners " + other.string() +
-                                           "."});
+                                           ". (Schritt 15 der Einrichtung)"});
     } else {
         EXPECT_EQ(Texts(pellix::core::SharedFolderProblems(CFileName(pellix::FromUtf8(other.string())))),
                   (std::vector<std::string>{
-                      "In den Ordner " + other.string() + " darf diese Anmeldung nicht schreiben.",
-                      "Die Gruppe des Ordners " + other.string() + " darf nicht darin schreiben (chmod g+w)."}));
+                      "In den Ordner " + other.string() + " darf diese Anmeldung nicht schreiben. " + kRights,
+                      "Die Gruppe des Ordners " + other.string() + " darf nicht darin schreiben (chmod g+w). " + kRights}));
     }
     ::chmod(other.c_str(), 0700);
     fs::remove_all(dir);
@@ -81,16 +86,17 @@ TEST(NetworkSetupCheck, MissingOptionsAndTheLocalDocumentsAreSaid)
     pellix::core::NetworkSetup setup;
     EXPECT_EQ(Texts(pellix::core::NetworkSetupProblems(setup)),
               std::vector<std::string>{"Die Einstellung „DocumentPath“ des Rechners fehlt: die Lesetexte liegen nur "
-                                       "auf diesem Arbeitsplatz."});
+                                       "auf diesem Arbeitsplatz. (Schritt 14 der Einrichtung)"});
     setup.missingOptions = {"Benutzerprofile", "Benutzerprofile bearbeiten"};
     setup.profileRoot = CFileName("/nirgends/Profiles");
     setup.documentPathSet = true;
     setup.documentsRoot = CFileName("/nirgends/Dokumente");
     EXPECT_EQ(Texts(pellix::core::NetworkSetupProblems(setup)),
-              (std::vector<std::string>{"Auf dem Server fehlt die Einstellung „Benutzerprofile“.",
-                                        "Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“.",
-                                        "Den Ordner /nirgends/Profiles gibt es nicht.",
-                                        "Den Ordner /nirgends/Dokumente gibt es nicht."}));
+              (std::vector<std::string>{"Auf dem Server fehlt die Einstellung „Benutzerprofile“. (Schritt 9 der Einrichtung)",
+                                        "Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. (Schritt 9 der "
+                                        "Einrichtung)",
+                                        "Den Ordner /nirgends/Profiles gibt es nicht. (Schritt 11 der Einrichtung)",
+                                        "Den Ordner /nirgends/Dokumente gibt es nicht. (Schritt 11 der Einrichtung)"}));
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Checks the Debian package deb_package.sh built as a maintainer would: what it installs and
-# depends on (contents), the hardening of every program and library (hardening), and lintian's
-# verdict (lintian). Each check is a test of its own, so that they run side by side.
-# Usage: deb_test.sh contents|hardening|lintian <build folder> <package folder>
+# Checks the Debian packages deb_package.sh built as a maintainer would: what they install and
+# depend on (contents), the hardening of every program and library (hardening), lintian's
+# verdict (lintian), and that packing the same tree again gives the same bytes (reproducible).
+# Each check is a test of its own, so that they run side by side.
+# Usage: deb_test.sh contents|hardening|lintian|reproducible <build folder> <package folder>
 set -euo pipefail
 check=$1; build=$(realpath "$2"); out=$(realpath "$3")
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 deb=$(find "$out" -maxdepth 1 -name 'pellix_*.deb' | head -n 1)
-[ -n "$deb" ] || fail "no package in $out"
+network_deb=$(find "$out" -maxdepth 1 -name 'pellix-network_*.deb' | head -n 1)
+[ -n "$deb" ] && [ -n "$network_deb" ] || fail "no packages in $out"
 root=$out/root
 sanitized=0
 if grep -qE '^PELLIX_(SANITIZE|FUZZ):BOOL=ON' "$build/CMakeCache.txt"; then sanitized=1; fi
@@ -44,6 +46,23 @@ for lib in libqt6widgets6 libc6 libhyphen0 libpulse0 hyphen-de xdg-utils libfile
 done
 [[ "$depends" != *libcore* ]] || fail "Depends names the package's own libraries: $depends"
 
+# Network mode is the second package's alone: the program's package stays stand-alone. The
+# network package needs this very build of the program, and libpq.
+network=(./usr/lib/pellix/libservane.so ./usr/share/pellix/servane.sql ./usr/share/doc/pellix-network/copyright
+         ./usr/share/doc/pellix-network/changelog.Debian.gz)
+for f in "${network[@]}"; do
+  grep -qxF "$f" "$out/files-network" || fail "the network package lacks $f"
+  ! grep -qxF "$f" "$out/files" || fail "the program's package holds $f"
+done
+! grep -q '^\./etc/' "$out/files-network" || fail "the network package ships files in /etc"
+network_depends=$(dpkg-deb -f "$network_deb" Depends)
+version=$(dpkg-deb -f "$deb" Version)
+[[ ", $network_depends," == *", pellix (= $version),"* ]] ||
+  fail "the network package does not depend on pellix (= $version): $network_depends"
+[[ "$network_depends" == *libpq5* ]] || fail "the network package does not depend on libpq: $network_depends"
+[[ "$(dpkg-deb -f "$network_deb" Version)" == "$version" ]] || fail "the packages' versions differ"
+[[ "$depends" != *pellix-network* && "$depends" != *libpq* ]] || fail "the program's package needs network mode: $depends"
+
 # No absolute path of the source or build tree lands in a binary. A sanitizer build is not
 # shipped, and its checks name their source files as the compiler saw them (clang does not map
 # those names), so only the plain build is held to this.
@@ -55,6 +74,7 @@ if [ "$sanitized" = 0 ]; then
   done
 fi
 echo "package $(basename "$deb"): $(stat -c %s "$deb") bytes; Depends: $depends"
+echo "package $(basename "$network_deb"): $(stat -c %s "$network_deb") bytes; Depends: $network_depends"
 ;;
 
 hardening)
@@ -79,10 +99,22 @@ echo "${#elves[@]} programs and libraries hardened"
 ;;
 
 lintian)
-# lintian's verdict: no error (its warnings and notes are printed for the reader).
-command -v lintian >/dev/null || { echo "note: lintian is not installed; the package was not checked by it" >&2; exit 0; }
-lintian --fail-on error -EvIL +pedantic "$deb" > "$tmp/lintian" 2>&1 || { cat "$tmp/lintian"; fail "lintian"; }
+# lintian's verdict on both: no error (its warnings and notes are printed for the reader).
+command -v lintian >/dev/null || { echo "note: lintian is not installed; the packages were not checked by it" >&2; exit 0; }
+lintian --fail-on error -EvIL +pedantic "$deb" "$network_deb" > "$tmp/lintian" 2>&1 || { cat "$tmp/lintian"; fail "lintian"; }
 grep -E '^[EW]:' "$tmp/lintian" || true
+;;
+
+reproducible)
+# The same tree packed again, later, gives the same bytes: the files carry the last commit's time.
+src=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+git -C "$src" log -1 --format=%ct >/dev/null 2>&1 ||
+  { echo "note: the source is no git tree; the packages carry the files' own times" >&2; exit 0; }
+"$(dirname "$0")/deb_package.sh" "$build" "$tmp/again" > /dev/null
+for d in "$deb" "$network_deb"; do
+  cmp "$d" "$tmp/again/$(basename "$d")" || fail "$(basename "$d") packed again differs"
+done
+echo "packed again: the same bytes"
 ;;
 
 *) fail "no check $check" ;;

@@ -290,10 +290,12 @@ TEST_F(FrameStations, TheStartSaysWhatTheSetupLacks)
     EXPECT_EQ(NextCommand(*station),
               "box Warnung|" +
                   pellix::Utf8ToCp1252("Der Netzwerkbetrieb ist nicht vollständig eingerichtet: "
-                                       "- Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. "
-                                       "- Die Gruppe des Ordners " +
-                                       dokumente + " darf nicht darin schreiben (chmod g+w). - Der Ordner " + dokumente +
-                                       " gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s)."));
+                                       "- Auf dem Server fehlt die Einstellung „Benutzerprofile bearbeiten“. (Schritt 9 "
+                                       "der Einrichtung) - Die Gruppe des Ordners " +
+                                       dokumente + " darf nicht darin schreiben (chmod g+w). (Schritt 12 der Einrichtung) "
+                                       "- Der Ordner " + dokumente +
+                                       " gibt seine Gruppe nicht an neue Dateien weiter (chmod g+s). (Schritt 12 der "
+                                       "Einrichtung)"));
 }
 
 TEST_F(FrameStations, TheNetworkLibrarySpeaksTheInterfaceLanguage)

@@ -3,7 +3,8 @@
 // home, the server's shared folder ("ServerPath", its "Dokumente" the shared documents), the
 // profiles to pick at the logon (see AnswerLogonDialog) and, optionally, the interface language's
 // number (German otherwise). The database role comes from PGUSER, the server from
-// PELLIX_TEST_PG_HOST. What the logon dialog shows comes before "ready".
+// PELLIX_TEST_PG_HOST; without it, the server and the folders come from the home's
+// registry/machine.reg. What the logon dialog shows comes before "ready".
 //
 // Lines written unasked: "msg frame <number - WM_USER> <text>" once the frame has handled a
 // message servane posted, "msg box <caption>|<text>" for each message box (answered with its
@@ -165,16 +166,19 @@ bool MakePlaces(const fs::path& home)
     return !ec;
 }
 
+// Without PELLIX_TEST_PG_HOST the server and the folders are those the home's machine.reg names,
+// as an administrator wrote it (the README's test), and the server path argument is not read.
 bool SetMachineValues(const std::string& serverPath, DWORD language)
 {
     const char* host = std::getenv("PELLIX_TEST_PG_HOST");
     CRegKey key;
-    return host && key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\Pellix") == ERROR_SUCCESS &&
-           key.SetDWORDValue("SpracheInterface", language) == ERROR_SUCCESS &&
-           key.SetDWORDValue("SpracheKontent", 7) == ERROR_SUCCESS &&
-           key.SetStringValue("Server", host) == ERROR_SUCCESS &&
-           key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS &&
-           key.SetStringValue("DocumentPath", (serverPath + "/Dokumente").c_str()) == ERROR_SUCCESS;
+    if (key.Create(HKEY_LOCAL_MACHINE, "SOFTWARE\\Morvath Applications\\Pellix") != ERROR_SUCCESS ||
+        key.SetDWORDValue("SpracheInterface", language) != ERROR_SUCCESS ||
+        key.SetDWORDValue("SpracheKontent", 7) != ERROR_SUCCESS)
+        return false;
+    return !host || (key.SetStringValue("Server", host) == ERROR_SUCCESS &&
+                     key.SetStringValue("ServerPath", serverPath.c_str()) == ERROR_SUCCESS &&
+                     key.SetStringValue("DocumentPath", (serverPath + "/Dokumente").c_str()) == ERROR_SUCCESS);
 }
 
 // "1 <the words the list editor shows, |-separated>" while it is up, else "0".
