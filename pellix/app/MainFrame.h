@@ -141,6 +141,9 @@ private:
     // Hands a command to the right-hand view when it is of the named class.
     void RouteToRightView(const char* className, UINT nID);
     void BroadcastProfile(const char* type);
+    // After a switch of the content language: the current node's pane made anew (its node
+    // replaced when it went with the old language); a homework's panes stay.
+    void ShowPaneInContentLanguage();
     void SetTreeColumnWidth(int width);
     // The width the learner dragged at an earlier run; 0 when none, or when it no longer fits
     // this screen.
