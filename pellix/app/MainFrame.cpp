@@ -7,6 +7,7 @@
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
+#include "craftbay/EditorDoc.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/HelpTextsZip.h"
 #include "pellix/app/Messages.h"
@@ -66,6 +67,8 @@ CWnd* DialogAtOrAbove(CWnd* wnd)
     return nullptr;
 }
 
+BOOL LostServerOfMainFrame(CString& reason);
+
 } // namespace
 
 int MainFrameColumnWidth(int screenWidth)
@@ -121,9 +124,15 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame()
 {
     m_nIDHelp = IDR_MAINFRAME;
+    // The chapter editor asks before it would save: a lost server is the reason it cannot.
+    CEditorDoc::s_pfnServerLost = &LostServerOfMainFrame;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    if (CEditorDoc::s_pfnServerLost == &LostServerOfMainFrame)
+        CEditorDoc::s_pfnServerLost = nullptr;
+}
 
 // --- Creation -------------------------------------------------------------------------------
 
@@ -673,6 +682,24 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     EndForLostServer(reason);
     return 0;
 }
+
+BOOL CMainFrame::ServerLost(CString& reason) const
+{
+    if (!m_bNetworkQuitPending && !m_bEndingForLostServer)
+        return FALSE;
+    reason = m_strPendingNetworkQuit;
+    return TRUE;
+}
+
+namespace {
+
+BOOL LostServerOfMainFrame(CString& reason)
+{
+    const auto* frame = dynamic_cast<const CMainFrame*>(AfxGetMainWnd());
+    return frame && frame->ServerLost(reason);
+}
+
+} // namespace
 
 bool CMainFrame::InsideModalLoop() const
 {

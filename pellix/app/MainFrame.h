@@ -57,6 +57,10 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // Once the server is lost (its end waits for a modal window, or is under way): TRUE and the
+    // reason the end will give.
+    BOOL ServerLost(CString& reason) const;
+
     // The tree, pane (0,0) of the inner splitter; null when that pane holds something else.
     CLeftView* GetLeftView() const;
     // The language strip, pane (1,0) of the inner splitter.
