@@ -5,6 +5,7 @@
 // mail program's folder, and the search, damaged and not usable pages do their part.
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/controls/MessageBoxDontShow.h"
+#include "core/tests/Screenshot.h"
 #include "core/tests/TestDir.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/postlet/IMapi.h"
@@ -302,6 +303,7 @@ TEST_F(HomeworkPanesTest, OverviewShowsTheHomeworkAndItsTasks)
         ASSERT_NE(view, nullptr) << Right()->GetRuntimeClass()->m_lpszClassName;
         EXPECT_EQ(Text(view, CHaHomeView::kTitle), CString("Hausaufgabe vom 12.03.2023"));
         EXPECT_EQ(Text(view, CHaHomeView::kFile), CString("Datei: Lea 12.03.2023.hal"));
+        SaveScreenshot(*view, ("homework_overview_" + std::to_string(n)).c_str());
         EXPECT_EQ(Text(view, CHaHomeView::kPrompt),
                   "Die Hausaufgabe vom 12.03.2023 enthält folgende Aufgaben:\nWählen Sie eine Aufgabe per Doppelklick aus."_cp1252);
         EXPECT_EQ(Text(view, CHaHomeView::kFontLine), "Diese Hausaufgabe verwendet die Schrift:\n"_cp1252 + c.fontLine);
@@ -428,6 +430,8 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
         << "Wert;Value\r\nMorvath - Hausaufgabe vom;Morvath - homework of\r\n"
            "Bearbeitete Hausaufgabe als Anhang angef\xFCgt.;The worked homework is attached.\r\n";
     ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_ENGLISH));
+    m_doc->UpdateViews(nullptr, 0);
+    SaveScreenshot(*Overview(), "homework_overview_english");
     Overview()->SendHomeworkBack(COleDateTime(2026, 3, 12, 9, 15, 0));
     const std::vector<std::string> english = Lines(log);
     ASSERT_EQ(english.size(), 8u);
