@@ -82,6 +82,12 @@ public:
     CButton m_Button;
     CListCtrl* GetRenameList() override { return s_bTree ? nullptr : &m_List; }
     CTreeCtrl* GetRenameTree() override { return s_bTree ? &m_Tree : nullptr; }
+    BOOL RenameTreeItem(HTREEITEM hItem, const CString& name) override
+    {
+        m_renamed.push_back(std::string((m_Tree.GetItemText(hItem) + ">" + name).GetString()));
+        return TRUE;
+    }
+    std::vector<std::string> m_renamed;
 
 protected:
     void OnDraw(CDC*) override {}
@@ -492,17 +498,26 @@ TEST_F(MainFrameTest, F2RenamesTheRightPanesRowWhereverTheFocusIs)
                     continue; // the list's own F2 edits in place
                 wnd->SetFocus();
                 CString dialogName;
+                const bool typeName = wnd == &frame; // one rename carried through to the pane
                 if (tree && canRename) {
-                    InModal([&dialogName] {
+                    InModal([&dialogName, typeName] {
                         auto* dialog = dynamic_cast<CRenameObjectDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
                         ASSERT_NE(dialog, nullptr);
                         dialogName = dialog->m_strOldName;
-                        dialog->EndDialog(IDCANCEL);
+                        if (!typeName) {
+                            dialog->EndDialog(IDCANCEL);
+                            return;
+                        }
+                        dialog->SetDlgItemText(CRenameObjectDialog::kNewName, "Zoo");
+                        dialog->SendMessage(WM_COMMAND, IDOK);
                     });
                 }
                 PressKey(wnd->GetWidget(), Qt::Key_F2);
                 if (tree) {
                     EXPECT_EQ(std::string(dialogName.GetString()), canRename ? "Ordner" : "");
+                    EXPECT_EQ(pane->m_renamed, (canRename && typeName ? std::vector<std::string>{"Ordner>Zoo"}
+                                                                     : std::vector<std::string>{}));
+                    pane->m_renamed.clear();
                     continue;
                 }
                 CEdit* edit = pane->m_List.GetEditControl();
