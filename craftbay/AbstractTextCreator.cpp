@@ -99,6 +99,33 @@ std::vector<CString> BookFiles(const CString& folder)
     return files;
 }
 
+// Before a book is written again: the reading texts of its chapters whose heading (and so file
+// name) changed since the book file was last written, in the book's texts folder.
+void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const CString& bookTexts)
+{
+    // The book as compiled last time knows each chapter's file name then; a chapter whose heading
+    // changed has been written under its new name and its old files would stay behind.
+    CBook previous;
+    std::error_code missing;
+    if (!fs::exists(pellix::ToNativePath(bookFile), missing) || !previous.OnOpenDocument(bookFile, 0, 0))
+        return;
+    for (int i = 0; i < previous.m_nText; ++i) {
+        const CTextContents& old = previous.m_pTexte[i];
+        bool renamed = false, stillUsed = false;
+        for (int j = 0; j < book.m_nText; ++j) {
+            const CTextContents& now = book.m_pTexte[j];
+            stillUsed = stillUsed || now.m_Dateiname == old.m_Dateiname;
+            renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
+        }
+        if (!renamed || stillUsed || !CAbstractTextCreator::IsPlainComponent(old.m_Dateiname))
+            continue;
+        for (const char* level : {"0B", "8B"}) {
+            std::error_code error;
+            fs::remove(pellix::ToNativePath(bookTexts + "/" + level + "/" + old.m_Dateiname), error);
+        }
+    }
+}
+
 craftbay::SegmentRunner g_segmentRunner = nullptr;
 
 } // namespace
@@ -395,7 +422,9 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                     return 0;
             }
         }
-        if (!book.OnSaveDocument(templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077)), 1, 1))
+        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
+        RemoveRenamedChapterTexts(book, bookFile, textsFolder + "/" + bookFolder);
+        if (!book.OnSaveDocument(bookFile, 1, 1))
             return 0;
     }
     if (!onlyChanged)

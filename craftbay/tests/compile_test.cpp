@@ -185,6 +185,25 @@ TEST_F(CompileTest, OnlyChangedBooksAreWrittenAndEveryWordFindsItsDivision)
     EXPECT_EQ(Divisions(m_texts / "Projekt/Pflanzen/8B/Baum.qby"), "Ei|ch|e");
 }
 
+// A chapter whose heading changed is written under its new name and its old reading texts go; a
+// heading another chapter takes over keeps its files, and so does the unchanged chapter.
+TEST_F(CompileTest, ARenamedChapterLeavesNoOldTextsBehind)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze ruht."}, {"Maus", "Wir backen."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    CBook& book = *doc.m_Books.GetHead();
+    book.m_pTexte[0].m_Titel = "Wolf";  // renamed
+    book.m_pTexte[1].m_Titel = "Maus";  // takes the heading of the third
+    book.m_pTexte[2].m_Titel = "Vogel"; // which is renamed as well
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"),
+              (std::vector<std::string>{"Tiere/0B/Maus.qby", "Tiere/0B/Vogel.qby", "Tiere/0B/Wolf.qby",
+                                        "Tiere/8B/Maus.qby", "Tiere/8B/Vogel.qby", "Tiere/8B/Wolf.qby"}));
+    EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/0B/Maus.qby"), "Die Katze ruht");
+}
+
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
 {
     UseLibrary(Library::Fake);

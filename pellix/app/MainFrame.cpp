@@ -14,6 +14,7 @@
 #include "pellix/app/OptionDialog.h"
 #include "pellix/app/PellixApp.h"
 #include "pellix/dialogs/RenameObjectDialog.h"
+#include "pellix/dialogs/RenameTarget.h"
 #include "pellix/panes/Home.h"
 #include "pellix/panes/SprachSelectorView.h"
 #include "pellix/tree/LeftView.h"
@@ -86,6 +87,13 @@ PrintRoute FramePrintRoute(const char* rightViewClass, UINT nCommand)
     if (name == "CLesenView")
         return nCommand == ID_FILE_PRINT ? PrintRoute::Command : PrintRoute::None;
     return PrintRoute::None;
+}
+
+RenameKeyRoute FrameRenameKeyRoute(const RenameKeyState& state)
+{
+    if (!state.canRename || !state.renamingPane || state.labelEditOpen || state.inDialog)
+        return RenameKeyRoute::None;
+    return state.inPlaceList && state.rowChosen ? RenameKeyRoute::EditInPlace : RenameKeyRoute::Dialog;
 }
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -335,6 +343,37 @@ void CMainFrame::OnUmbenennen()
 {
     CRenameObjectDialog dialog(this);
     dialog.DoModal();
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg && pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2 && GetKeyState(VK_CONTROL) >= 0
+        && GetKeyState(VK_SHIFT) >= 0 && GetKeyState(VK_MENU) >= 0) {
+        auto* target = dynamic_cast<CRenameTarget*>(GetRightView());
+        CListCtrl* list = target ? target->GetRenameList() : nullptr;
+        RenameKeyState state;
+        state.canRename = m_bCanRename != 0;
+        state.renamingPane = target != nullptr;
+        state.inPlaceList = list && (list->GetStyle() & LVS_EDITLABELS);
+        state.rowChosen = list && list->GetNextItem(-1, LVNI_SELECTED) >= 0;
+        state.labelEditOpen = list && list->GetEditControl();
+        state.inDialog = AfxIsModalRunning() || DialogAtOrAbove(CWnd::FromHandle(pMsg->hwnd));
+        switch (FrameRenameKeyRoute(state)) {
+        case RenameKeyRoute::EditInPlace: {
+            const int row = list->GetNextItem(-1, LVNI_SELECTED);
+            list->SetFocus();
+            list->EnsureVisible(row, FALSE);
+            list->EditLabel(row);
+            return TRUE;
+        }
+        case RenameKeyRoute::Dialog:
+            OnUmbenennen();
+            return TRUE;
+        case RenameKeyRoute::None:
+            break;
+        }
+    }
+    return CFrameWnd::PreTranslateMessage(pMsg);
 }
 
 void CMainFrame::OnNachOben()

@@ -51,6 +51,22 @@ int MainFrameColumnWidth(int screenWidth);
 enum class PrintRoute { None, Request, Command };
 PrintRoute FramePrintRoute(const char* rightViewClass, UINT nCommand);
 
+// What F2 does in the main window, wherever the focus is in it: the right-hand pane's rename
+// while the frame offers one. A pane whose list renames in place opens that edit on its chosen
+// row; any other renaming pane (the word lists' tree), or a list without a chosen row, gets the
+// rename dialog, which names what is missing. A label edit already open keeps the key; so does a
+// dialog or message box in front of the frame.
+enum class RenameKeyRoute { None, EditInPlace, Dialog };
+struct RenameKeyState {
+    bool canRename = false;    // the frame's rename flag for the shown pane
+    bool renamingPane = false; // the right-hand pane offers a rename
+    bool inPlaceList = false;  // its rename list edits labels in place
+    bool rowChosen = false;    // that list has a chosen row
+    bool labelEditOpen = false;
+    bool inDialog = false; // the key went to a dialog or a modal one runs
+};
+RenameKeyRoute FrameRenameKeyRoute(const RenameKeyState& state);
+
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
@@ -75,6 +91,9 @@ public:
     // one level of the tree to look alike when cut, within a third of the screen. A width the
     // learner dragged stays, also for the next start ("Baumbreite" under the user's key).
     void FitTreeColumn();
+
+    // F2 is decided here before the focused window sees it (see FrameRenameKeyRoute).
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
     // Print and preview are decided here before the active view sees them (see FramePrintRoute).
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;

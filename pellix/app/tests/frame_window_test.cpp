@@ -8,6 +8,8 @@
 #include "outside/diagnose/Einstellungen.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
+#include "pellix/dialogs/RenameTarget.h"
 #include "pellix/panes/Home.h"
 #include "pellix/panes/SprachSelectorView.h"
 #include "pellix/tree/LeftView.h"
@@ -68,6 +70,58 @@ public:
     CTestPane() { ++s_nMade; }
 };
 IMPLEMENT_DYNCREATE(CTestPane, CView)
+
+// A right-hand pane that renames as the own-books pane does (a list that edits its labels in
+// place), or as the word-list editor does (a tree, renamed through the rename dialog).
+class CRenamePane : public CView, public CRenameTarget {
+    DECLARE_DYNCREATE(CRenamePane)
+public:
+    static inline bool s_bTree = false;
+    CListCtrl m_List;
+    CTreeCtrl m_Tree;
+    CButton m_Button;
+    CListCtrl* GetRenameList() override { return s_bTree ? nullptr : &m_List; }
+    CTreeCtrl* GetRenameTree() override { return s_bTree ? &m_Tree : nullptr; }
+    BOOL RenameTreeItem(HTREEITEM hItem, const CString& name) override
+    {
+        m_renamed.push_back(std::string((m_Tree.GetItemText(hItem) + ">" + name).GetString()));
+        return TRUE;
+    }
+    std::vector<std::string> m_renamed;
+
+protected:
+    void OnDraw(CDC*) override {}
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CView::OnCreate(lpcs) == -1)
+            return -1;
+        m_Button.Create("Knopf", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(0, 0, 80, 24), this, 2);
+        if (s_bTree) {
+            m_Tree.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 30, 300, 200), this, 1);
+            m_Tree.InsertItem("Ordner");
+        } else {
+            m_List.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_EDITLABELS,
+                          CRect(0, 30, 300, 200), this, 1);
+            m_List.InsertColumn(0, "Titel", LVCFMT_LEFT, 200);
+            m_List.InsertItem(0, "Tiere");
+            m_List.InsertItem(1, "Meer");
+        }
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+IMPLEMENT_DYNCREATE(CRenamePane, CView)
+BEGIN_MESSAGE_MAP(CRenamePane, CView)
+    ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+void PressKey(QWidget* widget, Qt::Key key)
+{
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &e);
+    }
+}
 
 // The ids of every command item of a menu, submenus included.
 void CollectIds(CMenu* menu, std::set<UINT>& ids, std::set<std::string>& texts)
@@ -392,6 +446,96 @@ TEST_F(MainFrameTest, CommandsFollowTheirFlagsAndTheRightView)
     // The welcome pane neither prints nor previews.
     EXPECT_FALSE(Enabled(ID_FILE_PRINT));
     EXPECT_FALSE(Enabled(ID_FILE_PRINT_PREVIEW));
+}
+
+TEST(FrameRenameKeyRoute, TheShownPaneDecidesAndOpenEditsAndDialogsKeepTheKey)
+{
+    using R = RenameKeyRoute;
+    struct Case {
+        RenameKeyState state;
+        R route;
+    };
+    const Case cases[] = {
+        {{true, true, true, true, false, false}, R::EditInPlace},
+        {{true, true, true, false, false, false}, R::Dialog},  // no row chosen: the dialog says so
+        {{true, true, false, false, false, false}, R::Dialog}, // the word lists' tree
+        {{false, true, true, true, false, false}, R::None},    // the pane offers no rename (book pane)
+        {{true, false, false, false, false, false}, R::None},
+        {{true, true, true, true, true, false}, R::None}, // an edit already open
+        {{true, true, true, true, false, true}, R::None}, // a dialog in front
+        {{true, true, false, false, false, true}, R::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FrameRenameKeyRoute(c.state), c.route) << &c - cases;
+}
+
+// F2 renames the right-hand pane's chosen row wherever the focus is in the frame: on the tree (where
+// it lands after a message), on the frame itself (after a menu closed), on a button of the pane or
+// in the list. A word-list pane gets the rename dialog; with rename off, F2 does nothing.
+TEST_F(MainFrameTest, F2RenamesTheRightPanesRowWhereverTheFocusIs)
+{
+    CTestFrame& frame = MakeFrame(1024);
+    frame.ShowWindow(SW_SHOW);
+    HangBreaker breaker;
+    for (const bool tree : {false, true}) {
+        CRenamePane::s_bTree = tree;
+        ASSERT_TRUE(frame.m_wndSplitter.ReplacePane(0, 1, RUNTIME_CLASS(CRenamePane), CSize(10, 10), "Lea", TRUE));
+        auto* pane = dynamic_cast<CRenamePane*>(frame.GetRightView());
+        ASSERT_NE(pane, nullptr);
+        if (tree)
+            pane->m_Tree.SelectItem(pane->m_Tree.GetRootItem());
+        else
+            pane->m_List.SetItemState(1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        const std::pair<const char*, CWnd*> focused[] = {{"tree", &frame.GetLeftView()->GetTreeCtrl()},
+                                                         {"frame", &frame},
+                                                         {"button", &pane->m_Button},
+                                                         {"list", tree ? static_cast<CWnd*>(&pane->m_Tree) : &pane->m_List}};
+        for (const int canRename : {0, 1}) {
+            frame.m_bCanRename = canRename;
+            for (const auto& [where, wnd] : focused) {
+                SCOPED_TRACE(std::string(tree ? "word lists, " : "books, ") + where + (canRename ? "" : ", rename off"));
+                if (!canRename && wnd == &pane->m_List)
+                    continue; // the list's own F2 edits in place
+                wnd->SetFocus();
+                CString dialogName;
+                const bool typeName = wnd == &frame; // one rename carried through to the pane
+                if (tree && canRename) {
+                    InModal([&dialogName, typeName] {
+                        auto* dialog = dynamic_cast<CRenameObjectDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+                        ASSERT_NE(dialog, nullptr);
+                        dialogName = dialog->m_strOldName;
+                        if (!typeName) {
+                            dialog->EndDialog(IDCANCEL);
+                            return;
+                        }
+                        dialog->SetDlgItemText(CRenameObjectDialog::kNewName, "Zoo");
+                        dialog->SendMessage(WM_COMMAND, IDOK);
+                    });
+                }
+                PressKey(wnd->GetWidget(), Qt::Key_F2);
+                if (tree) {
+                    EXPECT_EQ(std::string(dialogName.GetString()), canRename ? "Ordner" : "");
+                    EXPECT_EQ(pane->m_renamed, (canRename && typeName ? std::vector<std::string>{"Ordner>Zoo"}
+                                                                     : std::vector<std::string>{}));
+                    pane->m_renamed.clear();
+                    continue;
+                }
+                CEdit* edit = pane->m_List.GetEditControl();
+                ASSERT_EQ(edit != nullptr, canRename != 0);
+                if (!edit)
+                    continue;
+                CString text;
+                edit->GetWindowText(text);
+                EXPECT_EQ(std::string(text.GetString()), "Meer");
+                // F2 again inside the open edit keeps it.
+                PressKey(edit->GetWidget(), Qt::Key_F2);
+                EXPECT_EQ(pane->m_List.GetEditControl(), edit);
+                PressKey(edit->GetWidget(), Qt::Key_Escape);
+                EXPECT_EQ(pane->m_List.GetEditControl(), nullptr);
+            }
+        }
+    }
+    CRenamePane::s_bTree = false;
 }
 
 TEST(FramePrintRoute, EnablingAndRoutingFromOneTable)
