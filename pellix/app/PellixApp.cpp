@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -81,16 +82,34 @@ std::string NothingPrintedReason(const CString& printer)
     return "the window the profile opens with has nothing to print";
 }
 
+// Whether the documents root holds any file of the library image.
+bool HoldsAnyOf(const CFileName& image, const CFileName& root)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = pellix::ToNativePath(image), to = pellix::ToNativePath(root);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec) && fs::exists(fs::symlink_status(to / it->path().lexically_relative(from), ec)))
+            return true;
+    return false;
+}
+
 // The demo library the installation ships goes into the documents root, beside (never over)
-// what is there: at a learner's first start, stand-alone or in network mode.
-void AddDemoLibrary(const CString& appRegistryKey)
+// what is there: at a learner's first start, stand-alone or in network mode, and at any start
+// that finds the root without it (a new account named on the command line, an emptied shared
+// folder). A learner who kept some of it and deleted the rest does not get the rest back.
+void AddDemoLibrary(const CString& appRegistryKey, bool newLearner)
 {
     const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
     if (pellix::paths::DataDir() == pellix::paths::ProgramDir() || !library.IsDir())
         return;
+    const CFileName root = pellix::core::DocumentsRoot(appRegistryKey);
+    if (!newLearner && HoldsAnyOf(library, root))
+        return;
     int added = 0;
     CString error;
-    pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(appRegistryKey), added, error);
+    pellix::core::AddMissingLibraryFiles(library, root, added, error);
 }
 
 // Says once at start what the administrator's set-up of network mode lacks: the options every
@@ -504,7 +523,6 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        AddDemoLibrary(GetAppRegistryKey());
     }
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
@@ -516,6 +534,8 @@ BOOL CPellixApp::InitInstance()
         m_nInitExitCode = 1;
         return FALSE;
     }
+    if (!printing)
+        AddDemoLibrary(GetAppRegistryKey(), cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew);
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure. A print
     // that put nothing on paper says why.
@@ -658,7 +678,6 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        AddDemoLibrary(GetAppRegistryKey());
     }
     m_bNetworkLogon = TRUE;
     CheckNetworkSetup(*this);
