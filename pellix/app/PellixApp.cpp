@@ -20,6 +20,8 @@
 #include "pellix/app/StartupProbe.h"
 #include "pellix/books/BookView.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
@@ -27,10 +29,14 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
 
+#include <QPrinterInfo>
+
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -62,16 +68,48 @@ bool SelectFirstBookForProbe()
     return false;
 }
 
+// Why a print from the command line put nothing on paper.
+std::string NothingPrintedReason(const CString& printer)
+{
+    if (!printer.IsEmpty()) {
+        const std::string name = pellix::Cp1252ToUtf8(printer.View());
+        if (!QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name)))
+            return "the printer \"" + name + "\" is not set up";
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return "no printer is set up";
+    }
+    // The reading pane prints; the window a start opens shows the welcome or the last node.
+    return "the window the profile opens with has nothing to print";
+}
+
+// Whether the documents root holds any file of the library image.
+bool HoldsAnyOf(const CFileName& image, const CFileName& root)
+{
+    namespace fs = std::filesystem;
+    const fs::path from = pellix::ToNativePath(image), to = pellix::ToNativePath(root);
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(from, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file(ec) && fs::exists(fs::symlink_status(to / it->path().lexically_relative(from), ec)))
+            return true;
+    return false;
+}
+
 // The demo library the installation ships goes into the documents root, beside (never over)
-// what is there: at a learner's first start, stand-alone or in network mode.
-void AddDemoLibrary(const CString& appRegistryKey)
+// what is there: at a learner's first start, stand-alone or in network mode, and at any start
+// that finds the root without it (a new account named on the command line, an emptied shared
+// folder). A learner who kept some of it and deleted the rest does not get the rest back.
+void AddDemoLibrary(const CString& appRegistryKey, bool newLearner)
 {
     const CFileName library = CFileName(pellix::FromNativePath(pellix::paths::DataDir())) ^ "library";
     if (pellix::paths::DataDir() == pellix::paths::ProgramDir() || !library.IsDir())
         return;
+    const CFileName root = pellix::core::DocumentsRoot(appRegistryKey);
+    if (!newLearner && HoldsAnyOf(library, root))
+        return;
     int added = 0;
     CString error;
-    pellix::core::AddMissingLibraryFiles(library, pellix::core::DocumentsRoot(appRegistryKey), added, error);
+    pellix::core::AddMissingLibraryFiles(library, root, added, error);
 }
 
 // Says once at start what the administrator's set-up of network mode lacks: the options every
@@ -485,15 +523,26 @@ BOOL CPellixApp::InitInstance()
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        AddDemoLibrary(GetAppRegistryKey());
     }
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
                           cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    // A profile to print that is not there would be made new, empty, and print nothing.
+    if (printing && !m_strProfilePath.Exist()) {
+        std::fprintf(stderr, "pellix: nothing was printed: there is no profile \"%s\"\n",
+                     pellix::ToNativePath(m_strProfilePath).c_str());
+        m_nInitExitCode = 1;
+        return FALSE;
+    }
+    if (!printing)
+        AddDemoLibrary(GetAppRegistryKey(), cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew);
     const BOOL opened = ProcessShellCommand(cmdInfo);
-    // Printing from the command line ends the program once printed; that is no failure.
+    // Printing from the command line ends the program once printed; that is no failure. A print
+    // that put nothing on paper says why.
     if (printing) {
-        m_nInitExitCode = 0;
+        m_nInitExitCode = m_nCmdLinePrintedPages > 0 ? 0 : 1;
+        if (m_nCmdLinePrintedPages == 0)
+            std::fprintf(stderr, "pellix: nothing was printed: %s\n", NothingPrintedReason(cmdInfo.m_strPrinterName).c_str());
         return FALSE;
     }
     if (!opened || !m_pMainWnd) {
@@ -629,7 +678,6 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
         cmdInfo.m_strFileName = m_strProfilePath;
     } else {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileNew;
-        AddDemoLibrary(GetAppRegistryKey());
     }
     m_bNetworkLogon = TRUE;
     CheckNetworkSetup(*this);

@@ -15,6 +15,7 @@ IMPLEMENT_DYNCREATE(CLockOnlyHAView, CFormView)
 BEGIN_MESSAGE_MAP(CLockOnlyHAView, CFormView)
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
     ON_BN_CLICKED(CLockOnlyHAView::kLater, OnLater)
     ON_BN_CLICKED(CLockOnlyHAView::kWorkOn, OnWorkOn)
 END_MESSAGE_MAP()
@@ -66,6 +67,36 @@ std::array<CLockOnlyHAView::TextPlace, 2> CLockOnlyHAView::PlaceTexts(CDC* pDC)
     return places;
 }
 
+void CLockOnlyHAView::PlaceButtons()
+{
+    CWnd* later = GetDlgItem(kLater);
+    CWnd* workOn = GetDlgItem(kWorkOn);
+    if (!later || !workOn)
+        return;
+    if (m_rectLater.IsRectNull()) {
+        later->GetWindowRect(&m_rectLater);
+        ScreenToClient(&m_rectLater);
+        workOn->GetWindowRect(&m_rectWorkOn);
+        ScreenToClient(&m_rectWorkOn);
+    }
+    CClientDC dc(this);
+    constexpr int kGap = 20; // as between heading and note
+    const int below = PlaceTexts(&dc).back().rect.bottom + kGap;
+    const int down = std::max(0, below - static_cast<int>(std::min(m_rectLater.top, m_rectWorkOn.top)));
+    CRect r = m_rectLater;
+    r.OffsetRect(0, down);
+    later->MoveWindow(&r);
+    r = m_rectWorkOn;
+    r.OffsetRect(0, down);
+    workOn->MoveWindow(&r);
+}
+
+void CLockOnlyHAView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormView::OnSize(nType, cx, cy);
+    PlaceButtons();
+}
+
 void CLockOnlyHAView::OnDraw(CDC* pDC)
 {
     if (m_bmpHomework.GetSafeHandle())
@@ -82,6 +113,9 @@ void CLockOnlyHAView::OnUpdate(CView*, LPARAM, CObject*)
 {
     UpdateData(FALSE);
     pellix::panes::TranslateWindow(this);
+    // Another language's texts take other room.
+    PlaceButtons();
+    Invalidate();
 }
 
 HBRUSH CLockOnlyHAView::OnCtlColor(CDC* pDC, CWnd*, UINT)

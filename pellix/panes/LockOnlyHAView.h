@@ -25,6 +25,9 @@ public:
         UINT format;
     };
     std::array<TextPlace, 2> PlaceTexts(CDC* pDC);
+    // Puts the buttons below the texts where these need more room than the template leaves above
+    // the buttons (a narrow pane, a longer language); never above the template's places.
+    void PlaceButtons();
 
 protected:
     CLockOnlyHAView();
@@ -33,6 +36,7 @@ protected:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnLater();
     afx_msg void OnWorkOn();
     DECLARE_MESSAGE_MAP()
@@ -42,4 +46,6 @@ private:
     CFont m_fontHeading;
     CBrush m_brushWhite;
     CEnBitmap m_bmpHomework;
+    // The buttons' places in the template, in client coordinates (empty until first placed).
+    CRect m_rectLater, m_rectWorkOn;
 };

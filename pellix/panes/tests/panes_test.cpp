@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -276,16 +277,37 @@ TEST_F(PaneTest, PrintPictureFitsAndCentres)
 
 TEST_F(PaneTest, HomeworkLockTextsAreWholeBesideThePictureAndAboveTheButtons)
 {
-    // Panes as the main window gives them on screens 1280 and 1024 pixels wide.
-    for (int width : {1280, 1024}) {
-        SCOPED_TRACE(width);
-        Make("CLockOnlyHAView", CSize(width, 700));
+    // The English texts as the program's table has them: they wrap to more lines than the German.
+    std::ofstream(m_dir / "base" / "en_US.csv", std::ios::binary)
+        << "Wert;Value\r\nEine Hausaufgabe ist geladen.;A homework assignment is loaded.\r\n"
+        << "Es kann momentan nur diese\\r\\nHausaufgabe bearbeitet werden.\\r\\n\\r\\nBitte w\xe4hlen Sie eine der"
+           "\\r\\nfolgenden M\xf6glichkeiten:;Only this homework assignment\\r\\ncan be worked on at the moment."
+           "\\r\\n\\r\\nPlease choose one of\\r\\nthe following options:\r\n";
+    // Panes as the main window gives them on screens 1280 and 1024 pixels wide, beside a tree of
+    // a fifth of the screen and of a third.
+    const struct {
+        LANGUAGES_TYPE language;
+        int screen;
+        int tree;
+    } cases[] = {
+        {LANGUAGE_GERMAN, 1280, 256}, {LANGUAGE_GERMAN, 1024, 204}, {LANGUAGE_GERMAN, 1024, 341},
+        {LANGUAGE_ENGLISH, 1280, 426}, {LANGUAGE_ENGLISH, 1024, 204}, {LANGUAGE_ENGLISH, 1024, 341},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen) + (c.language == LANGUAGE_ENGLISH ? " English" : " German") +
+                     ", tree " + std::to_string(c.tree));
+        ASSERT_TRUE(m_app->SetLanguageInterface(c.language));
+        Make("CLockOnlyHAView", CSize(c.screen, 700));
+        m_frame->outer.SetColumnInfo(0, c.tree, 50);
+        m_frame->outer.RecalcLayout();
         auto* lock = dynamic_cast<CLockOnlyHAView*>(Right());
         ASSERT_NE(lock, nullptr);
-        CRect client, later;
+        CRect client, later, workOn;
         lock->GetClientRect(&client);
         lock->GetDlgItem(CLockOnlyHAView::kLater)->GetWindowRect(&later);
         lock->ScreenToClient(&later);
+        lock->GetDlgItem(CLockOnlyHAView::kWorkOn)->GetWindowRect(&workOn);
+        lock->ScreenToClient(&workOn);
         CClientDC dc(lock);
         int below = 0;
         for (const auto& place : lock->PlaceTexts(&dc)) {
@@ -302,8 +324,11 @@ TEST_F(PaneTest, HomeworkLockTextsAreWholeBesideThePictureAndAboveTheButtons)
             EXPECT_GE(place.rect.top, below);
             below = place.rect.bottom;
         }
-        EXPECT_LE(below, later.top);
+        EXPECT_LE(below, later.top) << "the texts run under the buttons";
+        EXPECT_LT(later.bottom, workOn.top) << "the buttons keep their order and do not overlap";
+        EXPECT_LE(workOn.bottom, client.bottom);
     }
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_GERMAN));
 }
 
 } // namespace
