@@ -88,6 +88,9 @@ public:
     // Set while this program holds that lock: asks the server again, TRUE while it is still
     // held, else tells the user and returns FALSE.
     static inline BOOL (*s_pfnSharedLockHeld)() = nullptr;
+    // Set by the program in network mode: TRUE, with the reason the program will tell, once its
+    // server is lost and nothing can be saved in the shared folders any more.
+    static inline BOOL (*s_pfnServerLost)(CString& reason) = nullptr;
 
 protected:
     // The file being opened is stamped from the very bytes the project is read from.

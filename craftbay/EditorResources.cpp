@@ -42,7 +42,9 @@ DialogTemplate TextEditorTemplate()
         Label("Buch:", 7, 9, 50),
         ReadOnlyEdit(I::kBookTitle, 60, 7, 263, 12),
         Label("Überschrift:", 7, 25, 50),
-        Edit(I::kHeading, 60, 23, 263, 12),
+        Edit(I::kHeading, 60, 23, 168, 12),
+        // The heading field stops at its limit: the note says where.
+        Label("(höchstens 40 Zeichen)", 232, 25, 91),
         Label("Beschreibung:", 7, 41, 50),
         Edit(I::kDescription, 60, 39, 263, 12),
         Label("Text des Kapitels:", 7, 57, 100),
@@ -85,7 +87,9 @@ DialogTemplate SegmentTemplate()
 DialogTemplate NewBookTemplate()
 {
     return MakeDialogTemplate(kModalDialogStyle, 230, 124, "Buch einfügen", {
-        Label("Titel des Buches:", 7, 7, 150),
+        Label("Titel des Buches:", 7, 7, 110),
+        // The title field stops at its limit: the note says where.
+        Label("(höchstens 35 Zeichen)", 120, 7, 103),
         Edit(I::kBookTitle, 7, 17, 216, 12),
         Label("Beschreibung:", 7, 35, 150),
         {"EDIT", {}, I::kBookDescription, 7, 45, 216, 52, kMultiEdit},

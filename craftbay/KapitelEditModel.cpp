@@ -151,11 +151,16 @@ CKapitelEditModel::TextCheck CKapitelEditModel::ChangedText(const CString& previ
 
 int CKapitelEditModel::MustCompile()
 {
-    if (m_bForceCompile)
+    if (m_bForceCompile || !m_pProject || !m_pProject->GetActiveKapitel())
         return 1;
+    return TypedChanges();
+}
+
+int CKapitelEditModel::TypedChanges() const
+{
     const CTextContents* chapter = m_pProject ? m_pProject->GetActiveKapitel() : nullptr;
     if (!chapter)
-        return 1;
+        return !m_strHeading.IsEmpty() || !m_strDescription.IsEmpty() || !m_strText.IsEmpty();
     return chapter->m_Beschreibung != m_strDescription || chapter->m_Text != m_strText ||
            chapter->m_Titel != m_strHeading;
 }

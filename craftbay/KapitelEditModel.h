@@ -57,6 +57,8 @@ public:
 
     // Heading, description or text differ from the chapter's, or compiling is forced.
     int MustCompile();
+    // Heading, description or text differ from the chapter's: something typed a cancel loses.
+    int TypedChanges() const;
     // The trimmed heading is not empty and not one of the other chapters' (ignoring case, and
     // as the file name it becomes).
     void UpdateHeadingValid();

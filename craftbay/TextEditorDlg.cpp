@@ -6,16 +6,41 @@
 #include "craftbay/TextImport.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace I = craftbay::ids;
 
 namespace {
+
+// The whole text written beside the target and renamed onto it: never a half-written file.
+bool WriteWholeFile(const std::string& target, const std::string& bytes)
+{
+    if (target.empty())
+        return false;
+    const std::string temporary = target + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!(out << bytes) || !out.flush())
+            return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, target, ec);
+    if (!ec)
+        return true;
+    std::filesystem::remove(temporary, ec);
+    return false;
+}
 
 // The edit's text as typed, before it is put into the code page.
 std::u16string TypedText(const CWnd& edit)
@@ -258,6 +283,13 @@ void CTextEditorDlg::OnOK()
 {
     if (!ChangedKapitelText(0) || m_nUnheldHeading || m_nUnheldDescription)
         return;
+    // Without the server nothing can be saved in the shared texts: said as it is, and what was
+    // typed is kept where the user wants it, not refused as a change of another computer.
+    if (CString reason; CEditorDoc::s_pfnServerLost && CEditorDoc::s_pfnServerLost(reason)) {
+        ReadControls();
+        KeepTypedWork(reason);
+        return;
+    }
     AfxBeginWaitCursor();
     ReadControls();
     const CKapitelEditModel::OkResult result = m_model.RunOk(*this);
@@ -271,4 +303,57 @@ void CTextEditorDlg::OnOK()
         EnableOk();
         break;
     }
+}
+
+void CTextEditorDlg::OnCancel()
+{
+    // The model follows every change of the fields, as OK's state does.
+    if (m_model.TypedChanges()) {
+        using namespace pellix::literals;
+        const CString question = pellix::Translated("Der Lesetext wurde geändert. Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
+                                                    "Möchten Sie Ihre Eingaben verwerfen?"_cp1252);
+        // "No", the default, goes back to the text.
+        if (::MessageBox(GetSafeHwnd(), question, AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString(),
+                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+            return;
+    }
+    CDialogEx::OnCancel();
+}
+
+CString CTextEditorDlg::TypedWork() const
+{
+    CString work = m_model.m_strHeading;
+    if (!m_model.m_strDescription.IsEmpty())
+        work += "\r\n\r\n" + m_model.m_strDescription;
+    return work + "\r\n\r\n" + CString(m_model.m_strText);
+}
+
+void CTextEditorDlg::KeepTypedWork(const CString& reason)
+{
+    using namespace pellix::literals;
+    const CString caption = AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString();
+    const CString question =
+        (reason.IsEmpty() ? pellix::Translated("Die Verbindung zum Server ist abgebrochen.") : reason) + "\n\n" +
+        pellix::Translated("Der Lesetext kann nicht mehr gespeichert werden. Möchten Sie ihn als Textdatei an einem "
+                           "anderen Ort sichern?\n\nMit „Nein“ wird er in die Zwischenablage kopiert."_cp1252);
+    const int answer = ::MessageBox(GetSafeHwnd(), question, caption, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL)
+        return;
+    const std::string utf8 = pellix::Cp1252ToUtf8(TypedWork().View());
+    if (answer == IDYES) {
+        CString name = m_model.m_strHeading;
+        name.Trim();
+        CFileDialog dialog(FALSE, "txt", (name.IsEmpty() ? CString("Lesetext") : name) + ".txt",
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CStringEx(27018), this);
+        if (dialog.DoModal() == IDOK && WriteWholeFile(pellix::ToNativePath(dialog.GetPathName()), utf8)) {
+            ::MessageBox(GetSafeHwnd(), pellix::Translated("Der Lesetext wurde gespeichert."), caption,
+                         MB_OK | MB_ICONINFORMATION);
+            return;
+        }
+    }
+    // Not saved: the clipboard holds it, whatever else happens to the program.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    ::MessageBox(GetSafeHwnd(), pellix::Translated("Der Lesetext wurde in die Zwischenablage kopiert."), caption,
+                 MB_OK | MB_ICONINFORMATION);
 }

@@ -24,6 +24,8 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    // Esc, "Abbrechen" and the close box: typed work goes only when the user says so.
+    void OnCancel() override;
 
     // 1 when the text holds no forbidden character and nothing the code page cannot hold.
     int ChangedKapitelText(int quiet);
@@ -48,6 +50,11 @@ private:
     void CheckHeld(CEdit& edit, int& before, int quiet);
     // The heading or description changed: checked, read, and OK enabled or not.
     void ChangedLine(CEdit& edit, int& unheld);
+    // Heading, description and text as the user typed them, one after the other.
+    CString TypedWork() const;
+    // The server is lost (reason): the typed work is saved as a text file where the user says,
+    // or copied to the clipboard; the dialog stays.
+    void KeepTypedWork(const CString& reason);
     bool m_bUpdating = false;
     int m_nUnheldText = 0;
     int m_nUnheldHeading = 0;

@@ -9,16 +9,22 @@
 #include "craftbay/TextEditorDlg.h"
 #include "craftbay/tests/CraftbayTestSupport.h"
 #include "core/tests/Screenshot.h"
+#include "core/tests/UserInput.h"
 
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/QtSink.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace craftbay_test;
 namespace I = craftbay::ids;
@@ -182,6 +188,131 @@ TEST_F(EditorDialogsTest, TypedCharactersAreKeptOrRefusedNeverLost)
     EXPECT_EQ(m_doc.GetActiveKapitel()->m_Titel, "Hund");
 }
 
+// Esc, "Abbrechen" and the close box with typed work ask first, and "No", the default, goes back
+// to the text as it was typed; with nothing typed the editor closes at once.
+TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
+{
+    UseLibrary(Library::Fake);
+    enum class Way { Esc, CancelButton, CloseBox };
+    const struct Case {
+        const char* name;
+        const char16_t* typed; // null: nothing
+        Way way;
+        int answer; // 0: the box's default
+        bool asks;
+        bool ends;
+    } cases[] = {
+        {"nothing typed, Esc", nullptr, Way::Esc, 0, false, true},
+        {"typed, Esc, the default", u" bellt", Way::Esc, 0, true, false},
+        {"typed, Abbrechen, the default", u" bellt", Way::CancelButton, 0, true, false},
+        {"typed, the close box, the default", u" bellt", Way::CloseBox, 0, true, false},
+        {"typed, Esc, discarded", u" bellt", Way::Esc, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        if (c.answer)
+            m_messages.QueueAnswer(c.answer);
+        CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+        bool open = false;
+        CString text;
+        QTimer::singleShot(0, [&] {
+            Settle();
+            MakeActive(editor);
+            FocusOn(editor.GetDlgItem(I::kText));
+            Type(Qt::Key_End);
+            if (c.typed)
+                TypeText(c.typed);
+            switch (c.way) {
+            case Way::Esc: Type(Qt::Key_Escape); break;
+            case Way::CancelButton: LeftClick(*editor.GetDlgItem(IDCANCEL)); break;
+            case Way::CloseBox: editor.SendMessage(WM_CLOSE); break;
+            }
+            Settle();
+            open = editor.GetSafeHwnd() && editor.IsWindowVisible();
+            if (open) {
+                editor.GetDlgItemText(I::kText, text);
+                editor.EndDialog(-7);
+            }
+        });
+        const INT_PTR result = editor.DoModal();
+        ASSERT_EQ(m_messages.shown().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            const auto& box = m_messages.shown()[0];
+            EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
+            EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the text";
+        }
+        EXPECT_EQ(!open, c.ends);
+        EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
+        if (!c.ends)
+            EXPECT_EQ(text, "Bello bellt") << "the text stays as typed";
+        EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello") << "a cancel changes nothing";
+    }
+}
+
+// The server went while the chapter was typed: OK tells that first, saves nothing (no project,
+// no compiled text), and keeps what was typed where the user says: in a text file, or, when
+// the file is not wanted or cannot be written, on the clipboard. The editor stays with the text.
+TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
+{
+    UseLibrary(Library::Fake);
+    static const CString kLost = "Die Verbindung zum Server ist abgebrochen.";
+    CEditorDoc::s_pfnServerLost = [](CString& reason) {
+        reason = kLost;
+        return TRUE;
+    };
+    pellix::ui::ScriptedDialogSink files;
+    pellix::ui::SetDialogSink(&files);
+    const std::string typed = "Hund\r\n\r\nBello bellt";
+    const struct Case {
+        const char* name;
+        int answer;                         // to the question after the reason
+        std::optional<const char*> file;    // the file dialog's answer, below the test's folder
+        bool inFile, onClipboard;
+    } cases[] = {
+        {"saved as a file", IDYES, "Hund.txt", true, false},
+        {"the file dialog left", IDYES, std::nullopt, false, true},
+        {"a file that cannot be written", IDYES, "gone/Hund.txt", false, true},
+        {"to the clipboard", IDNO, std::nullopt, false, true},
+        {"back to the text", IDCANCEL, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        m_messages.QueueAnswer(c.answer);
+        files.fileAnswers.clear();
+        files.fileAnswers.push_back(c.file ? std::optional<CString>(Cp((m_dir / *c.file).c_str())) : std::nullopt);
+        QGuiApplication::clipboard()->setText("vorher");
+        fs::remove(m_dir / "Hund.txt");
+        CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+        CString text;
+        bool open = false;
+        QTimer::singleShot(0, [&] {
+            Settle();
+            MakeActive(editor);
+            FocusOn(editor.GetDlgItem(I::kText));
+            Type(Qt::Key_End);
+            TypeText(u" bellt");
+            LeftClick(*editor.GetDlgItem(IDOK));
+            Settle();
+            open = editor.IsWindowVisible();
+            editor.GetDlgItemText(I::kText, text);
+            editor.EndDialog(-7);
+        });
+        editor.DoModal();
+        ASSERT_FALSE(m_messages.shown().empty());
+        EXPECT_EQ(m_messages.shown()[0].text.Find(kLost), 0) << "the reason comes first";
+        EXPECT_TRUE(open);
+        EXPECT_EQ(text, "Bello bellt");
+        EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello");
+        EXPECT_FALSE(fs::exists(m_texts)) << "nothing compiled";
+        EXPECT_EQ(fs::exists(m_dir / "Hund.txt") ? ReadBytes(m_dir / "Hund.txt") : std::string(), c.inFile ? typed : "");
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.onClipboard ? typed : "vorher");
+    }
+    pellix::ui::SetDialogSink(nullptr);
+    CEditorDoc::s_pfnServerLost = nullptr;
+}
+
 std::vector<int> SelectedRows(CListCtrl& list)
 {
     std::vector<int> rows;
@@ -304,6 +435,43 @@ TEST_F(EditorDialogsTest, NewBookTitleRulesOnScreen)
     SaveScreenshot(dialog, "new_book");
     dialog.SendMessage(WM_COMMAND, IDOK, 0);
     EXPECT_EQ(dialog.GetTitel(), "Wald");
+}
+
+// A book title stops at 35 characters, a chapter heading at 40, as they are typed, and a note
+// beside the field says so: nothing typed is cut off later without a word.
+TEST_F(EditorDialogsTest, TitleAndHeadingStopAtTheirLimitAndSaySo)
+{
+    UseLibrary(Library::Fake);
+    CNewBookDlg book(&m_doc, nullptr);
+    ASSERT_TRUE(book.Create(I::kNewBookDialog));
+    CTextEditorDlg chapter(&m_doc, nullptr, nullptr);
+    ASSERT_TRUE(chapter.Create(I::kTextEditorDialog));
+    const struct {
+        CDialog* dialog;
+        UINT field;
+        int limit;
+        const char* note;
+    } cases[] = {{&book, I::kBookTitle, 35, "(höchstens 35 Zeichen)"}, {&chapter, I::kHeading, 40, "(höchstens 40 Zeichen)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        c.dialog->ShowWindow(SW_SHOW);
+        MakeActive(*c.dialog);
+        FocusOn(c.dialog->GetDlgItem(c.field));
+        Type(Qt::Key_End);
+        TypeText(u" Eine sehr lange Geschichte vom Wald und von den Tieren");
+        CString typed;
+        c.dialog->GetDlgItemText(c.field, typed);
+        EXPECT_EQ(typed.GetLength(), c.limit) << typed.GetString();
+        bool noted = false;
+        for (CWnd* child = c.dialog->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+            CString text;
+            child->GetWindowText(text);
+            noted = noted || (text == Cp(c.note) && child->IsWindowVisible());
+        }
+        EXPECT_TRUE(noted) << "the limit is said beside the field";
+        SaveScreenshot(*c.dialog, c.limit == 35 ? "new_book_limit" : "text_editor_limit");
+        c.dialog->ShowWindow(SW_HIDE);
+    }
 }
 
 TEST_F(EditorDialogsTest, QuestionDialogShowsTheAnswerRules)

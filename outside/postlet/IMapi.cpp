@@ -42,6 +42,8 @@ void DropEnded()
     }
 }
 constexpr auto kKeepCopies = std::chrono::hours(24 * 7);
+// xdg-email's exit code when no program takes the mail.
+constexpr int kToolNotFound = 3;
 
 bool IsAsciiAlnum(char c)
 {
@@ -98,6 +100,8 @@ CIMapi::CIMapi() = default;
 CIMapi::~CIMapi() = default;
 
 void CIMapi::SetWaitMs(int ms) { g_waitMs = ms; }
+
+fs::path CIMapi::LogFile() { return CacheFolder() / "mail.log"; }
 
 bool CIMapi::IsSafeAddress(const std::string& a)
 {
@@ -170,6 +174,7 @@ int CIMapi::Send(unsigned long)
     if (!m_bAddressOk || m_bAttachRefused)
         return 0;
     const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
+    m_bNoMailProgram = program.isEmpty();
     if (program.isEmpty())
         return 0;
     DropEnded();
@@ -196,7 +201,11 @@ int CIMapi::Send(unsigned long)
     auto* process = new QProcess;
     process->setProgram(program);
     process->setArguments(args);
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // What the tool and the programs it tries print (pages of "not found" on a machine without
+    // a mail program) goes to the log of the last hand-over, never to the program's own output.
+    const QString log = Q(LogFile().string());
+    process->setStandardOutputFile(log, QIODevice::Truncate);
+    process->setStandardErrorFile(log, QIODevice::Append);
     process->start();
     if (!process->waitForStarted(5000)) {
         delete process;
@@ -211,6 +220,7 @@ int CIMapi::Send(unsigned long)
         return 1;
     }
     const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    m_bNoMailProgram = process->exitStatus() == QProcess::NormalExit && process->exitCode() == kToolNotFound;
     delete process;
     return ok ? 1 : 0;
 }

@@ -16,6 +16,7 @@
 // Send means handed over, not attached.
 #include "platform/base/WinTypes.h"
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ public:
     // non-zero exit, no xdg-email, a refused address or attachment.
     int Send(unsigned long flags = 0);
 
+    // After a Send that answered 0: no mail program is set up (no xdg-email, or it found no
+    // program to hand the mail to).
+    bool NoMailProgram() const { return m_bNoMailProgram; }
+    // Where the output of the last hand-over's programs went: <cache home>/pellix/postlet/mail.log.
+    static std::filesystem::path LogFile();
+
     // Tests: how long Send waits for xdg-email (default 15 s).
     static void SetWaitMs(int ms);
     // The address rule alone.
@@ -55,4 +62,5 @@ private:
     };
     std::vector<Attachment> m_Attachments;
     bool m_bAttachRefused = false;
+    bool m_bNoMailProgram = false;
 };

@@ -7,6 +7,7 @@
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
+#include "craftbay/EditorDoc.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/HelpTextsZip.h"
 #include "pellix/app/Messages.h"
@@ -16,6 +17,7 @@
 #include "pellix/panes/Home.h"
 #include "pellix/panes/SprachSelectorView.h"
 #include "pellix/tree/LeftView.h"
+#include "pellix/tree/TreeNodes.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/ContextHelp.h"
@@ -64,6 +66,8 @@ CWnd* DialogAtOrAbove(CWnd* wnd)
             return w;
     return nullptr;
 }
+
+BOOL LostServerOfMainFrame(CString& reason);
 
 } // namespace
 
@@ -120,9 +124,15 @@ END_MESSAGE_MAP()
 CMainFrame::CMainFrame()
 {
     m_nIDHelp = IDR_MAINFRAME;
+    // The chapter editor asks before it would save: a lost server is the reason it cannot.
+    CEditorDoc::s_pfnServerLost = &LostServerOfMainFrame;
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    if (CEditorDoc::s_pfnServerLost == &LostServerOfMainFrame)
+        CEditorDoc::s_pfnServerLost = nullptr;
+}
 
 // --- Creation -------------------------------------------------------------------------------
 
@@ -550,6 +560,13 @@ void CMainFrame::WinHelp(DWORD_PTR dwData, UINT nCmd)
 
 // --- Private messages -----------------------------------------------------------------------
 
+namespace {
+// WM_FRAMECOMMAND: the language strip's choice, and the pane made anew once the tree has the
+// new language's books.
+constexpr WPARAM kChangeContentLanguage = 200;
+constexpr WPARAM kShowPaneInContentLanguage = 203;
+} // namespace
+
 LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam)
 {
     CWinAppEx* app = App();
@@ -574,14 +591,20 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam)
     case 100:
         SetStatusText(static_cast<UINT>(lParam));
         break;
-    case 200:
+    case kChangeContentLanguage:
         if (app)
             app->SetLanguageKontent(static_cast<LANGUAGES_TYPE>(lParam));
         if (CPellixDoc* doc = GetPellixDoc()) {
             doc->RebuildLists();
             doc->UpdateViews(GetLeftView(), 5);
         }
+        // The tree puts the new language's own books in place of the old ones first; then the
+        // pane, which may show a book, lists or texts of the old language, follows.
         PostToTree(WM_TREECOMMAND, 20);
+        PostMessage(WM_FRAMECOMMAND, kShowPaneInContentLanguage);
+        break;
+    case kShowPaneInContentLanguage:
+        ShowPaneInContentLanguage();
         break;
     case 201:
         BroadcastProfile("USER_LOGON_PROFILE");
@@ -593,6 +616,40 @@ LRESULT CMainFrame::OnFrameCommand(WPARAM wParam, LPARAM lParam)
         break;
     }
     return 0;
+}
+
+void CMainFrame::ShowPaneInContentLanguage()
+{
+    CLeftView* tree = GetLeftView();
+    CPellixDoc* doc = GetPellixDoc();
+    CRuntimeClass* home = CRuntimeClass::FromName("CHome");
+    if (!tree || !doc || !home)
+        return;
+    CTreeCtrl& nodes = tree->GetTreeCtrl();
+    HTREEITEM current = tree->GetCurrentItem();
+    if (!current || !nodes.IsValidItem(current)) {
+        // The node was a book of the old language and went with it: the new language's own
+        // texts take its place, or the own material when there are none.
+        current = static_cast<HTREEITEM>(doc->m_hTreeItems[pellix::tree::kSlotOwnMaterialRoot]);
+        for (HTREEITEM child = current ? nodes.GetChildItem(current) : nullptr; child; child = nodes.GetNextSiblingItem(child))
+            if (tree->GetItemIconId(child) == pellix::tree::kOwnTextsProject) {
+                current = child;
+                break;
+            }
+        if (!current || !nodes.SelectItem(current))
+            return;
+    }
+    // A homework shows its own texts and lists, whatever the language strip says.
+    const HTREEITEM parent = nodes.GetParentItem(current);
+    const int kind = tree->GetItemIconId(current);
+    if (kind == pellix::tree::kHomeworkFile || kind == pellix::tree::kHomeworkRemoved
+        || (parent && tree->GetItemIconId(parent) == pellix::tree::kHomeworkFile))
+        return;
+    // The old pane goes first, so that even a pane of the same class is made anew and reads
+    // what the new language has.
+    const CString title = PellixApp() ? PellixApp()->GetTitleText() : CString();
+    if (tree->ReplaceRightPane(home, title, TRUE))
+        tree->UpdateRightView();
 }
 
 void CMainFrame::BroadcastProfile(const char* type)
@@ -625,6 +682,24 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     EndForLostServer(reason);
     return 0;
 }
+
+BOOL CMainFrame::ServerLost(CString& reason) const
+{
+    if (!m_bNetworkQuitPending && !m_bEndingForLostServer)
+        return FALSE;
+    reason = m_strPendingNetworkQuit;
+    return TRUE;
+}
+
+namespace {
+
+BOOL LostServerOfMainFrame(CString& reason)
+{
+    const auto* frame = dynamic_cast<const CMainFrame*>(AfxGetMainWnd());
+    return frame && frame->ServerLost(reason);
+}
+
+} // namespace
 
 bool CMainFrame::InsideModalLoop() const
 {

@@ -57,6 +57,10 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
+    // Once the server is lost (its end waits for a modal window, or is under way): TRUE and the
+    // reason the end will give.
+    BOOL ServerLost(CString& reason) const;
+
     // The tree, pane (0,0) of the inner splitter; null when that pane holds something else.
     CLeftView* GetLeftView() const;
     // The language strip, pane (1,0) of the inner splitter.
@@ -141,6 +145,9 @@ private:
     // Hands a command to the right-hand view when it is of the named class.
     void RouteToRightView(const char* className, UINT nID);
     void BroadcastProfile(const char* type);
+    // After a switch of the content language: the current node's pane made anew (its node
+    // replaced when it went with the old language); a homework's panes stay.
+    void ShowPaneInContentLanguage();
     void SetTreeColumnWidth(int width);
     // The width the learner dragged at an earlier run; 0 when none, or when it no longer fits
     // this screen.

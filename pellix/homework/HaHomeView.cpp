@@ -62,7 +62,8 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
     if (CWinAppEx* app = AfxGetAppEx()) {
         app->SetWndNoTranslation(nullptr);
         for (CWnd* wnd : std::initializer_list<CWnd*>{&m_staticTitle, &m_editInstructions, &m_listTasks,
-                                                      GetDlgItem(kFontLine), GetDlgItem(kPrompt), &m_treeViewer})
+                                                      GetDlgItem(kFontLine), GetDlgItem(kPrompt), GetDlgItem(kFile),
+                                                      &m_treeViewer})
             if (wnd)
                 app->SetWndNoTranslation(wnd);
         app->Translate(this);
@@ -102,6 +103,7 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
 
     m_staticTitle.SetFont(&m_fontTitle);
     m_staticTitle.SetWindowText(nodeText);
+    SetDlgItemText(kFile, pellix::TranslatedWithName(pellix::ui::Text("Datei: %1"), path.GetFileName()));
     m_editInstructions.SetWindowText(InstructionsText(*homework));
     FillTasks(tree, node, *homework);
 
@@ -165,7 +167,7 @@ void CHaHomeView::SendHomeworkBack(const COleDateTime& today)
         return;
     // The subject stays alive until Send has returned: the mail keeps only a pointer to it.
     const CString subject = MailSubject(today);
-    const CString body = pellix::LoadText(kIdsMailBody);
+    const CString body = pellix::panes::TranslatedText(kIdsMailBody);
     const CString path = tree->GetHomeworkPath();
     CIMapi mail;
     mail.To(address);
@@ -176,17 +178,23 @@ void CHaHomeView::SendHomeworkBack(const COleDateTime& today)
         MessageBox(pellix::panes::TranslatedText(kIdsMailSent), pellix::panes::TranslatedText(kIdsHomework), MB_OK);
         return;
     }
-    OfferToSaveInstead(path);
+    OfferToSaveInstead(path, mail.NoMailProgram());
 }
 
-// No mail program took the mail (none set up, or it failed): the learner hears so and may save
-// the homework somewhere, a stick or a folder, to send it another way.
-void CHaHomeView::OfferToSaveInstead(const CString& path)
+// No mail program took the mail (none set up, or it failed): the learner hears so and where the
+// homework is, and may save it somewhere, a stick or a folder, to send it another way.
+void CHaHomeView::OfferToSaveInstead(const CString& path, bool noMailProgram)
 {
     const CString caption = pellix::panes::TranslatedText(kIdsHomework);
-    if (MessageBox(pellix::Translated(pellix::ui::Text("Die Hausaufgabe konnte keinem E-Mail-Programm übergeben werden. Auf diesem Rechner "
-                              "ist wohl keines eingerichtet.\r\n\r\nMöchten Sie die Hausaufgabe stattdessen "
-                              "speichern, um sie selbst zu verschicken?")),
+    const CString why = noMailProgram
+                            ? pellix::Translated(pellix::ui::Text("Auf diesem Rechner ist kein E-Mail-Programm eingerichtet."))
+                            : pellix::Translated(pellix::ui::Text("Die Hausaufgabe konnte keinem E-Mail-Programm übergeben werden. "
+                                                                  "Auf diesem Rechner ist wohl keines eingerichtet."));
+    const CString where = pellix::TranslatedWithName(pellix::ui::Text("Die Hausaufgabe liegt hier:\r\n%1"),
+                                                     path);
+    if (MessageBox(why + "\r\n\r\n" + where + "\r\n\r\n"
+                       + pellix::Translated(pellix::ui::Text("Möchten Sie die Hausaufgabe stattdessen speichern, um sie "
+                                                             "selbst zu verschicken?")),
                    caption, MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
         return;
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));

@@ -17,7 +17,7 @@ class CHaHomeView : public CFormView, public CAbstractRightView {
 public:
     enum { IDD = 31322 };
     static constexpr UINT kTitle = 1047, kTasks = 1048, kInstructions = 1049, kPrompt = 1050, kClose = 1051,
-                          kSendBack = 1052, kFontLine = 1061, kTaskLabel = 1066, kViewer = 1090;
+                          kSendBack = 1052, kFontLine = 1061, kFile = 1062, kTaskLabel = 1066, kViewer = 1090;
 
     ~CHaHomeView() override;
     CWnd* GetView() override { return this; }
@@ -57,5 +57,5 @@ private:
     void FillTasks(CLeftView* tree, HTREEITEM homeworkNode, CBoxtreeDoc& homework);
     void AdaptList();
     // After a mail no mail program took: says so and offers to save a copy of the file.
-    void OfferToSaveInstead(const CString& path);
+    void OfferToSaveInstead(const CString& path, bool noMailProgram);
 };

@@ -117,7 +117,7 @@ CString MailSubject(const COleDateTime& today)
     CString date = today.Format(VAR_DATEVALUEONLY);
     if (date.IsEmpty())
         date = "Invalid DateTime";
-    return LoadText(kIdsMailSubject) + " " + date;
+    return pellix::panes::TranslatedText(kIdsMailSubject) + " " + date;
 }
 
 bool ShowsMailHint(const CString& path, const std::string& tempDir, const std::string& cacheDir)

@@ -60,8 +60,8 @@ CString PromptText(const CString& nodeText);
 // The font line: the homework's own font (face, "aus Hausaufgabe", "(eingebettet)") when it has
 // one, else the profile's font label, after "Diese Hausaufgabe verwendet die Schrift:".
 CString FontLineText(BOOL bHomeworkFont, const CString& face, BOOL bEmbedded, const CString& profileLabel);
-// "Morvath - Hausaufgabe vom" and the date in the user's short form; an invalid date gives the
-// platform's text for it.
+// "Morvath - Hausaufgabe vom" in the interface's language and the date in the user's short form;
+// an invalid date gives the platform's text for it.
 CString MailSubject(const COleDateTime& today);
 
 // Whether the attachment hint shows for a homework at that path: inside a browser's "Temporary

@@ -21,6 +21,8 @@ DialogTemplate HomeTemplate()
     using V = CHaHomeView;
     return MakeDialogTemplate(kFormStyle, 420, 290, nullptr, {
         Item("STATIC", nullptr, V::kTitle, 10, 8, 290, 14, kChild | SS_LEFT),
+        // The homework's file: files whose names say little are told apart here.
+        Item("STATIC", nullptr, V::kFile, 10, 22, 290, 8, kChild | SS_LEFT),
         Item("BUTTON", "Hausaufgabe schließen", V::kClose, 308, 8, 104, 16, kPush),
         Item("BUTTON", "Hausaufgabe zurückschicken", V::kSendBack, 308, 28, 104, 16, kPush),
         Item("STATIC", "Allgemeine Hinweise:", V::kTaskLabel, 10, 30, 200, 10, kChild | SS_LEFT),

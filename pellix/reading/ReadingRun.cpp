@@ -337,8 +337,19 @@ void CLesenView::StartPractice()
     // copied over it would otherwise be overwritten with the old tree and this run's results.
     if (m_nMode != 0
         && !(left && m_pHomeworkDoc && left->GetHomeworkCache().IsCurrent(left->GetHomeworkPath(), *m_pHomeworkDoc))) {
-        if (left)
+        if (!left)
+            return;
+        const CString path = left->GetHomeworkPath();
+        if (!path.IsEmpty() && pellix::panes::FileExists(path)) {
+            // Another homework came in its place (the teacher's next one): the learner hears so
+            // and the tree shows the new one, posted, as this pane goes with the old one.
+            MessageBox(pellix::Translated(pellix::ui::Text("Diese Hausaufgabe wurde inzwischen durch eine neue ersetzt. "
+                                                           "Die neue Hausaufgabe wird jetzt angezeigt.")),
+                       CStringEx(kHintCaption), MB_OK | MB_ICONINFORMATION);
+            left->OpenHomework(path);
+        } else {
             left->PostMessage(WM_TREECOMMAND, kHomeworkRecheck, 0);
+        }
         return;
     }
     doc->m_bExerciseRunning = 1;

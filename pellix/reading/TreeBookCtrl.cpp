@@ -284,8 +284,11 @@ void CTreeBookCtrl::FillFromHomework(CBoxtreeFrame* pTask, HTREEITEM parent, BOO
     }
     if (!m_hSelectItem)
         m_hSelectItem = libraryChoice;
-    if (bHomework && !m_hHomeworkItem) {
-        InsertHomeworkNode(parent);
+    // A homework whose books hold no chapter has no text either: its node says so, as one
+    // without books does, and "Jetzt üben" finds that node chosen.
+    if (bHomework && (!m_hHomeworkItem || !GetChildItem(m_hHomeworkItem))) {
+        if (!m_hHomeworkItem)
+            InsertHomeworkNode(parent);
         InsertNoTextsNode("<" + Text(61545) + ">",
                           pellix::Translated("Diese Hausaufgabe enthält keine Lesetexte.\nBitte wählen Sie unter den unten aufgeführten Texten."_cp1252));
     }

@@ -67,7 +67,7 @@ CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileT
     CString title = fileTitle;
     title.Trim();
     // The learner's name follows the last " für "; the date is the last word before it.
-    CString folded = title;
+    CString folded = title + " ";
     folded.MakeLower();
     const CString marker = " f\xFCr ";
     int forAt = -1;
@@ -82,7 +82,12 @@ CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileT
     }
     const int blank = title.ReverseFind(' ');
     const CString last = blank < 0 ? title : title.Mid(blank + 1);
-    CString heading = IsDateWord(last) ? texts.dated + " " + last : texts.plain;
+    CString heading = texts.plain;
+    if (IsDateWord(last))
+        heading = texts.dated + " " + last;
+    else if (name.IsEmpty() && !title.IsEmpty() && title.CompareNoCase(texts.plain) != 0)
+        // Neither a date nor a learner: the file's own name tells this homework from the others.
+        heading += " (" + title + ")";
     if (!name.IsEmpty()) {
         CString forName = texts.forName;
         forName.Replace("%1", name.GetString());

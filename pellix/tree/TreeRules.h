@@ -36,7 +36,8 @@ struct HomeworkHeadingTexts {
 // The text of a homework file node from its file title: the title's last word when that is a
 // date ("Hausaufgabe vom 12.03.2023"), and the learner's name when the title ends in
 // "für <name>" (the date then being the word before it). A title with neither gives the plain
-// heading: a file's own name ("hausaufgabe2") is no date.
+// heading with the title after it, "Hausaufgabe (hausaufgabe2)", so that homework files side by
+// side tell themselves apart; a title that is the plain heading, or empty, gives it alone.
 CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileTitle);
 
 } // namespace pellix::tree

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
+#include <fcntl.h>
+#include <cstdio>
 
 namespace fs = std::filesystem;
 
@@ -124,6 +126,57 @@ TEST_F(PostletTest, ExitCodeMissingProgramAndAStillRunningMailProgram)
     CIMapi running;
     running.To("a@b.de");
     EXPECT_NE(running.Send(0), 0);
+}
+
+// What xdg-email and the programs it tries print goes to the log of the hand-over, never to the
+// program's own output; its "no program found" (3), and a missing xdg-email, mean that no mail
+// program is set up, any other failure does not.
+TEST_F(PostletTest, TheToolsOutputGoesToTheLogAndAMissingMailProgramIsTold)
+{
+    struct Case {
+        const char* name;
+        int exitCode; // -1: no xdg-email at all
+        bool noMailProgram;
+    } const cases[] = {{"none found", 3, true}, {"failed", 4, false}, {"handed over", 0, false}, {"no xdg-email", -1, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path fake = m_dir / "bin" / "xdg-email";
+        fs::remove(fake);
+        if (c.exitCode >= 0) {
+            std::ofstream(fake) << "#!/bin/sh\necho 'www-browser: not found'\necho 'links2: not found' >&2\nexit "
+                                << c.exitCode << "\n";
+            fs::permissions(fake, fs::perms::owner_all);
+        }
+        setenv("PATH", c.exitCode >= 0 ? ((m_dir / "bin").string() + ":" + m_oldPath).c_str() : (m_dir / "bin").c_str(), 1);
+        // The test's own stderr and stdout, caught in files while the mail is handed over.
+        std::fflush(nullptr);
+        const fs::path caught = m_dir / "caught";
+        const int file = ::open(caught.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(file, 0);
+        const int savedOut = ::dup(1), savedErr = ::dup(2);
+        ::dup2(file, 1);
+        ::dup2(file, 2);
+        CIMapi mail;
+        mail.To("a@b.de");
+        const int sent = mail.Send(0);
+        std::fflush(nullptr);
+        ::dup2(savedOut, 1);
+        ::dup2(savedErr, 2);
+        ::close(savedOut);
+        ::close(savedErr);
+        ::close(file);
+        EXPECT_EQ(sent != 0, c.exitCode == 0);
+        EXPECT_EQ(mail.NoMailProgram(), c.noMailProgram);
+        EXPECT_EQ(fs::file_size(caught), 0u) << "the tool's output reached the program's own";
+        if (c.exitCode >= 0) {
+            std::ifstream in(CIMapi::LogFile());
+            std::stringstream log;
+            log << in.rdbuf();
+            EXPECT_NE(log.str().find("www-browser: not found"), std::string::npos);
+            EXPECT_NE(log.str().find("links2: not found"), std::string::npos);
+        }
+    }
+    setenv("PATH", ((m_dir / "bin").string() + ":" + m_oldPath).c_str(), 1);
 }
 
 TEST(PostletNames, AttachmentNamesKeepLettersDigitsUmlautsAndFewMarks)

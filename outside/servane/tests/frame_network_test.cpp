@@ -157,6 +157,35 @@ TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
     EXPECT_NE(fs::status(Profiles() + "Anna.pdt").permissions() & fs::perms::group_write, fs::perms::none);
 }
 
+// The main connection goes while the learner types a chapter: OK says that the server is lost,
+// before any other reason, and keeps the typed text where the learner says (a file); the end
+// for the lost server follows once the editor is closed.
+TEST_F(FrameStations, AChapterTypedWhenTheServerWentIsKeptAndTheRealCauseSaid)
+{
+    auto station = Start("station_a", "typing", "Anna");
+    ASSERT_TRUE(station->ready);
+    ASSERT_EQ(station->Call({"chapter", "Tiere", "Bello bellt laut."}), "");
+    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+    EXPECT_EQ(NextCommand(*station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+
+    EXPECT_EQ(station->Call({"dialogok"}), "Bello bellt laut.") << "the editor stays with the text";
+    const std::string told = NextCommand(*station);
+    EXPECT_EQ(told.find("|Die Verbindung zum Server ist abgebrochen.  Der Lesetext kann nicht mehr gespeichert werden."),
+              told.find('|'))
+        << told;
+    EXPECT_EQ(NextCommand(*station).substr(0, 5), "file ") << "the place for the text is asked";
+    EXPECT_EQ(NextCommand(*station).substr(0, 4), "box ");
+    const fs::path kept = m_root / "typing/elsewhere/Hund.txt";
+    ASSERT_TRUE(fs::exists(kept));
+    std::ifstream in(kept);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "Hund\r\n\r\nBello bellt laut.");
+
+    station->Call({"endmodal"});
+    EXPECT_EQ(NextCommand(*station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
+    EXPECT_EQ(NextCommand(*station), "ended");
+}
+
 TEST_F(FrameStations, AProfileTakenElsewhereAfterTheLossIsNotSavedOver)
 {
     // The server frees the profile with the session, but the program saves it only once the

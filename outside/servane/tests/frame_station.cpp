@@ -22,10 +22,18 @@
 //   newlist <name>                the pane's "Neue Wortliste" clicked and the name given -> ok as editlist
 //   words <word>...               the words typed after those the editor shows, then OK -> ok <boxes
 //                                 shown so far>, once the editor and the save are over
+//   chapter <book> <text>         an own book of that title in the shared texts, its pane shown,
+//                                 "Kapitel hinzufügen" clicked and the text typed into the chapter
+//                                 editor                              -> ok, once typed
+//   dialogok                      OK in the dialog that runs          -> ok <its text field>, after
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
 #include "outside/diagnose/ListDialogs.h"
 #include "outside/diagnose/WortListeEditor.h"
+#include "craftbay/EditorDoc.h"
+#include "craftbay/EditorIds.h"
+#include "craftbay/TextEditorDlg.h"
+#include "pellix/books/BookView.h"
 #include "outside/servane/tests/StationIo.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
@@ -210,6 +218,50 @@ CListEditorView* ShowListEditor(CPellixApp& app)
     return nullptr;
 }
 
+// The learner's way to a new chapter: the book in the shared texts' own project, its node
+// chosen, "Kapitel hinzufügen" clicked; once the editor shows, the heading "Hund" and the text go
+// in as typed.
+void OpenChapterEditor(CPellixApp& app, const std::string& title, const std::string& text)
+{
+    CLeftView* tree = app.GetLeftView();
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    project.OnNewDocument();
+    project.SetActiveBook(project.AddBook(title.c_str(), ""));
+    project.SetTitle("Eigene Lesetexte");
+    const CString path = app.GetSharedTemplatesPath() ^ "Eigene Lesetexte.bsd";
+    std::error_code ec;
+    fs::create_directories(pellix::ToNativePath(app.GetSharedTemplatesPath()), ec);
+    if (!tree || !project.OnSaveDocument(path)) {
+        Say("error no project");
+        return;
+    }
+    tree->BuildOwnTextNodes();
+    CTreeCtrl& nodes = tree->GetTreeCtrl();
+    HTREEITEM book = tree->FindItemByText(nodes.GetRootItem(), title.c_str(), TRUE);
+    for (HTREEITEM top = nodes.GetRootItem(); top && !book; top = nodes.GetNextSiblingItem(top))
+        book = tree->FindItemByText(top, title.c_str(), TRUE);
+    if (!book || !nodes.SelectItem(book)) {
+        Say("error no book node");
+        return;
+    }
+    pellix::ui::PumpMessages();
+    CWnd* pane = tree->GetRightPane();
+    CWnd* add = pane ? pane->GetDlgItem(static_cast<int>(CBookView::kAddChapter)) : nullptr;
+    if (!add) {
+        Say("error no book pane");
+        return;
+    }
+    pane->PostMessage(WM_COMMAND, MAKEWPARAM(CBookView::kAddChapter, BN_CLICKED), reinterpret_cast<LPARAM>(add->GetSafeHwnd()));
+    servane_testing::WhenReady([] { return dynamic_cast<CTextEditorDlg*>(CWnd::FromWidget(QApplication::activeModalWidget())) != nullptr; },
+                               [text] {
+                                   auto* editor = dynamic_cast<CTextEditorDlg*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+                                   editor->SetDlgItemText(craftbay::ids::kHeading, "Hund");
+                                   editor->SetDlgItemText(craftbay::ids::kText, text.c_str());
+                                   Say("ok ");
+                               });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -324,6 +376,16 @@ int main(int argc, char** argv)
                                                pellix::ui::PumpMessages();
                                                Say("ok " + std::to_string(sink.Shown()));
                                            });
+            } else if (command == "chapter" && frame) {
+                OpenChapterEditor(app, arg(1), arg(2));
+            } else if (command == "dialogok") {
+                auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+                if (dialog)
+                    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                CString text;
+                if (dialog && ::IsWindow(dialog->GetSafeHwnd()))
+                    dialog->GetDlgItemText(craftbay::ids::kText, text);
+                Say("ok " + std::string(text.GetString()));
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.

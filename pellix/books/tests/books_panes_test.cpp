@@ -1254,6 +1254,7 @@ TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
             editor->SetDlgItemText(I::kText, "Der Hund bellt laut.");
             editor->SendMessage(WM_COMMAND, IDOK, 0);
             stayed = ModalDialog() == editor;
+            m_messages.QueueAnswer(IDYES); // the typed text is given up
             editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
         });
         DoubleClickRow(book->m_TextList, 0);
@@ -1261,7 +1262,8 @@ TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
         EXPECT_TRUE(stayed);
         EXPECT_EQ(ProjectBytes(), theirs);
         EXPECT_EQ(ReadBytes(bookFile), compiled);
-        EXPECT_EQ(Shown(), std::vector<CString>{c.told});
+        ASSERT_EQ(Shown().size(), 2u);
+        EXPECT_EQ(Shown()[0], c.told);
         EXPECT_EQ(Rows(Pane<CBookView>()->m_TextList), c.rows);
     }
 }

@@ -301,6 +301,7 @@ TEST_F(HomeworkPanesTest, OverviewShowsTheHomeworkAndItsTasks)
         CHaHomeView* view = Overview();
         ASSERT_NE(view, nullptr) << Right()->GetRuntimeClass()->m_lpszClassName;
         EXPECT_EQ(Text(view, CHaHomeView::kTitle), CString("Hausaufgabe vom 12.03.2023"));
+        EXPECT_EQ(Text(view, CHaHomeView::kFile), CString("Datei: Lea 12.03.2023.hal"));
         EXPECT_EQ(Text(view, CHaHomeView::kPrompt),
                   "Die Hausaufgabe vom 12.03.2023 enthält folgende Aufgaben:\nWählen Sie eine Aufgabe per Doppelklick aus."_cp1252);
         EXPECT_EQ(Text(view, CHaHomeView::kFontLine), "Diese Hausaufgabe verwendet die Schrift:\n"_cp1252 + c.fontLine);
@@ -376,10 +377,14 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
     const std::string savedLocale = oldLocale ? oldLocale : "C";
     std::setlocale(LC_TIME, "C");
 
+    // What the learner is told when the mail program takes nothing: 3, none is set up.
     struct Case {
         int exitCode;
         bool success;
-    } const cases[] = {{0, true}, {3, false}};
+        const char* why;
+    } const cases[] = {{0, true, nullptr},
+                       {3, false, "Auf diesem Rechner ist kein E-Mail-Programm eingerichtet."},
+                       {1, false, "konnte keinem E-Mail-Programm übergeben werden"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exitCode);
         const fs::path log = InstallMailProgram(c.exitCode);
@@ -405,6 +410,9 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
         } else {
             ASSERT_EQ(m_messages.shown().size(), 1u);
             EXPECT_EQ(m_messages.shown()[0].type & MB_TYPEMASK, MB_YESNO);
+            const CString& text = m_messages.shown()[0].text;
+            EXPECT_GE(text.Find(pellix::FromUtf8(c.why)), 0) << text.GetString();
+            EXPECT_GE(text.Find(pellix::FromUtf8(file.string())), 0) << "where the homework is: " << text.GetString();
         }
     }
     // The button sends with today's date.
@@ -414,6 +422,18 @@ TEST_F(HomeworkPanesTest, MailBackHandsTheHomeworkToTheMailProgram)
     ASSERT_EQ(args.size(), 8u);
     EXPECT_EQ(args[2], "Morvath - Hausaufgabe vom " +
                            std::string(COleDateTime::GetCurrentTime().Format(VAR_DATEVALUEONLY).View()));
+
+    // In English the mail is English too.
+    std::ofstream(m_dir / "base" / "en_US.csv", std::ios::binary)
+        << "Wert;Value\r\nMorvath - Hausaufgabe vom;Morvath - homework of\r\n"
+           "Bearbeitete Hausaufgabe als Anhang angef\xFCgt.;The worked homework is attached.\r\n";
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_ENGLISH));
+    Overview()->SendHomeworkBack(COleDateTime(2026, 3, 12, 9, 15, 0));
+    const std::vector<std::string> english = Lines(log);
+    ASSERT_EQ(english.size(), 8u);
+    EXPECT_EQ(english[2].rfind("Morvath - homework of 03/12/", 0), 0u) << english[2];
+    EXPECT_EQ(english[4], "The worked homework is attached.");
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_GERMAN));
     std::setlocale(LC_TIME, savedLocale.c_str());
 
     // Without "AntwortMail" nothing is sent.

@@ -265,8 +265,8 @@ TEST_F(HomeworkRoadTest, TasksNamedLikeRootItemsKeepTheirResultsInOneFrame)
 }
 
 // A newer homework copied over the file in place while the pane shows the old one: a start
-// finds the change, runs nothing and the tree searches again; the next start works on the newer
-// homework and keeps what the teacher added.
+// finds the change, runs nothing, says that the homework was replaced and shows the new one; the
+// next start works on the newer homework and keeps what the teacher added.
 TEST_F(HomeworkRoadTest, ANewerHomeworkCopiedInPlaceIsNeverOverwritten)
 {
     ASSERT_TRUE(Start());
@@ -274,10 +274,19 @@ TEST_F(HomeworkRoadTest, ANewerHomeworkCopiedInPlaceIsNeverOverwritten)
     ASSERT_NE(ShowTask(), nullptr);
     const std::string newer = CopyNewerInPlace();
 
+    m_messages.Clear();
     const Seen refused = Practise({{true, true}});
     EXPECT_EQ(refused.readingWindows, 0);
-    pellix::ui::PumpMessages();
+    // The search the start asked for, then the pane it asks for.
+    for (int i = 0; i < 5; ++i)
+        pellix::ui::PumpMessages();
     EXPECT_EQ(ReadBytes(m_file), newer);
+    EXPECT_EQ(BoxesSaying("durch eine neue ersetzt"), 1);
+    const HTREEITEM shown = HomeworkNode(m_file);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(Left().GetCurrentItem(), shown) << "the new homework is shown";
+    ASSERT_NE(Left().GetRightPane(), nullptr);
+    EXPECT_STREQ(Left().GetRightPane()->GetRuntimeClass()->m_lpszClassName, "CHaHomeView");
 
     ASSERT_NE(ShowTask(), nullptr);
     const Seen seen = Practise({{true, true}});
@@ -401,28 +410,49 @@ TEST_F(HomeworkRoadTest, ALockedTaskPreviewsItsOwnSettings)
     EXPECT_GT(background, shot.width() * shot.height() / 4) << "the task's background colour";
 }
 
-// A task that brings no text says so when the learner starts it, instead of asking for a chapter.
+// A task that brings no text says so when the learner starts it, instead of asking for a chapter:
+// one whose texts frame is empty, and one whose only book has no chapter.
 TEST_F(HomeworkRoadTest, StartingATaskWithoutTextsSaysItHasNone)
 {
-    Edit(m_file, [](CBoxtreeFrame& root) {
-        CBoxtreeFrame* task = hw::GetTask(root, "Lesen");
-        ASSERT_NE(task, nullptr);
-        task->RemoveAt(CString(hw::kKeyTexts));
-        task->AddData(CBoxtreeFrame(), hw::kKeyTexts);
-        root.AddData(1, "GLOBAL_LOCK_CONTENT");
-    });
-    ASSERT_TRUE(Start());
-    WriteTextsIni();
-    const HTREEITEM homework = HomeworkNode(m_file);
-    ASSERT_NE(homework, nullptr);
-    Tree().Expand(homework, TVE_EXPAND);
-    ASSERT_TRUE(Show(Tree().GetChildItem(homework)));
-    ASSERT_NE(View(), nullptr);
-    m_messages.Clear();
-    LeftClick(*View()->GetDlgItem(CLesenView::kStart));
-    pellix::ui::PumpMessages();
-    EXPECT_EQ(BoxesSaying("Diese Hausaufgabe enth\xE4lt keinen Text zum Lesen."), 1);
-    EXPECT_EQ(BoxesSaying("Kapitel"), 0) << "no chapter to choose";
+    const struct {
+        const char* name;
+        bool chapterlessBook;
+    } cases[] = {{"no texts", false}, {"a book without chapters", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.chapterlessBook) {
+            CBook empty;
+            empty.m_ID.CoCreateGuid();
+            empty.m_Titel = "Leer";
+            empty.m_CdDir = "Leer";
+            std::vector<ChapterFixture> none;
+            WriteHomework(m_file, empty, none, true);
+        }
+        Edit(m_file, [&](CBoxtreeFrame& root) {
+            CBoxtreeFrame* task = hw::GetTask(root, "Lesen");
+            ASSERT_NE(task, nullptr);
+            if (!c.chapterlessBook) {
+                task->RemoveAt(CString(hw::kKeyTexts));
+                task->AddData(CBoxtreeFrame(), hw::kKeyTexts);
+            }
+            root.AddData(1, "GLOBAL_LOCK_CONTENT");
+        });
+        if (!m_app)
+            ASSERT_TRUE(Start());
+        Left().SendMessage(WM_TREECOMMAND, 0, 0);
+        pellix::ui::PumpMessages();
+        WriteTextsIni();
+        const HTREEITEM homework = HomeworkNode(m_file);
+        ASSERT_NE(homework, nullptr);
+        Tree().Expand(homework, TVE_EXPAND);
+        ASSERT_TRUE(Show(Tree().GetChildItem(homework)));
+        ASSERT_NE(View(), nullptr);
+        m_messages.Clear();
+        LeftClick(*View()->GetDlgItem(CLesenView::kStart));
+        pellix::ui::PumpMessages();
+        EXPECT_EQ(BoxesSaying("Diese Hausaufgabe enth\xE4lt keinen Text zum Lesen."), 1);
+        EXPECT_EQ(BoxesSaying("Kapitel"), 0) << "no chapter to choose";
+    }
 }
 
 } // namespace reading_road

@@ -88,10 +88,13 @@ TEST(TreeRules, HomeworkNodeTextTakesADateAndANameOnlyWhereTheFileNameHasThem)
         {"Anna 2023-03-12 ", "Hausaufgabe vom 2023-03-12"},
         {"Hausaufgabe f\xFCr Anna Muster", "Hausaufgabe f\xFCr Anna Muster"},
         {"Hausaufgabe 12.03.2023 F\xFCr Ben", "Hausaufgabe vom 12.03.2023 f\xFCr Ben"},
-        // A file's own name is neither a date nor a learner.
-        {"hausaufgabe2", "Hausaufgabe"},
-        {"Lesen Woche 3", "Hausaufgabe"},
+        // A file's own name is neither a date nor a learner: it follows the heading, so that
+        // the files side by side differ.
+        {"hausaufgabe2", "Hausaufgabe (hausaufgabe2)"},
+        {"Lesen Woche 3", "Hausaufgabe (Lesen Woche 3)"},
+        {"Woche 3 f\xFCr", "Hausaufgabe (Woche 3)"},
         {"Hausaufgabe f\xFCr ", "Hausaufgabe"},
+        {"hausaufgabe", "Hausaufgabe"},
         {"", "Hausaufgabe"},
     };
     for (const auto& c : cases)
