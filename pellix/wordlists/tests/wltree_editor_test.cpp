@@ -824,6 +824,8 @@ TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
          {{"Tiere", "Tierpark"}, {"Zebra", "Tierpark"}, {"Baum", "Wald"}}},
         {"a list renamed", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Obst"), "Obstkorb")); },
          {{"Obstkorb", "Essen"}, {"Obst", ""}, {"Baum", "Wald"}}},
+        {"a list renamed that the other station moved", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Baum"), "Linde")); },
+         {{"Linde", "Wald"}, {"Baum", ""}, {"Obstkorb", "Essen"}}},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);
