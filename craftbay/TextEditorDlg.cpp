@@ -257,7 +257,8 @@ void CTextEditorDlg::OnEdtrSetFragen()
         return;
     const int chapter = static_cast<int>(project->GetActiveKapitelIndex());
     CFragenEditor editor(book, chapter, this);
-    editor.DoModal();
+    if (editor.DoModal() == IDOK)
+        m_bQuestionsChanged = true;
     m_model.m_nFragen = std::max(0, book->GetNFragen(INT_PTR{chapter}));
     SetDlgItemInt(I::kQuestionCount, static_cast<UINT>(m_model.m_nFragen));
     m_model.m_bForceCompile = 1;
@@ -307,8 +308,9 @@ void CTextEditorDlg::OnOK()
 
 void CTextEditorDlg::OnCancel()
 {
-    // The model follows every change of the fields, as OK's state does.
-    if (m_model.TypedChanges()) {
+    // The model follows every change of the fields, as OK's state does; questions changed in
+    // their editor go with the chapter too.
+    if (m_model.TypedChanges() || m_bQuestionsChanged) {
         using namespace pellix::literals;
         const CString question = pellix::Translated("Der Lesetext wurde geändert. Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
                                                     "Möchten Sie Ihre Eingaben verwerfen?"_cp1252);

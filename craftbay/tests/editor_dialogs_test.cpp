@@ -250,6 +250,44 @@ TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
     }
 }
 
+// Questions changed in the questions editor are work of the chapter editor too: Esc asks before
+// it throws them away, and "No", the default, goes back to the chapter.
+TEST_F(EditorDialogsTest, CancellingChangedQuestionsAsks)
+{
+    UseLibrary(Library::Fake);
+    CTextFrage question;
+    question.m_strTextVorher = "Wer bellt?";
+    m_doc.GetActiveBook()->NewFrage(0)->SetAt("1", question);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    bool open = false;
+    QTimer::singleShot(0, [&] {
+        Settle();
+        QTimer::singleShot(0, [] {
+            auto* questions = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(questions, nullptr);
+            auto* rows = dynamic_cast<CListBox*>(questions->GetDlgItem(I::kQuestionList));
+            ASSERT_NE(rows, nullptr);
+            rows->SetCurSel(0);
+            LeftClick(*questions->GetDlgItem(I::kDeleteQuestion));
+            LeftClick(*questions->GetDlgItem(IDOK));
+        });
+        LeftClick(*editor.GetDlgItem(I::kQuestionsButton));
+        Settle();
+        EXPECT_EQ(m_doc.GetActiveBook()->GetFrage(INT_PTR{0})->GetCount(), 0) << "the question was deleted";
+        MakeActive(editor);
+        FocusOn(editor.GetDlgItem(I::kText));
+        Type(Qt::Key_Escape);
+        Settle();
+        open = editor.GetSafeHwnd() && editor.IsWindowVisible();
+        if (open)
+            editor.EndDialog(-7);
+    });
+    editor.DoModal();
+    ASSERT_EQ(m_messages.shown().size(), 1u) << "asked before the questions went";
+    EXPECT_EQ(m_messages.shown()[0].type & MB_DEFMASK, MB_DEFBUTTON2);
+    EXPECT_TRUE(open) << "back to the chapter";
+}
+
 // The server went while the chapter was typed: OK tells that first, saves nothing (no project,
 // no compiled text), and keeps what was typed where the user says: in a text file, or, when
 // the file is not wanted or cannot be written, on the clipboard. The editor stays with the text.
