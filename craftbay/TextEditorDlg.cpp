@@ -29,16 +29,20 @@ bool WriteWholeFile(const std::string& target, const std::string& bytes)
     if (target.empty())
         return false;
     const std::string temporary = target + ".tmp";
+    bool opened = false, written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << bytes) || !out.flush())
-            return false;
+        opened = out.is_open();
+        written = opened && (out << bytes) && out.flush();
     }
     std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec)
+    if (written)
+        std::filesystem::rename(temporary, target, ec);
+    if (written && !ec)
         return true;
-    std::filesystem::remove(temporary, ec);
+    // A full disk leaves no piece of the text behind.
+    if (opened)
+        std::filesystem::remove(temporary, ec);
     return false;
 }
 

@@ -26,6 +26,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace craftbay_test;
 namespace I = craftbay::ids;
 
@@ -307,10 +310,12 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
         int answer;                         // to the question after the reason
         std::optional<const char*> file;    // the file dialog's answer, below the test's folder
         bool inFile, onClipboard;
+        bool diskFull = false;              // a write stops after a few bytes
     } cases[] = {
         {"saved as a file", IDYES, "Hund.txt", true, false},
         {"the file dialog left", IDYES, std::nullopt, false, true},
         {"a file that cannot be written", IDYES, "gone/Hund.txt", false, true},
+        {"a disk that fills up", IDYES, "Hund.txt", false, true, true},
         {"to the clipboard", IDNO, std::nullopt, false, true},
         {"back to the text", IDCANCEL, std::nullopt, false, false},
     };
@@ -337,7 +342,21 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
             editor.GetDlgItemText(I::kText, text);
             editor.EndDialog(-7);
         });
+        rlimit unlimited{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+        if (c.diskFull) {
+            rlimit full = unlimited;
+            full.rlim_cur = 4;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
         editor.DoModal();
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        ::signal(SIGXFSZ, ignored);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            files += entry.path().filename().string().starts_with("Hund") ? 1 : 0;
+        EXPECT_EQ(files, c.inFile ? 1 : 0) << "nothing half-written is left";
         ASSERT_FALSE(m_messages.shown().empty());
         EXPECT_EQ(m_messages.shown()[0].text.Find(kLost), 0) << "the reason comes first";
         EXPECT_TRUE(open);
