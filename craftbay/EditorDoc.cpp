@@ -186,7 +186,9 @@ BOOL CEditorDoc::CheckUnchangedOnDisk(LPCTSTR path) const
 
 BOOL CEditorDoc::MaySaveTo(LPCTSTR path) const
 {
-    return CheckUnchangedOnDisk(path) && (!s_pfnSharedLockHeld || s_pfnSharedLockHeld());
+    // The lock first: a station that saved while the server kept this answer waiting shows in
+    // the file only after it.
+    return (!s_pfnSharedLockHeld || s_pfnSharedLockHeld()) && CheckUnchangedOnDisk(path);
 }
 
 BOOL CEditorDoc::OnSaveDocument(LPCTSTR path)

@@ -29,16 +29,20 @@ bool WriteWholeFile(const std::string& target, const std::string& bytes)
     if (target.empty())
         return false;
     const std::string temporary = target + ".tmp";
+    bool opened = false, written = false;
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!(out << bytes) || !out.flush())
-            return false;
+        opened = out.is_open();
+        written = opened && (out << bytes) && out.flush();
     }
     std::error_code ec;
-    std::filesystem::rename(temporary, target, ec);
-    if (!ec)
+    if (written)
+        std::filesystem::rename(temporary, target, ec);
+    if (written && !ec)
         return true;
-    std::filesystem::remove(temporary, ec);
+    // A full disk leaves no piece of the text behind.
+    if (opened)
+        std::filesystem::remove(temporary, ec);
     return false;
 }
 
@@ -257,7 +261,8 @@ void CTextEditorDlg::OnEdtrSetFragen()
         return;
     const int chapter = static_cast<int>(project->GetActiveKapitelIndex());
     CFragenEditor editor(book, chapter, this);
-    editor.DoModal();
+    if (editor.DoModal() == IDOK)
+        m_bQuestionsChanged = true;
     m_model.m_nFragen = std::max(0, book->GetNFragen(INT_PTR{chapter}));
     SetDlgItemInt(I::kQuestionCount, static_cast<UINT>(m_model.m_nFragen));
     m_model.m_bForceCompile = 1;
@@ -307,8 +312,9 @@ void CTextEditorDlg::OnOK()
 
 void CTextEditorDlg::OnCancel()
 {
-    // The model follows every change of the fields, as OK's state does.
-    if (m_model.TypedChanges()) {
+    // The model follows every change of the fields, as OK's state does; questions changed in
+    // their editor go with the chapter too.
+    if (m_model.TypedChanges() || m_bQuestionsChanged) {
         using namespace pellix::literals;
         const CString question = pellix::Translated("Der Lesetext wurde geändert. Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
                                                     "Möchten Sie Ihre Eingaben verwerfen?"_cp1252);

@@ -56,6 +56,8 @@ private:
     // or copied to the clipboard; the dialog stays.
     void KeepTypedWork(const CString& reason);
     bool m_bUpdating = false;
+    // The questions editor was left with OK: its changes are lost with a cancel.
+    bool m_bQuestionsChanged = false;
     int m_nUnheldText = 0;
     int m_nUnheldHeading = 0;
     int m_nUnheldDescription = 0;

@@ -26,6 +26,9 @@
 
 #include <optional>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace craftbay_test;
 namespace I = craftbay::ids;
 
@@ -250,6 +253,44 @@ TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
     }
 }
 
+// Questions changed in the questions editor are work of the chapter editor too: Esc asks before
+// it throws them away, and "No", the default, goes back to the chapter.
+TEST_F(EditorDialogsTest, CancellingChangedQuestionsAsks)
+{
+    UseLibrary(Library::Fake);
+    CTextFrage question;
+    question.m_strTextVorher = "Wer bellt?";
+    m_doc.GetActiveBook()->NewFrage(0)->SetAt("1", question);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    bool open = false;
+    QTimer::singleShot(0, [&] {
+        Settle();
+        QTimer::singleShot(0, [] {
+            auto* questions = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(questions, nullptr);
+            auto* rows = dynamic_cast<CListBox*>(questions->GetDlgItem(I::kQuestionList));
+            ASSERT_NE(rows, nullptr);
+            rows->SetCurSel(0);
+            LeftClick(*questions->GetDlgItem(I::kDeleteQuestion));
+            LeftClick(*questions->GetDlgItem(IDOK));
+        });
+        LeftClick(*editor.GetDlgItem(I::kQuestionsButton));
+        Settle();
+        EXPECT_EQ(m_doc.GetActiveBook()->GetFrage(INT_PTR{0})->GetCount(), 0) << "the question was deleted";
+        MakeActive(editor);
+        FocusOn(editor.GetDlgItem(I::kText));
+        Type(Qt::Key_Escape);
+        Settle();
+        open = editor.GetSafeHwnd() && editor.IsWindowVisible();
+        if (open)
+            editor.EndDialog(-7);
+    });
+    editor.DoModal();
+    ASSERT_EQ(m_messages.shown().size(), 1u) << "asked before the questions went";
+    EXPECT_EQ(m_messages.shown()[0].type & MB_DEFMASK, MB_DEFBUTTON2);
+    EXPECT_TRUE(open) << "back to the chapter";
+}
+
 // The server went while the chapter was typed: OK tells that first, saves nothing (no project,
 // no compiled text), and keeps what was typed where the user says: in a text file, or, when
 // the file is not wanted or cannot be written, on the clipboard. The editor stays with the text.
@@ -269,10 +310,12 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
         int answer;                         // to the question after the reason
         std::optional<const char*> file;    // the file dialog's answer, below the test's folder
         bool inFile, onClipboard;
+        bool diskFull = false;              // a write stops after a few bytes
     } cases[] = {
         {"saved as a file", IDYES, "Hund.txt", true, false},
         {"the file dialog left", IDYES, std::nullopt, false, true},
         {"a file that cannot be written", IDYES, "gone/Hund.txt", false, true},
+        {"a disk that fills up", IDYES, "Hund.txt", false, true, true},
         {"to the clipboard", IDNO, std::nullopt, false, true},
         {"back to the text", IDCANCEL, std::nullopt, false, false},
     };
@@ -299,7 +342,21 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
             editor.GetDlgItemText(I::kText, text);
             editor.EndDialog(-7);
         });
+        rlimit unlimited{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+        const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+        if (c.diskFull) {
+            rlimit full = unlimited;
+            full.rlim_cur = 4;
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        }
         editor.DoModal();
+        ::setrlimit(RLIMIT_FSIZE, &unlimited);
+        ::signal(SIGXFSZ, ignored);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            files += entry.path().filename().string().starts_with("Hund") ? 1 : 0;
+        EXPECT_EQ(files, c.inFile ? 1 : 0) << "nothing half-written is left";
         ASSERT_FALSE(m_messages.shown().empty());
         EXPECT_EQ(m_messages.shown()[0].text.Find(kLost), 0) << "the reason comes first";
         EXPECT_TRUE(open);

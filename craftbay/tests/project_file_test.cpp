@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
 
 using namespace craftbay_test;
 
@@ -247,4 +248,43 @@ TEST_F(ProjectFileTest, ASaveNeverReplacesWhatAnotherStationSavedAfterTheRead)
             EXPECT_TRUE(here.OnSaveDocument(file.c_str()));
         }
     }
+}
+
+namespace {
+// What another station does while this one waits for the server's answer about the texts lock.
+std::function<void()> g_whileAskingForTheLock;
+BOOL LockHeldAfterTheWait()
+{
+    // The other station's own save asks nobody.
+    if (const auto meanwhile = std::exchange(g_whileAskingForTheLock, {}))
+        meanwhile();
+    return TRUE;
+}
+} // namespace
+
+// The server may keep a save waiting for its answer about the lock, while a station that took the
+// lock this one lost saves the project and gives the lock back: the file is checked once the
+// answer is in, so that save is not written over.
+TEST_F(ProjectFileTest, ASaveChecksTheFileOnlyOnceTheServerHasAnsweredForTheLock)
+{
+    const fs::path file = m_dir / "Eigene.bsd";
+    WriteBytes(file, ProjectBytes(3));
+    CEditorDoc here;
+    ASSERT_TRUE(here.OnOpenDocument(file.c_str()));
+    g_whileAskingForTheLock = [&] {
+        CEditorDoc other;
+        ASSERT_TRUE(other.OnOpenDocument(file.c_str()));
+        other.AddBook("Wald", "");
+        ASSERT_TRUE(other.OnSaveDocument(file.c_str()));
+    };
+    CEditorDoc::s_pfnSharedLockHeld = &LockHeldAfterTheWait;
+    here.AddBook("Meer", "");
+    const BOOL saved = here.OnSaveDocument(file.c_str());
+    CEditorDoc::s_pfnSharedLockHeld = nullptr;
+    EXPECT_FALSE(saved);
+    CEditorDoc onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument(file.c_str()));
+    EXPECT_EQ(onDisk.m_Books.GetCount(), 3) << "the other station's book is kept";
+    EXPECT_EQ(ShownTexts(), std::vector<CString>{Cp("Das Projekt wurde inzwischen an einem anderen Rechner geändert.\n"
+                                                     "Ihre Änderung wurde nicht gespeichert.")});
 }

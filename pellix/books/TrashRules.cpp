@@ -6,6 +6,7 @@
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListMap.h"
 #include "pellix/books/BookRules.h"
+#include "pellix/panes/SharedWrite.h"
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -424,6 +425,11 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, con
     if (!CAbstractTextCreator::IsPlainComponent(record.m_strName))
         return SaveFailed();
     const CString file = record.m_strOrigin + "/" + record.m_strName + m_folders.listExt;
+    // Other stations change the lists and their folder map too: both are written under the
+    // word-lists lock, and a station without its server brings none back.
+    const pellix::shared::SharedLock lock(nullptr, pellix::shared::Kind::WordLists);
+    if (!lock.Held())
+        return Outcome::Cancelled;
     if (FileThere(file) && Ask("  " + record.m_strName, CString(CStringEx(kIdsWarning))) != IDOK) {
         skipped = true;
         return Outcome::Done;
@@ -438,9 +444,11 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, con
         !shownIn.IsEmpty()) {
         CWortListMap map;
         const CFileName mapFile = wordlists::FolderMapPath(CFileName(record.m_strOrigin));
+        const pellix::shared::FileStamp mapRead = pellix::shared::StampOf(mapFile);
         if (!FileThere(mapFile) || map.OnOpenDocument(mapFile, FALSE)) {
             map.SetAt(record.m_strName, shownIn);
-            map.OnSaveDocument(mapFile, FALSE);
+            pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::WordLists, mapFile, mapRead,
+                                        [&] { return map.OnSaveDocument(mapFile, FALSE) != FALSE; });
         }
     }
     if (!record.m_bNoListIndex) {

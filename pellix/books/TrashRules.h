@@ -106,7 +106,7 @@ class CTrashRestorer {
 public:
     enum class Outcome {
         Done,      // every selected entry was handled (restored, refused or skipped)
-        Cancelled, // a replace question was answered Cancel, or the texts lock was refused (told)
+        Cancelled, // a replace question was answered Cancel, or a lock was refused (told)
         Failed,    // compiling, a folder or a save failed; 61289 was shown for the last two
     };
 

@@ -112,6 +112,10 @@ void TellChangedElsewhere(HWND owner, Kind kind)
 
 bool WriteAsRead(HWND owner, Kind kind, const CString& path, const FileStamp& read, const std::function<bool()>& write)
 {
+    // The server is asked first: while it keeps the answer waiting, a station that took a lock
+    // this one lost may save and give it back, which the file shows only after the answer.
+    if (HoldsOf(kind) > 0 && !AskForLock(owner, kind))
+        return false;
     // Unknown stamps are equal: a file read as missing must still be missing, not one that appeared
     // unreadable under its name.
     const bool asRead = StampOf(path) == read && (read.known || !Exists(path));
@@ -119,8 +123,6 @@ bool WriteAsRead(HWND owner, Kind kind, const CString& path, const FileStamp& re
         TellChangedElsewhere(owner, kind);
         return false;
     }
-    if (HoldsOf(kind) > 0 && !AskForLock(owner, kind))
-        return false;
     return write();
 }
 

@@ -640,7 +640,7 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
     const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
     if (!lock.Held())
         return FALSE;
-    ListRename rename{m_fileListFolder, oldName, newName, GetFolderName(hItem)};
+    ListRename rename{m_fileListFolder, oldName, newName};
     CWortListMap map;
     ReadFolderMap(FolderMapPath(m_fileListFolder), map, &rename.mapRead);
     bool profileChanged = false;

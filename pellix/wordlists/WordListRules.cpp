@@ -172,9 +172,13 @@ RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdLi
         return ::GetLastError() == ERROR_ALREADY_EXISTS ? RenameOutcome::Clash : RenameOutcome::MoveFailed;
 
     const CWortListMap before(map);
-    map.RemoveKey(rename.oldName);
-    if (!rename.folderName.IsEmpty())
-        map.SetAt(rename.newName, rename.folderName);
+    // The list stays in the folder the map on disk has it in: another station may have moved it
+    // since this pane showed it.
+    CString folder;
+    if (map.Lookup(rename.oldName, folder)) {
+        map.RemoveKey(rename.oldName);
+        map.SetAt(rename.newName, folder);
+    }
     const CFileName mapPath = FolderMapPath(rename.folder);
     if (!shared::WriteAsRead(nullptr, shared::Kind::WordLists, mapPath, rename.mapRead,
                              [&] { return map.OnSaveDocument(mapPath, FALSE) != FALSE; })) {

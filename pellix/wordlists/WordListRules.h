@@ -99,7 +99,6 @@ struct ListRename {
     CFileName folder;     // the word-list folder (the map lives there too)
     CString oldName;
     CString newName;      // already trimmed and checked
-    CString folderName;   // the folder the item is shown in; empty: the root
     // The folder map file's stamp from before the map was read: the map is written only over the
     // file as it was then (the shared-write rule; unknown: there was none).
     shared::FileStamp mapRead{};

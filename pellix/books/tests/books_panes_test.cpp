@@ -10,6 +10,7 @@
 #include "craftbay/EditorDoc.h"
 #include "craftbay/EditorIds.h"
 #include "craftbay/SegmentierungenStorage.h"
+#include "outside/diagnose/WortListe.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
@@ -969,6 +970,21 @@ protected:
         TextsLockServer::Reset();
         BooksPanesTest::TearDown();
     }
+    // The bin's first row restored with its button (the question answered OK): what was shown.
+    std::vector<CString> RestoreFirstBinRow()
+    {
+        Select(Slot(kSlotTrash));
+        auto* bin = Pane<CTrashFormView>();
+        if (!bin) {
+            ADD_FAILURE() << "the bin's pane is not there";
+            return {};
+        }
+        SelectRow(bin->m_List, 0);
+        m_messages.Clear();
+        bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+        m_clock.Settle();
+        return Shown();
+    }
     // The other station saves the project: fn changes it as read.
     void OtherStationSaves(const std::function<void(CEditorDoc&)>& fn)
     {
@@ -1354,27 +1370,37 @@ TEST_F(SharedProjectTest, RestoringFromTheBinWaitsForTheTextsLock)
 
     TextsLockServer::holder = TextsLockServer::other;
     const std::string before = ProjectBytes();
-    Select(Slot(kSlotTrash));
-    auto* bin = Pane<CTrashFormView>();
-    ASSERT_NE(bin, nullptr);
-    SelectRow(bin->m_List, 0);
-    m_messages.Clear();
-    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
-    m_clock.Settle();
-    EXPECT_EQ(Shown(), (std::vector<CString>{pellix::FromUtf8("Wollen Sie die ausgewählten Objekte wiederherstellen?"),
-                                              pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie "
-                                                               "von tom am Rechner station2 zur Bearbeitung geöffnet "
-                                                               "sind.")}));
+    EXPECT_EQ(RestoreFirstBinRow(),
+              (std::vector<CString>{pellix::FromUtf8("Wollen Sie die ausgewählten Objekte wiederherstellen?"),
+                                    pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie von tom "
+                                                     "am Rechner station2 zur Bearbeitung geöffnet sind.")}));
     EXPECT_EQ(ProjectBytes(), before);
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
 
     TextsLockServer::holder.clear();
-    SelectRow(bin->m_List, 0);
-    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
-    m_clock.Settle();
+    RestoreFirstBinRow();
     EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
     EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+}
+
+// A station without its server brings no word list back into the lists the stations share, as
+// it brings back no book: the bin keeps the list, and the folder map stays as it was.
+TEST_F(SharedProjectTest, AStationWithoutItsServerRestoresNoWordList)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    const fs::path lists = m_dir / "Vorlagen" / "Wortlisten";
+    CWortListeDlg list;
+    list.AddWort("Apfel");
+    m_doc->m_TrashList.AddWordList(list, CString(lists.c_str()), "Eigenes Material\\Wortlisten\\Obst", "Essen");
+    m_app->m_bNetworkConnected = 0;
+    EXPECT_EQ(RestoreFirstBinRow(),
+              (std::vector<CString>{pellix::FromUtf8("Wollen Sie die ausgewählten Objekte wiederherstellen?"),
+                                    pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, "
+                                                     "kann jetzt nicht bearbeitet werden.")}));
+    EXPECT_FALSE(fs::exists(lists)) << "nothing written into the shared lists";
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
 }
 
 namespace {

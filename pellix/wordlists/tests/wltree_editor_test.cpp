@@ -594,9 +594,14 @@ struct ListsLockServer {
     static inline std::string holder; // empty: free; "here": this program
     static inline const std::string other = "EDIT_WORTLISTEN*tom*station2*01.02.2026 10:00:00";
 
+    // What another station does while the server keeps this one's ask waiting.
+    static inline std::function<void()> whileAsked;
+
     static int Lock(const char* name, char* buffer, int size)
     {
         EXPECT_STREQ(name, "EDIT_WORTLISTEN");
+        if (const auto meanwhile = std::exchange(whileAsked, {}))
+            meanwhile();
         if (holder.empty() || holder == "here") {
             holder = "here";
             return 1;
@@ -737,8 +742,10 @@ TEST_F(SharedListsTest, WhileAnotherStationHoldsTheListsOrWithoutTheServerNothin
 }
 
 // Another account or a start without the server wrote the list while its editor was up (no lock
-// kept it out): OK writes over nothing and says so. The same for a new list whose name another
-// one took meanwhile. With nobody in between, the list is saved and the lock given back.
+// kept it out), or a station that took the lock this one lost saved it while the server kept
+// OK's ask for the lock waiting: OK writes over nothing and says so. The same for a new list
+// whose name another one took meanwhile. With nobody in between, the list is saved and the lock
+// given back.
 TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
 {
     StandardLists();
@@ -746,17 +753,20 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
     CTreeWortListCtrl& t = Tree();
     const CString changed = pellix::FromUtf8("Die Wortliste wurde inzwischen an einem anderen Rechner geändert.\n"
                                              "Ihre Änderung wurde nicht gespeichert.");
+    enum Other { Nobody, WhileUp, WhileOkAsksTheServer };
     const struct {
         const char* what;
         const char* list;  // the list edited; null: a new one of the name
         const char* name;  // the file's name
-        bool otherWrites;
+        Other other;
         std::vector<std::string> after;
     } cases[] = {
-        {"another wrote the list", "Auto", "Auto", true, {"Reifen"}},
-        {"another made a list of the new name", nullptr, "Neu", true, {"Reifen"}},
-        {"nobody in between", "Baum", "Baum", false, {"Ast", "Zweig"}},
-        {"a new list, nobody in between", nullptr, "Frisch", false, {"Zweig"}},
+        {"another wrote the list", "Auto", "Auto", WhileUp, {"Reifen"}},
+        {"another made a list of the new name", nullptr, "Neu", WhileUp, {"Reifen"}},
+        {"another wrote the list while the server answered", "Tiere", "Tiere", WhileOkAsksTheServer, {"Reifen"}},
+        {"another made the new list while the server answered", nullptr, "Neu2", WhileOkAsksTheServer, {"Reifen"}},
+        {"nobody in between", "Baum", "Baum", Nobody, {"Ast", "Zweig"}},
+        {"a new list, nobody in between", nullptr, "Frisch", Nobody, {"Zweig"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -764,11 +774,15 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         std::string heldWhileUp;
         WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
             heldWhileUp = ListsLockServer::holder;
-            if (c.otherWrites) {
-                CWortListeDlg theirs;
-                theirs.AddWort("Reifen");
-                ASSERT_TRUE(theirs.OnSaveDocument(Path(List(c.name)), FALSE));
-            }
+            const auto theirs = [this, &c] {
+                CWortListeDlg list;
+                list.AddWort("Reifen");
+                ASSERT_TRUE(list.OnSaveDocument(Path(List(c.name)), FALSE));
+            };
+            if (c.other == WhileUp)
+                theirs();
+            else if (c.other == WhileOkAsksTheServer)
+                ListsLockServer::whileAsked = theirs;
             CString words;
             editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
             editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
@@ -787,7 +801,7 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         EXPECT_EQ(heldWhileUp, "here");
         EXPECT_EQ(ListsLockServer::holder, "") << "given back";
         EXPECT_EQ(Words(List(c.name)), c.after);
-        EXPECT_EQ(ShownTexts(), c.otherWrites ? std::vector<CString>{changed} : std::vector<CString>{});
+        EXPECT_EQ(ShownTexts(), c.other != Nobody ? std::vector<CString>{changed} : std::vector<CString>{});
     }
 }
 
@@ -810,6 +824,8 @@ TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
          {{"Tiere", "Tierpark"}, {"Zebra", "Tierpark"}, {"Baum", "Wald"}}},
         {"a list renamed", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Obst"), "Obstkorb")); },
          {{"Obstkorb", "Essen"}, {"Obst", ""}, {"Baum", "Wald"}}},
+        {"a list renamed that the other station moved", [&] { EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Baum"), "Linde")); },
+         {{"Linde", "Wald"}, {"Baum", ""}, {"Obstkorb", "Essen"}}},
     };
     for (const auto& c : changes) {
         SCOPED_TRACE(c.what);

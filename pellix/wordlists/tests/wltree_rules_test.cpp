@@ -233,7 +233,7 @@ TEST_F(WordListFiles, RenamingMovesFileFolderEntryAndProfileEntryTogether)
     profile.AddFromWordList(source);
 
     bool profileChanged = false;
-    EXPECT_EQ(RenameListFile({m_folder, "Tiere", "Haustiere", "Zoo"}, map, &profile, profileChanged),
+    EXPECT_EQ(RenameListFile({m_folder, "Tiere", "Haustiere"}, map, &profile, profileChanged),
               RenameOutcome::Renamed);
     EXPECT_TRUE(profileChanged);
     EXPECT_FALSE(fs::exists(List("Tiere")));
@@ -283,7 +283,7 @@ TEST_F(WordListFiles, ARenameThatCannotCompleteChangesNothing)
         const std::string target = ReadBytes(List(c.newName));
 
         bool profileChanged = true;
-        EXPECT_EQ(RenameListFile({m_folder, c.oldName, c.newName, "Ordner"}, map, &profile, profileChanged),
+        EXPECT_EQ(RenameListFile({m_folder, c.oldName, c.newName}, map, &profile, profileChanged),
                   c.outcome);
         EXPECT_FALSE(profileChanged);
         EXPECT_EQ(ReadBytes(List(c.oldName)), before);
