@@ -387,8 +387,10 @@ void CBookView::OnListClick(NMHDR*, LRESULT* pResult)
 
 void CBookView::FitList()
 {
-    if (m_TextList.GetSafeHwnd())
+    if (m_TextList.GetSafeHwnd()) {
         m_TextList.AdaptSizeToView(TRUE);
+        m_TextList.FitChapterColumn();
+    }
 }
 
 void CBookView::OnSize(UINT nType, int cx, int cy)

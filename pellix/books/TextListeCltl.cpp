@@ -10,7 +10,10 @@
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 
+#include <algorithm>
+
 namespace {
+constexpr int kChapterColumnWidth = 200, kWordsColumnWidth = 50, kDescriptionColumnWidth = 400;
 constexpr UINT kIdsChooseChapter = 61242; // "Wählen Sie das Kapitel aus, das Sie bearbeiten wollen."
 constexpr UINT kIdsError = 27020;
 
@@ -40,9 +43,9 @@ void CTextListeCltl::SetImageListAndColumns(CImageList* pImageList)
     if (GetColumnCount() > 0)
         return;
     SetExtendedStyle(GetExtendedStyle() | LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES);
-    AddColumn(-1, kColChapter, 200);
-    AddColumn(-1, kColWords, 50);
-    AddColumn(-1, kColDescription, 400);
+    AddColumn(-1, kColChapter, kChapterColumnWidth);
+    AddColumn(-1, kColWords, kWordsColumnWidth);
+    AddColumn(-1, kColDescription, kDescriptionColumnWidth);
 }
 
 int CTextListeCltl::IconOf(CTextContents* chapter, int* iconOut)
@@ -71,6 +74,13 @@ void CTextListeCltl::FillRow(CTextContents* chapter, int row, int icon)
 
 int CTextListeCltl::InsertTextRow(CTextContents* chapter, int index, int* iconOut)
 {
+    const int row = InsertRow(chapter, index, iconOut);
+    FitChapterColumn();
+    return row;
+}
+
+int CTextListeCltl::InsertRow(CTextContents* chapter, int index, int* iconOut)
+{
     if (!chapter)
         return -1;
     const int icon = IconOf(chapter, iconOut);
@@ -93,6 +103,7 @@ int CTextListeCltl::UpdateTextRow(CTextContents* chapter, int index, int* iconOu
     FillRow(chapter, index, IconOf(chapter, iconOut));
     if (m_chapterIds.size() == static_cast<size_t>(GetItemCount()))
         m_chapterIds[static_cast<size_t>(index)] = chapter->m_IDText;
+    FitChapterColumn();
     return index;
 }
 
@@ -101,7 +112,30 @@ void CTextListeCltl::ShowChapters(const CBook* book)
     DeleteAllItems();
     m_chapterIds.clear();
     for (int i = 0; book && i < book->m_nText; ++i)
-        InsertTextRow(&book->m_pTexte[i], i);
+        InsertRow(&book->m_pTexte[i], i, nullptr);
+    FitChapterColumn();
+}
+
+void CTextListeCltl::FitChapterColumn()
+{
+    // A heading may take 40 characters, more than the column's first width shows. The column
+    // grows to the longest one while the word count and a part of the description stay in
+    // view, and never shrinks below its first width.
+    constexpr int kIconAndMargins = 28, kDescriptionKept = 150;
+    if (GetColumnCount() == 0)
+        return;
+    int widest = 0;
+    if (CDC* dc = GetDC()) {
+        CFont* old = dc->SelectObject(GetFont());
+        for (int row = 0; row < GetItemCount(); ++row)
+            widest = std::max(widest, static_cast<int>(dc->GetTextExtent(GetItemText(row, 0)).cx));
+        dc->SelectObject(old);
+        ReleaseDC(dc);
+    }
+    CRect client;
+    GetClientRect(&client);
+    const int room = client.Width() - GetColumnWidth(1) - kDescriptionKept;
+    SetColumnWidth(0, std::max(kChapterColumnWidth, std::min(widest + kIconAndMargins, room)));
 }
 
 CGUID CTextListeCltl::ChapterIdOf(int row) const

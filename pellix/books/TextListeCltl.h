@@ -30,6 +30,8 @@ public:
     int UpdateTextRow(CTextContents* chapter, int index, int* iconOut = nullptr);
     // One row per chapter of the book, in its order (none without a book).
     void ShowChapters(const CBook* book);
+    // Widens the heading column to the longest heading where the list has room for it.
+    void FitChapterColumn();
     // The id of the chapter a row shows; the zero id when there is none.
     CGUID ChapterIdOf(int row) const;
     // The text editor on the chapter at index (past the last row: a new chapter). IDOK or
@@ -58,5 +60,6 @@ protected:
 private:
     int IconOf(CTextContents* chapter, int* iconOut);
     void FillRow(CTextContents* chapter, int row, int icon);
+    int InsertRow(CTextContents* chapter, int index, int* iconOut);
     std::vector<CGUID> m_chapterIds; // by row
 };

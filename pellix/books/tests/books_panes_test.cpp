@@ -583,6 +583,33 @@ TEST_F(BooksPanesTest, TheClickedChapterIsTheOneTheButtonsAndTheMenuMove)
     EXPECT_EQ(book->m_TextList.GetSelectionMark(), 0) << "the moved chapter stays chosen";
 }
 
+TEST_F(BooksPanesTest, TheChapterColumnShowsALongHeadingWhereThereIsRoom)
+{
+    const char* longHeading = "Der Hund und die Katze im großen Garten";
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {longHeading, "Die Katze schläft."}}}, {"Meer", {{"Wal", "Der Wal taucht."}}}}, true);
+    Open();
+    Select(Tree().GetChildItem(ProjectNode()));
+    auto* book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    CListCtrl& list = book->m_TextList;
+    CDC* dc = list.GetDC();
+    CFont* old = dc->SelectObject(list.GetFont());
+    const int headingWidth = dc->GetTextExtent(pellix::FromUtf8(longHeading)).cx;
+    dc->SelectObject(old);
+    list.ReleaseDC(dc);
+    CRect client;
+    list.GetClientRect(&client);
+    ASSERT_GT(client.Width(), headingWidth + 250) << "the pane leaves room for the heading";
+    EXPECT_GT(list.GetColumnWidth(0), headingWidth) << "the heading shows whole";
+    EXPECT_LT(list.GetColumnWidth(0) + list.GetColumnWidth(1), client.Width()) << "the description keeps a part of the row";
+
+    // A book of short headings keeps the column's first width.
+    Select(Tree().GetNextSiblingItem(Tree().GetChildItem(ProjectNode())));
+    book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->m_TextList.GetColumnWidth(0), 200);
+}
+
 TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
 {
     SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
