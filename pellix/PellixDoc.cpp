@@ -9,7 +9,11 @@
 #include "platform/base/Paths.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DocTemplate.h"
 
+#include <sys/stat.h>
+
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -127,6 +131,15 @@ bool FileExists(const CString& path)
 {
     const DWORD a = GetFileAttributes(path);
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+// The file a path ends at through its links; not known when there is none.
+pellix::FileIdentity FileAt(const CString& path)
+{
+    struct stat st {};
+    if (::stat(pellix::ToNativePath(path).c_str(), &st) != 0)
+        return {};
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), true};
 }
 
 } // namespace
@@ -302,6 +315,8 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_bLoadFailed = FALSE;
     m_nLoadedVersion = 0;
     m_strKeptCopy.Empty();
+    m_strUnread.Empty();
+    m_unreadId = {};
     const CString path(lpszPathName ? lpszPathName : "");
     if (CDocument::OnOpenDocument(lpszPathName)) {
         if (m_nLoadedVersion > kFileVersion)
@@ -323,16 +338,43 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         }
         OnNewDocument();
-        // Without a copy the file is the only one left: nothing may be saved over it.
-        if (FileExists(path) && m_strKeptCopy.IsEmpty())
+        // Without a copy the file is the only one left: nothing may be saved over it, and
+        // without a path the end of the run, a lost server and the bin store nothing.
+        if (FileExists(path) && m_strKeptCopy.IsEmpty()) {
+            m_strUnread = path;
+            m_unreadId = FileAt(path);
             m_strPathName.Empty();
+        }
     }
     SetBeepMode(m_nBeepChannel);
     return TRUE;
 }
 
+void CPellixDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
+{
+    CDocument::SetPathName(lpszPathName, bAddToMRU);
+    // The template names the document after every successful open, also one that went on with
+    // a new profile in place of the unread file.
+    if (!m_strUnread.IsEmpty() && m_strPathName == m_strUnread)
+        m_strPathName.Empty();
+}
+
+bool CPellixDoc::WouldWriteOverUnread(const CString& path) const
+{
+    if (m_strUnread.IsEmpty())
+        return false;
+    if (path == m_strUnread)
+        return true;
+    const pellix::FileIdentity target = FileAt(path);
+    return m_unreadId.known && target.known && target.device == m_unreadId.device && target.inode == m_unreadId.inode;
+}
+
 BOOL CPellixDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
+    if (WouldWriteOverUnread(CString(lpszPathName ? lpszPathName : ""))) {
+        ReportSaveLoadException(lpszPathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
+        return FALSE;
+    }
     if (!CDocument::OnSaveDocument(lpszPathName))
         return FALSE;
     // A save elsewhere (the lost server's way out) leaves the profile's own file as it was, still
@@ -360,6 +402,18 @@ BOOL CPellixDoc::OnNewDocument()
     m_strLastNode.Empty();
     m_strLastWordList.Empty();
     m_strPathName = App().GetProfileName();
+    // A new profile made in the run of one that was not read (the learner resets everything)
+    // leaves that file alone as well.
+    for (POSITION t = App().GetFirstDocTemplatePosition(); t;) {
+        CDocTemplate* docs = App().GetNextDocTemplate(t);
+        for (POSITION d = docs ? docs->GetFirstDocPosition() : nullptr; d;)
+            if (auto* other = dynamic_cast<CPellixDoc*>(docs->GetNextDoc(d)); other && other != this && !other->m_strUnread.IsEmpty()) {
+                m_strUnread = other->m_strUnread;
+                m_unreadId = other->m_unreadId;
+            }
+    }
+    if (WouldWriteOverUnread(m_strPathName))
+        m_strPathName.Empty();
     RebuildLists();
     ResetOptions();
     return TRUE;

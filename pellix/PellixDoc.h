@@ -45,7 +45,11 @@ public:
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
     // After a successful save to the profile's own file, the recycle bin's folder loses the kept
     // files of entries the stored bin no longer holds (pellix/BinFolder.h).
+    // A profile that could not be read and of which no copy could be kept is the learner's only
+    // one: no save ever replaces it (the run goes on with a new profile that is not stored).
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    // Names the document's file, except the unread one above: that keeps only its title.
+    void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
     // Saves the profile without asking (not a guest's). When the save fails the learner is told
     // and asked whether to end anyway: FALSE (the default answer) keeps the program open.
     BOOL SaveModified() override;
@@ -142,8 +146,15 @@ private:
     // Keeps the file's bytes as "<title> (<what> <date time>)<ext>" beside it, or in the user's
     // data folder when its own is not writable. The copy's path, empty when none could be made.
     CString KeepCopy(const CString& path, const CString& what);
+    // Whether a save to path would replace the unread profile's file (by its name, another
+    // spelling or a link to it).
+    bool WouldWriteOverUnread(const CString& path) const;
 
     int m_nLoadedVersion = 0; // the version the last load found in the file
     BOOL m_bLoadFailed = FALSE;
     CString m_strKeptCopy;
+    // The file of a profile that was not read and not copied (empty when none), and the file
+    // itself as it was found, so that no other spelling or link of its path reaches it either.
+    CString m_strUnread;
+    pellix::FileIdentity m_unreadId;
 };

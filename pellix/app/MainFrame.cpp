@@ -212,7 +212,8 @@ void CMainFrame::FitTreeColumn()
         return;
     const int screen = GetScreenWidth();
     const int least = MainFrameColumnWidth(screen);
-    SetTreeColumnWidth(tree->GetWidthTellingNamesApart(least, std::max(least, screen / 3)));
+    const int most = std::max(least, screen / 3);
+    SetTreeColumnWidth(std::max(tree->GetWidthShowingNames(least, most), tree->GetWidthTellingNamesApart(least, most)));
     m_wndSplitter.RecalcLayout();
 }
 

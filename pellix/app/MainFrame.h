@@ -67,8 +67,9 @@ public:
     BOOL RightViewIs(const char* className) const;
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
 
-    // The tree's column: from MainFrameColumnWidth on, as wide as it takes for no two names of
-    // one level of the tree to look alike when cut, within a third of the screen. A width the
+    // The tree's column: from MainFrameColumnWidth on, as wide as it takes to show the names of
+    // the open levels whole and for no two names of one level to look alike when cut, within a
+    // third of the screen. A width the
     // learner dragged stays, also for the next start ("Baumbreite" under the user's key).
     void FitTreeColumn();
 

@@ -20,6 +20,8 @@
 #include "pellix/app/StartupProbe.h"
 #include "pellix/books/BookView.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/Codepage.h"
+#include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 #include "platform/base/Paths.h"
@@ -27,8 +29,11 @@
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
 
+#include <QPrinterInfo>
+
 #include <cctype>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -60,6 +65,20 @@ bool SelectFirstBookForProbe()
                 if (tree->GetBookIndex(book) >= 0)
                     return ctrl.SelectItem(book) != FALSE;
     return false;
+}
+
+// Why a print from the command line put nothing on paper.
+std::string NothingPrintedReason(const CString& printer)
+{
+    if (!printer.IsEmpty()) {
+        const std::string name = pellix::Cp1252ToUtf8(printer.View());
+        if (!QPrinterInfo::availablePrinterNames().contains(QString::fromStdString(name)))
+            return "the printer \"" + name + "\" is not set up";
+    } else if (QPrinterInfo::defaultPrinter().isNull()) {
+        return "no printer is set up";
+    }
+    // The reading pane prints; the window a start opens shows the welcome or the last node.
+    return "the window the profile opens with has nothing to print";
 }
 
 // The demo library the installation ships goes into the documents root, beside (never over)
@@ -490,10 +509,20 @@ BOOL CPellixApp::InitInstance()
 
     const bool printing = cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrint ||
                           cmdInfo.m_nShellCommand == CCommandLineInfo::FilePrintTo;
+    // A profile to print that is not there would be made new, empty, and print nothing.
+    if (printing && !m_strProfilePath.Exist()) {
+        std::fprintf(stderr, "pellix: nothing was printed: there is no profile \"%s\"\n",
+                     pellix::ToNativePath(m_strProfilePath).c_str());
+        m_nInitExitCode = 1;
+        return FALSE;
+    }
     const BOOL opened = ProcessShellCommand(cmdInfo);
-    // Printing from the command line ends the program once printed; that is no failure.
+    // Printing from the command line ends the program once printed; that is no failure. A print
+    // that put nothing on paper says why.
     if (printing) {
-        m_nInitExitCode = 0;
+        m_nInitExitCode = m_nCmdLinePrintedPages > 0 ? 0 : 1;
+        if (m_nCmdLinePrintedPages == 0)
+            std::fprintf(stderr, "pellix: nothing was printed: %s\n", NothingPrintedReason(cmdInfo.m_strPrinterName).c_str());
         return FALSE;
     }
     if (!opened || !m_pMainWnd) {

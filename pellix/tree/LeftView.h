@@ -80,6 +80,9 @@ public:
     HTREEITEM InsertBookNode(HTREEITEM project, const CString& title, int index);
     BOOL SetBookIndex(HTREEITEM node, int index);
 
+    // The pane width that shows every name of the open levels whole (rows folded away do not
+    // count), from minWidth on; maxWidth when they need more and are cut there (LeftViewColumn.cpp).
+    int GetWidthShowingNames(int minWidth, int maxWidth) const;
     // The narrowest pane width from minWidth on at which no two names of one level of the tree
     // look the same once cut to the column; maxWidth when none up to it (LeftViewColumn.cpp).
     int GetWidthTellingNamesApart(int minWidth, int maxWidth) const;

@@ -1,5 +1,6 @@
-// How wide the tree's column must be so that names of one level never look the same once the
-// tree cuts them ("Halbseitenblindheit links" and "... rechts" both shown "Halbseitenblindheit…").
+// How wide the tree's column must be to show the names of the levels open now whole, and so that
+// names of one level never look the same once the tree cuts them ("Halbseitenblindheit links"
+// and "... rechts" both shown "Halbseitenblindheit…").
 #include "pellix/tree/LeftView.h"
 
 #include <QAbstractItemModel>
@@ -54,6 +55,26 @@ void CollectNames(const QTreeView& view, const QModelIndex& parent, int depth, s
     }
 }
 
+// The widest row shown under parent (the open levels): the row's own part and the whole name in
+// the row's font.
+int WidestShownRow(const QTreeView& view, const QModelIndex& parent, int depth, std::map<int, int>& taken)
+{
+    const QAbstractItemModel* model = view.model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        auto [it, added] = taken.try_emplace(depth, 0);
+        if (added)
+            it->second = TakenFromRow(view, (depth + (view.rootIsDecorated() ? 1 : 0)) * view.indentation());
+        const QVariant font = index.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view.font());
+        widest = std::max(widest, it->second + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
+        if (view.isExpanded(index))
+            widest = std::max(widest, WidestShownRow(view, index, depth + 1, taken));
+    }
+    return widest;
+}
+
 // Whether the names of every level, cut to a viewport of this width, stay different (names
 // that are the same in full cannot be told apart at any width and are left out).
 bool NamesApart(const std::map<int, Level>& levels, const QFontMetrics& metrics, Qt::TextElideMode mode, int viewport)
@@ -68,7 +89,22 @@ bool NamesApart(const std::map<int, Level>& levels, const QFontMetrics& metrics,
     return true;
 }
 
+// The pane holds the tree's frame and, once the tree is long, its scroll bar beside the names.
+int PaneChrome(const QTreeView& view)
+{
+    return 2 * view.frameWidth() + view.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &view);
+}
+
 } // namespace
+
+int CLeftView::GetWidthShowingNames(int minWidth, int maxWidth) const
+{
+    const auto* view = qobject_cast<const QTreeView*>(GetTreeCtrl().GetWidget());
+    if (!view || !view->model() || maxWidth <= minWidth)
+        return minWidth;
+    std::map<int, int> taken;
+    return std::clamp(WidestShownRow(*view, QModelIndex(), 0, taken) + PaneChrome(*view), minWidth, maxWidth);
+}
 
 int CLeftView::GetWidthTellingNamesApart(int minWidth, int maxWidth) const
 {
@@ -79,8 +115,7 @@ int CLeftView::GetWidthTellingNamesApart(int minWidth, int maxWidth) const
     CollectNames(*view, QModelIndex(), 0, levels);
     for (auto& [depth, level] : levels)
         level.taken = TakenFromRow(*view, (depth + (view->rootIsDecorated() ? 1 : 0)) * view->indentation());
-    // The pane holds the tree's frame and, once the tree is long, its scroll bar beside the names.
-    const int chrome = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    const int chrome = PaneChrome(*view);
     const QFontMetrics metrics(view->font());
     for (int width = minWidth; width < maxWidth; width += 2)
         if (NamesApart(levels, metrics, view->textElideMode(), width - chrome))

@@ -121,7 +121,8 @@ void CView::OnFilePrint()
 {
     CPrintInfo info;
     // Printing from the command line ("/p", "/pt"): no dialog, on the printer named there.
-    if (CWinApp* app = AfxGetApp(); app && app->m_pCmdInfo
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pCmdInfo
         && (app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrint
             || app->m_pCmdInfo->m_nShellCommand == CCommandLineInfo::FilePrintTo)) {
         info.m_bDirect = TRUE;
@@ -130,7 +131,9 @@ void CView::OnFilePrint()
     }
     if (!OnPreparePrinting(&info))
         return;
-    PrintTo(info.m_pPD->Printer(), &info);
+    const int pages = PrintTo(info.m_pPD->Printer(), &info);
+    if (info.m_bDirect)
+        app->m_nCmdLinePrintedPages += pages;
 }
 
 namespace pellix::ui {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -225,6 +227,7 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
     case CCommandLineInfo::FilePrint:
     case CCommandLineInfo::FilePrintTo:
         m_nCmdShow = SW_HIDE;
+        m_nCmdLinePrintedPages = 0;
         if (OpenDocumentFile(rCmdInfo.m_strFileName) && m_pMainWnd) {
             m_pCmdInfo = &rCmdInfo;
             m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_PRINT_DIRECT, 0);
@@ -329,9 +332,48 @@ int ToolkitOptionSpan(int argc, const char* const* argv, int i)
     return 0;
 }
 
+namespace {
+
+// Qt ends the process (abort, status 134) when its platform cannot start, mostly for want of a
+// display: while the application is made, that is said plainly and the program ends with 1.
+QtMessageHandler g_qtHandler = nullptr;
+std::string g_programName; // as the program was called, for the message
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (type != QtFatalMsg) {
+        if (g_qtHandler)
+            g_qtHandler(type, context, text);
+        else
+            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        return;
+    }
+    std::fprintf(stderr, "%s: no display was found: the program needs a graphical session (DISPLAY or "
+                         "WAYLAND_DISPLAY)\n", g_programName.c_str());
+    std::fflush(stderr);
+    std::_Exit(1);
+}
+
+} // namespace
+
 int AfxWinMain(int argc, char** argv)
 {
-    QApplication app(argc, argv);
+    // Qt reads its options anywhere on the command line, also after "--": it gets only what
+    // stands before that, and everything after it is the program's as it stands. Qt keeps the
+    // count and the array for the application's life.
+    int end = 0;
+    while (end < argc && std::string_view(argv[end] ? argv[end] : "") != "--")
+        ++end;
+    static std::vector<char*> toolkitArgs;
+    toolkitArgs.assign(argv, argv + end);
+    toolkitArgs.push_back(nullptr);
+    static int toolkitArgc;
+    toolkitArgc = end;
+    g_programName = argc > 0 && argv[0] ? argv[0] : "";
+    g_programName = g_programName.substr(g_programName.rfind('/') + 1);
+    g_qtHandler = qInstallMessageHandler(StartupMessageHandler);
+    QApplication app(toolkitArgc, toolkitArgs.data());
+    qInstallMessageHandler(g_qtHandler);
     // Qt sets the locale from the environment; numbers stay in the "C" form.
     std::setlocale(LC_NUMERIC, "C");
     QtMessageSink sink;
@@ -339,19 +381,17 @@ int AfxWinMain(int argc, char** argv)
     CWinApp* a = AfxGetApp();
     if (!a)
         return 1;
-    // What Qt left of its own options (an X11 one on another platform) is not the program's;
-    // after "--" every argument is.
+    // What Qt left of its own options (an X11 one on another platform) is not the program's.
     static std::vector<char*> args;
     args.clear();
-    bool options = true;
-    for (int i = 0; i < argc; ++i) {
-        options = options && std::string_view(argv[i] ? argv[i] : "") != "--";
-        const int span = options ? ToolkitOptionSpan(argc, argv, i) : 0;
+    for (int i = 0; i < toolkitArgc; ++i) {
+        const int span = ToolkitOptionSpan(toolkitArgc, toolkitArgs.data(), i);
         if (span == 0)
-            args.push_back(argv[i]);
+            args.push_back(toolkitArgs[i]);
         else
             i += span - 1;
     }
+    args.insert(args.end(), argv + end, argv + argc);
     a->m_argc = static_cast<int>(args.size());
     args.push_back(nullptr);
     a->m_argv = args.data();

@@ -88,6 +88,9 @@ public:
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
     // The command being carried out by ProcessShellCommand, else null.
     CCommandLineInfo* m_pCmdInfo = nullptr;
+    // The pages its print put on paper (a view's direct print adds them): 0 when it printed
+    // nothing, which the program then says.
+    int m_nCmdLinePrintedPages = 0;
     // Handlers a program lists in its message map (57600, 57601, 57606).
     afx_msg void OnFileNew();
     // Asks for a file (CFileDialog, through the dialog sink) and opens it.

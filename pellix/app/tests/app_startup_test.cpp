@@ -134,20 +134,39 @@ TEST_F(StartupTest, AProfileNamedInAMissingFolderIsReportedAndNothingStarts)
     EXPECT_FALSE(std::filesystem::exists(DefaultProfile())) << "no save may land on the default profile";
 }
 
-// Printing from the command line ends the program once it has printed, on purpose: no failure.
-TEST_F(StartupTest, PrintingFromTheCommandLineEndsWithoutAFailure)
+// Printing from the command line ends the program once it has printed. A print that put nothing
+// on paper says why on the error stream and ends with a failure; a profile that is not there is
+// not made for it.
+TEST_F(StartupTest, APrintFromTheCommandLineThatPrintsNothingSaysWhy)
 {
     const std::filesystem::path lea = m_dir / "profile/lea.pdt";
+    const std::filesystem::path nobody = m_dir / "profile/nobody.pdt";
     std::filesystem::create_directories(lea.parent_path());
     ASSERT_TRUE(Start({lea.string()}));
     Close();
     ASSERT_TRUE(std::filesystem::exists(lea));
 
-    m_app.reset();
-    m_exited = false;
-    EXPECT_FALSE(Start({"-p", lea.string()}));
-    EXPECT_EQ(m_app->m_nInitExitCode, 0);
-    Close();
+    const struct {
+        std::vector<std::string> args;
+        std::string why;
+    } cases[] = {
+        {{"-p", nobody.string()}, "there is no profile \"" + nobody.string() + "\""},
+        {{"-pt", lea.string(), "Nirgendwo"}, "the printer \"Nirgendwo\" is not set up"},
+        // No printer here, or one with nothing for it: the welcome pane prints nothing.
+        {{"-p", lea.string()}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front() + " " + c.args[1]);
+        m_app.reset();
+        m_exited = false;
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(Start(c.args));
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m_app->m_nInitExitCode, 1);
+        EXPECT_NE(err.find("pellix: nothing was printed: " + c.why), std::string::npos) << err;
+        Close();
+        EXPECT_FALSE(std::filesystem::exists(nobody));
+    }
 }
 
 TEST_F(StartupTest, ColourDepthWarningNamesTheColours)

@@ -1,5 +1,6 @@
 // The built program asked for its usage or given an option it does not know: it answers on the
-// terminal and ends before anything needs a display, so it is run here with none.
+// terminal and ends before anything needs a display, so it is run here with none. Started without
+// a display it says so; what stands after "--" is its own, never the toolkit's.
 #include "core/tests/TestDir.h"
 #include "platform/base/Paths.h"
 
@@ -8,10 +9,15 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -27,16 +33,21 @@ struct ProgramRun {
     std::string err;
 };
 
-// The program beside this test, without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM: a window
-// system connection would fail and end it otherwise.
-ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args)
+// The program beside this test, without DISPLAY, WAYLAND_DISPLAY or QT_QPA_PLATFORM (a window
+// system connection would fail), with the variables of `extraEnv` in place of this test's. A
+// program still running after a minute is killed and fails the test.
+ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
+                      const std::vector<std::string>& extraEnv = {})
 {
     const fs::path program = fs::path(pellix::paths::ProgramDir()) / "pellix";
     EXPECT_TRUE(fs::exists(program)) << "the program is built with its tests: " << program;
-    std::vector<std::string> env;
+    std::vector<std::string> dropped = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+    for (const std::string& e : extraEnv)
+        dropped.push_back(e.substr(0, e.find('=') + 1));
+    std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e)
-        if (std::strncmp(*e, "DISPLAY=", 8) != 0 && std::strncmp(*e, "WAYLAND_DISPLAY=", 16) != 0 &&
-            std::strncmp(*e, "QT_QPA_PLATFORM=", 16) != 0)
+        if (std::none_of(dropped.begin(), dropped.end(),
+                         [&](const std::string& name) { return std::strncmp(*e, name.c_str(), name.size()) == 0; }))
             env.emplace_back(*e);
     std::vector<char*> envp;
     for (std::string& e : env)
@@ -64,7 +75,18 @@ ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args)
         return run;
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    pid_t done = 0;
+    for (int tenths = 0; tenths < 600 && done == 0; ++tenths) {
+        done = ::waitpid(pid, &status, WNOHANG);
+        if (done == 0)
+            ::usleep(100000);
+        else if (done < 0 && errno == EINTR)
+            done = 0;
+    }
+    if (done == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        ADD_FAILURE() << "the program was still running after a minute";
     }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.out = ReadBytes(out);
@@ -109,6 +131,64 @@ TEST(ProgramUsage, HelpAndUnknownOptionsAnswerWithoutADisplay)
             EXPECT_TRUE(run.out.empty()) << what << "\n" << run.out;
             EXPECT_NE(run.err.find(what), std::string::npos) << "the option is named: " << run.err;
         }
+    }
+    fs::remove_all(dir);
+}
+
+// Without a display the program says so and ends with a failure, whatever platform was asked for.
+TEST(ProgramStart, WithoutADisplaySaysSoAndEndsWithOne)
+{
+    const fs::path dir = UniqueTestDir("pellix-nodisplay");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    for (const std::vector<std::string>& env :
+         {std::vector<std::string>{}, std::vector<std::string>{"QT_QPA_PLATFORM=xcb"}}) {
+        std::vector<std::string> withHome = env;
+        withHome.push_back("HOME=" + (dir / "home").string());
+        const ProgramRun run = RunProgram(dir, {}, withHome);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("pellix: no display was found"), std::string::npos) << run.err;
+    }
+    fs::remove_all(dir);
+}
+
+// Everything after "--" is the program's, also what the toolkit would read as its own option:
+// each name here reaches the program as the profile to print (which is not there).
+TEST(ProgramStart, TheToolkitGetsNothingAfterTheDoubleDash)
+{
+    const fs::path dir = UniqueTestDir("pellix-dashdash");
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "runtime");
+    fs::permissions(dir / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    // A German learner, whatever language the machine running the tests speaks.
+    fs::create_directories(dir / "registry");
+    std::ofstream(dir / "registry/machine.reg")
+        << "PellixRegistry 1\n\n[SOFTWARE\\Morvath Applications\\Pellix]\n\"SpracheInterface\"=dword:00000007\n";
+    // A home, settings and a running-program endpoint of its own: no other program's start is seen.
+    const std::vector<std::string> env = {"QT_QPA_PLATFORM=offscreen", "HOME=" + (dir / "home").string(),
+                                          "PELLIX_REGISTRY_DIR=" + (dir / "registry").string(),
+                                          "XDG_RUNTIME_DIR=" + (dir / "runtime").string(),
+                                          "XDG_CONFIG_HOME=" + (dir / "home/.config").string(),
+                                          "XDG_DATA_HOME=" + (dir / "home/.local/share").string(),
+                                          "XDG_CACHE_HOME=" + (dir / "home/.cache").string()};
+    const struct {
+        std::vector<std::string> after;
+        const char* file;
+    } cases[] = {
+        {{"-reverse"}, "-reverse"},
+        {{"-style=fusion"}, "-style=fusion"},
+        {{"-session", "x.pdt"}, "-session"},
+        {{"-widgetcount"}, "-widgetcount"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"-p", "--"};
+        args.insert(args.end(), c.after.begin(), c.after.end());
+        const ProgramRun run = RunProgram(dir, args, env);
+        EXPECT_EQ(run.status, 1) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find("there is no profile"), std::string::npos) << c.file << "\n" << run.err;
+        EXPECT_NE(run.err.find(std::string(c.file) + "\""), std::string::npos) << c.file << "\n" << run.err;
+        EXPECT_EQ(run.err.find("Widgets left"), std::string::npos) << "the toolkit counted widgets: " << run.err;
     }
     fs::remove_all(dir);
 }

@@ -224,6 +224,48 @@ TEST_F(MainFrameTest, NoTwoNamesOfOneLevelLookAlike)
         }
 }
 
+// At 1024 and 1280 pixels a fifth of the screen cut the longer names of the open levels (tooltips
+// showed them whole): the column grows to show the longest whole, up to a third of the screen,
+// and cuts a name longer than that there.
+TEST_F(MainFrameTest, TheColumnShowsTheNamesOfTheOpenLevelsWhole)
+{
+    const struct {
+        const char* name;
+        bool whole;
+    } readings[] = {
+        {"Lesen mit farbigen Silbenbögen", true},
+        {"Lesen mit Silbenbögen, farbigen Silben, großem Zeilenabstand und Wortlücken im ganzen Text", false},
+    };
+    for (const int screen : {1024, 1280})
+        for (const auto& reading : readings) {
+            SCOPED_TRACE(std::string(reading.name) + " at " + std::to_string(screen));
+            m_doc->m_TextProps.RemoveAllAndDelete();
+            auto* props = new CTextProp;
+            props->m_Name = pellix::FromUtf8(reading.name);
+            m_doc->m_TextProps.AddTail(props);
+            CTestFrame& frame = MakeFrame(screen);
+            frame.MoveWindow(0, 0, screen, 768);
+            frame.ShowWindow(SW_SHOW);
+            frame.GetLeftView()->BuildTree();
+            frame.RecalcLayout();
+            QCoreApplication::processEvents();
+            int column = 0, minimum = 0;
+            frame.m_wndSplitter.GetColumnInfo(0, column, minimum);
+            auto* view = qobject_cast<QTreeWidget*>(frame.GetLeftView()->GetTreeCtrl().GetWidget());
+            ASSERT_NE(view, nullptr);
+            EXPECT_GE(column, MainFrameColumnWidth(screen));
+            if (reading.whole) {
+                // What the rows shown need, as the view itself measures them.
+                EXPECT_GE(view->viewport()->width(), static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0));
+                EXPECT_LT(column, screen / 3);
+            } else {
+                EXPECT_EQ(column, screen / 3);
+            }
+            frame.DestroyWindow();
+            m_pFrame = nullptr;
+        }
+}
+
 // The learner drags the tree's column wider: the next start keeps that width, whatever the
 // names need; a width that does not fit the screen the program starts on is not used.
 TEST_F(MainFrameTest, ADraggedColumnWidthIsKeptForTheNextStart)

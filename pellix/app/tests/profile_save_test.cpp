@@ -1,15 +1,22 @@
 // The learner profile's saves as the program makes them: at a delete into the recycle bin (the
 // bin is on disk before a file goes) and at the end of the run, also when the profile is kept
-// through a link or cannot be saved at all.
+// through a link, cannot be saved at all or was not read.
 #include "pellix/app/tests/AppTestFixture.h"
 
 #include "outside/diagnose/WortListe.h"
+#include "pellix/app/MainFrame.h"
+#include "pellix/app/Messages.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/tree/TreeNodes.h"
 #include "pellix/wordlists/ListEditorView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 
 #include <fstream>
+#include <functional>
+#include <iterator>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -154,4 +161,108 @@ TEST_F(ProfileSaveTest, TheExitSaveWritesThroughALinkedProfile)
     linked.m_bAutoDelete = FALSE;
     ASSERT_TRUE(linked.OnOpenDocument(Native(real)));
     EXPECT_EQ(linked.m_nPoints, 5);
+}
+
+// A profile the program could not read, and of which no copy could be kept, is the learner's only
+// one: the run goes on with a new profile, and no road of the run writes it over.
+TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
+{
+    struct Unread {
+        const char* name;
+        fs::path file;
+        bool unreadable; // mode 0200: what a failing stick or share does; root reads it anyway
+    };
+    std::vector<Unread> profiles = {
+        // Broken bytes under a name so long that no copy's name beside it or in the data folder
+        // can exist.
+        {"broken, no copy possible", m_dir / "stick" / (std::string(240, 'p') + ".pdt"), false},
+    };
+    if (::geteuid() != 0)
+        profiles.push_back({"not readable", m_dir / "stick/lea.pdt", true});
+
+    using Road = std::function<void(const fs::path&)>;
+    const std::pair<const char*, Road> roads[] = {
+        {"the window is closed", [&](const fs::path&) { Close(); }},
+        {"a lost server ends the program",
+         [&](const fs::path&) {
+             pellix::ui::PostMessageOwned(m_app->m_pMainWnd->GetSafeHwnd(), WM_NETWORKQUIT, 0,
+                                          std::make_unique<CString>("Die Verbindung zum Server ist abgebrochen."));
+             for (int i = 0; i < 5 && MainWindowOpen(); ++i)
+                 pellix::ui::PumpMessages();
+             EXPECT_FALSE(MainWindowOpen());
+             EXPECT_TRUE(m_dialogs.fileRequests.empty()) << "no other place was offered for a new profile";
+             // The frame's end asked Qt to quit; one turn of the application loop takes that back.
+             QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+             QCoreApplication::exec();
+         }},
+        {"a delete into the bin stores the profile",
+         [&](const fs::path&) {
+             EXPECT_FALSE(Profile()->SaveNow());
+             ASSERT_FALSE(m_messages.shown().empty());
+             EXPECT_GE(m_messages.shown().back().text.Find("nicht gespeichert"), 0);
+         }},
+        {"the learner starts a new profile",
+         [&](const fs::path&) {
+             m_app->GetLeftView()->PostMessage(WM_TREECOMMAND, 13, 0);
+             pellix::ui::PumpMessages();
+             EXPECT_TRUE(Profile()->GetPathName().IsEmpty()) << Profile()->GetPathName().GetString();
+             Profile()->m_nPoints = 4;
+             Profile()->SetModifiedFlag();
+             Close();
+         }},
+        {"a save names the file another way",
+         [&](const fs::path& file) {
+             const fs::path link = m_dir / "link.pdt";
+             fs::create_symlink(file, link);
+             for (const fs::path& other : {file.parent_path() / "." / file.filename(), link}) {
+                 EXPECT_FALSE(Profile()->DoSave(Native(other), FALSE)) << other;
+                 EXPECT_FALSE(Profile()->DoSave(Native(other), TRUE)) << other;
+             }
+             EXPECT_TRUE(Profile()->GetPathName().IsEmpty());
+             fs::remove(link);
+         }},
+    };
+
+    std::string bytes;
+    {
+        ASSERT_TRUE(Start());
+        Restart();
+        std::ifstream in(DefaultProfile(), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    for (const Unread& profile : profiles) {
+        for (const auto& [road, go] : roads) {
+            SCOPED_TRACE(std::string(profile.name) + ": " + road);
+            fs::create_directories(profile.file.parent_path());
+            const std::string stored = profile.unreadable ? bytes : "kaputt";
+            std::ofstream(profile.file, std::ios::binary) << stored;
+            if (profile.unreadable)
+                fs::permissions(profile.file, fs::perms::owner_write, fs::perm_options::replace);
+            struct stat before {};
+            ASSERT_EQ(::stat(profile.file.c_str(), &before), 0);
+
+            m_messages.Clear();
+            m_dialogs.fileRequests.clear();
+            ASSERT_TRUE(Start({profile.file.string()}));
+            ASSERT_EQ(m_messages.shown().size(), 1u) << "the failed read is told";
+            EXPECT_GE(m_messages.shown()[0].text.Find("nicht gespeichert"), 0) << m_messages.shown()[0].text.GetString();
+            EXPECT_TRUE(Profile()->GetPathName().IsEmpty()) << Profile()->GetPathName().GetString();
+            Profile()->m_nPoints = 3;
+            Profile()->SetModifiedFlag();
+            m_messages.Clear();
+            go(profile.file);
+            Restart();
+
+            for (const auto& box : m_messages.shown())
+                EXPECT_NE(box.type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO)) << "nothing to ask: " << box.text.GetString();
+            struct stat after {};
+            ASSERT_EQ(::stat(profile.file.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+            EXPECT_EQ(after.st_size, before.st_size);
+            fs::permissions(profile.file, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+            std::ifstream in(profile.file, std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), stored);
+            fs::remove_all(profile.file.parent_path());
+        }
+    }
 }
