@@ -10,6 +10,7 @@
 #include "pellix/tree/TreeNodes.h"
 #include "pellix/wordlists/ListEditorView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
+#include "platform/ui/FileCommandIds.h"
 
 #include <fstream>
 #include <functional>
@@ -180,6 +181,7 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
     if (::geteuid() != 0)
         profiles.push_back({"not readable", m_dir / "stick/lea.pdt", true});
 
+    std::string bytes; // a readable profile's
     using Road = std::function<void(const fs::path&)>;
     const std::pair<const char*, Road> roads[] = {
         {"the window is closed", [&](const fs::path&) { Close(); }},
@@ -210,6 +212,22 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
              Profile()->SetModifiedFlag();
              Close();
          }},
+        {"another profile is opened, then a new one started",
+         [&](const fs::path&) {
+             const fs::path other = m_dir / "other.pdt";
+             std::ofstream(other, std::ios::binary) << bytes;
+             m_dialogs.fileAnswers.push_back(std::optional<CString>(Native(other)));
+             m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
+             pellix::ui::PumpMessages();
+             ASSERT_EQ(Profile()->GetPathName(), Native(other));
+             m_app->GetLeftView()->PostMessage(WM_TREECOMMAND, 13, 0);
+             pellix::ui::PumpMessages();
+             EXPECT_TRUE(Profile()->GetPathName().IsEmpty()) << Profile()->GetPathName().GetString();
+             Profile()->m_nPoints = 4;
+             Profile()->SetModifiedFlag();
+             Close();
+             fs::remove(other);
+         }},
         {"a save names the file another way",
          [&](const fs::path& file) {
              const fs::path link = m_dir / "link.pdt";
@@ -223,7 +241,6 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
          }},
     };
 
-    std::string bytes;
     {
         ASSERT_TRUE(Start());
         Restart();
