@@ -76,8 +76,9 @@ std::error_code CopyAsNewFile(const std::filesystem::path& from, const std::file
 // makes (platform/base/FileRights.h).
 void MakeFolders(const std::filesystem::path& folder, std::error_code& ec)
 {
-    if (const int error = pellix::MakeFolders(folder.string()))
-        ec = std::error_code(error, std::generic_category());
+    // Sets ec either way: a missing target's status left its "not found" there.
+    const int error = pellix::MakeFolders(folder.string());
+    ec = error ? std::error_code(error, std::generic_category()) : std::error_code();
 }
 
 } // namespace
