@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -315,10 +316,11 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
     m_bLoadFailed = FALSE;
     m_nLoadedVersion = 0;
     m_strKeptCopy.Empty();
-    m_strUnread.Empty();
-    m_unreadId = {};
+    TakeUnreadOfOthers();
     const CString path(lpszPathName ? lpszPathName : "");
     if (CDocument::OnOpenDocument(lpszPathName)) {
+        // Read after all (a stick put back): its saves are the learner's again.
+        std::erase_if(m_unread, [&](const UnreadFile& file) { return IsFile(file, path); });
         if (m_nLoadedVersion > kFileVersion)
             m_strKeptCopy = KeepCopy(path, "Version " + CString(std::to_string(m_nLoadedVersion).c_str()));
     } else {
@@ -341,8 +343,8 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
         // Without a copy the file is the only one left: nothing may be saved over it, and
         // without a path the end of the run, a lost server and the bin store nothing.
         if (FileExists(path) && m_strKeptCopy.IsEmpty()) {
-            m_strUnread = path;
-            m_unreadId = FileAt(path);
+            if (!WouldWriteOverUnread(path))
+                m_unread.push_back({path, FileAt(path)});
             m_strPathName.Empty();
         }
     }
@@ -355,18 +357,37 @@ void CPellixDoc::SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU)
     CDocument::SetPathName(lpszPathName, bAddToMRU);
     // The template names the document after every successful open, also one that went on with
     // a new profile in place of the unread file.
-    if (!m_strUnread.IsEmpty() && m_strPathName == m_strUnread)
+    if (WouldWriteOverUnread(m_strPathName))
         m_strPathName.Empty();
+}
+
+void CPellixDoc::TakeUnreadOfOthers()
+{
+    // Every open and every new profile is a new document that replaces the one before.
+    CWinAppEx* app = AfxGetAppEx();
+    for (POSITION t = app ? app->GetFirstDocTemplatePosition() : nullptr; t;) {
+        CDocTemplate* docs = app->GetNextDocTemplate(t);
+        for (POSITION d = docs ? docs->GetFirstDocPosition() : nullptr; d;)
+            if (auto* other = dynamic_cast<CPellixDoc*>(docs->GetNextDoc(d)); other && other != this)
+                for (const UnreadFile& file : other->m_unread)
+                    if (!WouldWriteOverUnread(file.path))
+                        m_unread.push_back(file);
+    }
+}
+
+bool CPellixDoc::IsFile(const UnreadFile& file, const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    if (path == file.path)
+        return true;
+    const pellix::FileIdentity target = FileAt(path);
+    return file.id.known && target.known && target.device == file.id.device && target.inode == file.id.inode;
 }
 
 bool CPellixDoc::WouldWriteOverUnread(const CString& path) const
 {
-    if (m_strUnread.IsEmpty())
-        return false;
-    if (path == m_strUnread)
-        return true;
-    const pellix::FileIdentity target = FileAt(path);
-    return m_unreadId.known && target.known && target.device == m_unreadId.device && target.inode == m_unreadId.inode;
+    return std::any_of(m_unread.begin(), m_unread.end(), [&](const UnreadFile& file) { return IsFile(file, path); });
 }
 
 BOOL CPellixDoc::OnSaveDocument(LPCTSTR lpszPathName)
@@ -404,14 +425,7 @@ BOOL CPellixDoc::OnNewDocument()
     m_strPathName = App().GetProfileName();
     // A new profile made in the run of one that was not read (the learner resets everything)
     // leaves that file alone as well.
-    for (POSITION t = App().GetFirstDocTemplatePosition(); t;) {
-        CDocTemplate* docs = App().GetNextDocTemplate(t);
-        for (POSITION d = docs ? docs->GetFirstDocPosition() : nullptr; d;)
-            if (auto* other = dynamic_cast<CPellixDoc*>(docs->GetNextDoc(d)); other && other != this && !other->m_strUnread.IsEmpty()) {
-                m_strUnread = other->m_strUnread;
-                m_unreadId = other->m_unreadId;
-            }
-    }
+    TakeUnreadOfOthers();
     if (WouldWriteOverUnread(m_strPathName))
         m_strPathName.Empty();
     RebuildLists();

@@ -21,6 +21,8 @@
 #include "pellix/ProfileLists.h"
 #include "platform/base/Document.h"
 
+#include <vector>
+
 class CBoxtreeDoc;
 class CView;
 
@@ -146,15 +148,22 @@ private:
     // Keeps the file's bytes as "<title> (<what> <date time>)<ext>" beside it, or in the user's
     // data folder when its own is not writable. The copy's path, empty when none could be made.
     CString KeepCopy(const CString& path, const CString& what);
-    // Whether a save to path would replace the unread profile's file (by its name, another
-    // spelling or a link to it).
+    // Whether a save to path would replace the file of a profile this run did not read.
     bool WouldWriteOverUnread(const CString& path) const;
 
     int m_nLoadedVersion = 0; // the version the last load found in the file
     BOOL m_bLoadFailed = FALSE;
     CString m_strKeptCopy;
-    // The file of a profile that was not read and not copied (empty when none), and the file
-    // itself as it was found, so that no other spelling or link of its path reaches it either.
-    CString m_strUnread;
-    pellix::FileIdentity m_unreadId;
+    // The files of the profiles this run could not read nor copy, each with the file itself as it
+    // was found, so that no other spelling or link of its path reaches it either. Kept for the
+    // whole run: another profile opened since does not make a later new profile's save safe.
+    struct UnreadFile {
+        CString path;
+        pellix::FileIdentity id;
+    };
+    std::vector<UnreadFile> m_unread;
+    // Whether path names that file (by its name, another spelling or a link to it).
+    static bool IsFile(const UnreadFile& file, const CString& path);
+    // Adds those the run's other documents hold (the one this document replaces).
+    void TakeUnreadOfOthers();
 };

@@ -9,11 +9,11 @@ namespace pellix {
 
 namespace {
 
-int OpenFolderAt(int parent, const std::string& name, int follow)
+int OpenFolderAt(int parent, const std::string& name, int flags)
 {
     int fd;
     do {
-        fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | follow);
+        fd = ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -56,7 +56,9 @@ int MakeFolders(const std::string& nativePath)
     if (nativePath.empty())
         return ENOENT;
     // Walked by descriptors: each folder is made in, and judged by, the folder it is really in.
-    int at = OpenFolderAt(AT_FDCWD, nativePath[0] == '/' ? "/" : ".", 0);
+    // Held only to go on from (O_PATH): a folder this account may pass but not list is on the way
+    // as for "mkdir -p".
+    int at = OpenFolderAt(AT_FDCWD, nativePath[0] == '/' ? "/" : ".", O_PATH);
     if (at < 0)
         return errno;
     size_t start = 0;
@@ -68,11 +70,11 @@ int MakeFolders(const std::string& nativePath)
         start = end + 1;
         if (part.empty() || part == ".")
             continue;
-        int next = OpenFolderAt(at, part, 0);
+        int next = OpenFolderAt(at, part, O_PATH);
         if (next < 0 && errno == ENOENT) {
             const int made = MakeFolderAt(at, part);
             // Made meanwhile by another station: it is used as found.
-            next = made == 0 || made == EEXIST ? OpenFolderAt(at, part, 0) : (errno = made, -1);
+            next = made == 0 || made == EEXIST ? OpenFolderAt(at, part, O_PATH) : (errno = made, -1);
         }
         const int error = errno;
         ::close(at);

@@ -10,6 +10,7 @@
 #include "pellix/tree/TreeNodes.h"
 #include "pellix/wordlists/ListEditorView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
+#include "platform/ui/FileCommandIds.h"
 
 #include <fstream>
 #include <functional>
@@ -180,7 +181,16 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
     if (::geteuid() != 0)
         profiles.push_back({"not readable", m_dir / "stick/lea.pdt", true});
 
+    std::string bytes; // a readable profile's
     using Road = std::function<void(const fs::path&)>;
+    const Road startNew = [&](const fs::path&) {
+        m_app->GetLeftView()->PostMessage(WM_TREECOMMAND, 13, 0);
+        pellix::ui::PumpMessages();
+        EXPECT_TRUE(Profile()->GetPathName().IsEmpty()) << Profile()->GetPathName().GetString();
+        Profile()->m_nPoints = 4;
+        Profile()->SetModifiedFlag();
+        Close();
+    };
     const std::pair<const char*, Road> roads[] = {
         {"the window is closed", [&](const fs::path&) { Close(); }},
         {"a lost server ends the program",
@@ -201,14 +211,17 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
              ASSERT_FALSE(m_messages.shown().empty());
              EXPECT_GE(m_messages.shown().back().text.Find("nicht gespeichert"), 0);
          }},
-        {"the learner starts a new profile",
-         [&](const fs::path&) {
-             m_app->GetLeftView()->PostMessage(WM_TREECOMMAND, 13, 0);
+        {"the learner starts a new profile", startNew},
+        {"another profile is opened, then a new one started",
+         [&](const fs::path& file) {
+             const fs::path other = m_dir / "other.pdt";
+             std::ofstream(other, std::ios::binary) << bytes;
+             m_dialogs.fileAnswers.push_back(std::optional<CString>(Native(other)));
+             m_app->m_pMainWnd->SendMessage(WM_COMMAND, ID_FILE_OPEN);
              pellix::ui::PumpMessages();
-             EXPECT_TRUE(Profile()->GetPathName().IsEmpty()) << Profile()->GetPathName().GetString();
-             Profile()->m_nPoints = 4;
-             Profile()->SetModifiedFlag();
-             Close();
+             ASSERT_EQ(Profile()->GetPathName(), Native(other));
+             startNew(file);
+             fs::remove(other);
          }},
         {"a save names the file another way",
          [&](const fs::path& file) {
@@ -223,7 +236,6 @@ TEST_F(ProfileSaveTest, AProfileThatWasNotReadIsNeverWrittenOver)
          }},
     };
 
-    std::string bytes;
     {
         ASSERT_TRUE(Start());
         Restart();

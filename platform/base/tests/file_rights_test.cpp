@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -110,6 +111,30 @@ TEST_F(FileRightsTest, WhatIsMadeTakesItsRightsFromTheFolderItIsMadeIn)
                 EXPECT_EQ(ModeOf(made + "/inner") & 0777, want) << "a folder made in a made folder";
         }
     }
+}
+
+// A folder on the way that this account may pass but not list (a home folder of mode 0711 above
+// the documents) is no obstacle: the folders below it are made as "mkdir -p" makes them. Run as
+// root, the test acts as the "nobody" account, which root's rights would not stop.
+TEST_F(FileRightsTest, FoldersAreMadeBelowAFolderThatMayBePassedButNotListed)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const std::string home = m_dir + "/home";
+    ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0711), 0);
+    if (asRoot)
+        ASSERT_EQ(::chown(home.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0311), 0);
+    if (asRoot)
+        ASSERT_EQ(::seteuid(nobody), 0);
+    const int made = pellix::MakeFolders(home + "/Dokumente/Texte");
+    const bool there = ::access((home + "/Dokumente/Texte").c_str(), F_OK) == 0;
+    if (asRoot)
+        ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(made, 0) << std::strerror(made);
+    EXPECT_TRUE(there);
+    ::chmod(home.c_str(), 0700);
 }
 
 // A copy is data: whatever special bits its source has (a set-user-id file planted in a folder
