@@ -464,19 +464,31 @@ POSITION CTrashRestorer::BookInBinOf(const CTrashList& bin, const CDeletedObj& c
     SplitChapterPath(chapter.m_strTreePath, name, bookTitle);
     if (name.IsEmpty())
         name = m_folders.defaultProject;
-    POSITION newest = nullptr;
+    // The bin's order is the order of the deletes: the chapter's book is the first of its title
+    // deleted after it; a title made again and deleted later is another book.
+    POSITION newest = nullptr, after = nullptr;
+    bool passed = false;
     for (POSITION pos = bin.GetHeadPosition(); pos;) {
         const POSITION here = pos;
         const CObject* object = bin.GetAt(pos);
         const CDeletedObj* record = bin.GetNextInfo(pos);
+        if (record == &chapter) {
+            passed = true;
+            continue;
+        }
         CString project = ProjectOfBookPath(record->m_strTreePath);
         if (project.IsEmpty())
             project = m_folders.defaultProject;
         if (KindOfTrashObject(object) == TrashKind::Book && record->m_nLanguage == chapter.m_nLanguage
             && record->m_strOrigin == chapter.m_strOrigin && project == name
-            && static_cast<const CBook*>(object)->m_Titel == bookTitle)
-            newest = here; // the bin's order is the order of the deletes
+            && static_cast<const CBook*>(object)->m_Titel == bookTitle) {
+            newest = here;
+            if (passed && !after)
+                after = here;
+        }
     }
+    if (after)
+        newest = after;
     if (!newest || !CAbstractTextCreator::IsPlainComponent(name))
         return nullptr;
     // A book of that title in the project (made again since) takes the chapter itself.

@@ -397,12 +397,15 @@ TEST_F(RestoreTest, AChapterWhoseBookIsInTheBinBringsTheBookBack)
         bool bookAllowed;
         const char* after;
         int restored, refused, left;
+        bool deletedAgainLater = false; // the title made again and deleted after its first book
     } cases[] = {
         {"the chapter alone", {Book("Meer", {})}, false, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
         {"the chapter, then the book", {Book("Meer", {})}, true, true, "Meer() Tiere(Hund,Katze)", 2, 0, 0},
         {"a book of that title made again", {Book("Meer", {}), Book("Tiere", {"Neu"})}, false, true,
          "Meer() Tiere(Neu,Katze)", 1, 0, 1},
         {"the book may not be restored", {Book("Meer", {})}, false, false, "Meer()", 0, 2, 2},
+        {"the book it came from, not a later one of its title", {Book("Meer", {})}, false, true,
+         "Meer() Tiere(Hund,Katze)", 2, 0, 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -413,9 +416,10 @@ TEST_F(RestoreTest, AChapterWhoseBookIsInTheBinBringsTheBookBack)
         m_bin.AddText(katze, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte\\Tiere");
         m_bin.GetInfo(m_bin.GetHeadPosition())->m_bNeedsRights = 0;
         m_bin.AddBook(Book("Tiere", {"Hund"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
+        if (c.deletedAgainLater)
+            m_bin.AddBook(Book("Tiere", {"Maus"}), Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
         std::vector<POSITION> selected = Entries();
-        if (!c.bothSelected)
-            selected.pop_back();
+        selected.resize(c.bothSelected ? 2 : 1);
         ScriptedRestorer r(m_folders);
         r.allowed = c.bookAllowed;
         EXPECT_EQ(r.Restore(m_bin, selected, m_lists), CTrashRestorer::Outcome::Done);
