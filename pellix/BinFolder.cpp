@@ -7,6 +7,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +21,15 @@ namespace pellix::books {
 namespace {
 
 constexpr char kBinSuffix[] = ".bin";
+
+// FAT and exFAT keep no modes: every file shows the mount's mask, execute bits included, so
+// there the bits say nothing of what the file is.
+bool KeepsNoModes(int fd)
+{
+    constexpr long kMsdosMagic = 0x4d44, kExfatMagic = 0x2011BAB0;
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 && (info.f_type == kMsdosMagic || info.f_type == kExfatMagic);
+}
 constexpr UINT kIdsQuestionsExt = 27134; // ".frg"
 
 bool Contains(const std::vector<gid_t>& groups, gid_t gid)
@@ -205,8 +215,9 @@ int CBinFolder::OpenKept(const CString& name) const
     // Whoever may write the profile may put a file here under any name: only one such account's
     // data file of its own is taken, never another's file linked in or anything meant to run.
     struct stat st {};
+    const mode_t data = KeepsNoModes(fd) ? 0777 : 0666;
     const bool kept = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1
-                      && (st.st_mode & 07777 & ~static_cast<mode_t>(0666)) == 0
+                      && (st.st_mode & 07777 & ~data) == 0
                       && (st.st_uid == ::geteuid() || MayWrite(st.st_uid, m_profileOwner, m_profileGroup, m_profileMode));
     if (!kept) {
         ::close(fd);
