@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -45,7 +46,8 @@ protected:
     void TearDown() override
     {
         ::umask(m_umask);
-        std::system(("rm -rf '" + m_dir + "'").c_str());
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
     }
     std::string m_dir;
     mode_t m_umask = 0;
@@ -105,10 +107,12 @@ TEST_F(FileRightsTest, WhatIsMadeTakesItsRightsFromTheFolderItIsMadeIn)
             ASSERT_TRUE(road.make(made));
             const mode_t want = road.folder ? (f.shared ? 0775 : 0755) : (f.shared ? 0664 : 0644);
             EXPECT_EQ(ModeOf(made) & 0777, want);
-            if (road.folder && f.shared)
+            if (road.folder && f.shared) {
                 EXPECT_TRUE(ModeOf(made) & S_ISGID) << "the group's folder lost its set-group-id bit";
-            if (::access((made + "/inner").c_str(), F_OK) == 0)
+            }
+            if (::access((made + "/inner").c_str(), F_OK) == 0) {
                 EXPECT_EQ(ModeOf(made + "/inner") & 0777, want) << "a folder made in a made folder";
+            }
         }
     }
 }
