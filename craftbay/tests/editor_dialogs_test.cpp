@@ -247,8 +247,9 @@ TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
         }
         EXPECT_EQ(!open, c.ends);
         EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
-        if (!c.ends)
+        if (!c.ends) {
             EXPECT_EQ(text, "Bello bellt") << "the text stays as typed";
+        }
         EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello") << "a cancel changes nothing";
     }
 }

@@ -999,8 +999,9 @@ TEST_F(RestoreTest, OnlyWhatTheBinKeptComesBackAndWithTheRightsOfANewFile)
             ASSERT_EQ(::link((m_dir / "elsewhere").c_str(), planted.c_str()), 0);
         else
             WriteBytes(planted, "#!/bin/sh\nid\n");
-        if (c.otherOwner && ::geteuid() == 0)
+        if (c.otherOwner && ::geteuid() == 0) {
             ASSERT_EQ(::chown(planted.c_str(), 65534, static_cast<gid_t>(-1)), 0);
+        }
         ASSERT_EQ(::chmod(planted.c_str(), c.mode), 0);
 
         m_bin.RemoveAllAndDelete();

@@ -437,8 +437,9 @@ TEST_F(HomeworkRoadTest, StartingATaskWithoutTextsSaysItHasNone)
             }
             root.AddData(1, "GLOBAL_LOCK_CONTENT");
         });
-        if (!m_app)
+        if (!m_app) {
             ASSERT_TRUE(Start());
+        }
         Left().SendMessage(WM_TREECOMMAND, 0, 0);
         pellix::ui::PumpMessages();
         WriteTextsIni();

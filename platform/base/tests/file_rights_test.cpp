@@ -127,15 +127,18 @@ TEST_F(FileRightsTest, FoldersAreMadeBelowAFolderThatMayBePassedButNotListed)
     const std::string home = m_dir + "/home";
     ASSERT_EQ(::mkdir(home.c_str(), 0700), 0);
     ASSERT_EQ(::chmod(m_dir.c_str(), 0711), 0);
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::chown(home.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+    }
     ASSERT_EQ(::chmod(home.c_str(), 0311), 0);
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::seteuid(nobody), 0);
+    }
     const int made = pellix::MakeFolders(home + "/Dokumente/Texte");
     const bool there = ::access((home + "/Dokumente/Texte").c_str(), F_OK) == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::seteuid(0), 0);
+    }
     EXPECT_EQ(made, 0) << std::strerror(made);
     EXPECT_TRUE(there);
     ::chmod(home.c_str(), 0700);
