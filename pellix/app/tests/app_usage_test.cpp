@@ -2,6 +2,7 @@
 // terminal and ends before anything needs a display, so it is run here with none. Started without
 // a display it says so; what stands after "--" is its own, never the toolkit's.
 #include "core/tests/TestDir.h"
+#include "platform/base/Clock.h"
 #include "platform/base/Paths.h"
 
 #include <gtest/gtest.h>
@@ -76,14 +77,9 @@ ProgramRun RunProgram(const fs::path& dir, const std::vector<std::string>& args,
     }
     int status = 0;
     pid_t done = 0;
-    for (int tenths = 0; tenths < 600 && done == 0; ++tenths) {
-        done = ::waitpid(pid, &status, WNOHANG);
-        if (done == 0)
-            ::usleep(100000);
-        else if (done < 0 && errno == EINTR)
-            done = 0;
-    }
-    if (done == 0) {
+    pellix::WaitUntil([&] { return (done = ::waitpid(pid, &status, WNOHANG)) != 0 && !(done < 0 && errno == EINTR); },
+                      60000);
+    if (done <= 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         ADD_FAILURE() << "the program was still running after a minute";
