@@ -15,6 +15,9 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,11 +120,19 @@ void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const
             stillUsed = stillUsed || now.m_Dateiname == old.m_Dateiname;
             renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
         }
-        if (!renamed || stillUsed || !CAbstractTextCreator::IsPlainComponent(old.m_Dateiname))
+        // The book file is in a shared folder: what it names goes only if it is a reading text, and
+        // only from the level folder itself, never from where a link in that folder's place leads.
+        const std::string name = pellix::ToNativePath(old.m_Dateiname);
+        if (!renamed || stillUsed || !CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) || name.size() <= 4 ||
+            name.compare(name.size() - 4, 4, ".qby") != 0)
             continue;
         for (const char* level : {"0B", "8B"}) {
-            std::error_code error;
-            fs::remove(pellix::ToNativePath(bookTexts + "/" + level + "/" + old.m_Dateiname), error);
+            const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (folder < 0)
+                continue;
+            ::unlinkat(folder, name.c_str(), 0);
+            ::close(folder);
         }
     }
 }

@@ -204,6 +204,40 @@ TEST_F(CompileTest, ARenamedChapterLeavesNoOldTextsBehind)
     EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/0B/Maus.qby"), "Die Katze ruht");
 }
 
+// The compiled book is in a folder the stations share: what it names as a chapter's old texts goes
+// only if it is such a text, in the book's own folder, never through a link put in a folder's place.
+TEST_F(CompileTest, ARenamedChapterRemovesOnlyItsOwnOldTexts)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const std::string bookFile = (m_templates / "Projekt.book/Tiere.book").string();
+    CBook forged;
+    ASSERT_TRUE(forged.OnOpenDocument(bookFile.c_str(), 0, 0));
+    forged.m_pTexte[0].m_Dateiname = "notes.txt";
+    WriteBytes(m_texts / "Projekt/Tiere/0B/notes.txt", "keep");
+    // 8B is a link to another folder holding a text of the chapter's old name.
+    fs::create_directory(m_dir / "elsewhere");
+    WriteBytes(m_dir / "elsewhere/Hund.qby", "keep");
+    fs::remove_all(m_texts / "Projekt/Tiere/8B");
+    fs::create_directory_symlink(m_dir / "elsewhere", m_texts / "Projekt/Tiere/8B");
+    ASSERT_TRUE(forged.OnSaveDocument(bookFile.c_str(), 1, 1));
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_TRUE(fs::exists(m_texts / "Projekt/Tiere/0B/notes.txt"));
+    EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
+
+    // The same book with the chapter's true old name: its old text goes, the link's target stays.
+    forged.m_pTexte[0].m_Dateiname = "Hund.qby";
+    ASSERT_TRUE(forged.OnSaveDocument(bookFile.c_str(), 1, 1));
+    WriteBytes(m_texts / "Projekt/Tiere/0B/Hund.qby", "old");
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_FALSE(fs::exists(m_texts / "Projekt/Tiere/0B/Hund.qby"));
+    EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
+}
+
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
 {
     UseLibrary(Library::Fake);
