@@ -117,7 +117,8 @@ void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const
         bool renamed = false, stillUsed = false;
         for (int j = 0; j < book.m_nText; ++j) {
             const CTextContents& now = book.m_pTexte[j];
-            stillUsed = stillUsed || now.m_Dateiname == old.m_Dateiname;
+            // On FAT or a share that ignores case, "HUND.qby" is the file "Hund.qby" was: kept.
+            stillUsed = stillUsed || now.m_Dateiname.CompareNoCase(old.m_Dateiname) == 0;
             renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
         }
         // The book file is in a shared folder: what it names goes only if it is a reading text, and

@@ -202,6 +202,13 @@ TEST_F(CompileTest, ARenamedChapterLeavesNoOldTextsBehind)
               (std::vector<std::string>{"Tiere/0B/Maus.qby", "Tiere/0B/Vogel.qby", "Tiere/0B/Wolf.qby",
                                         "Tiere/8B/Maus.qby", "Tiere/8B/Vogel.qby", "Tiere/8B/Wolf.qby"}));
     EXPECT_EQ(Divisions(m_texts / "Projekt/Tiere/0B/Maus.qby"), "Die Katze ruht");
+
+    // A heading changed only in case names the same file where case is ignored (a stick, a
+    // share): the text just written under it stays.
+    book.m_pTexte[0].m_Titel = "WOLF";
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_TRUE(fs::exists(m_texts / "Projekt/Tiere/0B/WOLF.qby"));
+    EXPECT_TRUE(fs::exists(m_texts / "Projekt/Tiere/0B/Wolf.qby")) << "kept, as it may be the same file";
 }
 
 // The compiled book is in a folder the stations share: what it names as a chapter's old texts goes
