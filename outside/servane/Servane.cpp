@@ -1,9 +1,10 @@
 // The entry points of servane on PostgreSQL. One workstation is one database session on the
 // main connection (calls come on the user-interface thread) plus the listener's connection.
-// Locks are advisory locks of the main session, so a crashed or vanished station frees them
-// with its connection. The session ends with that connection: once it breaks or a call runs out
-// of time, nothing this station holds is its own any more, so it is told to end as for a lost
-// server, and every later call is refused as unconnected.
+// Locks are rows the schema's functions write for the main session alone, held while that session
+// lives, so a crashed or vanished station frees them with its connection. The session ends with
+// that connection: once it breaks or a call runs out of time, nothing this station holds is its
+// own any more, so it is told to end as for a lost server, and every later call is refused as
+// unconnected.
 #include "outside/servane/servane.h"
 
 #include "outside/servane/Listener.h"
@@ -19,7 +20,6 @@
 
 #include <QString>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +60,7 @@ struct Station {
     // The profile the session held when it was lost, and the connection that took it back for
     // the program's last save.
     std::string lostProfile;
-    int sessionPid = 0; // the main connection's backend, which may hold the profile still
+    std::string sessionNumber; // the main session's, whose backend may hold the profile still
     PgConnection reclaim;
 };
 
@@ -138,13 +138,6 @@ void Write(char* buffer, int size, const std::string& text)
 std::string Utf8(const char* cp1252)
 {
     return pellix::Cp1252ToUtf8(cp1252 ? cp1252 : "");
-}
-
-std::string LoginName()
-{
-    if (const passwd* pw = ::getpwuid(::geteuid()))
-        return pw->pw_name;
-    return "?";
 }
 
 std::string ComputerName()
@@ -225,16 +218,15 @@ std::string ProfileKey(const std::string& path)
 // stations create there) would be picked over pg_catalog's, and run as this station.
 #define SERVANE_EQ " OPERATOR(pg_catalog.=) "
 
-// The advisory locks, held or asked for, that a profile's key names (pg_advisory_lock(2,
-// hashtext(key))): $1 the key.
-#define SERVANE_PROFILE_LOCKS                                                                                         \
-    "pg_catalog.pg_locks WHERE locktype" SERVANE_EQ "'advisory'::text AND classid" SERVANE_EQ "2::oid AND objid"      \
-    SERVANE_EQ "pg_catalog.hashtext($1::text)::oid AND objsubid" SERVANE_EQ "2::smallint"
+// The kinds of the schema's locks: a resource the program names, a profile by its key.
+constexpr const char* kResource = "1";
+constexpr const char* kProfile = "2";
 
 bool ProfileInUse(const std::string& path)
 {
-    const auto held = TheStation().Value("SELECT count(*) FROM " SERVANE_PROFILE_LOCKS " AND granted", {ProfileKey(path)});
-    return held && *held != "0";
+    const auto held =
+        TheStation().Value("SELECT public.servane_holder($1::integer, $2::text) IS NOT NULL", {kProfile, ProfileKey(path)});
+    return held && *held == "t";
 }
 
 void EndSession(Station& s)
@@ -244,7 +236,7 @@ void EndSession(Station& s)
         s.listener->Stop();
     s.listener.reset();
     if (s.conn.IsOpen()) {
-        s.Exec("SELECT servane_end_session()");
+        s.Exec("SELECT public.servane_end_session()");
         s.Exec("SELECT pg_advisory_unlock_all()");
     }
     s.conn.Close();
@@ -277,7 +269,9 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
     }
     // The session's row (and the dropping of ended sessions' rows) is the schema's function's to
     // write: no station may change another's rows.
-    if (!s.conn.Exec("SELECT servane_open_session($1::text, $2::text)", {LoginName(), ComputerName()})) {
+    // The server names the session by its login; the computer is this station's own name.
+    const auto number = s.conn.Value("SELECT public.servane_open_session($1::text)", {ComputerName()});
+    if (!number) {
         // A role the administrator has not let in is told which grant it lacks.
         const auto refused = s.conn.Lost() ? std::nullopt
                                            : s.conn.Value("SELECT current_user FROM pg_catalog.pg_roles WHERE rolname" SERVANE_EQ
@@ -293,7 +287,7 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
         return 0;
     }
     s.window.Rearm();
-    s.sessionPid = s.conn.BackendPid();
+    s.sessionNumber = *number;
     s.listener = std::make_unique<servane::Listener>(s.address, s.conn.BackendPid(), PQsocket(s.conn.Raw()), s.window);
     if (!s.listener->Start(reason)) {
         Write(error, size, unreachable());
@@ -351,7 +345,7 @@ SERVANE_EXPORT int BroadcastNetworkGobalOption(const char* app, const char* mess
     Station& s = Ui();
     // The identifier a program logs on with is its session's, which its activity rows carry: it
     // is there before the others hear of the logon and ask.
-    if (std::string_view(message ? message : "") == "LOGON" && !s.Exec("SELECT servane_set_logon($1::text)", {Utf8(app)}))
+    if (std::string_view(message ? message : "") == "LOGON" && !s.Exec("SELECT public.servane_set_logon($1::text)", {Utf8(app)}))
         return 0;
     if (!s.Exec("SELECT pg_notify($1::text, $2::text)", {servane::kChannel, payload}))
         return 0;
@@ -366,37 +360,40 @@ SERVANE_EXPORT int LockCommonRessource(const char* name, char* buffer, int size)
         Write(buffer, size, NotConnected());
         return 0;
     }
-    if (s.held.count(key))
-        return 1; // held already: a second hold would need a second unlock
-    const auto granted = s.Value("SELECT pg_catalog.pg_try_advisory_lock(1, pg_catalog.hashtext($1::text))", {key});
-    if (granted && *granted == "t") {
-        // The holder's row is written by the schema's function, which checks that this session
-        // holds the lock and names it as its session row does: a station names only itself, and
-        // only for what it holds. A claim the server could not write at once (another session's
-        // open transaction holds the row) lets the lock go again: the others would be told a
-        // holder who has it no more.
-        const auto claimed = s.Value("SELECT servane_claim_lock($1::text)", {key});
+    if (s.held.count(key)) {
+        // Held already (a second hold would need a second unlock). The program asks again before
+        // it writes what the lock guards, after a box or a long edit: the server answers, since
+        // it may have ended this session meanwhile. A session whose lock the server no longer
+        // gives it holds nothing of its own any more, as one whose connection broke.
+        const auto still = s.Value("SELECT public.servane_holds($1::integer, $2::text)", {kResource, key});
+        if (Connected() && (!still || *still != "t")) {
+            s.conn.Close();
+            s.Lose();
+        }
         if (!Connected()) {
             Write(buffer, size, NotConnected());
-            return 0; // lost with the session
-        }
-        if (!claimed || *claimed != "t") {
-            s.Exec("SELECT pg_catalog.pg_advisory_unlock(1, pg_catalog.hashtext($1::text))", {key});
-            Write(buffer, size,
-                  Connected() ? servane::Text("Der Server ist beschäftigt. Bitte versuchen Sie es gleich noch einmal.")
-                              : NotConnected());
             return 0;
         }
-        s.held.insert(key);
         return 1;
     }
+    // The schema's function takes the lock for this session and names it as its session row
+    // does: a station names only itself. Empty when granted, the holder when refused, nothing when
+    // the lock's row is held by another session's open transaction: the server is busy then.
+    const auto taken = s.Value("SELECT public.servane_lock($1::integer, $2::text)", {kResource, key});
     if (!Connected()) {
         Write(buffer, size, NotConnected());
+        return 0; // lost with the session
+    }
+    if (!taken) {
+        Write(buffer, size, servane::Text("Der Server ist beschäftigt. Bitte versuchen Sie es gleich noch einmal."));
         return 0;
     }
-    const auto holder = s.Value("SELECT holder FROM servane_lock_holder WHERE name" SERVANE_EQ "$1::text", {key});
-    Write(buffer, size, pellix::Utf8ToCp1252(holder ? *holder : key));
-    return 0;
+    if (!taken->empty()) {
+        Write(buffer, size, pellix::Utf8ToCp1252(*taken));
+        return 0;
+    }
+    s.held.insert(key);
+    return 1;
 }
 
 SERVANE_EXPORT int UnLockCommonRessource(const char* name)
@@ -405,8 +402,7 @@ SERVANE_EXPORT int UnLockCommonRessource(const char* name)
     const std::string key = Utf8(name);
     if (!Connected() || !s.held.count(key))
         return 0;
-    s.Exec("SELECT servane_release_lock($1::text)", {key});
-    const auto released = s.Value("SELECT pg_catalog.pg_advisory_unlock(1, pg_catalog.hashtext($1::text))", {key});
+    const auto released = s.Value("SELECT public.servane_unlock($1::integer, $2::text)", {kResource, key});
     s.held.erase(key);
     return released && *released == "t" ? 1 : 0;
 }
@@ -500,18 +496,17 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
             continue;
         }
         if (s.profile != path) {
-            const auto granted =
-                s.Value("SELECT pg_catalog.pg_try_advisory_lock(2, pg_catalog.hashtext($1::text))", {ProfileKey(path)});
+            const auto granted = s.Value("SELECT public.servane_lock($1::integer, $2::text)", {kProfile, ProfileKey(path)});
             if (!Connected())
                 continue; // said at the top
-            if (!granted || *granted != "t") {
+            if (!granted || !granted->empty()) {
                 notice = servane::TextWithName("Das Profil %1 ist in Benutzung.", name);
                 continue;
             }
             if (!s.profile.empty())
-                s.Exec("SELECT pg_catalog.pg_advisory_unlock(2, pg_catalog.hashtext($1::text))", {ProfileKey(s.profile)});
+                s.Exec("SELECT public.servane_unlock($1::integer, $2::text)", {kProfile, ProfileKey(s.profile)});
             s.profile = path;
-            s.Exec("SELECT servane_set_profile($1::text)", {path});
+            s.Exec("SELECT public.servane_set_profile($1::text)", {path});
             if (!Connected())
                 continue;
         }
@@ -524,47 +519,6 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
 // may, having taken the profile back on a connection of its own (held until the logoff), or when
 // no server answers to ask; zero when another station has taken the profile since the server
 // freed it with the session, whose save would then write over that station's.
-namespace {
-
-// The lost session's own backend, which the server has not ended yet (a stopped station, a pulled
-// cable), holds the profile `key`. The reclaim asks for it in line right behind that backend, where
-// no other station's try can pass it, and ends that backend: true once its request waits there or
-// has the lock. The request stays with the reclaim's connection until the logoff.
-bool TakeOverFromLostSession(Station& s, const std::string& key, const std::string& lostPid)
-{
-    if (!s.reclaim.Exec("SET lock_timeout = 0") ||
-        !s.reclaim.Send("SELECT pg_catalog.pg_advisory_lock(2, pg_catalog.hashtext($1::text))", {key}))
-        return false;
-    PgConnection look;
-    std::string reason;
-    if (!look.Open(s.address, reason))
-        return false;
-    const std::string mine = std::to_string(s.reclaim.BackendPid());
-    // One look at the lock table: whether the reclaim has the lock, has not asked yet (its request
-    // is on its way), waits behind the lost backend, or waits behind another station.
-    constexpr const char* kState =
-        "SELECT CASE WHEN COALESCE(bool_or(pid" SERVANE_EQ "$3::integer AND granted), false) THEN 'held' "
-        "WHEN NOT COALESCE(bool_or(pid" SERVANE_EQ "$3::integer), false) THEN 'asking' "
-        "WHEN COALESCE(bool_or(pid" SERVANE_EQ "$2::integer AND granted), false) THEN 'queued' ELSE 'taken' END "
-        "FROM " SERVANE_PROFILE_LOCKS;
-    for (int tries = 0; tries < servane::kCallLimitMs / 10; ++tries) {
-        const auto state = look.Value(kState, {key, lostPid, mine});
-        if (!state || *state == "taken")
-            return false;
-        if (*state == "held")
-            return true;
-        if (*state == "queued") {
-            look.Exec("SELECT pg_catalog.pg_terminate_backend($1::integer)", {lostPid});
-            return true;
-        }
-        if (!look.Exec("SELECT pg_catalog.pg_sleep(0.01)"))
-            return false;
-    }
-    return false;
-}
-
-} // namespace
-
 SERVANE_EXPORT int ReclaimLostProfile()
 {
     Station& s = Ui();
@@ -573,14 +527,21 @@ SERVANE_EXPORT int ReclaimLostProfile()
     std::string reason;
     if (!s.reclaim.Open(s.address, reason))
         return 1;
-    const std::string key = ProfileKey(s.lostProfile), lostPid = std::to_string(s.sessionPid);
-    const auto state = s.reclaim.Value(
-        "SELECT CASE WHEN pg_catalog.pg_try_advisory_lock(2, pg_catalog.hashtext($1::text)) THEN 'held' "
-        "WHEN EXISTS (SELECT 1 FROM " SERVANE_PROFILE_LOCKS " AND granted AND pid" SERVANE_EQ "$2::integer) THEN 'lost' "
-        "ELSE 'taken' END",
-        {key, lostPid});
-    if (!state || *state == "held" || (*state == "lost" && TakeOverFromLostSession(s, key, lostPid)))
+    // The lost session's own backend may live on, holding the profile (a stopped station, a pulled
+    // cable): the schema's function hands it over to the reclaim's session in one step, where no
+    // other station can take it in between, and that backend is ended then.
+    const auto number = s.reclaim.Value("SELECT public.servane_open_session($1::text)", {ComputerName()});
+    const auto state = number ? s.reclaim.Value("SELECT public.servane_lock($1::integer, $2::text, $3::bigint)",
+                                                {kProfile, ProfileKey(s.lostProfile), s.sessionNumber})
+                              : std::nullopt;
+    if (!state || state->empty()) {
+        if (state)
+            s.reclaim.Exec("SELECT pg_catalog.pg_terminate_backend(s.pid) FROM public.servane_session s WHERE s.sid" SERVANE_EQ
+                           "$1::bigint AND EXISTS (SELECT 1 FROM public.servane_live_sessions() l WHERE l.pid" SERVANE_EQ
+                           "s.pid AND l.sid" SERVANE_EQ "s.sid)",
+                           {s.sessionNumber});
         return 1;
+    }
     s.reclaim.Close();
     return 0;
 }
@@ -610,7 +571,7 @@ SERVANE_EXPORT int SetNetUserActivity(const char* activity)
     if (!Connected())
         return 0;
     // Written under the logon identifier of this station's own session row.
-    const auto written = Ui().Value("SELECT servane_add_activity($1::text)", {Utf8(activity)});
+    const auto written = Ui().Value("SELECT public.servane_add_activity($1::text)", {Utf8(activity)});
     return written && *written == "t" ? 1 : 0;
 }
 

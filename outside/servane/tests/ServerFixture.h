@@ -62,6 +62,19 @@ public:
                              .c_str());
     }
 
+    // The number of a station's live session, by its role ("" when it has none).
+    std::string SessionNumber(const std::string& role)
+    {
+        return Value("SELECT s.sid FROM servane_session s JOIN pg_stat_activity a USING (pid) WHERE a.usename = $1",
+                     {role});
+    }
+    // Returns once the session `number` has ended on the server: its backend holds the session's
+    // lock until it is gone.
+    void WaitForSessionEnd(const std::string& number)
+    {
+        Exec("SELECT pg_advisory_lock($1::bigint), pg_advisory_unlock($1::bigint)", {number});
+    }
+
 private:
     PGconn* m_conn = nullptr;
 };

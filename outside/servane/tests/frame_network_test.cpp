@@ -10,7 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -390,10 +389,9 @@ TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
     ASSERT_EQ(two->Call({"editlist", "Obst"}), "1 apple|pear");
     char host[256] = {};
     ::gethostname(host, sizeof host - 1);
-    const passwd* user = ::getpwuid(::geteuid());
-    ASSERT_NE(user, nullptr);
-    const std::string held = "box Wortliste bearbeiten|Wortlisten können momentan nicht bearbeitet werden, da sie von " +
-                             std::string(user->pw_name) + " am Rechner " + host + " zur Bearbeitung geöffnet sind.";
+    // The holder is named by the login its station has on the server.
+    const std::string held = "box Wortliste bearbeiten|Wortlisten können momentan nicht bearbeitet werden, da sie von "
+                             "station_a am Rechner " + std::string(host) + " zur Bearbeitung geöffnet sind.";
     for (const char* command : {"editlist", "newlist"}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(one->Call({command, "Obst"}), "0");
@@ -406,6 +404,26 @@ TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
     const std::string list = Bytes(SharedList(m_root / "server/Dokumente", "Obst"));
     for (const char* word : {"apple", "pear", "kiwi", "plum"})
         EXPECT_NE(list.find(word), std::string::npos) << word;
+}
+
+// The save asks the server whether the station still holds the word lists: one whose lock the
+// server gave to another station meanwhile writes nothing while that station edits.
+TEST_F(FrameStations, ASaveAfterTheServerTookTheLockBackWritesNothing)
+{
+    fs::create_directories(m_root / "server/Dokumente/Vorlagen/de_DE");
+    auto one = Start("station_a", "one", "Anna");
+    ASSERT_TRUE(one->ready);
+    auto two = Start("station_b", "two", "Ben");
+    ASSERT_TRUE(two->ready);
+    ASSERT_EQ(one->Call({"newlist", "Obst"}), "1 ");
+    ASSERT_EQ(one->Call({"words", "apple"}), "0") << NextBox(*one);
+    ASSERT_EQ(one->Call({"editlist", "Obst"}), "1 apple");
+    m_admin->Exec("DELETE FROM servane_lock_holder WHERE name = 'EDIT_WORTLISTEN'");
+    ASSERT_EQ(two->Call({"editlist", "Obst"}), "1 apple");
+
+    one->Call({"words", "plum"});
+    EXPECT_EQ(NextBox(*one), "box Wortliste bearbeiten|Keine Verbindung zum Server.");
+    EXPECT_EQ(Bytes(SharedList(m_root / "server/Dokumente", "Obst")).find("plum"), std::string::npos);
 }
 
 // A station without its server makes no word list in the shared documents: it is told why.

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pwd.h>
 #include <unistd.h>
 
 #include <netinet/in.h>
@@ -34,17 +33,21 @@ namespace {
 
 using namespace servane_testing;
 
-std::string Login()
-{
-    const passwd* pw = ::getpwuid(::geteuid());
-    return pw ? pw->pw_name : "?";
-}
-
 std::string Computer()
 {
     char name[256] = {};
     ::gethostname(name, sizeof name - 1);
     return name;
+}
+
+// The login a refused lock names: "0 name*login*computer*time".
+std::string RefusedBy(const std::string& answer)
+{
+    if (answer.rfind("0 ", 0) != 0)
+        return "(granted: " + answer + ")";
+    const size_t first = answer.find('*');
+    const size_t second = answer.find('*', first + 1);
+    return first == std::string::npos || second == std::string::npos ? answer : answer.substr(first + 1, second - first - 1);
 }
 
 std::string Cp1252(const std::string& utf8)
@@ -84,7 +87,8 @@ TEST_F(ServaneServer, ALockIsRefusedWithItsHolderUntilReleasedOrItsHolderDies)
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
     ASSERT_EQ(b.Open(), "1 ");
-    const std::string holder = "EDIT_TEXTE*" + Login() + "*" + Computer() + "*";
+    // The holder is named by its login and its computer.
+    const std::string holder = "EDIT_TEXTE*station_a*" + Computer() + "*";
 
     ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ") << "the holder asks again";
@@ -100,12 +104,12 @@ TEST_F(ServaneServer, ALockIsRefusedWithItsHolderUntilReleasedOrItsHolderDies)
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}).substr(0, 1), "0");
     EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "1");
 
-    // A station that dies holding a lock frees it with its connection.
+    // A station that dies holding a lock frees it with its connection, once the server has seen
+    // it go.
     ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    const std::string session = m_admin->SessionNumber("station_a");
     a.Kill();
-    // The server frees it once it has seen the connection go: the administrator's blocking lock
-    // returns exactly then.
-    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    m_admin->WaitForSessionEnd(session);
     ASSERT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
     EXPECT_EQ(b.Call({"unlock", "EDIT_TEXTE"}), "1");
 }
@@ -154,12 +158,13 @@ TEST_F(ServaneServer, TheSessionEndsWithItsMainConnection)
     ASSERT_EQ(b.Open(), "1 ");
     ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
     ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    const std::string session = m_admin->SessionNumber("station_a");
     m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
     EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
     EXPECT_EQ(a.Call({"option", "Pellix", "Benutzerprofile"}), "0 Keine Verbindung zum Server.");
 
-    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    m_admin->WaitForSessionEnd(session);
     EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
     EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "0", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
     EXPECT_EQ(b.dialog, (std::vector<std::string>{"newname 0", "item Anna.pdt 1"}));
@@ -172,6 +177,7 @@ TEST_F(ServaneServer, AServerThatStopsAnsweringEndsTheCallAndTheSession)
     Station b("station_b");
     ASSERT_EQ(a.Open(), "1 ");
     ASSERT_EQ(b.Open(), "1 ");
+    const std::string session = m_admin->SessionNumber("station_a");
     {
         // The call returns, refused, without the server: the station does not wait for it.
         StoppedBackend stopped(m_admin->MainBackend("station_a"));
@@ -180,7 +186,7 @@ TEST_F(ServaneServer, AServerThatStopsAnsweringEndsTheCallAndTheSession)
         EXPECT_EQ(a.Call({"broadcast", "Pellix", "PING", "?"}), "0");
     }
     // Once the server goes on it ends the backend the station left: its lock is free.
-    m_admin->Exec("SELECT pg_advisory_lock(1, hashtext($1)), pg_advisory_unlock(1, hashtext($1))", {"EDIT_TEXTE"});
+    m_admin->WaitForSessionEnd(session);
     EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
 }
 
@@ -289,10 +295,13 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
         "UPDATE servane_lock_holder SET holder = " + mallory,
         "UPDATE servane_lock_holder SET pid = pg_backend_pid()",
         "DELETE FROM servane_lock_holder",
-        "INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', pg_backend_pid(), " + mallory + ")",
-        "SELECT servane_claim_lock('EDIT_TEXTE', " + mallory + ")",
-        "SELECT servane_claim_lock('EDIT_TEXTE')",
-        "SELECT servane_release_lock('EDIT_TEXTE')",
+        "INSERT INTO servane_lock_holder VALUES (1, 'EDIT_TEXTE', pg_backend_pid(), 1, " + mallory + ")",
+        // Without a session of its own, the schema's functions give B nothing.
+        "SELECT servane_lock(1, 'EDIT_TEXTE')",
+        "SELECT servane_lock(1, 'EDIT_TEXTE', (SELECT sid FROM servane_session LIMIT 1))",
+        "SELECT servane_unlock(1, 'EDIT_TEXTE')",
+        "SELECT servane_add_activity('Nichts')",
+        "SELECT servane_prune_activity('station_a')",
         "SELECT servane_end_session()",
         "UPDATE servane_session SET login = 'mallory', computer = 'PC-9'",
         "DELETE FROM servane_session",
@@ -319,7 +328,112 @@ TEST_F(ServaneServer, AStationChangesOnlyItsOwnRows)
     EXPECT_EQ(a.Call({"getactivity", "", ""}), "1 Buch");
     Station other("station_b");
     ASSERT_EQ(other.Open(), "1 ");
-    EXPECT_EQ(other.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+    EXPECT_EQ(RefusedBy(other.Call({"lock", "EDIT_TEXTE"})), "station_a");
+}
+
+// The first column of the first row a role's own statement gives ("" when none, "error" when
+// refused).
+std::string ValueAs(PGconn* conn, const std::string& sql)
+{
+    PGresult* r = PQexec(conn, sql.c_str());
+    const std::string value = PQresultStatus(r) != PGRES_TUPLES_OK ? "error"
+                              : PQntuples(r) > 0 && PQnfields(r) > 0 ? PQgetvalue(r, 0, 0)
+                                                                     : "";
+    PQclear(r);
+    return value;
+}
+
+TEST_F(ServaneServer, ALoginTakesTheSharedLocksOnlyAsItselfThroughTheSchema)
+{
+    // Station B's role straight at the server: advisory locks it takes itself, on any key, hold
+    // nothing of the others'; the schema's functions name it by its login, whatever it says.
+    const fs::path root = ProfileRoot("own", {"Ben.pdt"});
+    std::string ben = (root / "Ben.pdt").string();
+    std::transform(ben.begin(), ben.end(), ben.begin(), [](unsigned char c) { return std::tolower(c); });
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    EXPECT_EQ(ValueAs(b, "SELECT pg_advisory_lock(2, hashtext('" + ben + "'))"), "");
+    EXPECT_EQ(ValueAs(b, "SELECT pg_advisory_lock(1, hashtext('EDIT_TEXTE'))"), "");
+    EXPECT_EQ(ValueAs(b, "SELECT servane_open_session('station_a', 'Buero-PC')"), "error");
+
+    Station a("station_a");
+    Station c("station_steer");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(c.Open(), "1 ");
+    EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
+    EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 1", "item Ben.pdt 1"}));
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    // Every advisory lock of A's session as well, its own session's number among them.
+    EXPECT_EQ(ValueAs(b, "SELECT count(*) > 0 FROM (SELECT pg_try_advisory_lock(l.classid::bigint << 32 | "
+                         "l.objid::bigint) FROM pg_locks l WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND "
+                         "l.pid <> pg_backend_pid()) t"),
+              "t");
+
+    // B's own session: the computer is B's to name (never with a field of its own), the user is
+    // its login. A's session cannot be handed to it.
+    ASSERT_NE(ValueAs(b, "SELECT servane_open_session('Buero-PC*station_a*Buero-PC')"), "error");
+    const std::string aSession = m_admin->SessionNumber("station_a");
+    EXPECT_EQ(RefusedBy("0 " + ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE')")), "station_a");
+    EXPECT_EQ(RefusedBy("0 " + ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE', " + aSession + ")")), "station_a");
+    EXPECT_EQ(ValueAs(b, "SELECT servane_lock(2, '" + ben + "', " + aSession + ")").substr(0, ben.size() + 11),
+              ben + "*station_a*");
+    ASSERT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+    EXPECT_EQ(ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE')"), "");
+    const std::string refused = c.Call({"lock", "EDIT_TEXTE"});
+    const std::string named = "0 EDIT_TEXTE*station_b*Buero-PCstation_aBuero-PC*";
+    EXPECT_EQ(refused.substr(0, named.size()), named);
+    PQfinish(b);
+    fs::remove_all(root);
+}
+
+TEST_F(ServaneServer, AHolderAsksTheServerAgainAndALockItLostIsRefusedAtOnce)
+{
+    // Asked again before a write, the holder's lock is the server's answer: a session the server
+    // ended, or one it no longer gives the lock, holds nothing, before the station notices
+    // anything itself.
+    const char* const ends[] = {
+        "SELECT pg_terminate_backend(pid) FROM servane_session WHERE sid = $1",
+        "DELETE FROM servane_lock_holder WHERE sid = $1",
+    };
+    for (const char* end : ends) {
+        SCOPED_TRACE(end);
+        Station a("station_a");
+        Station b("station_b");
+        ASSERT_EQ(a.Open(), "1 ");
+        ASSERT_EQ(b.Open(), "1 ");
+        ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+        ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+        const std::string session = m_admin->SessionNumber("station_a");
+        m_admin->Exec(end, {session});
+        EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
+        EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
+        m_admin->WaitForSessionEnd(session);
+        EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    }
+}
+
+TEST_F(ServaneServer, ActivityTextsAndTheRowsKeptAreBounded)
+{
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    EXPECT_EQ(a.Call({"activity", std::string(4000, 'x')}), "1");
+    EXPECT_EQ(a.Call({"activity", std::string(4001, 'x')}), "0") << "refused, not cut";
+
+    // A login straight at the server: its newest rows stay, the others' rows are not its to drop.
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    ASSERT_NE(ValueAs(b, "SELECT servane_open_session('PC-B')"), "error");
+    EXPECT_EQ(ValueAs(b, "SELECT servane_add_activity(repeat('x', 1000000))"), "f");
+    EXPECT_EQ(ValueAs(b, "SELECT servane_set_logon(repeat('x', 1000000))"), "error");
+    EXPECT_EQ(ValueAs(b, "SELECT count(*) FILTER (WHERE servane_add_activity('Zeile ' || g)) FROM "
+                         "generate_series(1, 250) g"),
+              "250");
+    PQfinish(b);
+    EXPECT_EQ(m_admin->Value("SELECT count(*) || ' ' || min(activity) || ' ' || max(length(activity)) FROM "
+                             "servane_activity WHERE login = 'station_b'"),
+              "100 Zeile 151 9");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM servane_activity WHERE login = 'station_a'"), "1");
+    EXPECT_EQ(a.Call({"getactivity", "", "Zeile"}), "1 Zeile 250");
 }
 
 TEST_F(ServaneServer, NoStationCanHoldTheSharedTablesAgainstTheOthers)
@@ -361,8 +475,8 @@ TEST_F(ServaneServer, NoStationHoldsTheRowsOfEndedSessionsAgainstTheOthers)
     // Rows an ended session left (pid -1 is no backend's) are dropped by the next station that
     // connects. A station that drops them in a transaction it keeps open holds their row locks:
     // every new station's connect would wait for them until it failed.
-    m_admin->Exec("INSERT INTO servane_session (pid, login, computer) VALUES (-1, 'gone', 'PC-0')");
-    m_admin->Exec("INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', -1, 'EDIT_TEXTE*gone*PC-0*')");
+    m_admin->Exec("INSERT INTO servane_session (pid, login, computer, sid) VALUES (-1, 'gone', 'PC-0', 1)");
+    m_admin->Exec("INSERT INTO servane_lock_holder VALUES (1, 'EDIT_TEXTE', -1, 1, 'EDIT_TEXTE*gone*PC-0*')");
     PGconn* b = ConnectAs("station_b");
     ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
     PQclear(PQexec(b, "BEGIN"));
@@ -567,15 +681,14 @@ private:
 
 TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
 {
-    // B names itself holder inside a transaction, lets the lock go and keeps the transaction open:
-    // the holder's row stays B's until it ends. A station that gets the lock meanwhile is told at
-    // once that the server is busy and holds nothing; none is told B holds it.
+    // B takes the lock inside a transaction, lets it go and keeps the transaction open: the lock's
+    // row stays B's until it ends. A station that asks meanwhile is told at once that the server
+    // is busy and holds nothing; none is told B holds it.
     OpenTransaction b("station_b");
-    b.Run("SELECT servane_open_session('b', 'PC-B')");
-    b.Run("SELECT pg_advisory_lock(1, hashtext('EDIT_TEXTE'))");
+    b.Run("SELECT servane_open_session('PC-B')");
     b.Run("BEGIN");
-    b.Run("SELECT servane_claim_lock('EDIT_TEXTE')");
-    b.Run("SELECT pg_advisory_unlock(1, hashtext('EDIT_TEXTE'))");
+    b.Run("SELECT servane_lock(1, 'EDIT_TEXTE')");
+    b.Run("SELECT servane_unlock(1, 'EDIT_TEXTE')");
     Station a("station_a");
     Station c("station_steer");
     ASSERT_EQ(a.Open(), "1 ");
@@ -587,7 +700,7 @@ TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
 
     b.Run("ROLLBACK");
     EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
-    EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+    EXPECT_EQ(RefusedBy(c.Call({"lock", "EDIT_TEXTE"})), "station_a");
 }
 
 // The server's end of a connection, taken from its backend: pidfd_getfd duplicates the socket
@@ -752,11 +865,45 @@ TEST_F(ServaneServer, TheSchemaScriptRenewsALiveDatabaseWithoutQueueingItsStatio
     EXPECT_EQ(renewed.status, 0) << renewed.output;
     Station b("station_b");
     ASSERT_EQ(b.Open(), "1 ");
-    EXPECT_EQ(b.Call({"lock", "EDIT_TEXTE"}).substr(0, 13 + Login().size()), "0 EDIT_TEXTE*" + Login());
+    EXPECT_EQ(RefusedBy(b.Call({"lock", "EDIT_TEXTE"})), "station_a");
     EXPECT_EQ(b.Call({"option", "Pellix", "Benutzerprofile"}), "1 PROFILE_NET");
     EXPECT_EQ(b.Call({"getactivity", "", ""}), "1 Buch");
     EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
     EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+}
+
+TEST_F(ServaneServer, TheSchemaScriptUpgradesTheEarlierSchema)
+{
+    // The earlier version's schema: holders' names of advisory locks, sessions without their
+    // number, activities without their login and without a bound, and its functions.
+    m_admin->Exec("DROP TABLE servane_lock_holder");
+    m_admin->Exec("CREATE TABLE servane_lock_holder (name text PRIMARY KEY, pid integer NOT NULL, holder text NOT NULL)");
+    m_admin->Exec("INSERT INTO servane_lock_holder VALUES ('EDIT_TEXTE', pg_backend_pid(), 'EDIT_TEXTE*alt*PC*')");
+    m_admin->Exec("DELETE FROM servane_session");
+    m_admin->Exec("ALTER TABLE servane_session DROP COLUMN sid");
+    m_admin->Exec("INSERT INTO servane_session (pid, login, computer) VALUES (pg_backend_pid(), 'alt', 'PC')");
+    m_admin->Exec("ALTER TABLE servane_activity DROP COLUMN login");
+    m_admin->Exec("INSERT INTO servane_activity (pid, logon, activity) SELECT 0, '', 'alt ' || g FROM "
+                  "generate_series(1, 150) g");
+    m_admin->Exec("CREATE FUNCTION servane_open_session(text, text) RETURNS void LANGUAGE sql AS 'SELECT'");
+    m_admin->Exec("CREATE FUNCTION servane_claim_lock(text) RETURNS boolean LANGUAGE sql AS 'SELECT true'");
+
+    const ScriptRun run = RunSchemaScript();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM pg_proc WHERE proname IN ('servane_claim_lock', "
+                             "'servane_release_lock') OR (proname = 'servane_open_session' AND pronargs = 2)"),
+              "0");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM servane_activity"), "100");
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(RefusedBy(b.Call({"lock", "EDIT_TEXTE"})), "station_a");
+    EXPECT_EQ(a.Call({"activity", "Lesen"}), "1");
+    EXPECT_EQ(b.Call({"getactivity", "", ""}), "1 Lesen");
+    EXPECT_EQ(m_admin->Value("SELECT count(*) FROM servane_session WHERE login = 'alt'"), "0");
 }
 
 TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
@@ -799,7 +946,8 @@ TEST_F(ServaneServer, NothingAStationPlantsInTheSchemaRunsInAnotherSession)
     const fs::path root = ProfileRoot("planted", {"Anna.pdt", "Ben.pdt"});
     std::string anna = (root / "Anna.pdt").string();
     std::transform(anna.begin(), anna.end(), anna.begin(), [](unsigned char c) { return std::tolower(c); });
-    planter.Run(("SELECT pg_advisory_lock(2, hashtext('" + anna + "'))").c_str());
+    planter.Run("SELECT servane_open_session('PC-B')");
+    planter.Run(("SELECT servane_lock(2, '" + anna + "')").c_str());
     Station a("station_a");
     Station c("station_steer");
     ASSERT_EQ(a.Open(), "1 ");
