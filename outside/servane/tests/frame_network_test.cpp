@@ -391,7 +391,7 @@ TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
     ::gethostname(host, sizeof host - 1);
     // The holder is named by the login its station has on the server.
     const std::string held = "box Wortliste bearbeiten|Wortlisten können momentan nicht bearbeitet werden, da sie von "
-                             "station_a am Rechner " + std::string(host) + " zur Bearbeitung geöffnet sind.";
+                             "station_b am Rechner " + std::string(host) + " zur Bearbeitung geöffnet sind.";
     for (const char* command : {"editlist", "newlist"}) {
         SCOPED_TRACE(command);
         EXPECT_EQ(one->Call({command, "Obst"}), "0");
@@ -424,6 +424,11 @@ TEST_F(FrameStations, ASaveAfterTheServerTookTheLockBackWritesNothing)
     one->Call({"words", "plum"});
     EXPECT_EQ(NextBox(*one), "box Wortliste bearbeiten|Keine Verbindung zum Server.");
     EXPECT_EQ(Bytes(SharedList(m_root / "server/Dokumente", "Obst")).find("plum"), std::string::npos);
+    // The station that holds the lists saves its own change.
+    ASSERT_EQ(two->Call({"words", "kiwi"}), "0");
+    const std::string list = Bytes(SharedList(m_root / "server/Dokumente", "Obst"));
+    EXPECT_NE(list.find("kiwi"), std::string::npos);
+    EXPECT_EQ(list.find("plum"), std::string::npos);
 }
 
 // A station without its server makes no word list in the shared documents: it is told why.
