@@ -19,6 +19,8 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +79,20 @@ protected:
         EXPECT_EQ(NextCommand(station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");
         EXPECT_EQ(NextCommand(station), "frame 14 Die Verbindung zum Server ist abgebrochen.");
         EXPECT_EQ(NextCommand(station), "ended");
+    }
+    // Stations one (Anna) and two (Ben) on the shared word lists, in the German lists' folder as
+    // the library the administrator copies in brings it; one has made the list "Obst" of `words`.
+    std::pair<std::unique_ptr<Station>, std::unique_ptr<Station>> ListStations(const std::vector<std::string>& words)
+    {
+        fs::create_directories(m_root / "server/Dokumente/Vorlagen/de_DE");
+        auto one = Start("station_a", "one", "Anna");
+        auto two = Start("station_b", "two", "Ben");
+        EXPECT_TRUE(one->ready && two->ready);
+        EXPECT_EQ(one->Call({"newlist", "Obst"}), "1 ");
+        std::vector<std::string> typed = {"words"};
+        typed.insert(typed.end(), words.begin(), words.end());
+        EXPECT_EQ(one->Call(typed), "0");
+        return {std::move(one), std::move(two)};
     }
     std::string Server() const { return (m_root / "server").string(); }
     std::string Profiles() const { return Server() + "/Profiles/"; }
@@ -376,14 +392,8 @@ fs::path SharedList(const fs::path& documents, const std::string& name)
 // edits the list as the first saved it. Every word typed at either is in the list.
 TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
 {
-    // The German lists' folder, as the library the administrator copies in brings it.
-    fs::create_directories(m_root / "server/Dokumente/Vorlagen/de_DE");
-    auto one = Start("station_a", "one", "Anna");
-    ASSERT_TRUE(one->ready);
-    auto two = Start("station_b", "two", "Ben");
-    ASSERT_TRUE(two->ready);
-    ASSERT_EQ(one->Call({"newlist", "Obst"}), "1 ");
-    ASSERT_EQ(one->Call({"words", "apple", "pear"}), "0") << NextBox(*one);
+    auto [one, two] = ListStations({"apple", "pear"});
+    ASSERT_FALSE(HasFailure());
 
     // The list station one made shows at station two, whose pane opens after it was made.
     ASSERT_EQ(two->Call({"editlist", "Obst"}), "1 apple|pear");
@@ -410,13 +420,8 @@ TEST_F(FrameStations, TwoStationsOnOneWordListLoseNoWord)
 // server gave to another station meanwhile writes nothing while that station edits.
 TEST_F(FrameStations, ASaveAfterTheServerTookTheLockBackWritesNothing)
 {
-    fs::create_directories(m_root / "server/Dokumente/Vorlagen/de_DE");
-    auto one = Start("station_a", "one", "Anna");
-    ASSERT_TRUE(one->ready);
-    auto two = Start("station_b", "two", "Ben");
-    ASSERT_TRUE(two->ready);
-    ASSERT_EQ(one->Call({"newlist", "Obst"}), "1 ");
-    ASSERT_EQ(one->Call({"words", "apple"}), "0") << NextBox(*one);
+    auto [one, two] = ListStations({"apple"});
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(one->Call({"editlist", "Obst"}), "1 apple");
     m_admin->Exec("DELETE FROM servane_lock_holder WHERE name = 'EDIT_WORTLISTEN'");
     ASSERT_EQ(two->Call({"editlist", "Obst"}), "1 apple");
