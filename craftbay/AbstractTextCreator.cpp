@@ -102,16 +102,17 @@ std::vector<CString> BookFiles(const CString& folder)
     return files;
 }
 
-// Before a book is written again: the reading texts of its chapters whose heading (and so file
-// name) changed since the book file was last written, in the book's texts folder.
-void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const CString& bookTexts)
+// Before a book is written again: the names of the reading texts of its chapters whose heading
+// (and so file name) changed since the book file was last written.
+std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& bookFile)
 {
     // The book as compiled last time knows each chapter's file name then; a chapter whose heading
     // changed has been written under its new name and its old files would stay behind.
+    std::vector<std::string> names;
     CBook previous;
     std::error_code missing;
     if (!fs::exists(pellix::ToNativePath(bookFile), missing) || !previous.OnOpenDocument(bookFile, 0, 0))
-        return;
+        return names;
     for (int i = 0; i < previous.m_nText; ++i) {
         const CTextContents& old = previous.m_pTexte[i];
         bool renamed = false, stillUsed = false;
@@ -121,20 +122,39 @@ void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const
             stillUsed = stillUsed || now.m_Dateiname.CompareNoCase(old.m_Dateiname) == 0;
             renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
         }
-        // The book file is in a shared folder: what it names goes only if it is a reading text, and
-        // only from the level folder itself, never from where a link in that folder's place leads.
+        // The book file is in a shared folder: what it names goes only if it is a reading text.
         const std::string name = pellix::ToNativePath(old.m_Dateiname);
-        if (!renamed || stillUsed || !CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) || name.size() <= 4 ||
-            name.compare(name.size() - 4, 4, ".qby") != 0)
+        if (renamed && !stillUsed && CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".qby") == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
+// renamed chapters, those the book file on disk does not name go, so what stands matches the
+// book the stations read, whichever step failed (a full disk). Only from the level folders
+// themselves, never from where a link in a folder's place leads.
+void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile, const CString& bookTexts)
+{
+    CBook onDisk;
+    std::error_code missing;
+    if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
+        return; // a book that cannot be read says nothing of what it names
+    for (const char* level : {"0B", "8B"}) {
+        const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
             continue;
-        for (const char* level : {"0B", "8B"}) {
-            const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder < 0)
-                continue;
-            ::unlinkat(folder, name.c_str(), 0);
-            ::close(folder);
+        for (const std::string& name : candidates) {
+            bool named = false;
+            // Where case is ignored, "HUND.qby" is the file "Hund.qby" names.
+            for (int i = 0; i < onDisk.m_nText && !named; ++i)
+                named = onDisk.m_pTexte[i].m_Dateiname.CompareNoCase(pellix::FromNativePath(name)) == 0;
+            if (!named)
+                ::unlinkat(folder, name.c_str(), 0);
         }
+        ::close(folder);
     }
 }
 
@@ -390,6 +410,10 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         book.m_CdDir = projectFolder;
         book.m_strExtra = projectFolder;
         const CString bookFolder = MakeValidPathFromTitle(book.m_Titel);
+        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
+        const CString bookTexts = textsFolder + "/" + bookFolder;
+        // The texts written so far, for the book file on disk to say which stay when a step fails.
+        std::vector<std::string> written;
         for (int c = 0; c < book.m_nText; ++c) {
             CTextContents& chapter = book.m_pTexte[c];
             CLesenEdit reading;
@@ -424,19 +448,27 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 level.m_nWords = static_cast<int>(reading.m_nWort);
                 level.m_Schwierigkeit = levels[k].difficulty;
                 level.m_Subdir = bookFolder + "\\" + levels[k].folder;
-                const CString folder = textsFolder + "/" + bookFolder + "/" + levels[k].folder;
+                const CString folder = bookTexts + "/" + levels[k].folder;
                 if (!CreateDirectoryA(folder)) {
                     CWinApp* app = AfxGetApp();
                     MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
+                    KeepTextsTheBookNames(written, bookFile, bookTexts);
                     return 0;
                 }
-                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0)
+                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0) {
+                    KeepTextsTheBookNames(written, bookFile, bookTexts);
                     return 0;
+                }
+                written.push_back(pellix::ToNativePath(chapter.m_Dateiname));
             }
         }
-        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
-        RemoveRenamedChapterTexts(book, bookFile, textsFolder + "/" + bookFolder);
-        if (!book.OnSaveDocument(bookFile, 1, 1))
+        // The old texts of renamed chapters go only once no book file on disk names them: a book
+        // that could not be written (a full disk) still does, and the stations read them.
+        std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
+        const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
+        settled.insert(settled.end(), written.begin(), written.end());
+        KeepTextsTheBookNames(settled, bookFile, bookTexts);
+        if (!saved)
             return 0;
     }
     if (!onlyChanged)

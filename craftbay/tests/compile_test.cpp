@@ -2,11 +2,15 @@
 // once with the real one), cleaning up removed books and chapters, and taking divisions back.
 #include "craftbay/tests/CraftbayTestSupport.h"
 
+#include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Module.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace craftbay_test;
 
@@ -243,6 +247,46 @@ TEST_F(CompileTest, ARenamedChapterRemovesOnlyItsOwnOldTexts)
     ASSERT_EQ(Compile(doc), 1);
     EXPECT_FALSE(fs::exists(m_texts / "Projekt/Tiere/0B/Hund.qby"));
     EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
+}
+
+// The disk fills up while the book file is written (a file-size limit between the size of the
+// reading texts and that of the book, whose long description makes it the largest file): the
+// book on disk still names the chapter's old texts, so they stay, and the texts written under the
+// new name, which no book names, go. The next compile that succeeds removes the old ones.
+TEST_F(CompileTest, AFailedBookSaveLeavesTheTextsItsBookNames)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    doc.m_Books.GetHead()->m_Beschreibung = CString(std::string(200000, 'x').c_str());
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path level = m_texts / "Projekt/Tiere/0B";
+    ASSERT_TRUE(fs::exists(level / "Hund.qby"));
+    ASSERT_LT(fs::file_size(level / "Hund.qby"), 65536u);
+    const std::string bookFile = (m_templates / "Projekt.book/Tiere.book").string();
+    ASSERT_GT(fs::file_size(bookFile), 65536u);
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int compiled = Compile(doc);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, ignored);
+    ASSERT_EQ(compiled, 0) << "the book file could not be written";
+
+    // What the stations read now: the book on disk, and each text it names.
+    CBook onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument(bookFile.c_str(), 0, 0)) << "the old book stays as it was";
+    ASSERT_EQ(onDisk.m_nText, 1);
+    EXPECT_EQ(onDisk.m_pTexte[0].m_Dateiname, "Hund.qby");
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby"}));
+
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Wolf.qby", "Tiere/8B/Wolf.qby"}));
 }
 
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
