@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -156,6 +158,64 @@ void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CSt
         }
         ::close(folder);
     }
+}
+
+// Every word of the project's compiled syllable texts with the division it was compiled with
+// (lower case, "ba|na|ne"), as `take`(word, division), the texts written last coming last: a word
+// divided differently in two books keeps the division compiled last. The books are those of
+// `books` (the project's ".book" folder), the texts below `textsBase` (the folder holding the
+// project's texts folder). Read quietly: a broken book or text is skipped, not shown.
+template <typename Take>
+void ForEachCompiledDivision(const CString& books, const CString& textsBase, const CString& project, Take take)
+{
+    std::vector<std::pair<fs::file_time_type, std::string>> texts;
+    for (const CString& path : BookFiles(books)) {
+        CBook book;
+        if (!book.OnOpenDocument(path, 0, 0))
+            continue;
+        for (int i = 0; i < book.m_nText; ++i) {
+            const CString text = SafeBelow(textsBase, project, book.GetSubPathToText(i, 80));
+            std::error_code error;
+            const std::string native = pellix::ToNativePath(text);
+            if (text.IsEmpty() || !fs::is_regular_file(native, error))
+                continue;
+            const fs::file_time_type written = fs::last_write_time(native, error);
+            texts.emplace_back(error ? fs::file_time_type::min() : written, native);
+        }
+    }
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [written, native] : texts) {
+        std::ifstream in(native, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CLesenbase reading(nullptr);
+        if (!in.good() && !in.eof())
+            continue;
+        if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
+            continue;
+        for (UINT w = 0; w < reading.m_nWort; ++w) {
+            const CString divided = Lower(reading.m_pWort[w].GetWortText(2));
+            CString plain = divided;
+            plain.Remove('|');
+            take(plain, divided);
+        }
+    }
+}
+
+// The divisions of the texts compiled last into the folders CreateTexte writes: the texts folder
+// is the project's folder below the texts base, the templates folder its ".book" folder.
+std::unordered_map<std::string, CString> CompiledDivisions(CEditorDoc* project, const CString& textsFolder,
+                                                           const CString& templatesFolder)
+{
+    std::unordered_map<std::string, CString> divisions;
+    const CString folder = CAbstractTextCreator::GetProjectFolder(project);
+    const CString tail = "/" + folder;
+    if (folder.IsEmpty() || textsFolder.GetLength() <= tail.GetLength() || textsFolder.Right(tail.GetLength()) != tail)
+        return divisions;
+    const CString textsBase = textsFolder.Left(textsFolder.GetLength() - tail.GetLength());
+    ForEachCompiledDivision(templatesFolder, textsBase, folder, [&divisions](const CString& plain, const CString& divided) {
+        divisions[std::string(plain.View())] = divided;
+    });
+    return divisions;
 }
 
 craftbay::SegmentRunner g_segmentRunner = nullptr;
@@ -353,14 +413,28 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     syllables.reserve(words.size() + numbers.size());
     wholeWords.reserve(words.size() + numbers.size());
     try {
-        bool initialized = false;
+        bool initialized = false, compiledRead = false;
+        // A word the user's own map does not hold keeps the division its compiled text has: the
+        // correction may be another account's, made on the same shared texts.
+        std::unordered_map<std::string, CString> compiled;
         int n = 0;
         for (const std::string& entry : words) {
             ++n;
             const CString word(entry);
             CWort syllable;
             CString stored;
-            if (m_pUserSegmentMap && m_pUserSegmentMap->Lookup(word, stored)) {
+            bool known = m_pUserSegmentMap && m_pUserSegmentMap->Lookup(word, stored);
+            if (!known) {
+                if (!compiledRead) {
+                    compiled = CompiledDivisions(project, textsFolder, templatesFolder);
+                    compiledRead = true;
+                }
+                const auto found = compiled.find(entry);
+                known = found != compiled.end();
+                if (known)
+                    stored = found->second;
+            }
+            if (known) {
                 syllable.GetFromString(CStringEx(stored));
             } else {
                 if (!initialized) {
@@ -546,30 +620,9 @@ int CAbstractTextCreator::LoadSegmentierungenFromTexts(CEditorDoc* project, cons
     const CString folder = GetProjectFolder(project);
     if (folder.IsEmpty() || project->m_Books.IsEmpty())
         return 1;
-    for (const CString& path : BookFiles(templatesBase + "/" + folder + CString(CStringEx(27077)))) {
-        CBook book;
-        if (!book.OnOpenDocument(path, 0, 0))
-            continue;
-        for (int i = 0; i < book.m_nText; ++i) {
-            const CString text = SafeBelow(textsBase, folder, book.GetSubPathToText(i, 80));
-            std::error_code error;
-            if (text.IsEmpty() || !fs::is_regular_file(pellix::ToNativePath(text), error))
-                continue;
-            // Read quietly: a broken text is skipped, not shown.
-            std::ifstream in(pellix::ToNativePath(text), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            CLesenbase reading(nullptr);
-            if (!in.good() && !in.eof())
-                continue;
-            if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
-                continue;
-            for (UINT w = 0; w < reading.m_nWort; ++w) {
-                const CString divided = Lower(reading.m_pWort[w].GetWortText(2));
-                CString plain = divided;
-                plain.Remove('|');
-                m_pUserSegmentMap->SetAt(plain, divided);
-            }
-        }
-    }
+    ForEachCompiledDivision(templatesBase + "/" + folder + CString(CStringEx(27077)), textsBase, folder,
+                            [this](const CString& plain, const CString& divided) {
+                                m_pUserSegmentMap->SetAt(plain, divided);
+                            });
     return 1;
 }

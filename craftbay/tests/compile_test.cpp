@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -287,6 +288,49 @@ TEST_F(CompileTest, AFailedBookSaveLeavesTheTextsItsBookNames)
 
     ASSERT_EQ(Compile(doc), 1);
     EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Wolf.qby", "Tiere/8B/Wolf.qby"}));
+}
+
+// Two accounts compile one shared project, each with a store of its own. A word the compiling
+// account's store does not hold keeps the division its compiled text has (the other account's
+// correction), and the division compiled last where two books differ; the account's own
+// corrections still come first.
+TEST_F(CompileTest, ARecompileKeepsTheDivisionsItsCompiledTextsHold)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "über Ofen"}}}, {"Pflanzen", {{"Baum", "über Banane"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path tiere = m_texts / "Projekt/Tiere/8B/Hund.qby", pflanzen = m_texts / "Projekt/Pflanzen/8B/Baum.qby";
+    EXPECT_EQ(Divisions(tiere), Cp("üb|er Of|en").View());
+
+    // The first account corrects two words and compiles the book it changed.
+    m_creator.m_pUserSegmentMap->SetAt(Cp("über"), Cp("ü|ber"));
+    m_creator.m_pUserSegmentMap->SetAt("banane", "ban|ane");
+    CBook& tiereBook = *doc.m_Books.GetHead();
+    CBook& pflanzenBook = *doc.m_Books.GetTail();
+    pflanzenBook.m_bModified = 1;
+    ASSERT_EQ(Compile(doc, 1), 1);
+    EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane").View());
+    // Its texts were written after the other book's, whatever the clock's steps.
+    for (const fs::path& older : {tiere, m_texts / "Projekt/Tiere/0B/Hund.qby"})
+        fs::last_write_time(older, fs::last_write_time(pflanzen) - std::chrono::hours(1));
+
+    // The second account, with a store of its own that holds "ofen", adds words to both books.
+    UnLoadHyphoraAPI();
+    CSegmentierungenStorage::Instance().RemoveAll();
+    fs::create_directories(m_dir / "other");
+    ::setenv("XDG_DATA_HOME", (m_dir / "other").c_str(), 1);
+    CAbstractTextCreator other;
+    other.LoadAPI();
+    ASSERT_TRUE(other.m_pUserSegmentMap->IsEmpty());
+    other.m_pUserSegmentMap->SetAt("ofen", "o|fen");
+    doc.m_bSegmentierungenImported = 1;
+    tiereBook.m_pTexte[0].m_Text += " laut";
+    pflanzenBook.m_pTexte[0].m_Text += " Ast";
+    tiereBook.m_bModified = 1;
+    ASSERT_EQ(other.CreateTexte(&doc, TextsFolder(doc), TemplatesFolder(doc), 1), 1);
+    EXPECT_EQ(Divisions(tiere), Cp("ü|ber O|fen la|ut").View());
+    EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane As|t").View());
 }
 
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
