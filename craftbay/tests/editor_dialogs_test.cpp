@@ -477,6 +477,51 @@ TEST_F(EditorDialogsTest, EnterInTheSegmentEditTakesOneWordAfterTheOther)
 }
 
 // A view of the project, as the main program's chapter view is.
+// Corrections confirmed in the segmentation dialog are in the user's file as soon as OK is
+// pressed: a program killed afterwards (kill -9, a lost session) never unloads the library.
+TEST_F(EditorDialogsTest, ConfirmedCorrectionsAreOnDiskAtOnce)
+{
+    UseLibrary(Library::Missing);
+    CAbstractTextCreator creator;
+    creator.LoadAPI();
+    CSegmentdialog dialog(Cp("Flussufer überlegte"), nullptr, creator.m_pUserSegmentMap, nullptr);
+    QTimer::singleShot(0, [&] {
+        Settle();
+        ASSERT_EQ(dialog.m_WoerterList.GetItemCount(), 2);
+        FocusOn(dialog.GetDlgItem(I::kSegmentEdit));
+        // Fluss-u-fer, then ü-ber-leg-te, each taken with Enter.
+        Type(Qt::Key_Home);
+        for (const int right : {5, 1}) {
+            for (int i = 0; i < right; ++i)
+                Type(Qt::Key_Right);
+            Type(Qt::Key_Minus, "-");
+        }
+        Type(Qt::Key_Return, "\r");
+        Settle();
+        Type(Qt::Key_Home);
+        for (const int right : {1, 3, 3}) {
+            for (int i = 0; i < right; ++i)
+                Type(Qt::Key_Right);
+            Type(Qt::Key_Minus, "-");
+        }
+        Type(Qt::Key_Return, "\r");
+        Settle();
+        LeftClick(*dialog.GetDlgItem(IDOK));
+        Settle();
+        if (dialog.IsWindowVisible())
+            dialog.EndDialog(-7);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+
+    CSegmentierungenStorage onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument((m_data / "pellix" / "Segmentdata.bin").c_str(), FALSE));
+    CString division;
+    EXPECT_TRUE(onDisk.GetMap(80)->Lookup("flussufer", division));
+    EXPECT_EQ(division, "fluss|u|fer");
+    EXPECT_TRUE(onDisk.GetMap(80)->Lookup(Cp("überlegte"), division));
+    EXPECT_EQ(division, Cp("ü|ber|leg|te"));
+}
+
 class ProjectView : public CView {
 public:
     explicit ProjectView(CDocument* doc) { m_pDocument = doc; }
