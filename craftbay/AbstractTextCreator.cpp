@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include <string>
 #include <system_error>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -102,16 +104,17 @@ std::vector<CString> BookFiles(const CString& folder)
     return files;
 }
 
-// Before a book is written again: the reading texts of its chapters whose heading (and so file
-// name) changed since the book file was last written, in the book's texts folder.
-void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const CString& bookTexts)
+// Before a book is written again: the names of the reading texts of its chapters whose heading
+// (and so file name) changed since the book file was last written.
+std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& bookFile)
 {
     // The book as compiled last time knows each chapter's file name then; a chapter whose heading
     // changed has been written under its new name and its old files would stay behind.
+    std::vector<std::string> names;
     CBook previous;
     std::error_code missing;
     if (!fs::exists(pellix::ToNativePath(bookFile), missing) || !previous.OnOpenDocument(bookFile, 0, 0))
-        return;
+        return names;
     for (int i = 0; i < previous.m_nText; ++i) {
         const CTextContents& old = previous.m_pTexte[i];
         bool renamed = false, stillUsed = false;
@@ -121,21 +124,98 @@ void RemoveRenamedChapterTexts(const CBook& book, const CString& bookFile, const
             stillUsed = stillUsed || now.m_Dateiname.CompareNoCase(old.m_Dateiname) == 0;
             renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
         }
-        // The book file is in a shared folder: what it names goes only if it is a reading text, and
-        // only from the level folder itself, never from where a link in that folder's place leads.
+        // The book file is in a shared folder: what it names goes only if it is a reading text.
         const std::string name = pellix::ToNativePath(old.m_Dateiname);
-        if (!renamed || stillUsed || !CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) || name.size() <= 4 ||
-            name.compare(name.size() - 4, 4, ".qby") != 0)
+        if (renamed && !stillUsed && CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".qby") == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
+// renamed chapters, those the book file on disk does not name go, so what stands matches the
+// book the stations read, whichever step failed (a full disk). Only from the level folders
+// themselves, never from where a link in a folder's place leads.
+void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile, const CString& bookTexts)
+{
+    CBook onDisk;
+    std::error_code missing;
+    if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
+        return; // a book that cannot be read says nothing of what it names
+    for (const char* level : {"0B", "8B"}) {
+        const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0)
             continue;
-        for (const char* level : {"0B", "8B"}) {
-            const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
-                                      O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folder < 0)
+        for (const std::string& name : candidates) {
+            bool named = false;
+            // Where case is ignored, "HUND.qby" is the file "Hund.qby" names.
+            for (int i = 0; i < onDisk.m_nText && !named; ++i)
+                named = onDisk.m_pTexte[i].m_Dateiname.CompareNoCase(pellix::FromNativePath(name)) == 0;
+            if (!named)
+                ::unlinkat(folder, name.c_str(), 0);
+        }
+        ::close(folder);
+    }
+}
+
+// Every word of the project's compiled syllable texts with the division it was compiled with
+// (lower case, "ba|na|ne"), as `take`(word, division), the texts written last coming last: a word
+// divided differently in two books keeps the division compiled last. The books are those of
+// `books` (the project's ".book" folder), the texts below `textsBase` (the folder holding the
+// project's texts folder). Read quietly: a broken book or text is skipped, not shown.
+template <typename Take>
+void ForEachCompiledDivision(const CString& books, const CString& textsBase, const CString& project, Take take)
+{
+    std::vector<std::pair<fs::file_time_type, std::string>> texts;
+    for (const CString& path : BookFiles(books)) {
+        CBook book;
+        if (!book.OnOpenDocument(path, 0, 0))
+            continue;
+        for (int i = 0; i < book.m_nText; ++i) {
+            const CString text = SafeBelow(textsBase, project, book.GetSubPathToText(i, 80));
+            std::error_code error;
+            const std::string native = pellix::ToNativePath(text);
+            if (text.IsEmpty() || !fs::is_regular_file(native, error))
                 continue;
-            ::unlinkat(folder, name.c_str(), 0);
-            ::close(folder);
+            const fs::file_time_type written = fs::last_write_time(native, error);
+            texts.emplace_back(error ? fs::file_time_type::min() : written, native);
         }
     }
+    std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [written, native] : texts) {
+        std::ifstream in(native, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        CLesenbase reading(nullptr);
+        if (!in.good() && !in.eof())
+            continue;
+        if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
+            continue;
+        for (UINT w = 0; w < reading.m_nWort; ++w) {
+            const CString divided = Lower(reading.m_pWort[w].GetWortText(2));
+            CString plain = divided;
+            plain.Remove('|');
+            take(plain, divided);
+        }
+    }
+}
+
+// The divisions of the texts compiled last into the folders CreateTexte writes: the texts folder
+// is the project's folder below the texts base, the templates folder its ".book" folder.
+std::unordered_map<std::string, CString> CompiledDivisions(CEditorDoc* project, const CString& textsFolder,
+                                                           const CString& templatesFolder)
+{
+    std::unordered_map<std::string, CString> divisions;
+    const CString folder = CAbstractTextCreator::GetProjectFolder(project);
+    const CString tail = "/" + folder;
+    if (folder.IsEmpty() || textsFolder.GetLength() <= tail.GetLength() || textsFolder.Right(tail.GetLength()) != tail)
+        return divisions;
+    const CString textsBase = textsFolder.Left(textsFolder.GetLength() - tail.GetLength());
+    ForEachCompiledDivision(templatesFolder, textsBase, folder, [&divisions](const CString& plain, const CString& divided) {
+        divisions[std::string(plain.View())] = divided;
+    });
+    return divisions;
 }
 
 craftbay::SegmentRunner g_segmentRunner = nullptr;
@@ -333,14 +413,28 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     syllables.reserve(words.size() + numbers.size());
     wholeWords.reserve(words.size() + numbers.size());
     try {
-        bool initialized = false;
+        bool initialized = false, compiledRead = false;
+        // A word the user's own map does not hold keeps the division its compiled text has: the
+        // correction may be another account's, made on the same shared texts.
+        std::unordered_map<std::string, CString> compiled;
         int n = 0;
         for (const std::string& entry : words) {
             ++n;
             const CString word(entry);
             CWort syllable;
             CString stored;
-            if (m_pUserSegmentMap && m_pUserSegmentMap->Lookup(word, stored)) {
+            bool known = m_pUserSegmentMap && m_pUserSegmentMap->Lookup(word, stored);
+            if (!known) {
+                if (!compiledRead) {
+                    compiled = CompiledDivisions(project, textsFolder, templatesFolder);
+                    compiledRead = true;
+                }
+                const auto found = compiled.find(entry);
+                known = found != compiled.end();
+                if (known)
+                    stored = found->second;
+            }
+            if (known) {
                 syllable.GetFromString(CStringEx(stored));
             } else {
                 if (!initialized) {
@@ -390,6 +484,10 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         book.m_CdDir = projectFolder;
         book.m_strExtra = projectFolder;
         const CString bookFolder = MakeValidPathFromTitle(book.m_Titel);
+        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
+        const CString bookTexts = textsFolder + "/" + bookFolder;
+        // The texts written so far, for the book file on disk to say which stay when a step fails.
+        std::vector<std::string> written;
         for (int c = 0; c < book.m_nText; ++c) {
             CTextContents& chapter = book.m_pTexte[c];
             CLesenEdit reading;
@@ -424,19 +522,27 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 level.m_nWords = static_cast<int>(reading.m_nWort);
                 level.m_Schwierigkeit = levels[k].difficulty;
                 level.m_Subdir = bookFolder + "\\" + levels[k].folder;
-                const CString folder = textsFolder + "/" + bookFolder + "/" + levels[k].folder;
+                const CString folder = bookTexts + "/" + levels[k].folder;
                 if (!CreateDirectoryA(folder)) {
                     CWinApp* app = AfxGetApp();
                     MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
+                    KeepTextsTheBookNames(written, bookFile, bookTexts);
                     return 0;
                 }
-                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0)
+                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0) {
+                    KeepTextsTheBookNames(written, bookFile, bookTexts);
                     return 0;
+                }
+                written.push_back(pellix::ToNativePath(chapter.m_Dateiname));
             }
         }
-        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
-        RemoveRenamedChapterTexts(book, bookFile, textsFolder + "/" + bookFolder);
-        if (!book.OnSaveDocument(bookFile, 1, 1))
+        // The old texts of renamed chapters go only once no book file on disk names them: a book
+        // that could not be written (a full disk) still does, and the stations read them.
+        std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
+        const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
+        settled.insert(settled.end(), written.begin(), written.end());
+        KeepTextsTheBookNames(settled, bookFile, bookTexts);
+        if (!saved)
             return 0;
     }
     if (!onlyChanged)
@@ -514,30 +620,9 @@ int CAbstractTextCreator::LoadSegmentierungenFromTexts(CEditorDoc* project, cons
     const CString folder = GetProjectFolder(project);
     if (folder.IsEmpty() || project->m_Books.IsEmpty())
         return 1;
-    for (const CString& path : BookFiles(templatesBase + "/" + folder + CString(CStringEx(27077)))) {
-        CBook book;
-        if (!book.OnOpenDocument(path, 0, 0))
-            continue;
-        for (int i = 0; i < book.m_nText; ++i) {
-            const CString text = SafeBelow(textsBase, folder, book.GetSubPathToText(i, 80));
-            std::error_code error;
-            if (text.IsEmpty() || !fs::is_regular_file(pellix::ToNativePath(text), error))
-                continue;
-            // Read quietly: a broken text is skipped, not shown.
-            std::ifstream in(pellix::ToNativePath(text), std::ios::binary);
-            const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            CLesenbase reading(nullptr);
-            if (!in.good() && !in.eof())
-                continue;
-            if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
-                continue;
-            for (UINT w = 0; w < reading.m_nWort; ++w) {
-                const CString divided = Lower(reading.m_pWort[w].GetWortText(2));
-                CString plain = divided;
-                plain.Remove('|');
-                m_pUserSegmentMap->SetAt(plain, divided);
-            }
-        }
-    }
+    ForEachCompiledDivision(templatesBase + "/" + folder + CString(CStringEx(27077)), textsBase, folder,
+                            [this](const CString& plain, const CString& divided) {
+                                m_pUserSegmentMap->SetAt(plain, divided);
+                            });
     return 1;
 }

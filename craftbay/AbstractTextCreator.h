@@ -56,6 +56,10 @@ public:
     // the library is bound.
     int LoadAPI();
     int GetApiLoaded();
+    // Writes the segmentation store to "Segmentdata.bin" now (as the program's saves are: whole
+    // or not at all), so a confirmed correction outlives a crash; failures are shown. 1 when
+    // written; 0 when the user map is not the store's (LoadAPI did not bind it) or the save failed.
+    int SaveUserSegmentations();
     int UnloadApi();
     int InitializeHyphora2(CString language);
     int InitializeHyphoraAsynchron(CString language);

@@ -103,6 +103,14 @@ int CAbstractTextCreator::LoadAPI()
     return LoadHyphoraAPI(CFileName(folder) ^ "hyphora.dll");
 }
 
+int CAbstractTextCreator::SaveUserSegmentations()
+{
+    CSegmentierungenStorage& store = CSegmentierungenStorage::Instance();
+    if (!g_binding.storeInUse || !m_pUserSegmentMap || m_pUserSegmentMap != store.GetMap(80))
+        return 0;
+    return store.SaveStore(TRUE) ? 1 : 0;
+}
+
 int CAbstractTextCreator::GetApiLoaded() { return g_binding.module ? 1 : 0; }
 
 int CAbstractTextCreator::UnloadApi()

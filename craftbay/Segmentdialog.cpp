@@ -250,6 +250,9 @@ void CSegmentdialog::OnOK()
         if (m_pUserSegmentMap)
             m_pUserSegmentMap->SetAt(word, division);
     }
+    // Confirmed corrections are kept at once: the program may not end cleanly.
+    if (!entries.empty())
+        SaveUserSegmentations();
     SetPaneText(pane);
     AfxEndWaitCursor();
     EndDialog(IDOK);

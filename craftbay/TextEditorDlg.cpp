@@ -7,6 +7,7 @@
 
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Codepage.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 
 #include <QClipboard>
@@ -15,36 +16,11 @@
 #include <QPlainTextEdit>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 namespace I = craftbay::ids;
 
 namespace {
-
-// The whole text written beside the target and renamed onto it: never a half-written file.
-bool WriteWholeFile(const std::string& target, const std::string& bytes)
-{
-    if (target.empty())
-        return false;
-    const std::string temporary = target + ".tmp";
-    bool opened = false, written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        opened = out.is_open();
-        written = opened && (out << bytes) && out.flush();
-    }
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temporary, target, ec);
-    if (written && !ec)
-        return true;
-    // A full disk leaves no piece of the text behind.
-    if (opened)
-        std::filesystem::remove(temporary, ec);
-    return false;
-}
 
 // The edit's text as typed, before it is put into the code page.
 std::u16string TypedText(const CWnd& edit)
@@ -351,7 +327,7 @@ void CTextEditorDlg::KeepTypedWork(const CString& reason)
         name.Trim();
         CFileDialog dialog(FALSE, "txt", (name.IsEmpty() ? CString("Lesetext") : name) + ".txt",
                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CStringEx(27018), this);
-        if (dialog.DoModal() == IDOK && WriteWholeFile(pellix::ToNativePath(dialog.GetPathName()), utf8)) {
+        if (dialog.DoModal() == IDOK && pellix::WriteKeptFile(pellix::ToNativePath(dialog.GetPathName()), utf8) == 0) {
             ::MessageBox(GetSafeHwnd(), pellix::Translated("Der Lesetext wurde gespeichert."), caption,
                          MB_OK | MB_ICONINFORMATION);
             return;

@@ -1,4 +1,5 @@
 #include "pagewell/AbstractTextPrint.h"
+#include "pagewell/OpeningQuotes.h"
 
 #include "core/classes/recording/WaveTag.h"
 #include "core/classes/values/FileName.h"
@@ -7,14 +8,6 @@
 #include <algorithm>
 
 namespace {
-
-int Count(const CString& text, char c)
-{
-    int n = 0;
-    for (int i = 0; i < text.GetLength(); ++i)
-        n += text[i] == c;
-    return n;
-}
 
 // "\r\n", a single "\r" and a single "\n" each count as one line break.
 int CountLineBreaks(const CString& text)
@@ -138,43 +131,9 @@ void CAbstractTextPrint::PostProcessText(const CTextProp* props)
     m_pWortPrint[0].m_nPage = -1;
 }
 
-// An opening quote at the end of a word's punctuation moves in front of the next word; a closing
-// one stays. Double quotes and apostrophes are counted separately; a closing double quote
-// starts the apostrophe count afresh.
 void CAbstractTextPrint::RedistributeQuotes()
 {
-    int quotes = 0;
-    int apostrophes = 0;
-    for (int u = 1; u < m_nWortPrint; ++u) {
-        CString& text = m_pWortPrint[u - 1].m_Satzzeichen;
-        CStringEx& lead = m_pWortPrint[u].m_strVorText;
-        const CString before = text;
-        const int dq = Count(text, '"');
-        if (dq == 1 && quotes % 2 == 0) {
-            const int at = text.Find('"');
-            lead = text.Mid(at) + lead;
-            text = text.Left(at);
-        } else if (dq == 1) {
-            apostrophes = 0;
-        } else if (dq == 2 && quotes % 2 == 1) {
-            apostrophes = 0;
-            const int second = text.Find('"', text.Find('"') + 1);
-            lead = text.Mid(second) + lead;
-            text = text.Left(second);
-        }
-        const int sq = Count(text, '\'');
-        if (sq == 1 && apostrophes % 2 == 0) {
-            const int at = text.Find('\'');
-            lead = text.Mid(at) + lead;
-            text = text.Left(at);
-        } else if (sq == 2 && apostrophes % 2 == 1) {
-            const int second = text.Find('\'', text.Find('\'') + 1);
-            lead = text.Mid(second) + lead;
-            text = text.Left(second);
-        }
-        quotes += Count(before, '"');
-        apostrophes += sq;
-    }
+    pagewell::MoveOpeningQuotes(m_pWortPrint.get(), m_nWortPrint);
 }
 
 // Sentence per line: a line break after the sentence's end (its closing quotes and the like

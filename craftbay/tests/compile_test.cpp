@@ -2,11 +2,16 @@
 // once with the real one), cleaning up removed books and chapters, and taking divisions back.
 #include "craftbay/tests/CraftbayTestSupport.h"
 
+#include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Module.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace craftbay_test;
 
@@ -243,6 +248,89 @@ TEST_F(CompileTest, ARenamedChapterRemovesOnlyItsOwnOldTexts)
     ASSERT_EQ(Compile(doc), 1);
     EXPECT_FALSE(fs::exists(m_texts / "Projekt/Tiere/0B/Hund.qby"));
     EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
+}
+
+// The disk fills up while the book file is written (a file-size limit between the size of the
+// reading texts and that of the book, whose long description makes it the largest file): the
+// book on disk still names the chapter's old texts, so they stay, and the texts written under the
+// new name, which no book names, go. The next compile that succeeds removes the old ones.
+TEST_F(CompileTest, AFailedBookSaveLeavesTheTextsItsBookNames)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    doc.m_Books.GetHead()->m_Beschreibung = CString(std::string(200000, 'x').c_str());
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path level = m_texts / "Projekt/Tiere/0B";
+    ASSERT_TRUE(fs::exists(level / "Hund.qby"));
+    ASSERT_LT(fs::file_size(level / "Hund.qby"), 65536u);
+    const std::string bookFile = (m_templates / "Projekt.book/Tiere.book").string();
+    ASSERT_GT(fs::file_size(bookFile), 65536u);
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int compiled = Compile(doc);
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, ignored);
+    ASSERT_EQ(compiled, 0) << "the book file could not be written";
+
+    // What the stations read now: the book on disk, and each text it names.
+    CBook onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument(bookFile.c_str(), 0, 0)) << "the old book stays as it was";
+    ASSERT_EQ(onDisk.m_nText, 1);
+    EXPECT_EQ(onDisk.m_pTexte[0].m_Dateiname, "Hund.qby");
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby"}));
+
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Wolf.qby", "Tiere/8B/Wolf.qby"}));
+}
+
+// Two accounts compile one shared project, each with a store of its own. A word the compiling
+// account's store does not hold keeps the division its compiled text has (the other account's
+// correction), and the division compiled last where two books differ; the account's own
+// corrections still come first.
+TEST_F(CompileTest, ARecompileKeepsTheDivisionsItsCompiledTextsHold)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "über Ofen"}}}, {"Pflanzen", {{"Baum", "über Banane"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path tiere = m_texts / "Projekt/Tiere/8B/Hund.qby", pflanzen = m_texts / "Projekt/Pflanzen/8B/Baum.qby";
+    EXPECT_EQ(Divisions(tiere), Cp("üb|er Of|en").View());
+
+    // The first account corrects two words and compiles the book it changed.
+    m_creator.m_pUserSegmentMap->SetAt(Cp("über"), Cp("ü|ber"));
+    m_creator.m_pUserSegmentMap->SetAt("banane", "ban|ane");
+    CBook& tiereBook = *doc.m_Books.GetHead();
+    CBook& pflanzenBook = *doc.m_Books.GetTail();
+    pflanzenBook.m_bModified = 1;
+    ASSERT_EQ(Compile(doc, 1), 1);
+    EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane").View());
+    // Its texts were written after the other book's, whatever the clock's steps.
+    for (const fs::path& older : {tiere, m_texts / "Projekt/Tiere/0B/Hund.qby"})
+        fs::last_write_time(older, fs::last_write_time(pflanzen) - std::chrono::hours(1));
+
+    // The second account, with a store of its own that holds "ofen", adds words to both books.
+    UnLoadHyphoraAPI();
+    CSegmentierungenStorage::Instance().RemoveAll();
+    fs::create_directories(m_dir / "other");
+    ::setenv("XDG_DATA_HOME", (m_dir / "other").c_str(), 1);
+    CAbstractTextCreator other;
+    other.LoadAPI();
+    ASSERT_TRUE(other.m_pUserSegmentMap->IsEmpty());
+    other.m_pUserSegmentMap->SetAt("ofen", "o|fen");
+    doc.m_bSegmentierungenImported = 1;
+    tiereBook.m_pTexte[0].m_Text += " laut";
+    pflanzenBook.m_pTexte[0].m_Text += " Ast";
+    tiereBook.m_bModified = 1;
+    ASSERT_EQ(other.CreateTexte(&doc, TextsFolder(doc), TemplatesFolder(doc), 1), 1);
+    EXPECT_EQ(Divisions(tiere), Cp("ü|ber O|fen la|ut").View());
+    EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane As|t").View());
 }
 
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)

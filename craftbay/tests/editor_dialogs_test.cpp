@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -143,6 +144,29 @@ void FocusOn(CWnd* edit)
     for (int i = 0; i < 100 && QApplication::focusWidget() != edit->GetWidget(); ++i)
         QApplication::processEvents();
     ASSERT_EQ(QApplication::focusWidget(), edit->GetWidget());
+}
+
+// The text editor on the project's active chapter: " bellt" typed at the end of the text, then OK
+// clicked. Whether the editor was still open afterwards, and with which text.
+std::pair<bool, CString> TypeAtTheEndAndClickOk(CEditorDoc& doc)
+{
+    CTextEditorDlg editor(&doc, nullptr, nullptr);
+    CString text;
+    bool open = false;
+    QTimer::singleShot(0, [&] {
+        Settle();
+        MakeActive(editor);
+        FocusOn(editor.GetDlgItem(I::kText));
+        Type(Qt::Key_End);
+        TypeText(u" bellt");
+        LeftClick(*editor.GetDlgItem(IDOK));
+        Settle();
+        open = editor.IsWindowVisible();
+        editor.GetDlgItemText(I::kText, text);
+        editor.EndDialog(-7);
+    });
+    editor.DoModal();
+    return {open, text};
 }
 
 // An en dash typed into the text is kept, as every character of the texts' code page is; a
@@ -328,21 +352,6 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
         files.fileAnswers.push_back(c.file ? std::optional<CString>(Cp((m_dir / *c.file).c_str())) : std::nullopt);
         QGuiApplication::clipboard()->setText("vorher");
         fs::remove(m_dir / "Hund.txt");
-        CTextEditorDlg editor(&m_doc, nullptr, nullptr);
-        CString text;
-        bool open = false;
-        QTimer::singleShot(0, [&] {
-            Settle();
-            MakeActive(editor);
-            FocusOn(editor.GetDlgItem(I::kText));
-            Type(Qt::Key_End);
-            TypeText(u" bellt");
-            LeftClick(*editor.GetDlgItem(IDOK));
-            Settle();
-            open = editor.IsWindowVisible();
-            editor.GetDlgItemText(I::kText, text);
-            editor.EndDialog(-7);
-        });
         rlimit unlimited{};
         ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
         const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
@@ -351,7 +360,7 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
             full.rlim_cur = 4;
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
         }
-        editor.DoModal();
+        const auto [open, text] = TypeAtTheEndAndClickOk(m_doc);
         ::setrlimit(RLIMIT_FSIZE, &unlimited);
         ::signal(SIGXFSZ, ignored);
         int files = 0;
@@ -366,6 +375,51 @@ TEST_F(EditorDialogsTest, OkWithoutTheServerSaysSoAndKeepsTheTypedText)
         EXPECT_FALSE(fs::exists(m_texts)) << "nothing compiled";
         EXPECT_EQ(fs::exists(m_dir / "Hund.txt") ? ReadBytes(m_dir / "Hund.txt") : std::string(), c.inFile ? typed : "");
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.onClipboard ? typed : "vorher");
+    }
+    pellix::ui::SetDialogSink(nullptr);
+    CEditorDoc::s_pfnServerLost = nullptr;
+}
+
+// The text file is kept in a folder others may write (a shared set-group-id folder): nothing that
+// stands under a name beside the chosen one is written through or taken as the program's own.
+TEST_F(EditorDialogsTest, TheKeptTextNeverGoesThroughWhatStandsBesideIt)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc::s_pfnServerLost = [](CString& reason) {
+        reason = "Die Verbindung zum Server ist abgebrochen.";
+        return TRUE;
+    };
+    pellix::ui::ScriptedDialogSink files;
+    pellix::ui::SetDialogSink(&files);
+    const struct Case {
+        const char* name;
+        bool link; // a link to another file of the user's, else a file of the user's itself
+    } cases[] = {
+        {"a link another account planted in the shared folder", true},
+        {"a file of the user's that happens to carry that name", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path shared = m_dir / "shared", victim = m_dir / "victim.txt";
+        fs::remove_all(shared);
+        fs::create_directories(shared);
+        WriteBytes(victim, "keep");
+        const fs::path temporary = shared / "Hund.txt.tmp";
+        if (c.link)
+            fs::create_symlink(victim, temporary);
+        else
+            WriteBytes(temporary, "keep");
+        m_messages.Clear();
+        m_messages.QueueAnswer(IDYES); // save it as a text file elsewhere
+        files.fileAnswers.clear();
+        files.fileAnswers.push_back(std::optional<CString>(Cp((shared / "Hund.txt").c_str())));
+        TypeAtTheEndAndClickOk(m_doc);
+        EXPECT_EQ(ReadBytes(victim), "keep") << "the link's target was written over";
+        if (!c.link)
+            EXPECT_EQ(fs::exists(temporary) ? ReadBytes(temporary) : std::string(), "keep")
+                << "the user's own file was taken for a temporary one";
+        EXPECT_FALSE(fs::is_symlink(shared / "Hund.txt")) << "the kept text is a link to another file";
+        EXPECT_EQ(ReadBytes(shared / "Hund.txt"), "Hund\r\n\r\nBello bellt");
     }
     pellix::ui::SetDialogSink(nullptr);
     CEditorDoc::s_pfnServerLost = nullptr;
@@ -423,6 +477,51 @@ TEST_F(EditorDialogsTest, EnterInTheSegmentEditTakesOneWordAfterTheOther)
 }
 
 // A view of the project, as the main program's chapter view is.
+// Corrections confirmed in the segmentation dialog are in the user's file as soon as OK is
+// pressed: a program killed afterwards (kill -9, a lost session) never unloads the library.
+TEST_F(EditorDialogsTest, ConfirmedCorrectionsAreOnDiskAtOnce)
+{
+    UseLibrary(Library::Missing);
+    CAbstractTextCreator creator;
+    creator.LoadAPI();
+    CSegmentdialog dialog(Cp("Flussufer überlegte"), nullptr, creator.m_pUserSegmentMap, nullptr);
+    QTimer::singleShot(0, [&] {
+        Settle();
+        ASSERT_EQ(dialog.m_WoerterList.GetItemCount(), 2);
+        FocusOn(dialog.GetDlgItem(I::kSegmentEdit));
+        // Fluss-u-fer, then ü-ber-leg-te, each taken with Enter.
+        Type(Qt::Key_Home);
+        for (const int right : {5, 1}) {
+            for (int i = 0; i < right; ++i)
+                Type(Qt::Key_Right);
+            Type(Qt::Key_Minus, "-");
+        }
+        Type(Qt::Key_Return, "\r");
+        Settle();
+        Type(Qt::Key_Home);
+        for (const int right : {1, 3, 3}) {
+            for (int i = 0; i < right; ++i)
+                Type(Qt::Key_Right);
+            Type(Qt::Key_Minus, "-");
+        }
+        Type(Qt::Key_Return, "\r");
+        Settle();
+        LeftClick(*dialog.GetDlgItem(IDOK));
+        Settle();
+        if (dialog.IsWindowVisible())
+            dialog.EndDialog(-7);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+
+    CSegmentierungenStorage onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument((m_data / "pellix" / "Segmentdata.bin").c_str(), FALSE));
+    CString division;
+    EXPECT_TRUE(onDisk.GetMap(80)->Lookup("flussufer", division));
+    EXPECT_EQ(division, "fluss|u|fer");
+    EXPECT_TRUE(onDisk.GetMap(80)->Lookup(Cp("überlegte"), division));
+    EXPECT_EQ(division, Cp("ü|ber|leg|te"));
+}
+
 class ProjectView : public CView {
 public:
     explicit ProjectView(CDocument* doc) { m_pDocument = doc; }

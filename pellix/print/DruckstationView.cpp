@@ -4,6 +4,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/values/StringEx.h"
+#include "pagewell/OpeningQuotes.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/PellixApp.h"
@@ -381,6 +382,8 @@ BOOL CDruckstationView::LoadChapterForPrint()
                 m_pPrintWords[i] = CWortPrint(text.m_pWort[i]);
             m_nPrintWords = n;
             m_pPrintWords[0].m_strVorText = text.m_LeaderSatzzeichen;
+            // An opening quote goes with the word it opens, as on screen, before lines are broken.
+            pagewell::MoveOpeningQuotes(m_pPrintWords.get(), n);
             pellix::print::SplitLineBreaks(m_pPrintWords.get(), n);
             m_pPrintWords[0].m_nPage = -1;
         }

@@ -1,4 +1,5 @@
 #include "platform/base/FileBeside.h"
+#include "platform/base/FileSystem.h"
 
 #include <atomic>
 #include <cerrno>
@@ -32,6 +33,53 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode)
 {
     return CreateFileAt(AT_FDCWD, nativePath, ".part", O_WRONLY, temporary, mode);
+}
+
+int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes)
+{
+    struct stat existing {};
+    const bool replacing = ::lstat(nativePath.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
+    std::string temp;
+    const int fd = CreateFileBeside(nativePath, temp);
+    if (fd < 0)
+        return errno;
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!error && replacing)
+        error = TakeRightsOf(fd, existing);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temp.c_str(), nativePath.c_str()) != 0)
+        error = errno;
+    if (error)
+        ::unlink(temp.c_str());
+    return error;
+}
+
+int WriteKeptFile(const std::string& nativePath, std::string_view bytes)
+{
+    if (nativePath.empty())
+        return ENOENT;
+    struct stat existing {};
+    if (::lstat(nativePath.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode) &&
+        ::faccessat(AT_FDCWD, nativePath.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    const int error = ReplaceFileWhole(nativePath, bytes);
+    if (!error)
+        SyncFolderOf(nativePath);
+    return error;
 }
 
 FileIdentity IdentityOf(int fd)

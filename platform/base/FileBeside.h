@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace pellix {
 
@@ -19,6 +20,16 @@ int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsi
 // the folder, in `temporary`), opened with `access` (O_WRONLY or O_RDWR).
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode = 0666);
+
+// Writes the bytes as the whole file at the native path: into a file made as above, flushed to
+// the disk and renamed over the path, so a failed write (a full disk) leaves what stood there and
+// no piece of the new text. A link under the name is replaced, never followed; a file replaced
+// gives the new one its rights (TakeRightsOf). 0, or the errno of what failed.
+int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes);
+// Work the program could not store, kept as a file where the user chose (a typed text while the
+// server is gone): ReplaceFileWhole, except that an existing file this account may not write
+// stays as it is (EACCES), as it would refuse being opened for writing. 0 or the errno.
+int WriteKeptFile(const std::string& nativePath, std::string_view bytes);
 
 // Which file an open descriptor reads or writes (device and inode); `known` is false when none.
 struct FileIdentity {

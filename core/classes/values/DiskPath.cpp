@@ -25,35 +25,7 @@ LONG OsErrorFromErrno(int error)
 
 int ReplaceFileContents(const std::string& nativePath, std::string_view bytes)
 {
-    struct stat existing;
-    const bool replacing = ::lstat(nativePath.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
-    std::string temp;
-    const int fd = pellix::CreateFileBeside(nativePath, temp);
-    if (fd < 0)
-        return errno;
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!error && replacing)
-        error = pellix::TakeRightsOf(fd, existing);
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
-    if (!error && ::rename(temp.c_str(), nativePath.c_str()) != 0)
-        error = errno;
-    if (error)
-        ::unlink(temp.c_str());
-    return error;
+    return pellix::ReplaceFileWhole(nativePath, bytes);
 }
 
 CString OpenTemporaryBeside(CFile& file, const CString& path)

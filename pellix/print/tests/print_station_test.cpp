@@ -389,6 +389,29 @@ TEST_F(PrintStationTest, ChapterNamedWithUmlautsPrints)
     EXPECT_TRUE(fs::exists(m_dir / "schlüssel.pdf"));
 }
 
+// A quotation's opening mark is printed with the word it opens, as the screen shows it, so a
+// line never ends with it; a closing mark stays behind its word.
+TEST_F(PrintStationTest, AnOpeningQuoteIsPrintedWithTheWordItOpens)
+{
+    WriteBook({Chapter{"Ruf", 7}});
+    CLesenbase text;
+    text.SetText("Er rief Komm her Dann ging er");
+    ASSERT_EQ(text.m_nWort, 7u);
+    const char* const punctuation[] = {" ", ": \"", " ", "!\" ", " ", " ", "."};
+    for (UINT i = 0; i < text.m_nWort; ++i)
+        text.m_pWort[i].m_Satzzeichen = punctuation[i];
+    ASSERT_EQ(text.Save(Native(m_dir / "Texte" / "Bello" / "8B" / "Ruf.qby")), 0);
+    Open();
+    SelectChapter(0);
+    RequestPrint(m_dir / "ruf.pdf");
+    ASSERT_EQ(m_view->GetPrintWordCount(), 7);
+    const CWortPrint* words = m_view->GetPrintWords();
+    EXPECT_EQ(words[1].m_Satzzeichen, ": ");
+    EXPECT_EQ(words[2].m_strVorText, "\"");
+    EXPECT_EQ(words[3].m_Satzzeichen, "!\" ");
+    EXPECT_EQ(words[4].m_strVorText, "");
+}
+
 #ifdef DEMO_LIBRARY
 // The demo library as the program installs it: "Beim Bäcker" of "Erste Schritte".
 TEST_F(PrintStationTest, DemoChapterWithUmlautPrints)

@@ -195,3 +195,61 @@ TEST_F(FileRightsTest, ACopyOfAnOpenedFileCopiesThatFileWithTheRightsGiven)
     EXPECT_EQ(ReadAll(copy), "Fragen");
     EXPECT_EQ(ModeOf(copy), 0644u);
 }
+
+// Work kept as a file where the user chose it, in a folder others may write: a link under the
+// name is replaced (its target stays), a file of the user's is replaced keeping its rights, and
+// a file this account may not write stays as it is. Run as root, the test acts as "nobody".
+TEST_F(FileRightsTest, AKeptFileReplacesOnlyWhatThisAccountMayWrite)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const std::string folder = m_dir + "/shared", target = folder + "/Hund.txt", victim = m_dir + "/victim";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02777), 0);
+    ASSERT_EQ(::chmod(m_dir.c_str(), 0755), 0);
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+        int error;
+        const char* content;
+        mode_t mode;
+    } cases[] = {
+        {"nothing there", [] {}, 0, "neu", 0664},
+        {"a link to another file", [&] { ASSERT_EQ(::symlink(victim.c_str(), target.c_str()), 0); }, 0, "neu", 0664},
+        {"a file of the user's", [&] {
+             std::ofstream(target) << "alt";
+             ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+             if (asRoot) {
+                 ASSERT_EQ(::chown(target.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+             }
+         }, 0, "neu", 0640},
+        {"another account's file", [&] {
+             std::ofstream(target) << "alt";
+             ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+         }, EACCES, "alt", 0644},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ::unlink(target.c_str());
+        std::ofstream(victim) << "keep";
+        c.plant();
+        if (asRoot) {
+            ASSERT_EQ(::seteuid(nobody), 0);
+        }
+        const int error = pellix::WriteKeptFile(target, "neu");
+        if (asRoot) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+        if (!asRoot && c.error) {
+            continue; // every file here is the test's own
+        }
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(ReadAll(target), c.content);
+        EXPECT_EQ(ModeOf(target), c.mode);
+        EXPECT_EQ(ReadAll(victim), "keep");
+        std::size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 1u) << "nothing half-written stays";
+    }
+}
