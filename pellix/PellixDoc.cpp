@@ -436,7 +436,7 @@ BOOL CPellixDoc::OnNewDocument()
 BOOL CPellixDoc::SaveModified()
 {
     // A guest logon (kind 0) never stores its profile; the learner is never asked.
-    if (App().m_nProfileMode == 0 || m_strPathName.IsEmpty() || DoSave(m_strPathName, TRUE))
+    if (!IsStored() || DoSave(m_strPathName, TRUE))
         return TRUE;
     // The save told why it failed. Ending now would lose the session (points, what was read,
     // the recycle bin's latest entries): the program stays open unless the learner says so, and
@@ -453,11 +453,14 @@ BOOL CPellixDoc::AskEndWithoutSaving(const CString& path)
     return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
+BOOL CPellixDoc::IsStored() const
+{
+    return App().m_nProfileMode != 0 && !m_strPathName.IsEmpty();
+}
+
 BOOL CPellixDoc::SaveNow()
 {
-    if (App().m_nProfileMode == 0)
-        return TRUE;
-    if (m_strPathName.IsEmpty()) {
+    if (!IsStored()) {
         CString text = pellix::FromUtf8("Das Profil wird in dieser Sitzung nicht gespeichert: es kann nichts in den "
                                         "Papierkorb gelegt werden.");
         pellix::TranslateText(text);

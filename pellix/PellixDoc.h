@@ -58,10 +58,13 @@ public:
     // The question of a failed save: may the program end although the profile at path was not
     // saved and the session's changes go? TRUE when the learner says so; No is the default.
     static BOOL AskEndWithoutSaving(const CString& path);
-    // Saves the profile at once where the end of the run would (a guest's is never stored): TRUE
-    // when it was saved or is not stored at all. A delete into the recycle bin saves first, so
-    // that a file goes only once the bin holding its contents is on disk; a failure was told.
+    // Saves the profile at once where the end of the run would: TRUE when it was saved. A delete
+    // into the recycle bin saves first, so that a file goes only once the bin holding its contents
+    // is on disk; a profile that is not stored (a guest's, one without a path) holds no bin, and
+    // the delete is refused. A failure was told.
     BOOL SaveNow();
+    // Whether this session's profile is stored at all: not a guest's, and it has a path.
+    BOOL IsStored() const;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
     void RebuildLists();

@@ -112,6 +112,12 @@ void AddDemoLibrary(const CString& appRegistryKey, bool newLearner)
     pellix::core::AddMissingLibraryFiles(library, root, added, error);
 }
 
+CString GuestWorkNotKept()
+{
+    return pellix::Translated(
+        pellix::FromUtf8("Sie arbeiten als Gast: was Sie in dieser Sitzung tun, wird nicht gespeichert."));
+}
+
 // Says once at start what the administrator's set-up of network mode lacks: the options every
 // logon reads, the shared folders' rights (see pellix(1)). Connected stations only: one that is
 // not, or lost its server during the logon, has said so already.
@@ -485,9 +491,11 @@ BOOL CPellixApp::InitInstance()
     }
     SetLanguageInterface(LANGUAGE_ALL);
     // Network mode only when the network library is there; without it the program is stand-alone.
-    // Unconnected, network mode goes on as a guest's who may not change what the stations share.
+    // Unconnected, network mode goes on as a guest's who may not change what the stations share;
+    // why is said once the profile is chosen, with whether this session's work is kept.
+    CString unconnected;
     if (LoadNetworkDriver())
-        OpenServerConnection();
+        OpenServerConnection(&unconnected);
     const bool network = GetRunningOnNetworkMode() != FALSE;
     EnableShellOpen();
     RegisterShellFileTypes(TRUE);
@@ -499,6 +507,9 @@ BOOL CPellixApp::InitInstance()
     });
 
     if (!cmdInfo.m_strFileName.IsEmpty()) {
+        // The named profile is kept; only the shared things wait for the server.
+        if (!unconnected.IsEmpty())
+            ::MessageBox(nullptr, unconnected, CStringEx(27020u), MB_OK | MB_ICONERROR);
         // The named profile is the one every later save goes to, never the default file.
         m_strProfilePath = CFileName(cmdInfo.m_strFileName);
         m_strUserName = m_strProfilePath.GetFileTitle();
@@ -517,7 +528,7 @@ BOOL CPellixApp::InitInstance()
             return FALSE;
         }
     } else if (network) {
-        NetworkLogon(cmdInfo);
+        NetworkLogon(cmdInfo, unconnected);
     } else if (m_strProfilePath.Exist()) {
         cmdInfo.m_nShellCommand = CCommandLineInfo::FileOpen;
         cmdInfo.m_strFileName = m_strProfilePath;
@@ -534,7 +545,8 @@ BOOL CPellixApp::InitInstance()
         m_nInitExitCode = 1;
         return FALSE;
     }
-    if (!printing)
+    // A guest changes nothing the stations share, the demo library in their documents neither.
+    if (!printing && !IsNetworkGuest())
         AddDemoLibrary(GetAppRegistryKey(), cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew);
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure. A print
@@ -616,7 +628,7 @@ BOOL CPellixApp::HandOverHomework(CWnd* other)
     return FALSE;
 }
 
-void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
+void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo, const CString& unconnected)
 {
     const CString windowsUser = GetUsername().Left(100);
     const CFileName base = GetBaseDir();
@@ -634,8 +646,12 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo)
     if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
         m_strUserName = "Gast";
         // A guest's work is never stored: the learner hears why, unless they cancelled the
-        // logon themselves (no reason then) or the station never reached its server (said then).
-        if (!profile.IsEmpty() && m_bNetworkConnected) {
+        // logon themselves (no reason then).
+        if (!m_bNetworkConnected) {
+            const CString guest = GuestWorkNotKept();
+            ::MessageBox(nullptr, unconnected.IsEmpty() ? guest : unconnected + "\n\n" + guest,
+                         pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+        } else if (!profile.IsEmpty()) {
             const CString guest = pellix::Translated(pellix::FromUtf8(
                 "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert."));
             ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::LoadText(27020), MB_OK | MB_ICONWARNING);

@@ -76,7 +76,8 @@ protected:
     // be handed over.
     BOOL HandOverHomework(CWnd* other);
     // Step 16 in network mode.
-    void NetworkLogon(CCommandLineInfoEx& cmdInfo);
+    // unconnected: why the station has no server (empty when it has one).
+    void NetworkLogon(CCommandLineInfoEx& cmdInfo, const CString& unconnected);
     // Files and folders ending in the word-list extension in the base folder.
     void DeleteWordListFiles();
     // The profile: the template's first document.

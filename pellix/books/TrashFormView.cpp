@@ -256,10 +256,10 @@ void CTrashFormView::RestoreSelected()
     if (outcome == pellix::books::CTrashRestorer::Outcome::Done && restorer.GetRefused() > 0)
         ::MessageBox(GetSafeHwnd(), pellix::FromUtf8(kRefusedText), TranslatedText(kIdsNote), MB_OK | MB_ICONINFORMATION);
     // Stored at once, as a delete is: after a crash the stored bin would list again what is back
-    // in its file. (A profile without a path holds no bin entries: a delete needs its store.)
+    // in its file. (A profile not stored holds no bin entries: a delete needs its store.)
     if (restorer.GetRestored() > 0) {
         doc->SetModifiedFlag(TRUE);
-        if (!doc->GetPathName().IsEmpty())
+        if (doc->IsStored())
             doc->SaveNow();
     }
     doc->UpdateViews(nullptr, 3);

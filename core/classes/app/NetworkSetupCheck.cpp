@@ -59,6 +59,13 @@ std::vector<CString> SharedFolderProblems(const CFileName& folder)
     return problems;
 }
 
+CString MissingServerSettings()
+{
+    return Sentence("Die Einstellungen „Server“ und „ServerPath“ des Rechners fehlen: dieser Arbeitsplatz kennt "
+                    "seinen Server nicht.",
+                    CString(), Step::MachineSettings);
+}
+
 std::vector<CString> NetworkSetupProblems(const NetworkSetup& setup)
 {
     std::vector<CString> problems;

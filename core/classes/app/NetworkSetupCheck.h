@@ -18,6 +18,8 @@ struct NetworkSetup {
 
 // One sentence (translated) per thing that is missing; empty when the set-up is complete.
 std::vector<CString> NetworkSetupProblems(const NetworkSetup& setup);
+// The sentence for a machine whose settings name no server ("Server", "ServerPath").
+CString MissingServerSettings();
 // The sentences of one shared folder.
 std::vector<CString> SharedFolderProblems(const CFileName& folder);
 

@@ -265,8 +265,14 @@ public:
     BOOL SetClientServaneMainWnd();
     BOOL GetHostName(CString& host, CString& error);
     // Connects to the server GetHostName finds once the library is loaded; sets
-    // m_bNetworkConnected. A failure shows servane's text once.
-    BOOL OpenServerConnection();
+    // m_bNetworkConnected. A failure shows servane's text once, or puts it into why when given. A
+    // machine whose settings name neither "Server" nor "ServerPath" is not set up: no server is
+    // guessed, and the reason names the step of the set-up that is missing.
+    BOOL OpenServerConnection(CString* why = nullptr);
+    // A network station's session whose profile is not stored: the logon was cancelled or
+    // refused, the server was out of reach, or the profile option keeps no profiles. Such a
+    // guest changes nothing the stations share.
+    BOOL IsNetworkGuest() const;
     // Ends this program's session: its profile and locks are free for the other stations.
     BOOL NetworkLogoff(const CString& identifier);
     int GetInstallType();
@@ -278,7 +284,8 @@ public:
     BOOL GetNetworkOption(const CString& key, CString& value);
     BOOL BroadcastNetwork(const CString& app, const CString& message, CString target);
     // Refused: FALSE with the holder's "*"-separated fields in the buffer (name, user, computer,
-    // time), or, on a network station without its server, a sentence saying so and no "*".
+    // time), or, on a network station without its server or for a guest, a sentence saying why
+    // and no "*".
     BOOL LockRessource(const char* name, char* buffer, int size);
     BOOL UnLockRessource(const char* name);
     BOOL GetUserActivity(CString& result, CGUID user, const CString& query);
@@ -298,6 +305,8 @@ protected:
     BOOL CheckAndTransferOptions();
     BOOL LoadNetworkDriver();
     BOOL UnloadNetworkDriver();
+    // The machine's settings name "Server" or "ServerPath".
+    BOOL MachineNamesItsServer();
     BOOL LogonNetwork(CString& profilePath, const CString& app, const CString& extensions, const CString& broadcastApp,
                       DWORD flags);
 

@@ -1,6 +1,8 @@
 // Network mode: the binding to servane and the wrappers the rest of the system calls.
 #include "core/classes/app/WinAppEx.h"
 
+#include "core/classes/app/NetworkSetupCheck.h"
+
 #include "core/CoreFunctions.h"
 #include "core/classes/probes/MachineProbes.h"
 #include "core/classes/values/StringEx.h"
@@ -192,14 +194,19 @@ BOOL CWinAppEx::GetHostName(CString& host, CString& error)
     return TRUE;
 }
 
-BOOL CWinAppEx::OpenServerConnection()
+BOOL CWinAppEx::OpenServerConnection(CString* why)
 {
     NET_TRACE("OpenServerConnection");
     m_bNetworkConnected = 0;
     if (!m_pfnOpenServerConnection)
         return FALSE;
     CString host, error;
-    if (GetHostName(host, error)) {
+    if (!MachineNamesItsServer()) {
+        // Installed but never set up (a home computer with the network package): a server
+        // guessed on this computer would only ever answer with a password or connection error.
+        error = pellix::Translated(pellix::FromUtf8("Der Netzwerkbetrieb ist nicht vollständig eingerichtet:")) +
+                "\n- " + pellix::core::MissingServerSettings();
+    } else if (GetHostName(host, error)) {
         char buffer[kServaneOptionBufferSize] = {};
         if (m_pfnOpenServerConnection(host, m_ServerPath, buffer, sizeof buffer)) {
             m_bNetworkConnected = 1;
@@ -207,8 +214,25 @@ BOOL CWinAppEx::OpenServerConnection()
         }
         error = BufferText(buffer, sizeof buffer);
     }
-    ::MessageBox(nullptr, error, CStringEx(27020u), MB_OK | MB_ICONERROR);
+    if (why)
+        *why = error;
+    else
+        ::MessageBox(nullptr, error, CStringEx(27020u), MB_OK | MB_ICONERROR);
     return FALSE;
+}
+
+BOOL CWinAppEx::MachineNamesItsServer()
+{
+    CRegKey key;
+    CString value;
+    return key.Open(HKEY_LOCAL_MACHINE, GetAppRegistryKey(), KEY_READ) == ERROR_SUCCESS &&
+           ((QueryStringFromReg(key, "Server", value) && !value.IsEmpty()) ||
+            (QueryStringFromReg(key, "ServerPath", value) && !value.IsEmpty()));
+}
+
+BOOL CWinAppEx::IsNetworkGuest() const
+{
+    return m_hNetworkDriver && m_nProfileMode == 0 ? TRUE : FALSE;
 }
 
 BOOL CWinAppEx::NetworkLogoff(const CString& identifier)
@@ -387,12 +411,19 @@ BOOL CWinAppEx::LockRessource(const char* name, char* buffer, int size)
     if (!m_pfnLockCommonRessource)
         return TRUE;
     // A network station without its server cannot know who holds what the lock guards, which the
-    // other stations share: it is refused, and instead of a holder's "*" fields the buffer holds
-    // the reason, to be shown as it stands.
-    if (!m_bNetworkConnected) {
+    // other stations share; a guest's work is not kept, and what it put into the recycle bin would
+    // be gone for every station. Both are refused, and instead of a holder's "*" fields the buffer
+    // holds the reason, to be shown as it stands.
+    const char* refusal = !m_bNetworkConnected
+                              ? "Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht "
+                                "bearbeitet werden."
+                          : m_nProfileMode == 0
+                              ? "Sie arbeiten als Gast, Ihre Arbeit wird nicht gespeichert: was die Arbeitsplätze "
+                                "teilen, können Sie nicht ändern."
+                              : nullptr;
+    if (refusal) {
         if (buffer && size > 0) {
-            const CString reason = pellix::Translated(pellix::FromUtf8(
-                "Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden."));
+            const CString reason = pellix::Translated(pellix::FromUtf8(refusal));
             const size_t n = std::min(static_cast<size_t>(reason.GetLength()), static_cast<size_t>(size - 1));
             std::memcpy(buffer, reason.GetString(), n);
             buffer[n] = '\0';

@@ -159,6 +159,34 @@ TEST_F(ServaneClientTest, LoadingAndNeutralWrappers)
     }
 }
 
+// A connected station whose learner is a guest (the logon cancelled, or a profile option that
+// keeps no profiles) is refused every lock without the server being asked, which would grant
+// it; the buffer says why. Once a profile is kept, the server is asked. Without the network
+// library nobody is a guest.
+TEST_F(ServaneClientTest, AGuestIsRefusedEveryLockWithoutAskingTheServer)
+{
+    CTestPellixApp& app = Install(Fake::Complete);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    app.m_bNetworkConnected = 1;
+    app.m_nProfileMode = 0;
+    EXPECT_TRUE(app.IsNetworkGuest());
+    for (const char* name : {"EDIT_TEXTE", "EDIT_WORTLISTEN"}) {
+        char holder[1000] = {};
+        EXPECT_FALSE(app.LockRessource(name, holder, 999));
+        EXPECT_EQ(CString(holder), pellix::FromUtf8("Sie arbeiten als Gast, Ihre Arbeit wird nicht gespeichert: was "
+                                                    "die Arbeitsplätze teilen, können Sie nicht ändern."));
+    }
+    EXPECT_EQ(Calls(), std::vector<std::string>{});
+    app.m_nProfileMode = 3;
+    EXPECT_FALSE(app.IsNetworkGuest());
+    char holder[1000] = {};
+    EXPECT_TRUE(app.LockRessource("EDIT_TEXTE", holder, 999));
+    EXPECT_EQ(Calls(), std::vector<std::string>{"LockCommonRessource|EDIT_TEXTE|999"});
+    app.m_nProfileMode = 0;
+    ASSERT_TRUE(app.UnloadNetworkDriver());
+    EXPECT_FALSE(app.IsNetworkGuest()) << "stand-alone, the documents are the learner's own";
+}
+
 TEST_F(ServaneClientTest, TheProgramsOwnOptionsAreAskedForUnderItsName)
 {
     // The program sets no executable's name, only its own: the options it reads without naming
@@ -224,13 +252,18 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
     struct Case {
         Fake fake;
         bool refuse;
+        bool setUp; // the machine's settings name the server
         BOOL connected;
-        const char* shown; // the one message, null: none
+        const char* shown; // the one message (UTF-8), null: none
     };
     const Case cases[] = {
-        {Fake::Complete, false, TRUE, nullptr},
-        {Fake::Complete, true, FALSE, "Server nicht erreichbar"},
-        {Fake::Partial, false, FALSE, nullptr}, // no such entry: stand-alone, silently
+        {Fake::Complete, false, true, TRUE, nullptr},
+        {Fake::Complete, true, true, FALSE, "Server nicht erreichbar"},
+        {Fake::Partial, false, true, FALSE, nullptr}, // no such entry: stand-alone, silently
+        // Installed, never set up: no server is guessed, and the missing step is named.
+        {Fake::Complete, false, false, FALSE,
+         "Der Netzwerkbetrieb ist nicht vollständig eingerichtet:\n- Die Einstellungen „Server“ und „ServerPath“ des "
+         "Rechners fehlen: dieser Arbeitsplatz kennt seinen Server nicht. (Schritt 14 der Einrichtung)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown ? c.shown : "");
@@ -238,8 +271,13 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
         m_messages.Clear();
         CTestPellixApp& app = Install(c.fake);
         ASSERT_TRUE(app.LoadNetworkDriver());
-        m_appKey.SetStringValue("ServerPath", "/srv/apps/prog");
-        m_appKey.SetStringValue("Server", "lehrer-pc:5433");
+        if (c.setUp) {
+            m_appKey.SetStringValue("ServerPath", "/srv/apps/prog");
+            m_appKey.SetStringValue("Server", "lehrer-pc:5433");
+        } else {
+            m_appKey.DeleteValue("ServerPath");
+            m_appKey.DeleteValue("Server");
+        }
         if (c.refuse)
             ::setenv("FAKE_SERVANE_CONNECT_FAIL", "1", 1);
         else
@@ -248,12 +286,14 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
         EXPECT_EQ(app.m_bNetworkConnected, c.connected);
         ASSERT_EQ(m_messages.shown().size(), c.shown ? 1u : 0u);
         if (c.shown) {
-            EXPECT_EQ(m_messages.shown()[0].text, c.shown);
+            EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8(c.shown));
         }
         EXPECT_EQ(app.NetworkLogoff("{APP}"), c.connected);
         EXPECT_EQ(app.m_bNetworkConnected, 0);
         EXPECT_FALSE(app.NetworkLogoff("{APP}")) << "once";
-        if (c.fake == Fake::Complete) {
+        if (c.fake == Fake::Complete && !c.setUp) {
+            EXPECT_EQ(Calls(), std::vector<std::string>{});
+        } else if (c.fake == Fake::Complete) {
             std::vector<std::string> expected = {"ConvertPathToUNC|/srv/apps/prog|1",
                                                  "OpenServerConnection|lehrer-pc:5433|/srv/apps/prog|300"};
             if (c.connected)

@@ -43,7 +43,9 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -1085,6 +1087,58 @@ protected:
         return heading;
     }
     std::string ProjectBytes() { return ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"); }
+    // Every road of the panes that changes the shared project, as the learner takes it.
+    struct Road {
+        const char* what;
+        std::function<void()> act;
+    };
+    std::vector<Road> Roads()
+    {
+        return {
+            {"auf", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 1); Click(*Pane<CBookView>(), CBookView::kUp); }},
+            {"ab", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 0); Click(*Pane<CBookView>(), CBookView::kDown); }},
+            {"Kapitel bearbeiten", [&] {
+                 ClickRow(ShowBook("Tiere")->m_TextList, 0);
+                 EXPECT_EQ(EditorOpenedOn([&] { DoubleClickRow(Pane<CBookView>()->m_TextList, 0); }), "");
+             }},
+            {"Kapitel hinzufügen", [&] {
+                 CBookView* book = ShowBook("Tiere");
+                 EXPECT_EQ(EditorOpenedOn([&] { Click(*book, CBookView::kAddChapter); }), "");
+             }},
+            {"Kapitel löschen", [&] {
+                 ClickRow(ShowBook("Tiere")->m_TextList, 0);
+                 m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
+                 Click(*Pane<CBookView>(), CBookView::kDeleteChapter);
+             }},
+            {"Buchbeschreibung", [&] { TypeIntoDescription(*ShowBook("Tiere")); }},
+            {"Neues Buch anlegen", [&] {
+                 Select(ProjectNode());
+                 WhenShown([] {
+                     CDialog* dialog = ModalDialog();
+                     ASSERT_NE(dialog, nullptr);
+                     dialog->SetDlgItemText(I::kBookTitle, "Wald");
+                     dialog->SendMessage(WM_COMMAND, IDOK, 0);
+                 });
+                 Click(*Pane<CTexteEditView>(), CTexteEditView::kNewBook);
+             }},
+            {"Buch löschen", [&] {
+                 Select(ProjectNode());
+                 ClickRow(Pane<CTexteEditView>()->m_BookList, 1);
+                 m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
+                 Click(*Pane<CTexteEditView>(), CTexteEditView::kDeleteBook);
+             }},
+            {"Umbenennen (F2)", [&] {
+                 Select(ProjectNode());
+                 auto* books = Pane<CTexteEditView>();
+                 PressKey(books->m_BookList.GetWidget(), Qt::Key_End); // the last book chosen by key
+                 PressKey(books->m_BookList.GetWidget(), Qt::Key_F2);
+                 CEdit* edit = books->m_BookList.GetEditControl();
+                 ASSERT_NE(edit, nullptr);
+                 edit->SetWindowText("See");
+                 PressKey(edit->GetWidget(), Qt::Key_Return);
+             }},
+        };
+    }
 };
 
 // The server keeps one hold of a name however often it is asked, and one release frees it: a
@@ -1127,54 +1181,7 @@ TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
     const std::string before = ProjectBytes();
     const CString refusal = pellix::FromUtf8("Texte können momentan nicht bearbeitet werden,\nda sie von tom am Rechner "
                                              "station2 zur Bearbeitung geöffnet sind.");
-    const struct {
-        const char* what;
-        std::function<void()> act;
-    } tries[] = {
-        {"auf", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 1); Click(*Pane<CBookView>(), CBookView::kUp); }},
-        {"ab", [&] { ClickRow(ShowBook("Tiere")->m_TextList, 0); Click(*Pane<CBookView>(), CBookView::kDown); }},
-        {"Kapitel bearbeiten", [&] {
-             ClickRow(ShowBook("Tiere")->m_TextList, 0);
-             EXPECT_EQ(EditorOpenedOn([&] { DoubleClickRow(Pane<CBookView>()->m_TextList, 0); }), "");
-         }},
-        {"Kapitel hinzufügen", [&] {
-             CBookView* book = ShowBook("Tiere");
-             EXPECT_EQ(EditorOpenedOn([&] { Click(*book, CBookView::kAddChapter); }), "");
-         }},
-        {"Kapitel löschen", [&] {
-             ClickRow(ShowBook("Tiere")->m_TextList, 0);
-             m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
-             Click(*Pane<CBookView>(), CBookView::kDeleteChapter);
-         }},
-        {"Buchbeschreibung", [&] { TypeIntoDescription(*ShowBook("Tiere")); }},
-        {"Neues Buch anlegen", [&] {
-             Select(ProjectNode());
-             WhenShown([] {
-                 CDialog* dialog = ModalDialog();
-                 ASSERT_NE(dialog, nullptr);
-                 dialog->SetDlgItemText(I::kBookTitle, "Wald");
-                 dialog->SendMessage(WM_COMMAND, IDOK, 0);
-             });
-             Click(*Pane<CTexteEditView>(), CTexteEditView::kNewBook);
-         }},
-        {"Buch löschen", [&] {
-             Select(ProjectNode());
-             ClickRow(Pane<CTexteEditView>()->m_BookList, 1);
-             m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
-             Click(*Pane<CTexteEditView>(), CTexteEditView::kDeleteBook);
-         }},
-        {"Umbenennen (F2)", [&] {
-             Select(ProjectNode());
-             auto* books = Pane<CTexteEditView>();
-             PressKey(books->m_BookList.GetWidget(), Qt::Key_End); // the last book chosen by key
-             PressKey(books->m_BookList.GetWidget(), Qt::Key_F2);
-             CEdit* edit = books->m_BookList.GetEditControl();
-             ASSERT_NE(edit, nullptr);
-             edit->SetWindowText("See");
-             PressKey(edit->GetWidget(), Qt::Key_Return);
-         }},
-    };
-    for (const auto& t : tries) {
+    for (const Road& t : Roads()) {
         SCOPED_TRACE(t.what);
         m_messages.Clear();
         t.act();
@@ -1186,6 +1193,64 @@ TEST_F(SharedProjectTest, WhileAnotherStationHoldsTheLockNothingChanges)
         EXPECT_EQ(TextsLockServer::holder, TextsLockServer::other);
     }
     EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Tiere:0", "Meer:1"}));
+}
+
+// A guest's work is not kept, and neither would be what it put into the recycle bin: whether its
+// logon was cancelled (the server then grants locks to anyone who asks) or its server refused it
+// or was out of reach, every road is refused with one message that says why, the server is not
+// asked, and nothing the stations share changes: project, compiled books and texts, the bin. A
+// delete whose bin cannot be stored (a profile that is not kept) is refused with that message
+// even where the lock is granted.
+TEST_F(SharedProjectTest, AGuestChangesNothingTheStationsShare)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}, {"Meer", {}}}, true);
+    Open();
+    auto shared = [this] {
+        std::map<std::string, std::string> files;
+        for (const char* root : {"Vorlagen", "Texte"})
+            for (const auto& e : fs::recursive_directory_iterator(m_dir / root))
+                files[e.path().lexically_relative(m_dir).string()] = e.is_regular_file() ? ReadBytes(e.path()) : "/";
+        return files;
+    };
+    const auto before = shared();
+    const CString guest = pellix::FromUtf8(
+        "Sie arbeiten als Gast, Ihre Arbeit wird nicht gespeichert: was die Arbeitsplätze teilen, können Sie nicht ändern.");
+    const CString unconnected =
+        pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet werden.");
+    const CString noBin = pellix::FromUtf8(
+        "Das Profil wird in dieser Sitzung nicht gespeichert: es kann nichts in den Papierkorb gelegt werden.");
+    const struct {
+        const char* who;
+        int connected;
+        bool lockLibrary; // the network library answers locks
+        bool deletesOnly; // only the roads that put something into the bin
+        CString told;
+    } sessions[] = {
+        {"logon cancelled", 1, true, false, guest},
+        {"server refused or out of reach", 0, true, false, unconnected},
+        {"profile not kept, lock granted", 1, false, true, noBin},
+    };
+    for (const auto& session : sessions) {
+        SCOPED_TRACE(session.who);
+        m_app->m_nProfileMode = 0;
+        m_app->m_bNetworkConnected = session.connected;
+        m_app->m_pfnLockCommonRessource = session.lockLibrary ? &TextsLockServer::Lock : nullptr;
+        TextsLockServer::asked = 0;
+        for (const Road& road : Roads()) {
+            if (session.deletesOnly && std::string_view(road.what).find("löschen") == std::string_view::npos)
+                continue;
+            SCOPED_TRACE(road.what);
+            m_messages.Clear();
+            road.act();
+            m_clock.Settle();
+            const std::vector<CString> shown = Shown();
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), session.told), 1);
+            EXPECT_EQ(shared(), before);
+            EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+        }
+        EXPECT_EQ(TextsLockServer::asked, 0) << "a guest asks the server for no lock";
+        EXPECT_EQ(BookNodes(), (std::vector<std::string>{"Tiere:0", "Meer:1"}));
+    }
 }
 
 // Station 2 saves the project (a chapter moved, the book described anew) and lets the lock go as

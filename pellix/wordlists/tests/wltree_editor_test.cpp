@@ -670,9 +670,9 @@ protected:
     }
 };
 
-// While another station holds the word lists, and at a station without its server, every change
-// is refused with a message that says why, and nothing in the folder changes: no list is edited,
-// made, renamed, moved or deleted, no folder made or renamed.
+// While another station holds the word lists, at a station without its server, and for a guest,
+// every change is refused with a message that says why, and nothing in the folder changes: no
+// list is edited, made, renamed, moved or deleted, no folder made or renamed.
 TEST_F(SharedListsTest, WhileAnotherStationHoldsTheListsOrWithoutTheServerNothingChanges)
 {
     StandardLists();
@@ -692,6 +692,14 @@ TEST_F(SharedListsTest, WhileAnotherStationHoldsTheListsOrWithoutTheServerNothin
         {"a guest", [this] { m_app->m_bNetworkConnected = 0; },
          pellix::FromUtf8("Keine Verbindung zum Server: was die Arbeitsplätze teilen, kann jetzt nicht bearbeitet "
                           "werden.")},
+        // The server would grant the lock to a station whose learner cancelled the logon.
+        {"a guest whose logon was cancelled", [this] {
+             ListsLockServer::holder.clear();
+             m_app->m_bNetworkConnected = 1;
+             m_app->m_nProfileMode = 0;
+         },
+         pellix::FromUtf8("Sie arbeiten als Gast, Ihre Arbeit wird nicht gespeichert: was die Arbeitsplätze teilen, "
+                          "können Sie nicht ändern.")},
     };
     const struct {
         const char* what;
