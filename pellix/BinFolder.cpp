@@ -1,8 +1,10 @@
 #include "pellix/BinFolder.h"
 
 #include "pellix/ProfileLists.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -133,18 +135,32 @@ CBinFolder::CBinFolder(const CString& folder, bool make)
     const size_t suffix = sizeof kBinSuffix - 1;
     if (native.size() <= suffix || native.compare(native.size() - suffix, suffix, kBinSuffix) != 0)
         return;
-    // The profile's rights; a profile not stored yet will be this account's alone.
+    // The profile's rights; a profile not stored yet gets those of a new file in its folder, and
+    // so does what is kept for it meanwhile: in a folder the stations share through its group,
+    // the other members read back what this account keeps before the profile is first stored.
+    const std::string profilePath = native.substr(0, native.size() - suffix);
     struct stat profile {};
-    if (::stat(native.substr(0, native.size() - suffix).c_str(), &profile) == 0 && S_ISREG(profile.st_mode)) {
+    if (::stat(profilePath.c_str(), &profile) == 0 && S_ISREG(profile.st_mode)) {
         m_profileOwner = profile.st_uid;
         m_profileGroup = profile.st_gid;
         m_profileMode = profile.st_mode & 0777;
     } else {
+        // What a save gives a new file there (platform/base/FileRights.h): the folder's group
+        // when it hands its group on, the group's rights when the stations share it. The rest
+        // of the umask's rights come with the profile's first store (SweepKeptFiles).
+        struct stat parent {};
+        const size_t slash = profilePath.find_last_of('/');
+        const std::string parentPath =
+            slash == std::string::npos ? "." : slash == 0 ? "/" : profilePath.substr(0, slash);
+        const bool found = ::stat(parentPath.c_str(), &parent) == 0 && S_ISDIR(parent.st_mode);
         m_profileOwner = ::geteuid();
-        m_profileGroup = ::getegid();
+        m_profileGroup = found && (parent.st_mode & S_ISGID) ? parent.st_gid : ::getegid();
         m_profileMode = S_IRUSR | S_IWUSR;
+        if (found && pellix::IsGroupSharedFolder(parent.st_mode))
+            m_profileMode |= S_IRGRP | S_IWGRP;
     }
-    if (make && ::mkdir(native.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+    // Made for this account alone: it takes the profile's rights below, once it is checked.
+    if (const int made = make ? pellix::MakeFolderAt(AT_FDCWD, native, S_IRWXU) : 0; made != 0 && made != EEXIST)
         return;
     const int fd = ::open(native.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
@@ -174,6 +190,30 @@ CBinFolder::CBinFolder(const CString& folder, bool make)
         return;
     }
     m_fd = fd;
+    // What this account kept before the profile had the rights it has now (kept before its first
+    // store, or before a store that let more accounts in) takes them too.
+    if (ours)
+        ShareAll();
+}
+
+void CBinFolder::ShareAll() const
+{
+    const int listing = ::dup(m_fd);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    // Read from its start whatever an earlier listing of the same folder left behind.
+    ::rewinddir(dir);
+    std::vector<CString> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
+            names.push_back(pellix::FromNativePath(entry->d_name));
+    ::closedir(dir);
+    for (const CString& name : names)
+        Share(name);
 }
 
 void CBinFolder::GiveToProfileOwner(int fd) const
@@ -251,13 +291,18 @@ void CBinFolder::Share(const CString& name) const
     const int fd = ::openat(m_fd, pellix::ToNativePath(name).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return;
+    // Only a data file of this account's with one name, as the program keeps them: a file of its
+    // elsewhere linked in under another name would be opened to the group by its rights, and a
+    // program or a set-id file would become one the bin takes as kept.
     struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_nlink == 1
+        && (st.st_mode & 07777 & ~static_cast<mode_t>(0666)) == 0) {
         GiveToProfileOwner(fd);
         mode_t mode = FileModeFor(m_profileMode);
         if ((mode & S_IRWXG) && st.st_gid != m_profileGroup && ::fchown(fd, static_cast<uid_t>(-1), m_profileGroup) != 0)
             mode &= ~static_cast<mode_t>(S_IRWXG);
-        ::fchmod(fd, mode);
+        if ((st.st_mode & 07777) != mode)
+            ::fchmod(fd, mode);
     }
     ::close(fd);
 }

@@ -12,8 +12,11 @@
 #include "platform/base/MessageSink.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pellix::books {
 
@@ -35,6 +38,22 @@ bool PlainFileThere(const CString& path)
 {
     struct stat st {};
     return !path.IsEmpty() && ::lstat(pellix::ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Whether the bin's folder may hold a file under that name that this account cannot read: the
+// file, or the folder, is another account's without the rights the profile gives. A link or a
+// file that is not what the program keeps there is no copy of it (CBinFolder::OpenKept).
+bool KeptButUnreadable(const CString& binFolder, const CString& name)
+{
+    if (binFolder.IsEmpty() || name.IsEmpty())
+        return false;
+    const int fd = ::open(pellix::ToNativePath(binFolder + "/" + name).c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return false;
+    }
+    return errno != ENOENT && errno != ENOTDIR && errno != ELOOP;
 }
 
 bool FolderThere(const CString& path)
@@ -271,6 +290,37 @@ CTrashRestorer::Outcome CTrashRestorer::SaveFailed()
     return Outcome::Failed;
 }
 
+CTrashRestorer::Outcome CTrashRestorer::KeptUnreadable(const CBook& book, const CString& kept)
+{
+    Tell(pellix::TranslatedWithName(pellix::FromUtf8("Die Fragen zum Buch „%1“ im Papierkorb können nicht "
+                                                     "gelesen werden. Das Buch bleibt im Papierkorb."),
+                                    book.m_Titel)
+             + "\n" + kept,
+         CString(CStringEx(kIdsError)));
+    return Outcome::Failed;
+}
+
+CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, const CString& file,
+                                                       const pellix::shared::FileStamp& read)
+{
+    // The compiled texts are shared as the project is: nothing of them is written once the lock
+    // is no longer this program's (a box may have been up long) or the project changed since it
+    // was read.
+    const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
+    bool ran = false, compiled = false;
+    const bool saved = pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::Texts, file, read, [&] {
+        ran = true;
+        compiled = CreateTexte(&project, m_folders.texts + "/" + folder,
+                               m_folders.templates + "/" + folder + m_folders.bookExt, project.m_bCompiledOnce) != 0;
+        return compiled && SaveProject(project, file) != FALSE;
+    });
+    if (saved)
+        return Outcome::Done;
+    if (!ran)
+        return Outcome::Cancelled; // told by the rule
+    return compiled ? SaveFailed() : Outcome::Failed;
+}
+
 CString CTrashRestorer::ProjectFileOf(const CDeletedObj& record, const CString& name, const CString* bookTitle) const
 {
     const CString named = record.m_strOrigin + "/" + name + m_folders.projectExt;
@@ -319,10 +369,20 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     if (!CAbstractTextCreator::IsPlainComponent(name))
         return SaveFailed();
     const CString file = ProjectFileOf(record, name, nullptr);
+    // The profile's form of a book holds no questions: they come back from the bin's folder. A
+    // copy there that cannot be read (another account's, or broken) is all there is of them: the
+    // restore stops, and the book stays in the bin with it.
+    const CString keptName = KeptQuestionsName(&book);
+    const CBinFolder binFolder(m_folders.binFolder, false);
+    const CKeptFile keptFile(binFolder, keptName);
+    const bool fromBin = keptFile.IsOpen();
+    if (!fromBin && KeptButUnreadable(m_folders.binFolder, keptName))
+        return KeptUnreadable(book, m_folders.binFolder + "/" + keptName);
     // Other stations change the project too: it is read and saved under the texts lock.
     const TextsLock lock(nullptr);
     if (!lock.Held())
         return Outcome::Cancelled;
+    const pellix::shared::FileStamp read = pellix::shared::StampOf(file);
     if (!OpenProject(project, file))
         return SaveFailed();
     book.m_bModified = 1;
@@ -333,13 +393,8 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         project.m_posActiveBook = nullptr;
     }
     const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
-    // The profile's form of a book holds no questions: they come back from the bin's folder, or
-    // from the questions file an older delete left beside the compiled book, so that compiling
-    // the book never writes an empty questions file over a full one.
-    const CString keptName = KeptQuestionsName(&book);
-    const CBinFolder binFolder(m_folders.binFolder, false);
-    const CKeptFile keptFile(binFolder, keptName);
-    const bool fromBin = keptFile.IsOpen();
+    // Without a copy in the bin they come from the questions file an older delete left beside the
+    // compiled book, so that compiling the book never writes an empty questions file over a full one.
     const CString kept = keptFile.Path();
     const CString compiledQuestions = CompiledQuestionsOf(m_folders.templates, folder, m_folders.bookExt, book.m_Titel);
     // Whether the project will hold what the bin's copy holds: a copy that does not read is all
@@ -349,16 +404,16 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         const CString source = fromBin ? kept : compiledQuestions;
         if (FileThere(source)) {
             held = book.m_Fragen.CAbstractFileSerialization::OnOpenDocument(source, FALSE) != FALSE;
-            if (!held)
+            if (!held) {
                 book.m_Fragen.RemoveAll();
+                if (fromBin)
+                    return KeptUnreadable(book, m_folders.binFolder + "/" + keptName);
+            }
         }
     }
     project.m_Books.AddTail(book);
-    if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
-                     project.m_bCompiledOnce))
-        return Outcome::Failed;
-    if (!SaveProject(project, file))
-        return SaveFailed();
+    if (const Outcome outcome = CompileAndSave(project, file, read); outcome != Outcome::Done)
+        return outcome;
     // The questions file goes back as it was kept, byte for byte, beside a compiled book, with the
     // rights of a new file there (the bin's folder is others' to write: its rights say nothing);
     // without one the bin's copy is let go once the project holds the questions.
@@ -385,6 +440,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     const TextsLock lock(nullptr);
     if (!lock.Held())
         return Outcome::Cancelled;
+    const pellix::shared::FileStamp read = pellix::shared::StampOf(file);
     if (!OpenProject(project, file))
         return SaveFailed();
     bool newBook = false;
@@ -404,12 +460,8 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!book)
         return SaveFailed();
     book->InsertBefore(-1, chapter);
-    const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
-    if (!CreateTexte(&project, m_folders.texts + "/" + folder, m_folders.templates + "/" + folder + m_folders.bookExt,
-                     project.m_bCompiledOnce))
-        return Outcome::Failed;
-    if (!SaveProject(project, file))
-        return SaveFailed();
+    if (const Outcome outcome = CompileAndSave(project, file, read); outcome != Outcome::Done)
+        return outcome;
     if (newBook) {
         BereinigeTexte(&project, m_folders.texts, m_folders.templates);
         ProjectChanged(file);
@@ -430,26 +482,44 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreWordList(CWortListeDlg& list, con
     const pellix::shared::SharedLock lock(nullptr, pellix::shared::Kind::WordLists);
     if (!lock.Held())
         return Outcome::Cancelled;
+    // A folder in the list's place takes no list.
+    if (FolderThere(file))
+        return SaveFailed();
+    // What the learner agrees to write over is what is written over, or nothing.
+    const pellix::shared::FileStamp listRead = pellix::shared::StampOf(file);
     if (FileThere(file) && Ask("  " + record.m_strName, CString(CStringEx(kIdsWarning))) != IDOK) {
         skipped = true;
         return Outcome::Done;
     }
-    if (!FolderThere(record.m_strOrigin) && !CreateDirectoryRecurse(record.m_strOrigin, nullptr, TRUE))
-        return SaveFailed();
-    if (!SaveWordList(list, file))
-        return SaveFailed();
     // A list of the editor's comes back into the folder it was shown in (the folder map beside
-    // the lists); a map that cannot be written leaves it at the root, the list itself is back.
-    if (const CString shownIn = record.m_bNoListIndex ? CString() : wordlists::ListFolderOfBinPath(record.m_strTreePath);
-        !shownIn.IsEmpty()) {
-        CWortListMap map;
-        const CFileName mapFile = wordlists::FolderMapPath(CFileName(record.m_strOrigin));
-        const pellix::shared::FileStamp mapRead = pellix::shared::StampOf(mapFile);
-        if (!FileThere(mapFile) || map.OnOpenDocument(mapFile, FALSE)) {
-            map.SetAt(record.m_strName, shownIn);
-            pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::WordLists, mapFile, mapRead,
-                                        [&] { return map.OnSaveDocument(mapFile, FALSE) != FALSE; });
-        }
+    // the lists). The map is checked before the list is written and written after it: either both
+    // are as read and both are written, or neither is; a map that does not read or cannot be
+    // written leaves the list at the root, the list itself back.
+    const CString shownIn = record.m_bNoListIndex ? CString() : wordlists::ListFolderOfBinPath(record.m_strTreePath);
+    const CFileName mapFile = wordlists::FolderMapPath(CFileName(record.m_strOrigin));
+    const pellix::shared::FileStamp mapRead = pellix::shared::StampOf(mapFile);
+    CWortListMap map;
+    const bool placed = !shownIn.IsEmpty() && (!FileThere(mapFile) || map.OnOpenDocument(mapFile, FALSE));
+    bool ran = false, folderMade = true, saved = false;
+    auto writeList = [&] {
+        return pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::WordLists, file, listRead, [&] {
+            ran = true;
+            folderMade = FolderThere(record.m_strOrigin) || CreateDirectoryRecurse(record.m_strOrigin, nullptr, TRUE);
+            saved = folderMade && SaveWordList(list, file) != FALSE;
+            return saved;
+        });
+    };
+    if (placed) {
+        map.SetAt(record.m_strName, shownIn);
+        pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::WordLists, mapFile, mapRead, [&] {
+            return writeList() && map.OnSaveDocument(mapFile, FALSE) != FALSE;
+        });
+    } else {
+        writeList();
+    }
+    if (!saved) {
+        // A refusal was told by the rule; a folder or a save that failed is told here.
+        return ran ? SaveFailed() : Outcome::Cancelled;
     }
     if (!record.m_bNoListIndex) {
         list.m_strPfad = file;

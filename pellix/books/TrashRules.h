@@ -7,6 +7,7 @@
 // save stops there (string 61289) and keeps the entry, so nothing is ever in neither place.
 #include "pellix/BinFolder.h"
 #include "pellix/ProfileLists.h"
+#include "pellix/panes/SharedWrite.h"
 #include "platform/base/base.h"
 
 #include <functional>
@@ -107,7 +108,8 @@ public:
     enum class Outcome {
         Done,      // every selected entry was handled (restored, refused or skipped)
         Cancelled, // a replace question was answered Cancel, or a lock was refused (told)
-        Failed,    // compiling, a folder or a save failed; 61289 was shown for the last two
+        Failed,    // compiling, a folder or a save failed (61289 shown for the last two), or the
+                   // bin's copy of a book's questions did not read (said)
     };
 
     explicit CTrashRestorer(RestoreFolders folders);
@@ -118,7 +120,8 @@ public:
     // Restores the entries (object nodes of bin) in order; a restored entry is removed from the
     // bin, a refused or skipped one stays. Refused entries are counted in GetRefused. A book's
     // questions kept in the bin's folder are noted in the bin as let go once the book holds them
-    // again; a copy that did not read stays, all there is of those questions. A chapter whose
+    // again; a copy that does not read ends the restore, the book staying in the bin with it, all
+    // there is of those questions. A chapter whose
     // book is in the bin while its project holds no book of that title brings the book back
     // first (the newest entry of it) and goes into it; when the book stays, so does the chapter.
     Outcome Restore(CTrashList& bin, const std::vector<POSITION>& entries, CWrdListList& lists);
@@ -160,6 +163,11 @@ private:
     // Opens the project file, or a new project when it is not there; titled after its file.
     bool OpenProject(CEditorDoc& project, const CString& path);
     Outcome SaveFailed();
+    // The bin keeps questions of the book that cannot be read: said, and the book stays.
+    Outcome KeptUnreadable(const CBook& book, const CString& kept);
+    // Compiles the project's texts and saves it, once the texts lock is confirmed and the project
+    // file still holds what was read (read: its stamp from before).
+    Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read);
 
     RestoreFolders m_folders;
     int m_nRefused = 0;

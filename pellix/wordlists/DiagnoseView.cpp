@@ -24,6 +24,7 @@
 
 #include <QWidget>
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -71,6 +72,17 @@ bool ListsReadFrom(const CWrdListList& lists, const CFileName& folder, const CSt
             names.insert(item->m_strName);
     }
     return names == files;
+}
+
+// Whether the file lies in the learner's own folder beside a profile on the server, which no
+// other station writes (an open profile is refused elsewhere).
+bool IsLearnersOwn(const CString& path)
+{
+    CPellixApp* app = PellixApp();
+    if (!app || !app->GetRunningOnNetworkMode())
+        return false;
+    const CString own = CString(app->GetUserDataDir()) + "/";
+    return own.GetLength() > 1 && path.GetLength() > own.GetLength() && path.Left(own.GetLength()) == own;
 }
 
 } // namespace
@@ -650,6 +662,8 @@ void CDiagnoseView::RunExercise()
         m_pListTree->EnableTips(TRUE);
         doc->m_bExerciseRunning = 0;
         MessageBox(Text(kIdsFileNotFound) + "\r\n" + CString(listPath), Text(kIdsError), MB_OK | MB_ICONERROR);
+        // Renamed or deleted at another station: the pane shows the lists as they are now.
+        OnUpdate(nullptr, 0, nullptr);
         return;
     }
 
@@ -803,9 +817,14 @@ BOOL CDiagnoseView::DeleteWordList(HTREEITEM hItem)
     CPellixApp* app = PellixApp();
     const CString extension = diagnose::Str(diagnose::kIdListExtension);
     const CFileName path = lists.GetItemFolder(hItem) ^ (text + extension);
-    const pellix::shared::SharedLock lock(GetSafeHwnd(), pellix::shared::Kind::WordLists);
-    if (!lock.Held())
-        return FALSE;
+    // A card box in the learner's own folder beside the profile is nobody else's to change: only
+    // one the stations share is deleted under their lock (a guest deletes its own lists too).
+    std::optional<pellix::shared::SharedLock> lock;
+    if (!IsLearnersOwn(path)) {
+        lock.emplace(GetSafeHwnd(), pellix::shared::Kind::WordLists);
+        if (!lock->Held())
+            return FALSE;
+    }
     const pellix::shared::FileStamp read = pellix::shared::StampOf(path);
     CWortListeDlg list(nullptr, "", 0, 0);
     // A list that cannot be read stays where it is: deleting it would put an empty list into the

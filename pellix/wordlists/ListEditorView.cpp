@@ -234,8 +234,12 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
         path = ListFilePath(folder, m_Tree.GetItemText(hItem));
         read = shared::StampOf(path);
         // A list that does not read is not opened empty: saving would put an empty list over it.
-        if (!list.OnOpenDocument(path, TRUE))
+        if (!list.OnOpenDocument(path, TRUE)) {
+            // Renamed or deleted at another station: the pane shows the lists as they are now.
+            if (doc && DropListsGone(folder, doc->m_WordLists))
+                OnUpdate(nullptr, 0, nullptr);
             return FALSE;
+        }
         if (list.m_bGeschuetzt) {
             MessageBox(Text(IDS_MAKERS_LIST_EDIT), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
             return FALSE;

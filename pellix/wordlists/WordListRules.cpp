@@ -146,6 +146,22 @@ void AddListsOnDisk(const CFileName& folder, CWrdListList& index)
     }
 }
 
+bool DropListsGone(const CFileName& folder, CWrdListList& index)
+{
+    if (folder.IsEmpty())
+        return false;
+    bool dropped = false;
+    for (POSITION p = index.GetHeadPosition(); p;) {
+        const POSITION at = p;
+        const CWordListItem* item = index.Element(index.GetNext(p));
+        if (item && ::GetFileAttributes(ListFilePath(folder, item->m_strName)) == INVALID_FILE_ATTRIBUTES) {
+            index.RemoveAtAndDelete(at);
+            dropped = true;
+        }
+    }
+    return dropped;
+}
+
 CString ListTipText(const CString& description, int wordCount, bool cardBox)
 {
     CString tip;

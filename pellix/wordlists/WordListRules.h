@@ -88,6 +88,10 @@ CFileName FolderMapPath(const CFileName& folder);
 // since the index was read) join it; the entries it has keep their places.
 void AddListsOnDisk(const CFileName& folder, CWrdListList& index);
 
+// The entries of the profile's index whose list is no longer in the folder (renamed or deleted
+// at another station) leave it. Whether any left.
+bool DropListsGone(const CFileName& folder, CWrdListList& index);
+
 // A list's tool tip: the description and a line break (when there is one), then the word count
 // with "Wörter" ("Wort" for a card-box list of exactly one word).
 CString ListTipText(const CString& description, int wordCount, bool cardBox);

@@ -4,6 +4,9 @@
 // looser than the profile's, is never used. Runs as root, acting as the system's "daemon" and
 // "bin" accounts in turn (the account database decides who is in which group).
 #include "boxtree/BoxtreeDoc.h"
+#include "core/classes/text/TextContents.h"
+#include "core/classes/text/TextFrage.h"
+#include "core/classes/text/TextFragenMap.h"
 #include "core/classes/values/StringEx.h"
 #include "core/tests/TestDir.h"
 #include "craftbay/AbstractTextCreator.h"
@@ -115,6 +118,18 @@ protected:
     }
 
     static CString Path(const fs::path& p) { return CString(p.string().c_str()); }
+    // Where a restore puts things back: the shared texts and templates, the profile's bin.
+    RestoreFolders Folders() const
+    {
+        RestoreFolders folders;
+        folders.texts = Path(m_dir / "Texte");
+        folders.templates = Path(m_dir / "Vorlagen");
+        folders.bookExt = ".book";
+        folders.projectExt = ".bsd";
+        folders.defaultProject = "Eigene Lesetexte";
+        folders.binFolder = BinFolderOf(Path(m_profile));
+        return folders;
+    }
     fs::path Kept() const { return m_binFolder / pellix::ToNativePath(KeptQuestionsName(&m_book)); }
 
     // The bin's folder as some account made it.
@@ -349,10 +364,11 @@ class CompilingRestorer : public CTrashRestorer {
 public:
     using CTrashRestorer::CTrashRestorer;
     CAbstractTextCreator creator;
+    std::vector<CString> told;
 
 protected:
     int Ask(const CString&, const CString&) override { return IDOK; }
-    void Tell(const CString&, const CString&) override {}
+    void Tell(const CString& text, const CString&) override { told.push_back(text); }
     BOOL MayRestore(CObject*) override { return TRUE; }
     int CreateTexte(CEditorDoc* project, const CString& texts, const CString& templates, int onlyChanged) override
     {
@@ -383,13 +399,7 @@ TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
         ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
     }
     fs::remove(m_compiled);
-    RestoreFolders folders;
-    folders.texts = Path(m_dir / "Texte");
-    folders.templates = Path(m_dir / "Vorlagen");
-    folders.bookExt = ".book";
-    folders.projectExt = ".bsd";
-    folders.defaultProject = "Eigene Lesetexte";
-    folders.binFolder = BinFolderOf(Path(m_profile));
+    const RestoreFolders folders = Folders();
     const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
     const fs::path chapter = m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby";
     CTrashList bin;
@@ -447,4 +457,233 @@ TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
         const mode_t group = S_ISDIR(st.st_mode) ? S_IRWXG | S_ISGID : S_IRGRP | S_IWGRP;
         EXPECT_EQ(st.st_mode & group, group) << entry.path() << " " << std::oct << (st.st_mode & 07777);
     }
+}
+
+namespace {
+
+// The practice's shared profiles folder as an administrator makes it (set-group-id, the group's
+// to write), with a desktop session's umask; a new learner's profile "Lea.pdt" not stored yet.
+class NewSharedProfileTest : public BinAccountsTest {
+protected:
+    void SetUp() override
+    {
+        BinAccountsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_oldMask = ::umask(022);
+        for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
+            fs::create_directories(shared);
+            ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+        }
+        fs::remove(m_compiled);
+        m_profile = m_dir / "Lea.pdt";
+        m_binFolder = m_dir / "Lea.pdt.bin";
+        m_folders = Folders();
+        // A book never compiled, with one question: the bin keeps the project's questions.
+        CTextFrage question;
+        question.m_strTextVorher = "Wie heißt der Hund?";
+        question.m_strAntwortRichtig = "Bello";
+        CTextFragenMap questions;
+        questions.SetAt("1", question);
+        CTextContents chapter;
+        chapter.m_Titel = "Hund";
+        chapter.m_Text = "Der Hund bellt.";
+        m_book.InsertBefore(-1, chapter);
+        m_book.SetFrage(0, questions);
+        // Loaded as this process's own user: the syllable library lies where the accounts may not look.
+        ASSERT_EQ(m_creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+    }
+    void TearDown() override
+    {
+        if (m_oldMask != static_cast<mode_t>(-1))
+            ::umask(m_oldMask);
+        BinAccountsTest::TearDown();
+    }
+
+    // The profile stored as the program stores it: saved, then the bin's folder swept.
+    void StoreProfile(CTrashList& bin) const
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(doc.OnSaveDocument(Path(m_profile), FALSE, FALSE));
+        SweepKeptFiles(bin, Path(m_profile));
+    }
+    // The book with its questions into the bin (the entry holds its profile form, without them).
+    void DeleteBookWithQuestions(CTrashList& bin, bool store)
+    {
+        CBook profileForm(m_book);
+        profileForm.m_Fragen.RemoveAll();
+        BinDelete del;
+        del.addEntry = [&] { return bin.AddBook(profileForm, m_folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [&] {
+            if (store)
+                StoreProfile(bin);
+            return true;
+        };
+        del.letGo = [] { return true; };
+        del.keep.push_back(KeptBookQuestions(CString(), m_folders.binFolder, m_book));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+    }
+    // The bin's entries restored by the account acting now: the outcome, with what was told.
+    CTrashRestorer::Outcome Restore(CTrashList& bin, std::vector<CString>& told)
+    {
+        std::vector<POSITION> entries;
+        for (POSITION p = bin.GetHeadPosition(); p; bin.GetNextInfo(p))
+            entries.push_back(p);
+        CompilingRestorer restorer(m_folders);
+        CWrdListList lists;
+        const CTrashRestorer::Outcome outcome = restorer.Restore(bin, entries, lists);
+        told = restorer.told;
+        return outcome;
+    }
+    // The questions of the project's book "Tiere"; -1 without such a book.
+    int QuestionsInProject() const
+    {
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        if (!project.OnOpenDocument(Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd")))
+            return -1;
+        const POSITION pos = project.GetBookByTitlePos("Tiere");
+        if (!pos)
+            return -1;
+        project.SetActiveBook(pos);
+        const CTextFragenMap* questions = project.GetActiveBook()->GetFrage(0);
+        return questions ? static_cast<int>(questions->GetCount()) : 0;
+    }
+
+    mode_t m_oldMask = static_cast<mode_t>(-1);
+    RestoreFolders m_folders;
+    CAbstractTextCreator m_creator;
+};
+
+} // namespace
+
+// The first account deletes a book of a new profile into the bin, the second restores it: the
+// questions come back with the book. What the first account keeps takes the rights the profile
+// will have, whether its store follows the delete or not; a folder and a file an older version
+// kept for the first account alone take them with the first account's next store.
+TEST_F(NewSharedProfileTest, TheSecondAccountsRestoreBringsTheQuestionsBack)
+{
+    for (const char* how : {"stored with the delete", "not stored", "kept for one account, then stored"}) {
+        SCOPED_TRACE(how);
+        fs::remove_all(m_binFolder);
+        fs::remove(m_profile);
+        fs::remove_all(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+        CTrashList bin;
+        {
+            ActingAs first(m_first, m_group);
+            if (how[0] == 'k') {
+                // As an older version kept it: the folder and the file for this account alone.
+                ASSERT_EQ(::mkdir(m_binFolder.c_str(), 0700), 0);
+                ASSERT_EQ(::chown(m_binFolder.c_str(), m_first.uid, m_first.gid), 0);
+                CBook profileForm(m_book);
+                profileForm.m_Fragen.RemoveAll();
+                bin.AddBook(profileForm, m_folders.templates, "Eigenes Material\\Eigene Lesetexte");
+                ASSERT_TRUE(KeptBookQuestions(CString(), m_folders.binFolder, m_book).write(Path(Kept())));
+                ASSERT_EQ(::chmod(Kept().c_str(), 0600), 0);
+                ASSERT_EQ(::chown(Kept().c_str(), m_first.uid, m_first.gid), 0);
+                StoreProfile(bin);
+            } else {
+                DeleteBookWithQuestions(bin, how[0] == 's');
+            }
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(Kept().c_str(), &st), 0);
+        EXPECT_EQ(st.st_gid, m_group);
+        EXPECT_EQ(st.st_mode & S_IRWXG, static_cast<mode_t>(S_IRGRP | S_IWGRP)) << std::oct << st.st_mode;
+        std::vector<CString> told;
+        {
+            ActingAs second(m_second, m_group);
+            EXPECT_EQ(Restore(bin, told), CTrashRestorer::Outcome::Done);
+        }
+        for (const CString& text : told)
+            ADD_FAILURE() << text.GetString();
+        EXPECT_EQ(bin.GetEntryCount(), 0);
+        EXPECT_EQ(QuestionsInProject(), 1) << "the book came back without its questions";
+    }
+}
+
+// A copy the second account cannot read (kept by an older version for the first account alone,
+// who never stored the profile since; or in a folder it cannot even look into): the restore of
+// the book, or of a chapter that brings its book back, says so and stops. Both stay in the bin
+// with the copy, and no project is written.
+TEST_F(NewSharedProfileTest, AKeptCopyTheSecondAccountCannotReadKeepsTheBookInTheBin)
+{
+    const struct {
+        const char* what;
+        mode_t folder;
+    } cases[] = {
+        {"a file for the first account alone", 02770},
+        {"a folder for the first account alone", 0700},
+    };
+    for (const auto& c : cases) {
+        for (const bool chapter : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (chapter ? ", restoring a chapter" : ", restoring the book"));
+            fs::remove_all(m_binFolder);
+            CTrashList bin;
+            {
+                ActingAs first(m_first, m_group);
+                ASSERT_EQ(::mkdir(m_binFolder.c_str(), 0700), 0);
+                ASSERT_EQ(::chown(m_binFolder.c_str(), m_first.uid, m_group), 0);
+                ASSERT_EQ(::chmod(m_binFolder.c_str(), c.folder), 0);
+                ASSERT_TRUE(KeptBookQuestions(CString(), m_folders.binFolder, m_book).write(Path(Kept())));
+                ASSERT_EQ(::chmod(Kept().c_str(), 0600), 0);
+                CBook profileForm(m_book);
+                profileForm.m_Fragen.RemoveAll();
+                if (chapter)
+                    bin.AddText(profileForm.m_pTexte[0], m_folders.templates,
+                                "Eigenes Material\\Eigene Lesetexte\\Tiere");
+                bin.AddBook(profileForm, m_folders.templates, "Eigenes Material\\Eigene Lesetexte");
+            }
+            const std::string kept = ReadBytes(Kept());
+            std::vector<CString> told;
+            {
+                ActingAs second(m_second, m_group);
+                EXPECT_EQ(Restore(bin, told), CTrashRestorer::Outcome::Failed);
+            }
+            ASSERT_EQ(told.size(), 1u);
+            EXPECT_EQ(told[0], pellix::FromUtf8("Die Fragen zum Buch „Tiere“ im Papierkorb können nicht gelesen werden. "
+                                                "Das Buch bleibt im Papierkorb.\n")
+                                   + BookQuestionsInBin(m_folders.binFolder, m_book));
+            EXPECT_EQ(bin.GetEntryCount(), chapter ? 2 : 1);
+            EXPECT_EQ(ReadBytes(Kept()), kept);
+            EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.bsd"));
+            EXPECT_TRUE(fs::is_empty(m_dir / "Texte"));
+        }
+    }
+}
+
+// What the bin's folder holds takes the profile's rights at its owner's next store, but only the
+// owner's data files of one name: a private file of that account's linked into the folder under
+// another name, or a link to one, keeps its rights, and a program stays one the bin never takes.
+TEST_F(NewSharedProfileTest, OnlyTheOwnersKeptFilesTakeTheProfilesRights)
+{
+    const fs::path secret = m_dir / "private";
+    fs::create_directories(secret);
+    ASSERT_EQ(::chown(secret.c_str(), m_first.uid, m_first.gid), 0);
+    ASSERT_EQ(::chmod(secret.c_str(), 0700), 0);
+    const fs::path diary = secret / "Tagebuch.txt";
+    WriteBytes(diary, "geheim");
+    ASSERT_EQ(::chown(diary.c_str(), m_first.uid, m_first.gid), 0);
+    ASSERT_EQ(::chmod(diary.c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(m_binFolder.c_str(), 0700), 0);
+    ASSERT_EQ(::chown(m_binFolder.c_str(), m_first.uid, m_first.gid), 0);
+    fs::create_hard_link(diary, m_binFolder / "linked.frg");
+    fs::create_symlink(diary, m_binFolder / "pointing.frg");
+    const fs::path program = m_binFolder / Kept().filename();
+    WriteBytes(program, "#!/bin/sh\nid\n");
+    ASSERT_EQ(::chown(program.c_str(), m_first.uid, m_first.gid), 0);
+    ASSERT_EQ(::chmod(program.c_str(), 04700), 0);
+    CTrashList bin;
+    {
+        ActingAs first(m_first, m_group);
+        StoreProfile(bin);
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(diary.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
+    EXPECT_EQ(st.st_gid, m_first.gid);
+    ASSERT_EQ(::stat(program.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 04700u) << std::oct << (st.st_mode & 07777);
 }

@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -957,9 +958,10 @@ struct TextsLockServer {
         otherSavesFirst = nullptr;
         asked = 0;
     }
+    // One holder for both names: the texts' and the word lists' locks go together here.
     static int Lock(const char* name, char* buffer, int size)
     {
-        EXPECT_STREQ(name, "EDIT_TEXTE");
+        EXPECT_TRUE(std::string(name) == "EDIT_TEXTE" || std::string(name) == "EDIT_WORTLISTEN") << name;
         ++asked;
         if (auto save = std::exchange(otherSavesFirst, nullptr)) {
             holder = other;
@@ -1493,6 +1495,112 @@ TEST_F(SharedProjectTest, AStationWithoutItsServerRestoresNoWordList)
                                                      "kann jetzt nicht bearbeitet werden.")}));
     EXPECT_FALSE(fs::exists(lists)) << "nothing written into the shared lists";
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+}
+
+namespace {
+
+// Every file under the folders with its bytes: what the stations share, as it stands.
+std::map<std::string, std::string> FilesUnder(std::initializer_list<fs::path> folders)
+{
+    std::map<std::string, std::string> files;
+    for (const fs::path& folder : folders)
+        if (fs::exists(folder))
+            for (const auto& entry : fs::recursive_directory_iterator(folder))
+                files[entry.path().string()] = entry.is_regular_file() ? ReadBytes(entry.path()) : "<folder>";
+    return files;
+}
+
+// A box as the learner sees it: while the box whose text holds `match` is up, something happens.
+class BoxWhileItIsUp : public pellix::ScriptedSink {
+public:
+    CString match;
+    std::function<void()> meanwhile;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if (text.Find(match) >= 0)
+            if (auto fn = std::exchange(meanwhile, nullptr))
+                fn();
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
+
+} // namespace
+
+// The server goes while the learner answers the question before a restore writes over a book,
+// a chapter or a word list, or another station takes the lock meanwhile: the restore writes
+// nothing the stations share (the compiled texts neither), says why, and the entry stays.
+TEST_F(SharedProjectTest, ARestoreAfterTheLockWentWritesNoSharedFile)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    const fs::path lists = m_dir / "Vorlagen" / "Wortlisten";
+    WriteBytes(lists / "Obst.wrdlst", "alt");
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+    const CBook tiere(*project.m_Books.GetHead());
+    const struct {
+        const char* what;
+        std::function<void()> add;
+        const char* question;
+    } entries[] = {
+        {"a book",
+         [&] { m_doc->m_TrashList.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte"); },
+         "existiert bereits"},
+        {"a chapter",
+         [&] {
+             m_doc->m_TrashList.AddText(tiere.m_pTexte[0], Path("Vorlagen"),
+                                        "Eigenes Material\\Eigene Lesetexte\\Tiere");
+         },
+         "existiert bereits"},
+        {"a word list",
+         [&] {
+             CWortListeDlg list;
+             list.AddWort("Apfel");
+             m_doc->m_TrashList.AddWordList(list, CString(lists.c_str()), "Eigenes Material\\Wortlisten\\Essen",
+                                            "Obst");
+         },
+         "  Obst"},
+    };
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        const char* told;
+    } losses[] = {
+        {"the server went", [this] { m_app->m_bNetworkConnected = 0; }, "Keine Verbindung zum Server"},
+        {"another station took the lock", [] { TextsLockServer::holder = TextsLockServer::other; }, "von tom am Rechner"},
+    };
+    for (const auto& entry : entries) {
+        for (const auto& loss : losses) {
+            SCOPED_TRACE(std::string(entry.what) + ", " + loss.what);
+            TextsLockServer::Reset();
+            m_app->m_bNetworkConnected = 1;
+            m_doc->m_TrashList.RemoveAllAndDelete();
+            entry.add();
+            m_doc->UpdateViews(nullptr, 3);
+            const auto before = FilesUnder({m_dir / "Vorlagen", m_dir / "Texte"});
+            BoxWhileItIsUp boxes;
+            boxes.match = pellix::FromUtf8(entry.question);
+            boxes.meanwhile = loss.meanwhile;
+            boxes.QueueAnswer(IDOK); // restore
+            boxes.QueueAnswer(IDOK); // write over it
+            {
+                pellix::ScopedMessageSink scoped(&boxes);
+                Select(Slot(kSlotTrash));
+                auto* bin = Pane<CTrashFormView>();
+                ASSERT_NE(bin, nullptr);
+                SelectRow(bin->m_List, 0);
+                Click(*bin, CTrashFormView::kRestore);
+                m_clock.Settle();
+            }
+            EXPECT_EQ(boxes.meanwhile, nullptr) << "the question was not asked";
+            EXPECT_TRUE(FilesUnder({m_dir / "Vorlagen", m_dir / "Texte"}) == before) << "a shared file was written";
+            EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+            ASSERT_GE(boxes.shown().size(), 3u);
+            EXPECT_GE(boxes.shown()[2].text.Find(pellix::FromUtf8(loss.told)), 0) << boxes.shown()[2].text.GetString();
+        }
+    }
+    m_app->m_bNetworkConnected = 1;
 }
 
 namespace {

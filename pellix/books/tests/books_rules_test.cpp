@@ -20,6 +20,7 @@
 #include <functional>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using namespace pellix::books;
@@ -236,10 +237,13 @@ public:
     bool allowed = true;
     bool compileBooks = false;
     int compiles = 0;
+    std::function<void()> meanwhile; // while the first question is up (another station acts)
 
 protected:
     int Ask(const CString& text, const CString&) override
     {
+        if (auto fn = std::exchange(meanwhile, nullptr))
+            fn();
         asked.push_back(text);
         const int answer = answers.empty() ? IDOK : answers.front();
         if (!answers.empty())
@@ -319,6 +323,17 @@ protected:
             out += ")";
         }
         return out;
+    }
+    // The book with one comprehension question to its first chapter.
+    static CBook WithAQuestion(CBook book)
+    {
+        CTextFrage question;
+        question.m_strTextVorher = "Wie heißt der Hund?";
+        question.m_strAntwortRichtig = "Bello";
+        CTextFragenMap questions;
+        questions.SetAt("1", question);
+        book.SetFrage(0, questions);
+        return book;
     }
     std::vector<POSITION> Entries()
     {
@@ -595,6 +610,73 @@ TEST_F(RestoreTest, WordListsAskBeforeOverwritingAndJoinTheIndex)
     EXPECT_EQ(back.m_strBeschreibung, CString("Anlaute"));
     EXPECT_EQ(m_bin.GetEntryCount(), 0);
     EXPECT_EQ(m_lists.GetCount(), 1);
+}
+
+// The word lists lie in a folder other accounts write too (one without the lock: a stand-alone
+// start on the same share). A restore writes over the list only as the learner agreed to write
+// over it; the folder map is read once the question is answered, so another's placement made
+// meanwhile stays beside this one. A refusal says why and keeps the entry; a restore says nothing.
+TEST_F(RestoreTest, AWordListIsWrittenOnlyOverWhatTheLearnerAgreedTo)
+{
+    const fs::path file = m_dir / "Listen/Obst.wrdlst";
+    const CFileName mapFile = pellix::wordlists::FolderMapPath(CFileName(Path("Listen")));
+    const CString changed = pellix::FromUtf8("Die Wortliste wurde inzwischen an einem anderen Rechner geändert.\n"
+                                             "Ihre Änderung wurde nicht gespeichert.");
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+        bool restored;
+    } cases[] = {
+        {"nothing happened", [] {}, true},
+        {"the list was written meanwhile", [&] { WriteBytes(file, "ihre"); }, false},
+        {"the list was deleted meanwhile", [&] { fs::remove(file); }, false},
+        {"the folder map was written meanwhile",
+         [&] {
+             CWortListMap theirs;
+             theirs.SetAt("Reime", "Verse");
+             ASSERT_TRUE(theirs.OnSaveDocument(mapFile, FALSE));
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(m_dir / "Listen");
+        WriteBytes(file, "alt");
+        m_bin.RemoveAllAndDelete();
+        CWortListeDlg list;
+        list.AddWort("Apfel");
+        m_bin.AddWordList(list, Path("Listen"), "Eigenes Material\\Wortlisten\\Essen", "Obst");
+        ScriptedRestorer r(m_folders);
+        r.meanwhile = c.meanwhile;
+        const CTrashRestorer::Outcome outcome = r.Restore(m_bin, Entries(), m_lists);
+        EXPECT_EQ(r.asked, std::vector<CString>{"  Obst"});
+        CWortListMap map;
+        CString folder;
+        const bool mapRead = fs::exists(pellix::ToNativePath(mapFile)) && map.OnOpenDocument(mapFile, FALSE);
+        if (c.restored) {
+            EXPECT_EQ(outcome, CTrashRestorer::Outcome::Done);
+            EXPECT_TRUE(r.told.empty()) << r.told.front().GetString();
+            EXPECT_TRUE(m_messages.shown().empty()) << m_messages.shown().front().text.GetString();
+            CWortListeDlg back;
+            ASSERT_TRUE(back.OnOpenDocument(CString(file.c_str()), FALSE));
+            EXPECT_EQ(m_bin.GetEntryCount(), 0);
+            ASSERT_TRUE(mapRead);
+            EXPECT_TRUE(map.Lookup("Obst", folder));
+            EXPECT_EQ(folder, "Essen");
+            if (map.Lookup("Reime", folder))
+                EXPECT_EQ(folder, "Verse");
+        } else {
+            EXPECT_EQ(outcome, CTrashRestorer::Outcome::Cancelled);
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            EXPECT_EQ(m_messages.shown()[0].text, changed);
+            EXPECT_TRUE(r.told.empty());
+            EXPECT_EQ(m_bin.GetEntryCount(), 1);
+            EXPECT_FALSE(mapRead) << "the folder map was written for a list that was not";
+            EXPECT_EQ(fs::exists(file) ? ReadBytes(file) : std::string("<none>"),
+                      std::string(c.what).find("deleted") != std::string::npos ? "<none>" : "ihre");
+        }
+        m_messages.Clear();
+    }
 }
 
 // A book deleted with comprehension questions and restored after a restart: the profile's form
@@ -995,10 +1077,14 @@ TEST_F(RestoreTest, OnlyWhatTheBinKeptComesBackAndWithTheRightsOfANewFile)
         ASSERT_TRUE(fs::create_directory(Native(binFolder)));
         ::chmod(Native(binFolder).c_str(), 02770);
         const fs::path planted = Native(BookQuestionsInBin(binFolder, tiere));
+        // What the program keeps reads as questions; what is planted need not.
         if (c.secondName)
             ASSERT_EQ(::link((m_dir / "elsewhere").c_str(), planted.c_str()), 0);
+        else if (c.kept)
+            ASSERT_TRUE(KeptBookQuestions(CString(), binFolder, WithAQuestion(tiere)).write(CString(planted.c_str())));
         else
             WriteBytes(planted, "#!/bin/sh\nid\n");
+        const std::string bytes = ReadBytes(planted);
         if (c.otherOwner && ::geteuid() == 0) {
             ASSERT_EQ(::chown(planted.c_str(), 65534, static_cast<gid_t>(-1)), 0);
         }
@@ -1017,7 +1103,7 @@ TEST_F(RestoreTest, OnlyWhatTheBinKeptComesBackAndWithTheRightsOfANewFile)
             continue;
         }
         ASSERT_EQ(::stat(frg.c_str(), &st), 0) << frg;
-        EXPECT_EQ(ReadBytes(frg), "#!/bin/sh\nid\n");
+        EXPECT_EQ(ReadBytes(frg), bytes);
         EXPECT_EQ(st.st_mode & 07777, 0644u);
     }
 }
@@ -1039,17 +1125,11 @@ TEST_F(RestoreTest, ABooksTitleNamesNoQuestionsFileOutsideItsFolder)
 }
 
 // A restore reads a book's questions from the bin's copy; a copy it cannot read (bytes cut short
-// on a share, or not questions at all) stays where it is: with no compiled book to take it back,
-// the copy is all there is of the questions.
+// on a share, or not questions at all) is all there is of the questions: the restore says so and
+// stops, the book stays in the bin with its copy.
 TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
 {
-    CBook tiere = Book("Tiere", {"Hund"});
-    CTextFrage question;
-    question.m_strTextVorher = "Wie heißt der Hund?";
-    question.m_strAntwortRichtig = "Bello";
-    CTextFragenMap questions;
-    questions.SetAt("1", question);
-    tiere.SetFrage(0, questions);
+    CBook tiere = WithAQuestion(Book("Tiere", {"Hund"}));
     tiere.m_ID.CoCreateGuid();
     const CString binFolder = BinFolderOf(Path("Anna.pdt"));
     const CString kept = BookQuestionsInBin(binFolder, tiere);
@@ -1069,8 +1149,14 @@ TEST_F(RestoreTest, ABinCopyTheRestoreCannotReadStaysInTheBin)
         m_bin.AddBook(tiere, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
         m_folders.binFolder = binFolder;
         ScriptedRestorer r(m_folders);
-        ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Done);
-        EXPECT_EQ(Project(), "Meer(Wal) Tiere(Hund)");
+        ASSERT_EQ(r.Restore(m_bin, Entries(), m_lists), CTrashRestorer::Outcome::Failed);
+        ASSERT_EQ(r.told.size(), 1u);
+        EXPECT_EQ(r.told[0], pellix::FromUtf8("Die Fragen zum Buch „Tiere“ im Papierkorb können nicht gelesen werden. "
+                                              "Das Buch bleibt im Papierkorb.\n")
+                                 + kept);
+        EXPECT_EQ(Project(), "Meer(Wal)");
+        EXPECT_EQ(m_bin.GetEntryCount(), 1);
+        EXPECT_EQ(r.compiles, 0);
         ASSERT_TRUE(fs::exists(Native(kept))) << "the only copy of the questions went";
         EXPECT_EQ(ReadBytes(Native(kept)), bytes);
         // Nor does it go when the profile is stored, or when a full bin later lets its oldest

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 
@@ -727,6 +728,81 @@ TEST_F(DiagnoseViewTest, DeletingACardBoxListPutsItIntoTheBin)
     m_messages.QueueAnswer(IDOK);
     EXPECT_TRUE(view->DeleteWordList(lists.FindItem(lists.GetCardBoxRoot(), "Kaputt")));
     EXPECT_EQ(lists.GetCardBoxRoot(), nullptr);
+}
+
+// Another station renamed the list the pane shows: its start says the file is not there, and the
+// pane shows the lists as they are now, the list under its new name.
+TEST_F(DiagnoseViewTest, AListRenamedElsewhereIsShownAnewOnceItsStartFindsItGone)
+{
+    StartProgram();
+    HTREEITEM node = ExerciseNodeAs(9);
+    CDiagnoseView* view = Show(node, true);
+    ASSERT_NE(view, nullptr);
+    SelectList(*view, "Tiere");
+    fs::rename(m_lists / "Tiere.wrdlst", m_lists / "Schulwoerter.wrdlst");
+    ClickStart(*view);
+    EXPECT_TRUE(g_seen.empty());
+    ASSERT_EQ(m_messages.shown().size(), 1u);
+    EXPECT_GE(m_messages.shown()[0].text.Find("Tiere.wrdlst"), 0) << m_messages.shown()[0].text.GetString();
+    auto* pane = dynamic_cast<CDiagnoseView*>(m_tree->GetRightPane());
+    ASSERT_NE(pane, nullptr);
+    CTreeWortListCtrl& lists = pane->GetListTree();
+    EXPECT_EQ(lists.FindItem(nullptr, "Tiere"), nullptr);
+    EXPECT_NE(lists.FindItem(nullptr, "Schulwoerter"), nullptr);
+    EXPECT_NE(lists.FindItem(nullptr, "Farben"), nullptr);
+}
+
+namespace {
+int RefusedLock(const char*, char* buffer, int size)
+{
+    std::snprintf(buffer, static_cast<size_t>(size), "EDIT_WORTLISTEN*tom*station2*");
+    return 0;
+}
+} // namespace
+
+// A card box beside the learner's profile on the server is the learner's own: it is deleted
+// without the stations' word-lists lock, also by a station whose server is gone. One in a folder
+// the learners share (a stand-alone start's profiles folder) waits for the lock, here refused.
+TEST_F(DiagnoseViewTest, DeletingTheLearnersOwnCardBoxListNeedsNoSharedLock)
+{
+    StartProgram();
+    HTREEITEM node = ExerciseNodeAs(3);
+    struct Restore {
+        CWinAppEx& app;
+        ~Restore()
+        {
+            app.m_hNetworkDriver = nullptr;
+            app.m_pfnLockCommonRessource = nullptr;
+            app.m_bNetworkConnected = 0;
+        }
+    } restore{*m_app};
+    for (const bool own : {true, false}) {
+        SCOPED_TRACE(own ? "on the server, beside the profile" : "in the shared profiles folder");
+        // The program handle stands in for the network library: it is never freed.
+        m_app->m_hNetworkDriver = own ? ::GetModuleHandle(nullptr) : nullptr;
+        m_app->m_pfnLockCommonRessource = &RefusedLock;
+        m_app->m_bNetworkConnected = own ? 0 : 1;
+        CDiagnoseView* view = Show(node, true);
+        ASSERT_NE(view, nullptr);
+        const fs::path box = pellix::ToNativePath(view->GetCardBoxPath(*Settings(node)));
+        ASSERT_FALSE(box.empty());
+        EXPECT_EQ(box.string().find(".disk/") != std::string::npos, own) << box;
+        fs::create_directories(box.parent_path());
+        SaveList(box, MakeList({"Hase", "Igel"}));
+        Profile()->UpdateViews(nullptr, 0);
+        Pump();
+        CTreeWortListCtrl& lists = view->GetListTree();
+        ASSERT_NE(lists.GetCardBoxRoot(), nullptr);
+        m_messages.Clear();
+        m_messages.QueueAnswer(IDOK);
+        EXPECT_EQ(view->DeleteWordList(lists.FindItem(lists.GetCardBoxRoot(), pellix::FromNativePath(box.stem().string()))),
+                  own ? TRUE : FALSE);
+        EXPECT_EQ(fs::exists(box), !own);
+        ASSERT_EQ(m_messages.shown().size(), own ? 1u : 2u) << "the question, and a refusal that says who";
+        if (!own)
+            EXPECT_GE(m_messages.shown()[1].text.Find("tom"), 0) << m_messages.shown()[1].text.GetString();
+        fs::remove(box);
+    }
 }
 
 // A fresh installation: the word lists' image, as install_library copies it into the documents

@@ -847,6 +847,26 @@ TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
 
 // A list another station made shows once the pane is filled again; those the profile knows keep
 // their entries.
+// Another station renamed the list the pane shows: opening it says the file is not there, and the
+// pane shows the lists as they are now, the list under its new name in its folder.
+TEST_F(SharedListsTest, AListRenamedElsewhereIsShownAnewOnceOpeningFindsItGone)
+{
+    StandardLists();
+    Make();
+    fs::rename(List("Tiere"), List("Schulwoerter"));
+    WriteMap({{"Schulwoerter", "Zoo"}, {"Zebra", "Zoo"}, {"Obst", "Essen"}});
+    CTreeWortListCtrl& t = Tree();
+    ASSERT_TRUE(t.SelectItem(t.FindItem(nullptr, "Tiere")));
+    Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+    ASSERT_EQ(ShownTexts().size(), 1u);
+    EXPECT_GE(ShownTexts()[0].Find("Tiere.wrdlst"), 0) << ShownTexts()[0].GetString();
+    const std::vector<std::string> shown = Shown();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Zoo/Schulwoerter"), shown.end());
+    EXPECT_EQ(std::find(shown.begin(), shown.end(), "Zoo/Tiere"), shown.end());
+    EXPECT_FALSE(m_doc->m_WordLists.FindByName("Tiere", TRUE));
+    EXPECT_TRUE(m_doc->m_WordLists.FindByName("Schulwoerter", TRUE));
+}
+
 TEST_F(SharedListsTest, AListAnotherStationMadeShowsWhenThePaneOpensAgain)
 {
     StandardLists();
