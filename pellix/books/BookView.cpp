@@ -1,6 +1,7 @@
 #include "pellix/books/BookView.h"
 
 #include "core/classes/app/ModalDialogGuard.h"
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
@@ -327,8 +328,15 @@ void CBookView::SaveDescription()
     // What was typed replaces the description this pane showed, never one another station saved
     // since (or a book it took away): the learner is told and sees the book as it is now.
     if (!book || book->m_Beschreibung != m_strShownDescription) {
-        if (project.GetFileStamp().known && (!book || book->m_Beschreibung != m_strBeschreibung))
+        if (project.GetFileStamp().known && (!book || book->m_Beschreibung != m_strBeschreibung)) {
             pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
+            // The pane is about to show the other station's text: what was typed here is kept
+            // where the learner wants it.
+            pellix::core::TypedWork work;
+            work.fileName = m_strTitel;
+            work.text = m_strBeschreibung;
+            pellix::core::OfferToKeepTypedWork(this, work);
+        }
         if (project.GetFileStamp().known)
             if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
                 doc->UpdateViews(nullptr, 0);
