@@ -14,6 +14,8 @@
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
 
+#include <optional>
+
 namespace {
 constexpr UINT kIdsChooseChapter = 61222;       // "Wählen Sie das Kapitel aus, das Sie löschen wollen."
 constexpr UINT kIdsReallyDeleteChapter = 22003; // "Soll dieses Kapitel wirklich gelöscht werden?"
@@ -319,8 +321,9 @@ void CBookView::SaveDescription()
     // Only a description typed here is saved: leaving the edit unchanged takes no lock.
     if (m_strBeschreibung == m_strShownDescription)
         return;
-    const pellix::books::TextsLock lock(GetSafeHwnd());
-    if (!lock.Held())
+    std::optional<pellix::books::TextsLock> lock;
+    lock.emplace(GetSafeHwnd());
+    if (!lock->Held())
         return;
     CEditorDoc project;
     const BOOL opened = OpenBook(project);
@@ -328,7 +331,12 @@ void CBookView::SaveDescription()
     // What was typed replaces the description this pane showed, never one another station saved
     // since (or a book it took away): the learner is told and sees the book as it is now.
     if (!book || book->m_Beschreibung != m_strShownDescription) {
-        if (project.GetFileStamp().known && (!book || book->m_Beschreibung != m_strBeschreibung)) {
+        const bool known = project.GetFileStamp().known;
+        const bool lost = known && (!book || book->m_Beschreibung != m_strBeschreibung);
+        // Nothing is written now: the other stations get the texts back before the learner
+        // answers the boxes.
+        lock.reset();
+        if (lost) {
             pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
             // The pane is about to show the other station's text: what was typed here is kept
             // where the learner wants it.
@@ -337,7 +345,7 @@ void CBookView::SaveDescription()
             work.text = m_strBeschreibung;
             pellix::core::OfferToKeepTypedWork(this, work);
         }
-        if (project.GetFileStamp().known)
+        if (known)
             if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
                 doc->UpdateViews(nullptr, 0);
         return;

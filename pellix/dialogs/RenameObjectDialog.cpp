@@ -120,11 +120,12 @@ void CRenameObjectDialog::OnChangeNewName()
     m_strNewName = name;
     const bool exists = pellix::panes::FileExists(GetNewFilePath());
     m_strNewName = kept;
+    const bool acceptable = pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists);
     if (m_btnOK.GetSafeHwnd())
-        m_btnOK.EnableWindow(pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists));
+        m_btnOK.EnableWindow(acceptable);
     // A grey OK says why: the name is taken; else the limit is said beside the field.
     CString note;
-    if (exists && !pellix::dialogs::NewNameAcceptable(m_strOldName, name, false))
+    if (exists && !acceptable)
         note = pellix::panes::TranslatedText(kNameTaken);
     else if (m_nMaxChars > 0)
         note = pellix::ui::MaxCharsNote(m_nMaxChars);

@@ -629,7 +629,8 @@ void CDruckstationView::FitRightColumn(int cx)
     if (widest <= 0)
         return;
     const CSize total(std::min<int>(form.cx, widest + margin), form.cy);
-    if (total != GetTotalSize())
+    const CSize now = GetTotalSize();
+    if (total.cx != now.cx || total.cy != now.cy)
         SetScrollSizes(MM_TEXT, total);
     Invalidate();
 }

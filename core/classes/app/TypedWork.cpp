@@ -1,6 +1,7 @@
 #include "core/classes/app/TypedWork.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/DiskPath.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
@@ -11,8 +12,6 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace pellix::core {
@@ -34,29 +33,6 @@ CString Shown(const CString& german, const char* fallbackUtf8)
 int Box(CWnd* owner, const CString& text, UINT type)
 {
     return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, Caption(), type);
-}
-
-// The whole text written beside the target and renamed onto it: never a half-written file.
-bool WriteWholeFile(const std::string& target, const std::string& bytes)
-{
-    if (target.empty())
-        return false;
-    const std::string temporary = target + ".tmp";
-    bool opened = false, written = false;
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        opened = out.is_open();
-        written = opened && (out << bytes) && out.flush();
-    }
-    std::error_code ec;
-    if (written)
-        std::filesystem::rename(temporary, target, ec);
-    if (written && !ec)
-        return true;
-    // A full disk leaves no piece of the text behind.
-    if (opened)
-        std::filesystem::remove(temporary, ec);
-    return false;
 }
 
 } // namespace
@@ -84,7 +60,9 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
         name.Trim();
         CFileDialog dialog(FALSE, "txt", (name.IsEmpty() ? CString("Eingaben") : name) + ".txt",
                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CStringEx(kIdsTextFiles), owner);
-        if (dialog.DoModal() == IDOK && WriteWholeFile(pellix::ToNativePath(dialog.GetPathName()), utf8)) {
+        // Made new beside the chosen file and renamed over it: never half-written, never through
+        // a link planted under a temporary's name.
+        if (dialog.DoModal() == IDOK && ReplaceFileContents(DiskPath(dialog.GetPathName()), utf8) == 0) {
             Box(owner, Shown(work.saved, "Ihre Eingaben wurden gespeichert."), MB_OK | MB_ICONINFORMATION);
             return true;
         }

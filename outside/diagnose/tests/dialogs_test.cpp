@@ -167,8 +167,9 @@ TEST_F(DialogTest, WordListEditorAsksBeforeTypedWordsGo)
             for (int i = 0; i < 100 && QApplication::focusWidget() != field->GetWidget(); ++i)
                 QApplication::processEvents();
             ASSERT_EQ(QApplication::focusWidget(), field->GetWidget());
+            // Return in a protected list's read-only field would press OK.
             if (c.typed)
-                for (const QChar ch : QStringLiteral("Igel\n")) {
+                for (const QChar ch : c.isProtected ? QStringLiteral("Igel") : QStringLiteral("Igel\n")) {
                     const int key = ch == u'\n' ? int(Qt::Key_Return) : 0;
                     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
                     QApplication::sendEvent(QApplication::focusWidget(), &press);

@@ -838,9 +838,14 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         SCOPED_TRACE(c.what);
         m_messages.Clear();
         QGuiApplication::clipboard()->clear();
+        // The first refusal keeps the typed words in a text file, the others on the clipboard.
+        const bool toFile = c.other != Nobody && &c == &cases[0];
+        const fs::path keptFile = m_dir / "Dokumente" / "Auto.txt";
         if (c.other != Nobody) {
             m_messages.QueueAnswer(IDOK);
-            m_messages.QueueAnswer(IDNO); // the typed words to the clipboard
+            m_messages.QueueAnswer(toFile ? IDYES : IDNO);
+            if (toFile)
+                m_dialogs.fileAnswers.push_back(Path(keptFile));
         }
         std::string heldWhileUp;
         WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
@@ -872,9 +877,14 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         EXPECT_EQ(heldWhileUp, "here");
         EXPECT_EQ(ListsLockServer::holder, "") << "given back";
         EXPECT_EQ(Words(List(c.name)), c.after);
-        EXPECT_EQ(ShownTexts(), c.other != Nobody ? kept : std::vector<CString>{});
         // A refused OK keeps what was typed: the words, as the editor takes them back.
-        EXPECT_EQ(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\n")), c.other != Nobody);
+        if (toFile) {
+            EXPECT_EQ(ShownTexts(), (std::vector<CString>{kept[0], kept[1], pellix::FromUtf8("Ihre Eingaben wurden gespeichert.")}));
+            EXPECT_EQ(ReadBytes(keptFile), "Rad\r\nZweig\r\n");
+        } else {
+            EXPECT_EQ(ShownTexts(), c.other != Nobody ? kept : std::vector<CString>{});
+            EXPECT_EQ(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\r\n")), c.other != Nobody);
+        }
     }
 }
 
