@@ -62,6 +62,17 @@ protected:
         SaveScreenshot(editor, "text_editor");
         editor.SendMessage(WM_COMMAND, IDOK, 0);
     }
+    // The one box shown, when asked, is a Yes/No question whose default, No, goes back to the
+    // work; nothing is shown otherwise.
+    void ExpectDiscardAsked(bool asks)
+    {
+        ASSERT_EQ(m_messages.shown().size(), asks ? 1u : 0u);
+        if (!asks)
+            return;
+        const auto& box = m_messages.shown()[0];
+        EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the work";
+    }
     CEditorDoc m_doc;
 };
 
@@ -253,12 +264,7 @@ TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
             m_messages.QueueAnswer(c.answer);
         CTextEditorDlg editor(&m_doc, nullptr, nullptr);
         const auto [open, text, result] = TypeAndLeave(editor, I::kText, c.typed, c.way);
-        ASSERT_EQ(m_messages.shown().size(), c.asks ? 1u : 0u);
-        if (c.asks) {
-            const auto& box = m_messages.shown()[0];
-            EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
-            EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the text";
-        }
+        ExpectDiscardAsked(c.asks);
         EXPECT_EQ(!open, c.ends);
         EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
         if (!c.ends) {
@@ -525,12 +531,7 @@ TEST_F(EditorDialogsTest, NewBookAndQuestionAskBeforeTypedWorkGoes)
                           : c.which == Which::Description ? I::kBookDescription
                                                           : I::kBookTitle;
         const auto [open, text, result] = TypeAndLeave(*dialog, field, c.typed, c.way);
-        ASSERT_EQ(m_messages.shown().size(), c.asks ? 1u : 0u);
-        if (c.asks) {
-            const auto& box = m_messages.shown()[0];
-            EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
-            EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the work";
-        }
+        ExpectDiscardAsked(c.asks);
         EXPECT_EQ(!open, c.ends);
         EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
         if (!c.ends)
