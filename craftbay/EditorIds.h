@@ -23,7 +23,9 @@ inline constexpr int kHelpButton = 3;
 // Text editor, book and chapter dialogs
 inline constexpr int kBookTitle = 22100;
 inline constexpr int kBookDescription = 22101;
+inline constexpr int kBookTitleTaken = 22132; // said under the title when another book has it
 inline constexpr int kHeading = 22102;
+inline constexpr int kHeadingNote = 22133; // beside the heading: its limit, or that another chapter has it
 inline constexpr int kBrowse = 22103;
 inline constexpr int kDescription = 22105;
 inline constexpr int kTextFile = 22106;

@@ -43,8 +43,8 @@ DialogTemplate TextEditorTemplate()
         ReadOnlyEdit(I::kBookTitle, 60, 7, 263, 12),
         Label("Überschrift:", 7, 25, 50),
         Edit(I::kHeading, 60, 23, 168, 12),
-        // The heading field stops at its limit: the note says where.
-        Label("(höchstens 40 Zeichen)", 232, 25, 91),
+        // The heading field stops at its limit: the note says where, or that the heading is taken.
+        Label("(höchstens 40 Zeichen)", 232, 21, 91, 18, I::kHeadingNote),
         Label("Beschreibung:", 7, 41, 50),
         Edit(I::kDescription, 60, 39, 263, 12),
         Label("Text des Kapitels:", 7, 57, 100),
@@ -86,15 +86,17 @@ DialogTemplate SegmentTemplate()
 
 DialogTemplate NewBookTemplate()
 {
-    return MakeDialogTemplate(kModalDialogStyle, 230, 124, "Buch einfügen", {
+    return MakeDialogTemplate(kModalDialogStyle, 230, 136, "Buch einfügen", {
         Label("Titel des Buches:", 7, 7, 110),
         // The title field stops at its limit: the note says where.
         Label("(höchstens 35 Zeichen)", 120, 7, 103),
         Edit(I::kBookTitle, 7, 17, 216, 12),
-        Label("Beschreibung:", 7, 35, 150),
-        {"EDIT", {}, I::kBookDescription, 7, 45, 216, 52, kMultiEdit},
-        Button("OK", IDOK, 104, 103, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
-        Button("Abbrechen", IDCANCEL, 165, 103, 58),
+        // Empty until the title typed is another book's: a grey OK says why.
+        Label("", 7, 31, 216, 10, I::kBookTitleTaken),
+        Label("Beschreibung:", 7, 47, 150),
+        {"EDIT", {}, I::kBookDescription, 7, 57, 216, 52, kMultiEdit},
+        Button("OK", IDOK, 104, 115, 58, BS_DEFPUSHBUTTON | WS_DISABLED),
+        Button("Abbrechen", IDCANCEL, 165, 115, 58),
     });
 }
 

@@ -2,6 +2,7 @@
 #include "craftbay/EditorIds.h"
 #include "craftbay/QuestionRules.h"
 
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 
@@ -251,6 +252,21 @@ void CEditFrage::OnOK()
     *m_pFrage = m_Frage;
     m_pFrage->m_strTextVorher = m_strFrage;
     EndDialog(IDOK);
+}
+
+void CEditFrage::OnCancel()
+{
+    // The question as typed and the answers added, changed or deleted are typed work.
+    CString typed;
+    m_FrageEdit.GetWindowText(typed);
+    bool changed = typed != m_pFrage->m_strTextVorher || m_Frage.m_strAntwortRichtig != m_pFrage->m_strAntwortRichtig ||
+                   m_Frage.antworten.GetCount() != m_pFrage->antworten.GetCount();
+    for (POSITION a = m_Frage.antworten.GetHeadPosition(), b = m_pFrage->antworten.GetHeadPosition();
+         !changed && a && b;)
+        changed = m_Frage.antworten.GetNext(a) != m_pFrage->antworten.GetNext(b);
+    if (changed && !pellix::core::AskDiscardTypedWork(this))
+        return;
+    CDialog::OnCancel();
 }
 
 // --- One answer -----------------------------------------------------------------------------

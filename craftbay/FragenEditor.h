@@ -56,6 +56,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void UpdateState();
 
     afx_msg void OnAdd();

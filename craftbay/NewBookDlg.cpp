@@ -1,8 +1,10 @@
 #include "craftbay/NewBookDlg.h"
 #include "craftbay/EditorIds.h"
 
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/FileSystem.h"
 
 #include <filesystem>
@@ -37,11 +39,13 @@ void CNewBookDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Text(pDX, I::kBookDescription, m_strBeschreibung);
     DDV_MaxChars(pDX, m_strBeschreibung, 150);
     DDX_Text(pDX, I::kBookTitle, m_strTitel);
-    DDV_MaxChars(pDX, m_strTitel, 35);
+    DDV_MaxChars(pDX, m_strTitel, CTitleRules::kBookTitleChars);
 }
 
 BOOL CNewBookDlg::OnInitDialog()
 {
+    m_strShownTitel = m_strTitel;
+    m_strShownBeschreibung = m_strBeschreibung;
     CDialogEx::OnInitDialog();
     m_TitelEdit.SetFocus();
     m_TitelEdit.SetPromptText(CStringEx(22130));
@@ -70,6 +74,11 @@ void CNewBookDlg::TestDataValid()
     m_strTitel = kept;
     m_BeschreibungEdit.GetWindowText(m_strBeschreibung);
     GetDlgItem(IDOK)->EnableWindow(m_rules.BookTitleOk(m_strTitel));
+    const CString taken = m_rules.BookTitleTaken(m_strTitel) ? pellix::Translated("Dieser Name existiert bereits") : CString();
+    CString shown;
+    GetDlgItemText(I::kBookTitleTaken, shown);
+    if (shown != taken)
+        SetDlgItemText(I::kBookTitleTaken, taken);
 }
 
 void CNewBookDlg::OnChangeBuchtitel() { TestDataValid(); }
@@ -82,6 +91,16 @@ void CNewBookDlg::OnOK()
         return;
     m_strTitel.Trim();
     EndDialog(IDOK);
+}
+
+void CNewBookDlg::OnCancel()
+{
+    CString title, description;
+    m_TitelEdit.GetWindowText(title);
+    m_BeschreibungEdit.GetWindowText(description);
+    if ((title != m_strShownTitel || description != m_strShownBeschreibung) && !pellix::core::AskDiscardTypedWork(this))
+        return;
+    CDialogEx::OnCancel();
 }
 
 // --- A new chapter ----------------------------------------------------------------------------
@@ -103,7 +122,7 @@ void CNewKapitelDlg::DoDataExchange(CDataExchange* pDX)
     DDV_MaxChars(pDX, m_strBeschreibung, 100);
     DDX_Text(pDX, I::kTextFile, m_strTextFile);
     DDX_Text(pDX, I::kHeading, m_strUeberschrift);
-    DDV_MaxChars(pDX, m_strUeberschrift, 50);
+    DDV_MaxChars(pDX, m_strUeberschrift, CTitleRules::kHeadingChars);
 }
 
 BOOL CNewKapitelDlg::OnInitDialog()

@@ -24,6 +24,7 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void TestDataValid();
 
     afx_msg void OnChangeBuchtitel();
@@ -33,6 +34,9 @@ protected:
 private:
     CEditorDoc* m_pProject = nullptr;
     CString m_strOwn;
+    // What the dialog opened with: anything else in the fields is typed work.
+    CString m_strShownTitel;
+    CString m_strShownBeschreibung;
 };
 
 class CNewKapitelDlg : public CDialogEx {

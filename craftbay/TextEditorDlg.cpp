@@ -4,14 +4,14 @@
 #include "craftbay/FragenEditor.h"
 #include "craftbay/Segmentdialog.h"
 #include "craftbay/TextImport.h"
+#include "craftbay/TitleRules.h"
 
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "platform/base/Codepage.h"
-#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/FieldLimit.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -63,7 +63,7 @@ void CTextEditorDlg::DoDataExchange(CDataExchange* pDX)
     DDX_Control(pDX, I::kText, m_TextEdit);
     DDX_Text(pDX, I::kBookTitle, m_model.m_strBookTitle);
     DDX_Text(pDX, I::kHeading, m_model.m_strHeading);
-    DDV_MaxChars(pDX, m_model.m_strHeading, 40);
+    DDV_MaxChars(pDX, m_model.m_strHeading, CTitleRules::kHeadingChars);
     DDX_Text(pDX, I::kDescription, m_model.m_strDescription);
     CString text = m_model.m_strText;
     DDX_Text(pDX, I::kText, text);
@@ -171,6 +171,16 @@ void CTextEditorDlg::EnableOk()
 {
     if (CWnd* ok = GetDlgItem(IDOK))
         ok->EnableWindow(m_model.OkEnabled() && !m_nUnheldText && !m_nUnheldHeading && !m_nUnheldDescription);
+    // A heading another chapter has greys OK: the note beside the field says why.
+    CString heading = m_model.m_strHeading;
+    const CString note = !heading.Trim().IsEmpty() && !m_model.m_bHeadingValid
+                             ? pellix::Translated("Dieser Name existiert bereits")
+                             : pellix::ui::MaxCharsNote(CTitleRules::kHeadingChars);
+    CString shown;
+    if (GetDlgItem(I::kHeadingNote))
+        GetDlgItemText(I::kHeadingNote, shown);
+    if (GetDlgItem(I::kHeadingNote) && shown != note)
+        SetDlgItemText(I::kHeadingNote, note);
 }
 
 LRESULT CTextEditorDlg::OnMyWmNotify(WPARAM wParam, LPARAM lParam)
@@ -290,15 +300,11 @@ void CTextEditorDlg::OnCancel()
 {
     // The model follows every change of the fields, as OK's state does; questions changed in
     // their editor go with the chapter too.
-    if (m_model.TypedChanges() || m_bQuestionsChanged) {
-        using namespace pellix::literals;
-        const CString question = pellix::Translated("Der Lesetext wurde geändert. Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
-                                                    "Möchten Sie Ihre Eingaben verwerfen?"_cp1252);
-        // "No", the default, goes back to the text.
-        if (::MessageBox(GetSafeHwnd(), question, AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString(),
-                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-            return;
-    }
+    if ((m_model.TypedChanges() || m_bQuestionsChanged) &&
+        !pellix::core::AskDiscardTypedWork(this, pellix::FromUtf8("Der Lesetext wurde geändert. Beim Abbrechen gehen "
+                                                                  "Ihre Eingaben verloren.\n\n"
+                                                                  "Möchten Sie Ihre Eingaben verwerfen?")))
+        return;
     CDialogEx::OnCancel();
 }
 
@@ -313,29 +319,15 @@ CString CTextEditorDlg::TypedWork() const
 void CTextEditorDlg::KeepTypedWork(const CString& reason)
 {
     using namespace pellix::literals;
-    const CString caption = AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString();
-    const CString question =
-        (reason.IsEmpty() ? pellix::Translated("Die Verbindung zum Server ist abgebrochen.") : reason) + "\n\n" +
-        pellix::Translated("Der Lesetext kann nicht mehr gespeichert werden. Möchten Sie ihn als Textdatei an einem "
-                           "anderen Ort sichern?\n\nMit „Nein“ wird er in die Zwischenablage kopiert."_cp1252);
-    const int answer = ::MessageBox(GetSafeHwnd(), question, caption, MB_YESNOCANCEL | MB_ICONWARNING);
-    if (answer == IDCANCEL)
-        return;
-    const std::string utf8 = pellix::Cp1252ToUtf8(TypedWork().View());
-    if (answer == IDYES) {
-        CString name = m_model.m_strHeading;
-        name.Trim();
-        CFileDialog dialog(FALSE, "txt", (name.IsEmpty() ? CString("Lesetext") : name) + ".txt",
-                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CStringEx(27018), this);
-        if (dialog.DoModal() == IDOK && pellix::WriteKeptFile(pellix::ToNativePath(dialog.GetPathName()), utf8) == 0) {
-            ::MessageBox(GetSafeHwnd(), pellix::Translated("Der Lesetext wurde gespeichert."), caption,
-                         MB_OK | MB_ICONINFORMATION);
-            return;
-        }
-    }
-    // Not saved: the clipboard holds it, whatever else happens to the program.
-    if (QClipboard* clipboard = QGuiApplication::clipboard())
-        clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
-    ::MessageBox(GetSafeHwnd(), pellix::Translated("Der Lesetext wurde in die Zwischenablage kopiert."), caption,
-                 MB_OK | MB_ICONINFORMATION);
+    pellix::core::TypedWork work;
+    work.reason = reason.IsEmpty() ? pellix::Translated("Die Verbindung zum Server ist abgebrochen.") : reason;
+    work.question = "Der Lesetext kann nicht mehr gespeichert werden. Möchten Sie ihn als Textdatei an einem anderen "
+                    "Ort sichern?\n\nMit „Nein“ wird er in die Zwischenablage kopiert."_cp1252;
+    work.saved = "Der Lesetext wurde gespeichert.";
+    work.copied = "Der Lesetext wurde in die Zwischenablage kopiert.";
+    work.fileName = m_model.m_strHeading;
+    if (work.fileName.Trim().IsEmpty())
+        work.fileName = "Lesetext";
+    work.text = TypedWork();
+    pellix::core::OfferToKeepTypedWork(this, work);
 }

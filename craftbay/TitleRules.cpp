@@ -29,12 +29,17 @@ void CTitleRules::LoadBooks(CEditorDoc* project, const CString& ownTitle)
         m_taken.insert(Upper(project->m_Books.GetNext(p)->m_Titel));
 }
 
+BOOL CTitleRules::BookTitleTaken(const CString& title) const
+{
+    const std::string key = Upper(title);
+    return m_taken.count(key) && key != m_own;
+}
+
 BOOL CTitleRules::BookTitleOk(const CString& title) const
 {
     CString trimmed = title;
     trimmed.Trim();
-    const std::string key = Upper(title);
-    if (trimmed.IsEmpty() || (m_taken.count(key) && key != m_own))
+    if (trimmed.IsEmpty() || BookTitleTaken(title))
         return FALSE;
     return trimmed.View().front() != '.' && trimmed.View().back() != '.';
 }

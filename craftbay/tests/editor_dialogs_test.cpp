@@ -63,6 +63,17 @@ protected:
         SaveScreenshot(editor, "text_editor");
         editor.SendMessage(WM_COMMAND, IDOK, 0);
     }
+    // The one box shown, when asked, is a Yes/No question whose default, No, goes back to the
+    // work; nothing is shown otherwise.
+    void ExpectDiscardAsked(bool asks)
+    {
+        ASSERT_EQ(m_messages.shown().size(), asks ? 1u : 0u);
+        if (!asks)
+            return;
+        const auto& box = m_messages.shown()[0];
+        EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
+        EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the work";
+    }
     CEditorDoc m_doc;
 };
 
@@ -169,6 +180,42 @@ std::pair<bool, CString> TypeAtTheEndAndClickOk(CEditorDoc& doc)
     return {open, text};
 }
 
+enum class Way { Esc, CancelButton, CloseBox };
+
+// A modal dialog as the user leaves it: text typed at the end of a field (none: nothing typed),
+// then Esc, Abbrechen or the close box. Whether it is still open then, with the field's text; an
+// open one is then ended with -7.
+struct LeftWith {
+    bool open = false;
+    CString text;
+    INT_PTR result = 0;
+};
+LeftWith TypeAndLeave(CDialog& dialog, int field, const char16_t* typed, Way way)
+{
+    LeftWith left;
+    QTimer::singleShot(0, [&] {
+        Settle();
+        MakeActive(dialog);
+        FocusOn(dialog.GetDlgItem(field));
+        Type(Qt::Key_End);
+        if (typed)
+            TypeText(typed);
+        switch (way) {
+        case Way::Esc: Type(Qt::Key_Escape); break;
+        case Way::CancelButton: LeftClick(*dialog.GetDlgItem(IDCANCEL)); break;
+        case Way::CloseBox: dialog.SendMessage(WM_CLOSE); break;
+        }
+        Settle();
+        left.open = dialog.GetSafeHwnd() && dialog.IsWindowVisible();
+        if (left.open) {
+            dialog.GetDlgItemText(field, left.text);
+            dialog.EndDialog(-7);
+        }
+    });
+    left.result = dialog.DoModal();
+    return left;
+}
+
 // An en dash typed into the text is kept, as every character of the texts' code page is; a
 // character the code page cannot hold is refused with a word and keeps OK grey until it is gone,
 // in the text as in the heading, instead of being stored as '?'.
@@ -220,7 +267,6 @@ TEST_F(EditorDialogsTest, TypedCharactersAreKeptOrRefusedNeverLost)
 TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
 {
     UseLibrary(Library::Fake);
-    enum class Way { Esc, CancelButton, CloseBox };
     const struct Case {
         const char* name;
         const char16_t* typed; // null: nothing
@@ -241,34 +287,8 @@ TEST_F(EditorDialogsTest, CancellingTypedWorkAsksAndDefaultsToTheText)
         if (c.answer)
             m_messages.QueueAnswer(c.answer);
         CTextEditorDlg editor(&m_doc, nullptr, nullptr);
-        bool open = false;
-        CString text;
-        QTimer::singleShot(0, [&] {
-            Settle();
-            MakeActive(editor);
-            FocusOn(editor.GetDlgItem(I::kText));
-            Type(Qt::Key_End);
-            if (c.typed)
-                TypeText(c.typed);
-            switch (c.way) {
-            case Way::Esc: Type(Qt::Key_Escape); break;
-            case Way::CancelButton: LeftClick(*editor.GetDlgItem(IDCANCEL)); break;
-            case Way::CloseBox: editor.SendMessage(WM_CLOSE); break;
-            }
-            Settle();
-            open = editor.GetSafeHwnd() && editor.IsWindowVisible();
-            if (open) {
-                editor.GetDlgItemText(I::kText, text);
-                editor.EndDialog(-7);
-            }
-        });
-        const INT_PTR result = editor.DoModal();
-        ASSERT_EQ(m_messages.shown().size(), c.asks ? 1u : 0u);
-        if (c.asks) {
-            const auto& box = m_messages.shown()[0];
-            EXPECT_EQ(box.type & MB_TYPEMASK, MB_YESNO);
-            EXPECT_EQ(box.type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the text";
-        }
+        const auto [open, text, result] = TypeAndLeave(editor, I::kText, c.typed, c.way);
+        ExpectDiscardAsked(c.asks);
         EXPECT_EQ(!open, c.ends);
         EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
         if (!c.ends) {
@@ -571,6 +591,78 @@ TEST_F(EditorDialogsTest, DroppedTextFileBecomesTheActiveChapter)
     EXPECT_EQ(ShownTexts().back(), CString(CStringEx(22016)) + " U+2603");
 }
 
+// The new book's title and description and a question's text are typed work too: Esc, Abbrechen
+// or the close box asks before they go, "No", the default, keeping them as typed; an untouched
+// dialog closes at once.
+TEST_F(EditorDialogsTest, NewBookAndQuestionAskBeforeTypedWorkGoes)
+{
+    enum class Which { Book, Description, Question };
+    const struct Case {
+        const char* name;
+        Which which;
+        const char16_t* typed; // null: nothing
+        Way way;
+        int answer; // 0: the box's default
+        bool asks;
+        bool ends;
+    } cases[] = {
+        {"book untouched, Esc", Which::Book, nullptr, Way::Esc, 0, false, true},
+        {"book title typed, Esc, the default", Which::Book, u"Wald", Way::Esc, 0, true, false},
+        {"book description typed, Abbrechen, No", Which::Description, u"Von Tieren", Way::CancelButton, IDNO, true, false},
+        {"book title typed, the close box, discarded", Which::Book, u"Wald", Way::CloseBox, IDYES, true, true},
+        {"question untouched, Esc", Which::Question, nullptr, Way::Esc, 0, false, true},
+        {"question typed, Esc, the default", Which::Question, u"Wer bellt?", Way::Esc, 0, true, false},
+        {"question typed, the close box, the default", Which::Question, u"Wer bellt?", Way::CloseBox, 0, true, false},
+        {"question typed, Esc, discarded", Which::Question, u"Wer bellt?", Way::Esc, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        if (c.answer)
+            m_messages.QueueAnswer(c.answer);
+        CTextFrage question;
+        std::unique_ptr<CDialog> dialog;
+        if (c.which == Which::Question)
+            dialog = std::make_unique<CEditFrage>(&question, nullptr);
+        else
+            dialog = std::make_unique<CNewBookDlg>(&m_doc, nullptr);
+        const int field = c.which == Which::Question      ? I::kQuestionEdit
+                          : c.which == Which::Description ? I::kBookDescription
+                                                          : I::kBookTitle;
+        const auto [open, text, result] = TypeAndLeave(*dialog, field, c.typed, c.way);
+        ExpectDiscardAsked(c.asks);
+        EXPECT_EQ(!open, c.ends);
+        EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
+        if (!c.ends)
+            EXPECT_EQ(text, pellix::FromUtf8(QString::fromUtf16(c.typed).toStdString())) << "kept as typed";
+        EXPECT_TRUE(question.m_strTextVorher.IsEmpty()) << "the question takes nothing without OK";
+    }
+}
+
+// A heading another chapter of the book has greys OK, and the note beside the field says why; a
+// free one brings the limit back.
+TEST_F(EditorDialogsTest, ATakenHeadingIsSaid)
+{
+    UseLibrary(Library::Fake);
+    CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+    ASSERT_TRUE(editor.Create(I::kTextEditorDialog));
+    editor.ShowWindow(SW_SHOW);
+    MakeActive(editor);
+    const auto typeHeading = [&](const char16_t* heading) {
+        FocusOn(editor.GetDlgItem(I::kHeading));
+        static_cast<CEdit*>(editor.GetDlgItem(I::kHeading))->SetSel(0, -1);
+        TypeText(heading);
+        Settle();
+        CString note;
+        editor.GetDlgItemText(I::kHeadingNote, note);
+        return note;
+    };
+    EXPECT_EQ(typeHeading(u"katze"), "Dieser Name existiert bereits");
+    EXPECT_FALSE(editor.GetDlgItem(IDOK)->IsWindowEnabled());
+    EXPECT_EQ(typeHeading(u"Maus"), Cp("(höchstens 40 Zeichen)"));
+    editor.DestroyWindow();
+}
+
 TEST_F(EditorDialogsTest, NewBookTitleRulesOnScreen)
 {
     FillProject(m_doc, "Projekt", {{"TIERE", {}}});
@@ -585,7 +677,14 @@ TEST_F(EditorDialogsTest, NewBookTitleRulesOnScreen)
     EXPECT_EQ(shown, "Tie");
     title->SetWindowText("Tiere");
     EXPECT_FALSE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
+    // The grey OK says why.
+    CString note;
+    dialog.GetDlgItemText(I::kBookTitleTaken, note);
+    EXPECT_EQ(note, "Dieser Name existiert bereits");
+    EXPECT_TRUE(dialog.GetDlgItem(I::kBookTitleTaken)->IsWindowVisible());
     title->SetWindowText(" Wald ");
+    dialog.GetDlgItemText(I::kBookTitleTaken, note);
+    EXPECT_EQ(note, "");
     dialog.GetDlgItem(I::kBookDescription)->SetWindowText(Cp("Ein Buch über den Wald"));
     EXPECT_TRUE(dialog.GetDlgItem(IDOK)->IsWindowEnabled());
     Settle();

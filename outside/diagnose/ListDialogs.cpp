@@ -4,6 +4,7 @@
 #include "Templates_p.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
+#include "platform/ui/FieldLimit.h"
 
 #include <cstdio>
 #include <cstring>
@@ -19,9 +20,10 @@ const bool g_registered = [] {
     f.items = {Label("Name des Ordners", 7, 7, 186), Edit(CNewListFolderDlg::IDC_NAME, 7, 18, 186)};
     AddOkCancel(f, 41);
     pellix::ui::RegisterDialogTemplate(DiagnoseModuleHandle(), CNewListFolderDlg::IDD, std::move(f));
-    auto l = Template("Neue Wortliste", 200, 62);
-    l.items = {Label("Name der Wortliste", 7, 7, 186), Edit(CNewWortlisteDialog::IDC_NAME, 7, 18, 186)};
-    AddOkCancel(l, 41);
+    auto l = Template("Neue Wortliste", 200, 74);
+    l.items = {Label("Name der Wortliste", 7, 7, 186), Edit(CNewWortlisteDialog::IDC_NAME, 7, 18, 186),
+               Label("", 7, 35, 186, 10, CNewWortlisteDialog::IDC_NOTE)};
+    AddOkCancel(l, 53);
     pellix::ui::RegisterDialogTemplate(DiagnoseModuleHandle(), CNewWortlisteDialog::IDD, std::move(l));
     auto d = Template("Details zur Wortliste", 240, 200);
     d.items = {Label("Beschreibung", 7, 7, 226),
@@ -101,6 +103,9 @@ BOOL CNewWortlisteDialog::OnInitDialog()
     CDialog::OnInitDialog();
     diagnose::TranslateWindow(this);
     SetDlgItemText(IDC_NAME, m_strName);
+    // The field stops at the limit and says it; a longer proposal is refused by OK.
+    static_cast<CEdit*>(GetDlgItem(IDC_NAME))->SetLimitText(kListNameChars);
+    SetDlgItemText(IDC_NOTE, pellix::ui::MaxCharsNote(kListNameChars));
     return TRUE;
 }
 
@@ -116,6 +121,10 @@ void CNewWortlisteDialog::OnOK()
     }
     if (!DiagnoseIsSafeName(name) || exists) {
         Say(this, "Bitte geben Sie einen neuen Namen für die Wortliste ein.", MB_ICONEXCLAMATION);
+        return;
+    }
+    if (name.GetLength() > kListNameChars) {
+        MessageBox(pellix::ui::MaxCharsMessage(kListNameChars), nullptr, MB_ICONEXCLAMATION);
         return;
     }
     m_strName = name;

@@ -8,6 +8,11 @@
 class CBoxtreeFrame;
 class CView;
 
+namespace diagnose {
+// How long a word list's name may be, wherever it is given (new list, rename).
+inline constexpr int kListNameChars = 25;
+} // namespace diagnose
+
 // A name that may become a file or folder name: not empty, no path separators, no control
 // characters, not "." or "..", no leading "-" or ".", at most 100 characters.
 bool DiagnoseIsSafeName(const CString& name);
@@ -32,7 +37,7 @@ class CNewWortlisteDialog : public CDialog {
     DECLARE_DYNAMIC(CNewWortlisteDialog)
 public:
     enum { IDD = 2642 };
-    enum : int { IDC_NAME = 2643 };
+    enum : int { IDC_NAME = 2643, IDC_NOTE = 2649 };
     explicit CNewWortlisteDialog(CWnd* pParent);
     using CDialog::DoModal;
     INT_PTR DoModal(const CString& folder, const char* proposal);

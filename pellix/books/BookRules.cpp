@@ -3,6 +3,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
+#include "craftbay/TitleRules.h"
 #include "platform/base/FileSystem.h"
 
 #include <algorithm>
@@ -24,6 +25,11 @@ BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<
     }
     if (name.IsEmpty()) {
         v.result = BookName::Empty;
+        return v;
+    }
+    // The same limit as a new book's: a name is refused, never cut.
+    if (name.GetLength() > CTitleRules::kBookTitleChars) {
+        v.result = BookName::TooLong;
         return v;
     }
     // The title names a file and a folder: one component of the path, neither hidden nor losing

@@ -21,6 +21,7 @@ enum class BookName {
     Forbidden,  // a character of the forbidden list (named in the verdict)
     NotPlain,   // beginning or ending with a dot ("." and ".." among them)
     Duplicate,  // another book has that title without regard to case
+    TooLong,    // longer than a book title may be
 };
 
 struct BookNameVerdict {
@@ -29,8 +30,8 @@ struct BookNameVerdict {
 };
 
 // The checks of a rename in their order: forbidden characters (forbiddenChars is the editor's
-// list, string 22024), empty, not a plain component, a title of another row (any but index)
-// equal without case. name is taken as it stands (the caller trims).
+// list, string 22024), empty, longer than a title may be, not a plain component, a title of
+// another row (any but index) equal without case. name is taken as it stands (the caller trims).
 BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
                               const CString& forbiddenChars);
 

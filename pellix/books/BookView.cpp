@@ -1,6 +1,7 @@
 #include "pellix/books/BookView.h"
 
 #include "core/classes/app/ModalDialogGuard.h"
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
@@ -12,6 +13,8 @@
 #include "pellix/panes/SharedWrite.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
+
+#include <optional>
 
 namespace {
 constexpr UINT kIdsChooseChapter = 61222;       // "Wählen Sie das Kapitel aus, das Sie löschen wollen."
@@ -318,8 +321,9 @@ void CBookView::SaveDescription()
     // Only a description typed here is saved: leaving the edit unchanged takes no lock.
     if (m_strBeschreibung == m_strShownDescription)
         return;
-    const pellix::books::TextsLock lock(GetSafeHwnd());
-    if (!lock.Held())
+    std::optional<pellix::books::TextsLock> lock;
+    lock.emplace(GetSafeHwnd());
+    if (!lock->Held())
         return;
     CEditorDoc project;
     const BOOL opened = OpenBook(project);
@@ -327,9 +331,21 @@ void CBookView::SaveDescription()
     // What was typed replaces the description this pane showed, never one another station saved
     // since (or a book it took away): the learner is told and sees the book as it is now.
     if (!book || book->m_Beschreibung != m_strShownDescription) {
-        if (project.GetFileStamp().known && (!book || book->m_Beschreibung != m_strBeschreibung))
+        const bool known = project.GetFileStamp().known;
+        const bool lost = known && (!book || book->m_Beschreibung != m_strBeschreibung);
+        // Nothing is written now: the other stations get the texts back before the learner
+        // answers the boxes.
+        lock.reset();
+        if (lost) {
             pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
-        if (project.GetFileStamp().known)
+            // The pane is about to show the other station's text: what was typed here is kept
+            // where the learner wants it.
+            pellix::core::TypedWork work;
+            work.fileName = m_strTitel;
+            work.text = m_strBeschreibung;
+            pellix::core::OfferToKeepTypedWork(this, work);
+        }
+        if (known)
             if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
                 doc->UpdateViews(nullptr, 0);
         return;

@@ -13,6 +13,7 @@
 #include "pellix/dialogs/RenameObjectDialog.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/ui/FieldLimit.h"
 
 namespace {
 constexpr UINT kIdsBookTitle = 61218;       // "Buchtitel"
@@ -307,6 +308,10 @@ BOOL CTexteEditView::NameRefused(const CString& name, int index, const std::vect
         break;
     case pellix::books::BookName::Forbidden:
         ::MessageBox(GetSafeHwnd(), CString(CStringEx(kIdsForbiddenChar)) + " " + CString(verdict.forbidden), caption,
+                     MB_OK | MB_ICONERROR);
+        break;
+    case pellix::books::BookName::TooLong:
+        ::MessageBox(GetSafeHwnd(), pellix::ui::MaxCharsMessage(CTitleRules::kBookTitleChars), caption,
                      MB_OK | MB_ICONERROR);
         break;
     case pellix::books::BookName::NotPlain:

@@ -25,6 +25,7 @@ DialogTemplate RenameTemplate()
         ReadOnlyEdit(R::kOldName, 60, 7, 169, 13),
         Label("Neuer Name:", 7, 30, 50),
         Edit(R::kNewName, 60, 28, 169, 13),
+        Label("", 60, 44, 169, 10, R::kNote),
         Button("OK", IDOK, 115, 60, 55, 14, BS_DEFPUSHBUTTON),
         Button("Abbrechen", IDCANCEL, 174, 60, 55, 14),
     });

@@ -1,16 +1,19 @@
 #include "pellix/dialogs/RenameObjectDialog.h"
 
 #include "core/classes/app/WinAppEx.h"
+#include "craftbay/TitleRules.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/dialogs/RenameRule.h"
 #include "pellix/dialogs/RenameTarget.h"
 #include "pellix/panes/ShellAccess.h"
+#include "platform/ui/FieldLimit.h"
 
 namespace {
 constexpr UINT kNothingSelected = 61262; // "Es ist kein Objekt markiert, ..."
 constexpr UINT kReallyRename = 61263;    // "Wollen Sie dieses Objekt wirklich umbenennen?"
 constexpr UINT kErrorCaption = 27020;    // "Fehler"
+constexpr UINT kNameTaken = 61279;       // "Dieser Name existiert bereits"
 } // namespace
 
 BEGIN_MESSAGE_MAP(CRenameObjectDialog, CDialog)
@@ -48,6 +51,11 @@ BOOL CRenameObjectDialog::InitFromParent()
     if (CTreeCtrl* tree = target ? target->GetRenameTree() : nullptr) {
         m_pWortListTree = tree;
         if (HTREEITEM node = tree->GetSelectedItem()) {
+            if (!target->MayRenameTreeItem(node)) {
+                if (!m_bQuiet && GetSafeHwnd())
+                    EndDialog(IDCANCEL);
+                return FALSE;
+            }
             m_strOldName = m_strNewName = tree->GetItemText(node);
             if (target->IsRenameFolder(node))
                 m_nMaxChars = 0;
@@ -55,6 +63,7 @@ BOOL CRenameObjectDialog::InitFromParent()
         }
     } else if (CListCtrl* list = target ? target->GetRenameList() : nullptr) {
         m_pBookList = list;
+        m_nMaxChars = CTitleRules::kBookTitleChars;
         const int row = list->GetNextItem(-1, LVNI_SELECTED);
         if (row >= 0) {
             m_nSelectedRow = row;
@@ -90,9 +99,13 @@ BOOL CRenameObjectDialog::OnInitDialog()
     if (!InitFromParent())
         return TRUE;
     UpdateData(FALSE);
+    // The field stops at the limit of what is renamed, known only now: a folder's name has none.
+    if (auto* edit = dynamic_cast<CEdit*>(GetDlgItem(kNewName)))
+        edit->SetLimitText(m_nMaxChars > 0 ? static_cast<UINT>(m_nMaxChars) : 0);
     if (CWinAppEx* app = AfxGetAppEx()) {
         app->SetWndNoTranslation(GetDlgItem(kOldName));
         app->SetWndNoTranslation(GetDlgItem(kNewName));
+        app->SetWndNoTranslation(GetDlgItem(kNote));
         app->Translate(this);
     }
     OnChangeNewName();
@@ -107,13 +120,28 @@ void CRenameObjectDialog::OnChangeNewName()
     m_strNewName = name;
     const bool exists = pellix::panes::FileExists(GetNewFilePath());
     m_strNewName = kept;
+    const bool acceptable = pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists);
     if (m_btnOK.GetSafeHwnd())
-        m_btnOK.EnableWindow(pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists));
+        m_btnOK.EnableWindow(acceptable);
+    // A grey OK says why: the name is taken; else the limit is said beside the field.
+    CString note;
+    if (exists && !acceptable)
+        note = pellix::panes::TranslatedText(kNameTaken);
+    else if (m_nMaxChars > 0)
+        note = pellix::ui::MaxCharsNote(m_nMaxChars);
+    if (GetDlgItem(kNote))
+        SetDlgItemText(kNote, note);
 }
 
 BOOL CRenameObjectDialog::Rename()
 {
     m_strNewName.Trim();
+    // Refused with the reason, never cut: the in-place edit brings names of any length.
+    if (!pellix::dialogs::WithinLimit(m_strNewName, m_nMaxChars)) {
+        ::MessageBox(GetSafeHwnd(), pellix::ui::MaxCharsMessage(m_nMaxChars),
+                     pellix::panes::TranslatedText(kErrorCaption), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
     CRenameTarget* target = FindTarget();
     // A name the book cannot take is refused before the question, not after a yes.
     if (target && m_pBookList && m_nSelectedRow >= 0 && !target->MayRenameBook(m_nSelectedRow, m_strNewName))

@@ -1,6 +1,7 @@
 #pragma once
 // Renames the word list or folder selected in the word-list editor, or the book selected in the
 // own-books pane, whichever the main window's right pane shows.
+#include "outside/diagnose/ListDialogs.h"
 #include "platform/ui/ui.h"
 
 class CPellixDoc;
@@ -10,6 +11,8 @@ class CRenameObjectDialog : public CDialog {
 public:
     enum { IDD = 31314 };
     static constexpr UINT kOldName = 21229, kNewName = 21228;
+    // Beside the new name: its limit, or that the name is taken.
+    static constexpr UINT kNote = 21230;
 
     explicit CRenameObjectDialog(CWnd* pParent);
     ~CRenameObjectDialog() override;
@@ -31,7 +34,8 @@ public:
     int m_bQuiet = 0;
     CWnd* m_pParentView = nullptr;
     CPellixDoc* m_pDoc = nullptr;
-    int m_nMaxChars = 25;
+    // A word list's limit; a book takes its title's, a folder has none (0).
+    int m_nMaxChars = diagnose::kListNameChars;
 
     // The pane that offers the rename, or null. Tests point it at their own pane.
     CRenameTarget* m_pTarget = nullptr;

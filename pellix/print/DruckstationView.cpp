@@ -114,6 +114,7 @@ BEGIN_MESSAGE_MAP(CDruckstationView, CFormView)
     ON_CBN_SELCHANGE(CDruckstationView::kSegmentation, OnSegmentationChanged)
     ON_WM_CTLCOLOR()
     ON_WM_ERASEBKGND()
+    ON_WM_SIZE()
     ON_COMMAND(ID_FILE_PRINT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_DIRECT, CView::OnFilePrint)
     ON_COMMAND(ID_FILE_PRINT_PREVIEW, CView::OnFilePrintPreview)
@@ -595,6 +596,46 @@ void CDruckstationView::DrawSample(CDC* pDC, const CRect& rect)
     m_nPrintPoints = start;
     m_pWords = chapter;
     m_nWords = chapterCount;
+}
+
+void CDruckstationView::OnSize(UINT nType, int cx, int cy)
+{
+    CFormView::OnSize(nType, cx, cy);
+    FitRightColumn(cx);
+}
+
+void CDruckstationView::FitRightColumn(int cx)
+{
+    // Beside the tree on a 1024-pixel screen the pane is narrower than the form: the options and
+    // the preview end at the pane's edge instead of under a scroll bar, and the sample is fitted
+    // to the preview that shows. They never get narrower than the form's 150 dialog units.
+    const CSize form = GetTemplateSize();
+    if (form.cx <= 0 || cx <= 0)
+        return;
+    const int margin = form.cx * 10 / kFormUnitsWide;
+    const int scroll = GetScrollPosition().x;
+    int widest = 0;
+    for (UINT id : {kOptionsLabel, kArcs, kExtraSpace, kColouredArcs, kColouredSegments, kFocusFrame, kPreview}) {
+        CWnd* control = GetDlgItem(id);
+        if (!control)
+            continue;
+        CRect r;
+        control->GetWindowRect(&r);
+        ScreenToClient(&r);
+        r.OffsetRect(scroll, 0); // in the form's own coordinates
+        const int right = std::clamp(cx - margin, r.left + form.cx * 150 / kFormUnitsWide, form.cx - margin);
+        widest = std::max(widest, static_cast<int>(right));
+        if (right != r.right)
+            control->SetWindowPos(nullptr, r.left - scroll, r.top, right - r.left, r.Height(),
+                                  SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (widest <= 0)
+        return;
+    const CSize total(std::min<int>(form.cx, widest + margin), form.cy);
+    const CSize now = GetTotalSize();
+    if (total.cx != now.cx || total.cy != now.cy)
+        SetScrollSizes(MM_TEXT, total);
+    Invalidate();
 }
 
 void CDruckstationView::OnDraw(CDC* pDC)

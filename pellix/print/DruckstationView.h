@@ -20,6 +20,7 @@ class CDruckstationView : public CFormView, public CAbstractPrint, public CAbstr
     DECLARE_DYNCREATE(CDruckstationView)
 public:
     enum { IDD = 31325 };
+    static constexpr int kFormUnitsWide = 510; // the form's width in dialog units
     static constexpr UINT kLineSpacing = 32702, kSegmentation = 21134, kBookTree = 21133;
     static constexpr UINT kColour2 = 21438, kColour1 = 21437;
     static constexpr UINT kRecommendBlackWhite = 32849, kRecommendColour = 32850;
@@ -88,10 +89,13 @@ protected:
     afx_msg void OnSegmentationChanged();
     afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg LRESULT OnPrintRequest(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The options and the preview end inside a pane narrower than the form.
+    void FitRightColumn(int cx);
     void ChooseColour(CButtonColour& button, int& colour);
     void SetRecommendedColours(int colour1, int colour2);
     void SelectLineSpacing();

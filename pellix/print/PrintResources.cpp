@@ -19,7 +19,7 @@ DialogTemplate StationTemplate()
     constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
     constexpr DWORD kTree = kChild | WS_TABSTOP | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT |
                             TVS_SHOWSELALWAYS;
-    return MakeDialogTemplate(kFormStyle, 510, 290, nullptr, {
+    return MakeDialogTemplate(kFormStyle, V::kFormUnitsWide, 290, nullptr, {
         Item("STATIC", "Kapitel drucken", V::kTitle, 10, 6, 300, 24, kChild | SS_LEFT),
         Item("SysTreeView32", nullptr, V::kBookTree, 10, 34, 170, 246, kTree),
         Item("STATIC", "Druckeinstellungen", V::kOptionsLabel, 190, 34, 310, 10, kChild | SS_LEFT),

@@ -1,5 +1,6 @@
 #include "pellix/wordlists/ListEditorView.h"
 
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "outside/diagnose/ListDialogs.h"
 #include "outside/diagnose/WortListe.h"
@@ -15,6 +16,21 @@ using namespace pellix::wordlists;
 namespace shared = pellix::shared;
 
 namespace {
+
+// A list as typed, to be kept elsewhere: description and instruction when there are any, then the
+// words one a line, as the editor takes them back.
+CString TypedList(const CWortListeDlg& list)
+{
+    CString text;
+    for (const CString& line : {list.m_strBeschreibung, list.m_strAnweisung})
+        if (!line.IsEmpty())
+            text += line + "\r\n";
+    if (!text.IsEmpty())
+        text += "\r\n";
+    for (const CWortObj& word : list.m_Woerter)
+        text += word.GetWort() + "\r\n";
+    return text;
+}
 
 constexpr UINT IDS_NO_LIST_TO_DELETE = 61243;
 constexpr UINT IDS_REALLY_DELETE = 61244;
@@ -260,8 +276,14 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
     switch (list.DoModal(0)) {
     case 1:
         if (!shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
-                                 [&] { return list.OnSaveDocument(path, TRUE) != FALSE; }))
+                                 [&] { return list.OnSaveDocument(path, TRUE) != FALSE; })) {
+            // The editor has closed: what was typed in it is not lost with the refusal.
+            pellix::core::TypedWork work;
+            work.fileName = path.GetFileTitle();
+            work.text = TypedList(list);
+            pellix::core::OfferToKeepTypedWork(this, work);
             return FALSE;
+        }
         if (hItem) {
             m_Tree.RefreshItem(hItem);
         } else if (doc) {

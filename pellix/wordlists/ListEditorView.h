@@ -42,6 +42,7 @@ public:
     CTreeCtrl* GetRenameTree() override { return &m_Tree; }
     BOOL IsRenameFolder(HTREEITEM hItem) override { return m_Tree.IsFolderItem(hItem); }
     BOOL RenameTreeItem(HTREEITEM hItem, const CString& name) override { return m_Tree.RenameItem(hItem, name); }
+    BOOL MayRenameTreeItem(HTREEITEM hItem) override { return m_Tree.MayRename(hItem); }
 
 protected:
     CListEditorView();

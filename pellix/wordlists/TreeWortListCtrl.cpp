@@ -19,6 +19,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/FieldLimit.h"
 
 #include <cstring>
 #include <vector>
@@ -36,6 +37,7 @@ constexpr UINT IDS_CARD_BOX_FOLDER = 61286;  // "Zu wiederholende Buchstaben \ W
 constexpr UINT IDS_NAME_EXISTS = 61279;      // "Dieser Name existiert bereits"
 constexpr UINT IDS_FOLDER_NOT_RENAMED = 61278;
 constexpr UINT IDS_ERROR = 27020;            // "Fehler"
+constexpr UINT IDS_MAKERS_LIST = 61248;      // "Dies ist eine original Morvath Datei und kann nicht verändert werden"
 
 CString Text(UINT id)
 {
@@ -637,6 +639,11 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
     // Lists of the learner's own only: homework and card-box lists belong to their files.
     if (!IsListItem(hItem) || GetItemFolder(hItem) != m_fileListFolder)
         return FALSE;
+    // Refused with the reason, never cut: the label edit takes names of any length.
+    if (newName.GetLength() > diagnose::kListNameChars) {
+        MessageBox(pellix::ui::MaxCharsMessage(diagnose::kListNameChars), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
     const shared::SharedLock lock(GetSafeHwnd(), shared::Kind::WordLists);
     if (!lock.Held())
         return FALSE;
@@ -645,6 +652,8 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
     ReadFolderMap(FolderMapPath(m_fileListFolder), map, &rename.mapRead);
     bool profileChanged = false;
     const RenameOutcome outcome = RenameListFile(rename, map, m_pDoc ? &m_pDoc->m_WordLists : nullptr, profileChanged);
+    if (outcome == RenameOutcome::Protected)
+        MessageBox(Text(IDS_MAKERS_LIST), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
     if (outcome != RenameOutcome::Renamed)
         return FALSE;
     m_mapListFolder = map;
@@ -652,6 +661,17 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
         m_pDoc->SetModifiedFlag(TRUE);
     SetItemText(hItem, newName);
     return TRUE;
+}
+
+BOOL CTreeWortListCtrl::MayRename(HTREEITEM hItem)
+{
+    if (!hItem || !IsValidItem(hItem) || !IsListItem(hItem) || GetItemFolder(hItem) != m_fileListFolder)
+        return TRUE;
+    CWortListeDlg list;
+    if (!list.OnOpenDocument(ListFilePath(m_fileListFolder, GetItemText(hItem)), FALSE) || !list.m_bGeschuetzt)
+        return TRUE;
+    MessageBox(Text(IDS_MAKERS_LIST), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
+    return FALSE;
 }
 
 BOOL CTreeWortListCtrl::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)

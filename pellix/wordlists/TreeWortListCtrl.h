@@ -107,6 +107,9 @@ public:
     void RemoveFolder(HTREEITEM hItem);
     // Label edit and the rename dialog: FALSE when nothing was renamed.
     BOOL RenameItem(HTREEITEM hItem, const CString& name);
+    // FALSE, after saying why, for one of the maker's own lists: they keep their names as they
+    // keep their words.
+    BOOL MayRename(HTREEITEM hItem);
     // Asks for a folder name and adds the folder (it is written to the map, and lasts, once it
     // holds lists).
     void NewFolder();

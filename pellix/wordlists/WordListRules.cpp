@@ -181,6 +181,8 @@ RenameOutcome RenameListFile(const ListRename& rename, CWortListMap& map, CWrdLi
     CWortListeDlg list;
     if (!list.OnOpenDocument(oldPath, FALSE))
         return RenameOutcome::Unreadable;
+    if (list.m_bGeschuetzt)
+        return RenameOutcome::Protected;
     if (::GetFileAttributesA(newPath) != INVALID_FILE_ATTRIBUTES)
         return RenameOutcome::Clash;
     // The move never replaces a file that appeared meanwhile.

@@ -110,6 +110,7 @@ struct ListRename {
 enum class RenameOutcome {
     Renamed,
     Unreadable,  // the old list does not read as a list
+    Protected,   // one of the maker's own lists: it keeps its name as it keeps its words
     Clash,       // a file of the new name exists
     MoveFailed,  // the file system refused the move
     MapNotSaved, // the folder map could not be written; the file was moved back

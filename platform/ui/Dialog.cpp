@@ -1,4 +1,5 @@
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FieldLimit.h"
 
 #include "platform/base/Codepage.h"
 #include "platform/base/MessageSink.h"
@@ -133,9 +134,11 @@ CString Fmt(const char* f, const A&... a)
     return s;
 }
 
+// The validation's texts, in the interface's language (the translator works on the text before
+// its numbers go in).
 CString Msg(const char* utf8)
 {
-    return Text(utf8);
+    return pellix::Translated(Text(utf8));
 }
 
 void Complain(CDataExchange* pDX, const CString& text)
@@ -392,11 +395,21 @@ void DDX_Slider(CDataExchange* pDX, int nIDC, int& value)
                                     [](CSliderCtrl& c, int v) { c.SetPos(v); });
 }
 
+CString pellix::ui::MaxCharsMessage(int nChars)
+{
+    return Fmt(Msg("Bitte geben Sie höchstens %d Zeichen ein.").GetString(), nChars);
+}
+
+CString pellix::ui::MaxCharsNote(int nChars)
+{
+    return Fmt(Msg("(höchstens %d Zeichen)").GetString(), nChars);
+}
+
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars)
 {
     if (pDX->m_bSaveAndValidate) {
         if (value.GetLength() > nChars)
-            Complain(pDX, Fmt(Msg("Bitte geben Sie höchstens %d Zeichen ein.").GetString(), nChars));
+            Complain(pDX, pellix::ui::MaxCharsMessage(nChars));
     } else if (pDX->m_idLastControl) {
         if (auto* e = dynamic_cast<CEdit*>(pDX->m_pDlgWnd->GetDlgItem(pDX->m_idLastControl)))
             e->SetLimitText(static_cast<UINT>(nChars));

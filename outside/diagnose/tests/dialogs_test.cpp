@@ -9,6 +9,7 @@
 #include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/FarbenDialog.h"
 #include "outside/diagnose/ListDialogs.h"
+#include "outside/diagnose/WortListeEditor.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/QtSink.h"
@@ -18,6 +19,7 @@
 
 #include "core/classes/values/FileName.h"
 #include "core/tests/Screenshot.h"
+#include "core/tests/UserInput.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -122,6 +124,81 @@ TEST_F(DialogTest, WordListEditorEditsAndProtectedListsStayAsTheyAre)
     });
     EXPECT_EQ(list.DoModal(0), 2);
     EXPECT_EQ(list.GetWortAnzahl(), 3);
+}
+
+// Esc, Abbrechen or the close box asks before the words typed into the editor go, "No", the
+// default, keeping them as typed; an untouched editor closes at once, and so does a protected one,
+// whose fields take no typing.
+TEST_F(DialogTest, WordListEditorAsksBeforeTypedWordsGo)
+{
+    enum class Way { Esc, CancelButton, CloseBox };
+    const struct {
+        const char* name;
+        bool typed;
+        bool isProtected;
+        Way way;
+        int answer; // 0: the box's default
+        bool asks;
+        bool ends;
+    } cases[] = {
+        {"untouched, Esc", false, false, Way::Esc, 0, false, true},
+        {"typed, Esc, the default", true, false, Way::Esc, 0, true, false},
+        {"typed, Abbrechen, No", true, false, Way::CancelButton, IDNO, true, false},
+        {"typed, the close box, the default", true, false, Way::CloseBox, 0, true, false},
+        {"typed, Esc, discarded", true, false, Way::Esc, IDYES, true, true},
+        {"protected, typed, Esc", true, true, Way::Esc, 0, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink.Clear();
+        if (c.answer)
+            m_sink.QueueAnswer(c.answer);
+        CWortListeDlg list(nullptr, "", 0, 0);
+        list.AddWort("Hase");
+        list.m_bGeschuetzt = c.isProtected;
+        bool open = false;
+        CString words;
+        Soon([&] {
+            auto* editor = dynamic_cast<CDialog*>(Active());
+            ASSERT_NE(editor, nullptr);
+            MakeActive(*editor);
+            CWnd* field = editor->GetDlgItem(CWortListeEditor::IDC_WORDS);
+            field->SetFocus();
+            for (int i = 0; i < 100 && QApplication::focusWidget() != field->GetWidget(); ++i)
+                QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), field->GetWidget());
+            // Return in a protected list's read-only field would press OK.
+            if (c.typed)
+                for (const QChar ch : c.isProtected ? QStringLiteral("Igel") : QStringLiteral("Igel\n")) {
+                    const int key = ch == u'\n' ? int(Qt::Key_Return) : 0;
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
+                    QApplication::sendEvent(QApplication::focusWidget(), &press);
+                }
+            switch (c.way) {
+            case Way::Esc: PressKey(Qt::Key_Escape); break;
+            case Way::CancelButton: LeftClick(*editor->GetDlgItem(IDCANCEL)); break;
+            case Way::CloseBox: editor->SendMessage(WM_CLOSE); break;
+            }
+            for (int i = 0; i < 10; ++i)
+                QApplication::processEvents();
+            open = editor->GetSafeHwnd() && editor->IsWindowVisible();
+            if (open) {
+                editor->GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+                editor->EndDialog(IDCANCEL);
+            }
+        });
+        EXPECT_EQ(list.DoModal(0), 2) << "never taken without OK";
+        ASSERT_EQ(m_sink.shown().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(m_sink.shown()[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
+            EXPECT_EQ(m_sink.shown()[0].type & MB_DEFMASK, static_cast<UINT>(MB_DEFBUTTON2)) << "No is the default";
+        }
+        EXPECT_EQ(!open, c.ends);
+        if (!c.ends)
+            EXPECT_TRUE(words.Find("Igel\r\n") >= 0 && words.Find("Hase") >= 0) << words.GetString();
+        ASSERT_EQ(list.GetWortAnzahl(), 1);
+        EXPECT_EQ(list.m_Woerter[0].GetWort(), CString("Hase"));
+    }
 }
 
 TEST_F(DialogTest, TaskAndKeyDialogs)

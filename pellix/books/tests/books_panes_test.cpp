@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFontMetrics>
 #include <QWidget>
 #include <QKeyEvent>
@@ -1646,6 +1647,12 @@ TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
     EXPECT_EQ(Shown(), std::vector<CString>{taken});
     EXPECT_EQ(Project(), "Tiere() Meer()");
 
+    // A title longer than a book's may be is refused with the reason, never cut.
+    m_messages.Clear();
+    rename("Märchen für Jörg – Frühjahr und Sommer 2026!");
+    EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Bitte geben Sie höchstens 35 Zeichen ein.")});
+    EXPECT_EQ(Project(), "Tiere() Meer()");
+
     m_messages.Clear();
     rename("Zoo");
     ASSERT_EQ(Shown().size(), 1u);
@@ -1656,8 +1663,8 @@ TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
 }
 
 // Both stations show a book and type its description. What is typed here replaces the description
-// this pane showed, never one station 2 saved since: the learner is told and the pane shows station
-// 2's. A project station 2 changed elsewhere (a chapter moved) takes the description typed here,
+// this pane showed, never one station 2 saved since: the learner is told, is offered to keep what
+// was typed (a text file or the clipboard), and the pane shows station 2's. A project station 2 changed elsewhere (a chapter moved) takes the description typed here,
 // the compiled book too.
 TEST_F(SharedProjectTest, ADescriptionTypedAtBothStationsIsNotLostSilently)
 {
@@ -1686,8 +1693,16 @@ TEST_F(SharedProjectTest, ADescriptionTypedAtBothStationsIsNotLostSilently)
     };
 
     m_messages.Clear();
+    QGuiApplication::clipboard()->clear();
+    m_messages.QueueAnswer(IDOK);
+    m_messages.QueueAnswer(IDNO); // what was typed goes to the clipboard, not to a file
     described([](CBook& book) { book.m_Beschreibung = "Von Station 2"; });
-    EXPECT_EQ(Shown(), std::vector<CString>{changed});
+    EXPECT_EQ(Shown(), (std::vector<CString>{changed,
+                                             pellix::FromUtf8("Ihre Eingaben können nicht gespeichert werden. Möchten "
+                                                              "Sie sie als Textdatei an einem anderen Ort sichern?\n\n"
+                                                              "Mit „Nein“ werden sie in die Zwischenablage kopiert."),
+                                             pellix::FromUtf8("Ihre Eingaben wurden in die Zwischenablage kopiert.")}));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x")) << "the typed description is kept";
     EXPECT_EQ(descriptions().first, "Von Station 2");
     CString shown;
     Pane<CBookView>()->GetDlgItemText(CBookView::kDescription, shown);

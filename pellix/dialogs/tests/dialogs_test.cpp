@@ -3,6 +3,10 @@
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/tests/TestDir.h"
+#include "core/tests/UserInput.h"
+#include "craftbay/EditorIds.h"
+#include "craftbay/NewBookDlg.h"
+#include "outside/diagnose/ListDialogs.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/dialogs/RenameObjectDialog.h"
 #include "pellix/dialogs/RenameTarget.h"
@@ -251,6 +255,205 @@ TEST_F(DialogsTest, QuietRenameAsksFirst)
         else
             EXPECT_TRUE(m_target.renamed.empty());
     }
+}
+
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+}
+
+// The field focused in its active window, its text chosen, and the text typed over it one key a
+// character, as the keyboard does.
+void TypeOver(CWnd& dialog, int field, const char* utf8)
+{
+    MakeActive(dialog);
+    CWnd* edit = dialog.GetDlgItem(field);
+    ASSERT_NE(edit, nullptr);
+    edit->SetFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != edit->GetWidget(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), edit->GetWidget());
+    static_cast<CEdit*>(edit)->SetSel(0, -1);
+    for (const QChar ch : QString::fromUtf8(utf8)) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    }
+}
+
+CString TextOf(CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return text;
+}
+
+} // namespace
+
+// One limit for each kind of name, on every road that names it, said beside the field or in the
+// refusal, in the interface's language; a name within it is taken whole, a longer one is refused,
+// never cut. A book title: 35 characters, a word list: 25, a folder: none.
+TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
+{
+    std::filesystem::copy_file(std::filesystem::path(PELLIX_DATA_DIR) / "en_US.csv", m_dir / "base" / "en_US.csv");
+    const char* book30 = "Märchen für Jörg – Frühjahr 26";
+    const char* book44 = "Märchen für Jörg – Frühjahr und Sommer 2026!";
+    const char* folder34 = "Mein Ordner für Übungen mit Tieren";
+    const struct {
+        LANGUAGES_TYPE language;
+        const char* book;   // the note of a book title's field
+        const char* list;   // the note of a list name's field
+        const char* tooLongBook;
+        const char* tooLongList;
+    } languages[] = {
+        {LANGUAGE_GERMAN, "(höchstens 35 Zeichen)", "(höchstens 25 Zeichen)",
+         "Bitte geben Sie höchstens 35 Zeichen ein.", "Bitte geben Sie höchstens 25 Zeichen ein."},
+        {LANGUAGE_ENGLISH, "(35 characters at most)", "(25 characters at most)",
+         "Please enter no more than 35 characters.", "Please enter no more than 25 characters."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language == LANGUAGE_ENGLISH ? "English" : "German");
+        ASSERT_TRUE(m_app->SetLanguageInterface(l.language));
+
+        // The rename dialog: a book takes 30 characters whole and stops at 35, a list stops at
+        // 25, a folder takes a long name whole; the limit stands beside the field.
+        const struct {
+            const char* what;
+            bool tree;
+            HTREEITEM TestTarget::*node;
+            const char* typed;
+            const char* kept;
+            const char* note;
+            const char* renamed;
+        } dialogs[] = {
+            {"book", false, nullptr, book30, book30, l.book, "row 1 -> "},
+            {"long book", false, nullptr, book44, "Märchen für Jörg – Frühjahr und Som", l.book, nullptr},
+            {"list", true, &TestTarget::list, "Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnopqrstuvwxy", l.list, nullptr},
+            {"folder", true, &TestTarget::folder, folder34, folder34, "", "Sammlung -> "},
+        };
+        for (const auto& d : dialogs) {
+            SCOPED_TRACE(d.what);
+            m_target.useTree = d.tree;
+            m_target.renamed.clear();
+            m_messages.Clear();
+            if (d.tree)
+                m_target.tree.SelectItem(m_target.*(d.node));
+            else
+                m_target.books.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+            auto dlg = Dialog();
+            CString shown, note;
+            RunModal(*dlg, [&](CRenameObjectDialog& r) {
+                TypeOver(r, CRenameObjectDialog::kNewName, d.typed);
+                Settle();
+                shown = TextOf(r, CRenameObjectDialog::kNewName);
+                note = TextOf(r, CRenameObjectDialog::kNote);
+                r.SendMessage(WM_COMMAND, MAKEWPARAM(d.renamed ? IDOK : IDCANCEL, BN_CLICKED), 0);
+            });
+            EXPECT_EQ(shown, pellix::FromUtf8(d.kept)) << "the field stops at the limit, nothing given is cut";
+            EXPECT_EQ(note, pellix::FromUtf8(d.note));
+            if (d.renamed)
+                EXPECT_EQ(m_target.renamed, std::vector<std::string>{d.renamed + std::string(pellix::FromUtf8(d.typed).View())});
+        }
+
+        // The book list's in-place edit brings its name to the rename without the dialog: a longer
+        // one is refused with the reason before anything is asked. (The word-list tree's own
+        // in-place edit is the tree's, tested with it.)
+        const struct {
+            const char* what;
+            bool tree;
+            const char* name;
+            const char* told;
+        } inPlace[] = {
+            {"book", false, book44, l.tooLongBook},
+        };
+        for (const auto& i : inPlace) {
+            SCOPED_TRACE(std::string("in place, ") + i.what);
+            m_target.useTree = i.tree;
+            m_target.renamed.clear();
+            m_messages.Clear();
+            if (i.tree)
+                m_target.tree.SelectItem(m_target.list);
+            else
+                m_target.books.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+            auto dlg = Dialog();
+            dlg->m_strOldName = i.tree ? CString("Tiere") : pellix::FromUtf8("Märchen");
+            dlg->m_strNewName = pellix::FromUtf8(i.name);
+            ASSERT_TRUE(dlg->InitFromParent());
+            EXPECT_FALSE(dlg->DoRename());
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8(i.told));
+            EXPECT_TRUE(m_target.renamed.empty());
+        }
+
+        // A new book and a new list: the note beside the field, and a name longer than it
+        // (a list's proposal) refused by OK with the reason.
+        {
+            SCOPED_TRACE("new book");
+            m_messages.Clear();
+            CNewBookDlg book(nullptr, nullptr);
+            CString note;
+            bool open = false;
+            QTimer::singleShot(0, [&] {
+                for (CWnd* child = book.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+                    CString text;
+                    child->GetWindowText(text);
+                    if (text.Find('3') >= 0)
+                        note = text;
+                }
+                book.SetDlgItemText(craftbay::ids::kBookTitle, pellix::FromUtf8(book44));
+                book.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                open = book.IsWindowVisible() != FALSE;
+                book.EndDialog(IDCANCEL);
+            });
+            book.DoModal();
+            EXPECT_EQ(note, pellix::FromUtf8(l.book));
+            EXPECT_TRUE(open) << "refused";
+            ASSERT_FALSE(m_messages.shown().empty());
+            EXPECT_EQ(m_messages.shown().back().text, pellix::FromUtf8(l.tooLongBook));
+        }
+        {
+            SCOPED_TRACE("new list");
+            m_messages.Clear();
+            CNewWortlisteDialog list(nullptr);
+            CString note;
+            bool open = false;
+            QTimer::singleShot(0, [&] {
+                note = TextOf(list, CNewWortlisteDialog::IDC_NOTE);
+                list.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                open = list.IsWindowVisible() != FALSE;
+                list.EndDialog(IDCANCEL);
+            });
+            list.DoModal(Path("Wortlisten/de_DE"), "Tiere vom Bauernhof und aus dem Wald");
+            EXPECT_EQ(note, pellix::FromUtf8(l.list));
+            EXPECT_TRUE(open) << "refused";
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8(l.tooLongList));
+        }
+    }
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_GERMAN));
+}
+
+// A name of another list leaves OK grey and says why beside the field.
+TEST_F(DialogsTest, ATakenNameIsSaid)
+{
+    Touch(m_dir / "Wortlisten" / "de_DE" / "Pflanzen.wrdlst");
+    m_target.tree.SelectItem(m_target.list);
+    auto dlg = Dialog();
+    CString note, free;
+    bool ok = true;
+    RunModal(*dlg, [&](CRenameObjectDialog& r) {
+        TypeOver(r, CRenameObjectDialog::kNewName, "Pflanzen");
+        note = TextOf(r, CRenameObjectDialog::kNote);
+        ok = r.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+        TypeOver(r, CRenameObjectDialog::kNewName, "Pilze");
+        free = TextOf(r, CRenameObjectDialog::kNote);
+        r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(note, "Dieser Name existiert bereits");
+    EXPECT_EQ(free, pellix::FromUtf8("(höchstens 25 Zeichen)"));
 }
 
 TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)

@@ -11,6 +11,7 @@
 #include "outside/diagnose/WortListeEditor.h"
 #include "pellix/BinFolder.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
 #include "pellix/wordlists/ListEditorView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 #include "pellix/wordlists/WordListRules.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTimer>
 
 #include <algorithm>
@@ -133,6 +135,15 @@ protected:
         ASSERT_TRUE(map.OnSaveDocument(Path(m_lists / "Wortlistenordner.map"), FALSE));
     }
     // Lists "Auto", "Baum" at the root, "Tiere" and "Zebra" in "Zoo", "Obst" in "Essen".
+    // One of the maker's own lists, with its profile entry.
+    void AddMakersList(const char* name)
+    {
+        CWortListeDlg makers;
+        makers.AddWort("Ball");
+        makers.m_bGeschuetzt = 1;
+        ASSERT_TRUE(makers.OnSaveDocument(Path(List(name)), FALSE));
+        AddProfileEntry(name);
+    }
     void StandardLists()
     {
         AddList("Zebra", {"Streifen"});
@@ -549,11 +560,7 @@ TEST_F(ListEditorTest, AToolTipShowsTheListsDescriptionAndCount)
 TEST_F(ListEditorTest, EditingRefusesWhatCannotBeEdited)
 {
     StandardLists();
-    CWortListeDlg makers;
-    makers.AddWort("Ball");
-    makers.m_bGeschuetzt = 1;
-    ASSERT_TRUE(makers.OnSaveDocument(Path(List("Morvath")), FALSE));
-    AddProfileEntry("Morvath");
+    AddMakersList("Morvath");
     AddProfileEntry("Kaputt");
     WriteBytes(List("Kaputt"), "no list in here");
     Make();
@@ -584,6 +591,59 @@ TEST_F(ListEditorTest, EditingRefusesWhatCannotBeEdited)
     EXPECT_FALSE(Editor()->EditList(t.FindItem(nullptr, "Kaputt")));
     EXPECT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(ReadBytes(List("Kaputt")), "no list in here");
+}
+
+// One of the maker's own lists keeps its name as it keeps its words: "Umbenennen" is refused
+// with the editing's message before the dialog shows, and a rename that reaches the tree anyway
+// is refused the same way. A list name longer than a list's may be is refused with the reason.
+TEST_F(ListEditorTest, RenamingRefusesTheMakersListsAndTooLongNames)
+{
+    StandardLists();
+    AddMakersList("Animals");
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    HTREEITEM animals = t.FindItem(nullptr, "Animals");
+    ASSERT_NE(animals, nullptr);
+    const CString makersText = pellix::FromUtf8("Dies ist eine original Morvath Datei und kann nicht verändert werden");
+
+    t.SelectItem(animals);
+    CRenameObjectDialog dialog(Editor());
+    dialog.m_pTarget = Editor();
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (CWnd* up = CWnd::FromWidget(QApplication::activeModalWidget()); up == &dialog) {
+            shown = true;
+            dialog.EndDialog(IDOK);
+        }
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    QApplication::processEvents();
+    EXPECT_FALSE(shown) << "the dialog never shows";
+    EXPECT_EQ(ShownTexts(), std::vector<CString>{makersText});
+
+    const struct {
+        const char* what;
+        HTREEITEM item;
+        const char* name;
+        CString told;
+        const char* stays; // the list file that is still there
+    } refusals[] = {
+        {"the maker's list", animals, "Tiere und Pflanzen", makersText, "Animals"},
+        {"26 characters", t.FindItem(nullptr, "Auto"), "Abcdefghijklmnopqrstuvwxyz",
+         pellix::FromUtf8("Bitte geben Sie höchstens 25 Zeichen ein."), "Auto"},
+    };
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.what);
+        m_messages.Clear();
+        EXPECT_FALSE(Editor()->RenameTreeItem(r.item, r.name));
+        EXPECT_EQ(ShownTexts(), std::vector<CString>{r.told});
+        EXPECT_EQ(t.GetItemText(r.item), r.stays);
+        EXPECT_TRUE(fs::exists(List(r.stays)));
+    }
+    // 25 characters are taken whole.
+    m_messages.Clear();
+    EXPECT_TRUE(Editor()->RenameTreeItem(t.FindItem(nullptr, "Auto"), "Abcdefghijklmnopqrstuvwxy"));
+    EXPECT_TRUE(fs::exists(List("Abcdefghijklmnopqrstuvwxy")));
 }
 
 namespace {
@@ -751,7 +811,8 @@ TEST_F(SharedListsTest, WhileAnotherStationHoldsTheListsOrWithoutTheServerNothin
 
 // Another account or a start without the server wrote the list while its editor was up (no lock
 // kept it out), or a station that took the lock this one lost saved it while the server kept
-// OK's ask for the lock waiting: OK writes over nothing and says so. The same for a new list
+// OK's ask for the lock waiting: OK writes over nothing, says so, and offers to keep the typed
+// words in a text file or on the clipboard. The same for a new list
 // whose name another one took meanwhile. With nobody in between, the list is saved and the lock
 // given back.
 TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
@@ -776,9 +837,24 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         {"nobody in between", "Baum", "Baum", Nobody, {"Ast", "Zweig"}},
         {"a new list, nobody in between", nullptr, "Frisch", Nobody, {"Zweig"}},
     };
+    const std::vector<CString> kept = {
+        changed,
+        pellix::FromUtf8("Ihre Eingaben können nicht gespeichert werden. Möchten Sie sie als Textdatei an einem "
+                         "anderen Ort sichern?\n\nMit „Nein“ werden sie in die Zwischenablage kopiert."),
+        pellix::FromUtf8("Ihre Eingaben wurden in die Zwischenablage kopiert.")};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_messages.Clear();
+        QGuiApplication::clipboard()->clear();
+        // The first refusal keeps the typed words in a text file, the others on the clipboard.
+        const bool toFile = c.other != Nobody && &c == &cases[0];
+        const fs::path keptFile = m_dir / "Dokumente" / "Auto.txt";
+        if (c.other != Nobody) {
+            m_messages.QueueAnswer(IDOK);
+            m_messages.QueueAnswer(toFile ? IDYES : IDNO);
+            if (toFile)
+                m_dialogs.fileAnswers.push_back(Path(keptFile));
+        }
         std::string heldWhileUp;
         WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
             heldWhileUp = ListsLockServer::holder;
@@ -809,7 +885,14 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
         EXPECT_EQ(heldWhileUp, "here");
         EXPECT_EQ(ListsLockServer::holder, "") << "given back";
         EXPECT_EQ(Words(List(c.name)), c.after);
-        EXPECT_EQ(ShownTexts(), c.other != Nobody ? std::vector<CString>{changed} : std::vector<CString>{});
+        // A refused OK keeps what was typed: the words, as the editor takes them back.
+        if (toFile) {
+            EXPECT_EQ(ShownTexts(), (std::vector<CString>{kept[0], kept[1], pellix::FromUtf8("Ihre Eingaben wurden gespeichert.")}));
+            EXPECT_EQ(ReadBytes(keptFile), "Rad\r\nZweig\r\n");
+        } else {
+            EXPECT_EQ(ShownTexts(), c.other != Nobody ? kept : std::vector<CString>{});
+            EXPECT_EQ(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\r\n")), c.other != Nobody);
+        }
     }
 }
 

@@ -30,6 +30,7 @@
 #include "pellix/app/OptionDialog.h"
 #include "pellix/books/BookView.h"
 #include "pellix/dialogs/ShowPictureDialog.h"
+#include "pellix/print/DruckstationView.h"
 #include "platform/base/Resources.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -480,6 +481,27 @@ TEST_P(LayoutFit, EveryDialogFitsItsTextsOnceShown)
     Report(checker);
 }
 
+// The print station beside the tree: its options and preview end inside the pane, so that no
+// scroll bar hides the preview's right part and its sample phrase shows whole.
+void CheckPreviewInsidePane(CDruckstationView& view, Checker& checker)
+{
+    CRect client;
+    view.GetClientRect(&client);
+    if (view.GetTotalSize().cx > client.Width() || view.GetScrollPosition().x != 0)
+        checker.faults.push_back("CDruckstationView: scrolls sideways, " + std::to_string(view.GetTotalSize().cx) +
+                                 " wide in " + std::to_string(client.Width()));
+    CWnd* preview = view.GetDlgItem(CDruckstationView::kPreview);
+    CRect frame;
+    if (preview) {
+        preview->GetWindowRect(&frame);
+        view.ScreenToClient(&frame);
+    }
+    if (!preview || frame.left < client.left || frame.right > client.right)
+        checker.faults.push_back("CDruckstationView: the preview " + std::to_string(frame.left) + ".." +
+                                 std::to_string(frame.right) + " lies outside the pane 0.." +
+                                 std::to_string(client.right));
+}
+
 TEST_P(LayoutFit, EveryPaneFitsItsTexts)
 {
     CCreateContext context;
@@ -499,6 +521,8 @@ TEST_P(LayoutFit, EveryPaneFitsItsTexts)
         pellix::ui::PumpMessages();
         Shot(pane);
         checker.Check(view, pane);
+        if (auto* station = dynamic_cast<CDruckstationView*>(view))
+            CheckPreviewInsidePane(*station, checker);
     }
     checker.Check(frame->GetSprachSelectorView(), "language strip");
     Report(checker);

@@ -1,0 +1,77 @@
+#include "core/classes/app/TypedWork.h"
+
+#include "core/classes/app/WinAppEx.h"
+#include "core/classes/values/StringEx.h"
+#include "platform/base/Codepage.h"
+#include "platform/base/FileBeside.h"
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/QtSink.h"
+#include "platform/ui/Wnd.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <string>
+
+namespace pellix::core {
+
+namespace {
+
+constexpr UINT kIdsTextFiles = 27018; // "ASCII Textdateien (*.txt)|*.txt||"
+
+CString Caption()
+{
+    return AfxGetAppEx() ? AfxGetAppEx()->GetAppName() : CString();
+}
+
+CString Shown(const CString& german, const char* fallbackUtf8)
+{
+    return pellix::Translated(german.IsEmpty() ? pellix::FromUtf8(fallbackUtf8) : german);
+}
+
+int Box(CWnd* owner, const CString& text, UINT type)
+{
+    return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, Caption(), type);
+}
+
+} // namespace
+
+bool AskDiscardTypedWork(CWnd* owner, const CString& question)
+{
+    const CString text = Shown(question, "Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
+                                         "Möchten Sie Ihre Eingaben verwerfen?");
+    return Box(owner, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+}
+
+bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
+{
+    CString text = Shown(work.question, "Ihre Eingaben können nicht gespeichert werden. Möchten Sie sie als "
+                                        "Textdatei an einem anderen Ort sichern?\n\n"
+                                        "Mit „Nein“ werden sie in die Zwischenablage kopiert.");
+    if (!work.reason.IsEmpty())
+        text = work.reason + "\n\n" + text;
+    const int answer = Box(owner, text, MB_YESNOCANCEL | MB_ICONWARNING);
+    if (answer == IDCANCEL)
+        return false;
+    const std::string utf8 = pellix::Cp1252ToUtf8(work.text.View());
+    if (answer == IDYES) {
+        CString name = work.fileName;
+        name.Trim();
+        CFileDialog dialog(FALSE, "txt", (name.IsEmpty() ? CString("Eingaben") : name) + ".txt",
+                           OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, CStringEx(kIdsTextFiles), owner);
+        // Made new beside the chosen file and renamed over it: never half-written, never through
+        // a link planted under a temporary's name.
+        if (dialog.DoModal() == IDOK && pellix::WriteKeptFile(pellix::ToNativePath(dialog.GetPathName()), utf8) == 0) {
+            Box(owner, Shown(work.saved, "Ihre Eingaben wurden gespeichert."), MB_OK | MB_ICONINFORMATION);
+            return true;
+        }
+    }
+    // Not saved: the clipboard holds it, whatever else happens to the program.
+    if (QClipboard* clipboard = QGuiApplication::clipboard())
+        clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+    Box(owner, Shown(work.copied, "Ihre Eingaben wurden in die Zwischenablage kopiert."), MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
+} // namespace pellix::core

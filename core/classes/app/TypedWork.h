@@ -1,0 +1,30 @@
+#pragma once
+// Work typed into a dialog that is about to be lost. Every dialog that holds typed work asks the
+// same way before Esc, "Abbrechen" or its close box throws it away, and offers the same ways to
+// keep it when its save is refused: a text file elsewhere, or the clipboard.
+#include "platform/base/String.h"
+
+class CWnd;
+
+namespace pellix::core {
+
+// A Yes/No question, "No" the default that goes back to the work; true for Yes. The question is
+// German (shown in the interface's language); empty asks the general one.
+bool AskDiscardTypedWork(CWnd* owner, const CString& question = CString());
+
+// What a refused save keeps. Texts are German, shown in the interface's language; the empty ones
+// take the general wording.
+struct TypedWork {
+    CString reason;   // why it cannot be saved, already in the interface's language; may be empty
+    CString question; // whether to keep it as a text file, "No" meaning the clipboard
+    CString saved;    // told once the file is written
+    CString copied;   // told once the clipboard holds it
+    CString fileName; // the name proposed for the file, without ".txt"
+    CString text;     // Windows-1252, lines ended with "\r\n"
+};
+
+// Yes: a text file chosen in a save dialog, written whole or not at all; No, or a file that was
+// not written: the clipboard; Cancel: nothing kept (false).
+bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work);
+
+} // namespace pellix::core
