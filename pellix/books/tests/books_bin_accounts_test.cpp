@@ -687,3 +687,40 @@ TEST_F(NewSharedProfileTest, OnlyTheOwnersKeptFilesTakeTheProfilesRights)
     ASSERT_EQ(::stat(program.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 04700u) << std::oct << (st.st_mode & 07777);
 }
+
+// A private file of the folder owner's that another member of the group moves into the bin's
+// folder from a folder they both may write (no sticky bit there: a rename needs no ownership) is
+// no file the bin kept: it keeps its rights when its owner next opens the bin's folder, or the
+// member who moved it in reads it.
+TEST_F(BinAccountsTest, DISABLED_AFileAnotherMemberMovesInKeepsItsRights)
+{
+    const fs::path notes = m_dir / "Notizen.txt";
+    WriteBytes(notes, "privat");
+    ASSERT_EQ(::chown(notes.c_str(), m_first.uid, m_group), 0);
+    ASSERT_EQ(::chmod(notes.c_str(), 0600), 0);
+    {
+        ActingAs first(m_first, m_group);
+        const CBinFolder folder(Path(m_binFolder), true);
+        ASSERT_TRUE(folder.IsOpen());
+    }
+    const fs::path moved = m_binFolder / "Notizen.txt";
+    {
+        ActingAs second(m_second, m_group);
+        ASSERT_EQ(::rename(notes.c_str(), moved.c_str()), 0) << "the member may move the file in";
+    }
+    {
+        ActingAs first(m_first, m_group);
+        const CBinFolder folder(Path(m_binFolder), false);
+        EXPECT_TRUE(folder.IsOpen());
+    }
+    struct stat st {};
+    ASSERT_EQ(::stat(moved.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << std::oct << (st.st_mode & 07777);
+    {
+        ActingAs second(m_second, m_group);
+        const int fd = ::open(moved.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_LT(fd, 0) << "the member reads the owner's private file";
+        if (fd >= 0)
+            ::close(fd);
+    }
+}

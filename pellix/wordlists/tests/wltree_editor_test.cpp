@@ -928,8 +928,6 @@ TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
     EXPECT_TRUE(m_messages.shown().empty());
 }
 
-// A list another station made shows once the pane is filled again; those the profile knows keep
-// their entries.
 // Another station renamed the list the pane shows: opening it says the file is not there, and the
 // pane shows the lists as they are now, the list under its new name in its folder.
 TEST_F(SharedListsTest, AListRenamedElsewhereIsShownAnewOnceOpeningFindsItGone)
@@ -950,6 +948,8 @@ TEST_F(SharedListsTest, AListRenamedElsewhereIsShownAnewOnceOpeningFindsItGone)
     EXPECT_TRUE(m_doc->m_WordLists.FindByName("Schulwoerter", TRUE));
 }
 
+// A list another station made shows once the pane is filled again; those the profile knows keep
+// their entries.
 TEST_F(SharedListsTest, AListAnotherStationMadeShowsWhenThePaneOpensAgain)
 {
     StandardLists();
