@@ -4,7 +4,6 @@
 #include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -190,30 +189,6 @@ CBinFolder::CBinFolder(const CString& folder, bool make)
         return;
     }
     m_fd = fd;
-    // What this account kept before the profile had the rights it has now (kept before its first
-    // store, or before a store that let more accounts in) takes them too.
-    if (ours)
-        ShareAll();
-}
-
-void CBinFolder::ShareAll() const
-{
-    const int listing = ::dup(m_fd);
-    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
-    if (!dir) {
-        if (listing >= 0)
-            ::close(listing);
-        return;
-    }
-    // Read from its start whatever an earlier listing of the same folder left behind.
-    ::rewinddir(dir);
-    std::vector<CString> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN)
-            names.push_back(pellix::FromNativePath(entry->d_name));
-    ::closedir(dir);
-    for (const CString& name : names)
-        Share(name);
 }
 
 void CBinFolder::GiveToProfileOwner(int fd) const

@@ -32,8 +32,9 @@ CString KeptQuestionsName(const CObject* object);
 class CBinFolder {
 public:
     // folder: BinFolderOf the profile (the profile is its path without ".bin"). With make, a
-    // missing folder is made. A folder of this account's takes the profile's rights, and so do
-    // this account's files in it; a profile not stored yet has those of a new file in its folder.
+    // missing folder is made. A folder of this account's takes the profile's rights; a profile not
+    // stored yet has those of a new file in its folder. Files take them only when they are kept
+    // (Share): a file of this account's that another member moved in is no file the bin kept.
     CBinFolder(const CString& folder, bool make);
     ~CBinFolder();
     CBinFolder(const CBinFolder&) = delete;
@@ -52,12 +53,10 @@ public:
     int OpenKept(const CString& name) const;
     bool Remove(const CString& name) const;
     // Gives a file this account put there the profile's rights: whoever may write the profile
-    // may read and replace it. Files of others are theirs to share, at their next open.
+    // may read and replace it. Files of others are theirs to share.
     void Share(const CString& name) const;
 
 private:
-    // Every file of this account's in the folder takes the profile's rights (Share).
-    void ShareAll() const;
     // Hands a folder or file this account made to the profile's owner, when this is root.
     void GiveToProfileOwner(int fd) const;
 

@@ -561,32 +561,18 @@ protected:
 
 // The first account deletes a book of a new profile into the bin, the second restores it: the
 // questions come back with the book. What the first account keeps takes the rights the profile
-// will have, whether its store follows the delete or not; a folder and a file an older version
-// kept for the first account alone take them with the first account's next store.
+// will have, whether its store follows the delete or not.
 TEST_F(NewSharedProfileTest, TheSecondAccountsRestoreBringsTheQuestionsBack)
 {
-    for (const char* how : {"stored with the delete", "not stored", "kept for one account, then stored"}) {
-        SCOPED_TRACE(how);
+    for (const bool store : {true, false}) {
+        SCOPED_TRACE(store ? "stored with the delete" : "not stored");
         fs::remove_all(m_binFolder);
         fs::remove(m_profile);
         fs::remove_all(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
         CTrashList bin;
         {
             ActingAs first(m_first, m_group);
-            if (how[0] == 'k') {
-                // As an older version kept it: the folder and the file for this account alone.
-                ASSERT_EQ(::mkdir(m_binFolder.c_str(), 0700), 0);
-                ASSERT_EQ(::chown(m_binFolder.c_str(), m_first.uid, m_first.gid), 0);
-                CBook profileForm(m_book);
-                profileForm.m_Fragen.RemoveAll();
-                bin.AddBook(profileForm, m_folders.templates, "Eigenes Material\\Eigene Lesetexte");
-                ASSERT_TRUE(KeptBookQuestions(CString(), m_folders.binFolder, m_book).write(Path(Kept())));
-                ASSERT_EQ(::chmod(Kept().c_str(), 0600), 0);
-                ASSERT_EQ(::chown(Kept().c_str(), m_first.uid, m_first.gid), 0);
-                StoreProfile(bin);
-            } else {
-                DeleteBookWithQuestions(bin, how[0] == 's');
-            }
+            DeleteBookWithQuestions(bin, store);
         }
         struct stat st {};
         ASSERT_EQ(::stat(Kept().c_str(), &st), 0);
@@ -654,9 +640,9 @@ TEST_F(NewSharedProfileTest, AKeptCopyTheSecondAccountCannotReadKeepsTheBookInTh
     }
 }
 
-// What the bin's folder holds takes the profile's rights at its owner's next store, but only the
-// owner's data files of one name: a private file of that account's linked into the folder under
-// another name, or a link to one, keeps its rights, and a program stays one the bin never takes.
+// A store of the profile gives nothing the bin did not keep just then other rights: a private file
+// of its owner's linked into the bin's folder under another name, or a link to one, keeps its
+// rights, and a program stays one the bin never takes.
 TEST_F(NewSharedProfileTest, OnlyTheOwnersKeptFilesTakeTheProfilesRights)
 {
     const fs::path secret = m_dir / "private";
@@ -692,7 +678,7 @@ TEST_F(NewSharedProfileTest, OnlyTheOwnersKeptFilesTakeTheProfilesRights)
 // folder from a folder they both may write (no sticky bit there: a rename needs no ownership) is
 // no file the bin kept: it keeps its rights when its owner next opens the bin's folder, or the
 // member who moved it in reads it.
-TEST_F(BinAccountsTest, DISABLED_AFileAnotherMemberMovesInKeepsItsRights)
+TEST_F(BinAccountsTest, AFileAnotherMemberMovesInKeepsItsRights)
 {
     const fs::path notes = m_dir / "Notizen.txt";
     WriteBytes(notes, "privat");
