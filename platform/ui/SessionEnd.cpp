@@ -48,13 +48,14 @@ class Ender : public QObject {
 public:
     Ender()
     {
-        m_timer.setInterval(kStepMs);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
+        // At once while there is something to end (a reading window paced by the clock would
+        // otherwise read on), then at a pace while a loop returns.
+        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { m_timer.setInterval(Step() ? 0 : kStepMs); });
     }
     void Begin()
     {
         if (!m_timer.isActive())
-            m_timer.start();
+            m_timer.start(0);
     }
 
 protected:
@@ -75,21 +76,23 @@ protected:
     }
 
 private:
-    void Step()
+    // One step; false when there was nothing to do yet.
+    bool Step()
     {
         if (QWidget* popup = QApplication::activePopupWidget()) {
             popup->close();
-            return;
+            return true;
         }
         if (QWidget* modal = QApplication::activeModalWidget()) {
             Cancel(modal);
-            return;
+            return true;
         }
         if (pellix::ModalRunning())
-            return; // a loop still returning
+            return false; // a loop still returning
         CWnd* main = AfxGetMainWnd();
         if (main && main->GetSafeHwnd())
             main->SendMessage(WM_CLOSE, 0, 0);
+        return false;
     }
     static void Cancel(QWidget* modal)
     {
@@ -146,6 +149,7 @@ SessionEndNotices::SessionEndNotices()
 {
     if (g_state || !qApp)
         return;
+    m_listening = true;
     g_state = new SessionEndState;
     g_ending = false;
     g_state->ender = std::make_unique<Ender>();
@@ -182,7 +186,7 @@ SessionEndNotices::SessionEndNotices()
 
 SessionEndNotices::~SessionEndNotices()
 {
-    if (!g_state)
+    if (!m_listening || !g_state)
         return;
     for (size_t i = 0; i < std::size(kSignals); ++i)
         if (g_state->installed[i])

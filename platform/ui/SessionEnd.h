@@ -29,6 +29,9 @@ public:
     ~SessionEndNotices();
     SessionEndNotices(const SessionEndNotices&) = delete;
     SessionEndNotices& operator=(const SessionEndNotices&) = delete;
+
+private:
+    bool m_listening = false; // false for a second one while the first listens
 };
 
 bool SessionEnding();

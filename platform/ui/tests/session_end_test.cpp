@@ -79,14 +79,20 @@ private:
     bool m_refuses;
 };
 
-// Runs the application's own loop (no modal window's) until done, within a bound.
-bool RunUntil(const std::function<bool()>& done)
+// Runs the application's own loop (no modal window's) until done, within a bound of turns.
+bool RunUntil(const std::function<bool()>& done, int turns = 2000)
 {
     QTimer tick;
     tick.start(10);
-    for (int turn = 0; turn < 2000 && !done(); ++turn)
+    for (int turn = 0; turn < turns && !done(); ++turn)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return done();
+}
+
+// Some turns of the loop, for what a wrong road would do meanwhile.
+void RunSomeTurns()
+{
+    RunUntil([] { return false; }, 20);
 }
 
 class SessionEndTest : public ::testing::Test {
@@ -131,7 +137,7 @@ TEST_F(SessionEndTest, EachSignalOfALogoutClosesTheMainWindowOnceAndASecondChang
         ASSERT_TRUE(MainWindowGone());
         EXPECT_TRUE(pellix::ui::SessionEnding());
         ASSERT_EQ(std::raise(signal), 0);
-        RunUntil([] { return false; });
+        RunSomeTurns();
         EXPECT_EQ(g_seen, std::vector<std::string>{"close"});
     }
 }
@@ -145,7 +151,7 @@ TEST_F(SessionEndTest, ASignalItsStarterIgnoredStaysIgnored)
     {
         pellix::ui::SessionEndNotices notices;
         ASSERT_EQ(std::raise(SIGHUP), 0);
-        RunUntil([] { return false; });
+        RunSomeTurns();
         EXPECT_FALSE(pellix::ui::SessionEnding());
         EXPECT_NE(m_app.m_pMainWnd, nullptr);
     }
@@ -163,7 +169,7 @@ TEST_F(SessionEndTest, TheSessionManagersQuitClosesTheMainWindowInsteadOfEndingE
 
 TEST_F(SessionEndTest, ModalWindowsUpAtTheSignalEndAndNoneShowsAfterIt)
 {
-    pellix::QtMessageSink boxes;
+    pellix::ui::QtMessageSink boxes;
     pellix::ScopedMessageSink scoped(&boxes);
     pellix::ui::SessionEndNotices notices;
     CWnd* main = m_app.m_pMainWnd;
