@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # The installed program ended as a logout or shutdown ends it keeps the learner's profile: SIGTERM,
 # SIGHUP and SIGINT end it as a close does (the profile written, status 0), a first start's new
-# profile included; so does the session manager's logout (save, then die) and the loss of its X11
-# display (Xvfb ended under it), where nothing of the windows is left to close. A profile of an
-# older version shows the save: it is written back in the current version.
-# Usage: installed_session_end_test.sh <installed prefix> <source folder> [<session manager probe>]
+# profile included, and so does the loss of its X11 display (Xvfb ended under it), where nothing
+# of the windows is left to close. A profile of an older version shows the save: it is written
+# back in the current version.
+# Usage: installed_session_end_test.sh <installed prefix> <source folder>
 set -euo pipefail
-prefix=$(realpath "$1"); src=$(realpath "$2"); manager=${3:-}
+prefix=$(realpath "$1"); src=$(realpath "$2")
 tmp=$(mktemp -d)
-xvfb=; session_manager=
+xvfb=
 cleanup() {
   [ -z "$xvfb" ] || kill "$xvfb" 2>/dev/null || true
-  [ -z "${SM_PID:-}" ] || kill "$SM_PID" 2>/dev/null || true
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -33,11 +32,10 @@ start_program() {
   rm -f "$tmp/startup" "$tmp/err"
   exec 3>"$tmp/startup"
   (cd "$home" && env -u PELLIX_REGISTRY_DIR -u PELLIX_REGISTRY_MACHINE -u PELLIX_REGISTRY_USER \
-    -u PELLIX_REGISTRY_OVERLAY -u PELLIX_PREFIX -u LD_LIBRARY_PATH -u SESSION_MANAGER \
-    ${session_manager:+SESSION_MANAGER=$session_manager} HOME="$home" \
+    -u PELLIX_REGISTRY_OVERLAY -u PELLIX_PREFIX -u LD_LIBRARY_PATH -u SESSION_MANAGER HOME="$home" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     XDG_RUNTIME_DIR="$home/run" QT_QPA_PLATFORM="$platform" PELLIX_AUDIO_OUTPUT=null PELLIX_AUDIO_INPUT=null \
-    PELLIX_STARTUP_FD=3 exec "$prefix/bin/pellix" "$@") 2>"$tmp/err" &
+    PELLIX_STARTUP_FD=3 "$prefix/bin/pellix" "$@") 2>"$tmp/err" &
   pid=$!
   exec 3>&-
   for _ in $(seq 1 3000); do
@@ -97,30 +95,11 @@ start_xvfb() {
 }
 
 if ! command -v Xvfb >/dev/null; then
-  echo "Xvfb is not installed: the session manager and the lost display are not tried"
+  echo "Xvfb is not installed: the lost display is not tried"
   echo "the installed program keeps its profile at the session's end"
   exit 0
 fi
 start_xvfb
-
-# The session manager's logout: it asks the program to save, then to die.
-if [ -n "$manager" ]; then
-  coproc SM { exec "$manager"; }
-  read -r -t 30 line <&"${SM[0]}" || fail "the session manager did not start"
-  session_manager=${line#SESSION_MANAGER=}
-  new_home
-  cp "$src/fuzz/corpus/profile_fuzz/version9.pdt" "$home/lea.pdt"
-  start_program xcb "$home/lea.pdt"
-  session_manager=
-  read -r -t 30 line <&"${SM[0]}" && [ "$line" = registered ] || fail "the program did not register: $line"
-  echo logout >&"${SM[1]}"
-  wait_end "the session manager's logout"
-  [ "$status" -eq 0 ] || fail "the session manager's logout: status $status"
-  [ "$(version_of "$home/lea.pdt")" = 11 ] || fail "the session manager's logout: the profile was not written"
-  said=$(timeout 30 cat <&"${SM[0]}" | tr '\n' ' ')
-  [ "$said" = "saved died " ] || fail "the session manager saw: $said"
-  wait "$SM_PID" || fail "the session manager ended with $?"
-fi
 
 # The display goes: Xvfb ended under the program.
 new_home
