@@ -45,6 +45,12 @@ CString FileNamePart(const CString& path)
     return path.Mid(slash + 1);
 }
 
+// The end of a run the lost display may call stands only while its run is on the stack.
+struct ClearOnExit {
+    std::function<void()>& end;
+    ~ClearOnExit() { end = nullptr; }
+};
+
 } // namespace
 
 BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
@@ -114,10 +120,7 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
             }
         }
     };
-    struct EndRelease {
-        std::function<void()>& end;
-        ~EndRelease() { end = nullptr; }
-    } endRelease{m_endRunWithoutWindows};
+    const ClearOnExit endRelease{m_endRunWithoutWindows};
     m_endRunWithoutWindows = [&] {
         if (stepsTaken == 0 && window.GetSafeHwnd())
             window.SendMessage(WM_COMMAND, IDCANCEL, 0); // the learner's early end
@@ -402,10 +405,7 @@ void CLesenView::StartPractice()
         pellix::core::ModalDialogGuard noNetworkEnd;
         // A lost display ends the program inside the run: the run and a homework's results are
         // stored there, without windows.
-        struct EndRelease {
-            std::function<void()>& end;
-            ~EndRelease() { end = nullptr; }
-        } endRelease{m_endRunWithoutWindows};
+        const ClearOnExit endRelease{m_endRunWithoutWindows};
         m_endRunWithoutWindows = [this, left] {
             m_ctrlBookTree.EndRunWithoutWindows();
             if (m_nMode == 2 && left && m_pHomeworkDoc)
