@@ -10,6 +10,7 @@
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DocTemplate.h"
+#include "platform/ui/SessionEnd.h"
 
 #include <sys/stat.h>
 
@@ -446,6 +447,10 @@ BOOL CPellixDoc::SaveModified()
 
 BOOL CPellixDoc::AskEndWithoutSaving(const CString& path)
 {
+    // The desktop session is ending: nobody is there to answer, and the program ends whatever
+    // is said.
+    if (pellix::ui::SessionEnding())
+        return TRUE;
     const CString text = pellix::TranslatedWithName(
         pellix::FromUtf8("Das Profil \"%1\" konnte nicht gespeichert werden.\r\nWenn Sie das Programm jetzt "
                          "beenden, gehen die Änderungen dieser Sitzung verloren.\r\n\r\nTrotzdem beenden?"),

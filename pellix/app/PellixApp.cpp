@@ -19,6 +19,7 @@
 #include "pellix/app/PellixModule.h"
 #include "pellix/app/StartupProbe.h"
 #include "pellix/books/BookView.h"
+#include "pellix/reading/LesenView.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
@@ -597,6 +598,22 @@ int CPellixApp::ExitInstance()
     // The frame has broadcast the logoff as it closed; the session's profile and locks go now.
     NetworkLogoff(NetworkId().ConvertIDToString());
     return CWinAppEx::ExitInstance();
+}
+
+BOOL CPellixApp::SaveWithoutWindows()
+{
+    CPellixDoc* doc = ProfileDocument();
+    // A guest's profile is never stored.
+    if (!doc)
+        return TRUE;
+    // A reading on screen counts as ended early, and a homework's results are stored with it.
+    if (CLeftView* tree = GetLeftView())
+        if (auto* pane = dynamic_cast<CLesenView*>(tree->GetRightPane()))
+            pane->EndRunWithoutWindows();
+    if (m_nProfileMode == 0 || doc->GetPathName().IsEmpty())
+        return TRUE;
+    // The path stays: naming it anew would retitle windows that are gone.
+    return doc->DoSave(doc->GetPathName(), FALSE);
 }
 
 BOOL CPellixApp::HandOverHomework(CWnd* other)

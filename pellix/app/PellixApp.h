@@ -46,6 +46,8 @@ public:
 
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // The display is gone: the profile is saved to its file as the close would save it.
+    BOOL SaveWithoutWindows() override;
 
     // --- The program's own questions
     // The navigation tree of the template's first document, found once and kept.

@@ -22,6 +22,7 @@
 #include "platform/ui/ImageList.h"
 #include "platform/ui/ToolTipCtrl.h"
 
+#include <functional>
 #include <memory>
 
 class CBoxtreeDoc;
@@ -53,6 +54,9 @@ public:
     // The reading run of the chapter picked in the book tree, with the homework checks before
     // and the printing, saving and refresh after it.
     void StartPractice();
+    // The program ends inside StartPractice (its display is gone): the run ends as an early end
+    // does and its results, a homework's too, are stored without windows.
+    void EndRunWithoutWindows();
 
     // Speed and delay coupling (see ReadingSettings.h).
     void LimitSpeedToDelay();
@@ -152,4 +156,5 @@ private:
     void ReinitPreview();
 
     pellix::reading::CReadingSettings m_settings;
+    std::function<void()> m_endRunWithoutWindows; // set while StartPractice runs a reading
 };

@@ -23,6 +23,7 @@
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -43,6 +44,12 @@ CString FileNamePart(const CString& path)
     const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
     return path.Mid(slash + 1);
 }
+
+// The end of a run the lost display may call stands only while its run is on the stack.
+struct ClearOnExit {
+    std::function<void()>& end;
+    ~ClearOnExit() { end = nullptr; }
+};
 
 } // namespace
 
@@ -87,15 +94,40 @@ BOOL CTreeBookCtrl::StartReading(CTextProp* pProp)
         return FALSE;
     const DWORD words = window.GetNWort();
     const CString textKey = chapter.m_IDText.ConvertIDToString();
+    // What follows the reading, each step once and in order, whoever carries it out: the run
+    // itself, or the program's end at a lost display, which cannot wait for the window's loop
+    // to return and counts a reading still on screen as one ended early.
+    int stepsTaken = 0;
+    const auto afterReading = [&] {
+        while (stepsTaken < 5) {
+            switch (stepsTaken++) {
+            case 0:
+                TakeRunOutcome(window.GetStatistikStop(), *pProp, words);
+                break;
+            case 1:
+                AskQuestions(book, index);
+                break;
+            case 2:
+                OfferRewardPicture();
+                break;
+            case 3:
+                StoreProgress(window.GetStatistikStop(), textKey);
+                break;
+            default:
+                StoreHomeworkResults(window, *pProp);
+                MarkLastRead(TVI_ROOT);
+                break;
+            }
+        }
+    };
+    const ClearOnExit endRelease{m_endRunWithoutWindows};
+    m_endRunWithoutWindows = [&] {
+        if (stepsTaken == 0 && window.GetSafeHwnd())
+            window.SendMessage(WM_COMMAND, IDCANCEL, 0); // the learner's early end
+        afterReading();
+    };
     ReadText(window, book, chapter);
-
-    CStatistik* stat = window.GetStatistikStop();
-    TakeRunOutcome(stat, *pProp, words);
-    AskQuestions(book, index);
-    OfferRewardPicture();
-    StoreProgress(stat, textKey);
-    StoreHomeworkResults(window, *pProp);
-    MarkLastRead(TVI_ROOT);
+    afterReading();
     return TRUE;
 }
 
@@ -326,6 +358,18 @@ void CTreeBookCtrl::StoreHomeworkResults(CLesenReadOnly2& window, const CTextPro
             hw::AddReadingResult(*m_pTaskFrame, *each);
 }
 
+void CTreeBookCtrl::EndRunWithoutWindows()
+{
+    if (m_endRunWithoutWindows)
+        m_endRunWithoutWindows();
+}
+
+void CLesenView::EndRunWithoutWindows()
+{
+    if (m_endRunWithoutWindows)
+        m_endRunWithoutWindows();
+}
+
 void CLesenView::StartPractice()
 {
     CPellixDoc* doc = GetDocument();
@@ -359,7 +403,16 @@ void CLesenView::StartPractice()
         // The picture's print dialog and the save's message run modal loops too: a network end
         // request waits until the results are stored, so the pane stays under the run.
         pellix::core::ModalDialogGuard noNetworkEnd;
+        // A lost display ends the program inside the run: the run and a homework's results are
+        // stored there, without windows.
+        const ClearOnExit endRelease{m_endRunWithoutWindows};
+        m_endRunWithoutWindows = [this, left] {
+            m_ctrlBookTree.EndRunWithoutWindows();
+            if (m_nMode == 2 && left && m_pHomeworkDoc)
+                left->GetHomeworkCache().Save(left->GetHomeworkPath(), *m_pHomeworkDoc);
+        };
         const BOOL read = m_ctrlBookTree.StartReading(m_pTextProp);
+        m_endRunWithoutWindows = nullptr;
         if (!m_ctrlBookTree.m_strPrintPicture.IsEmpty())
             SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
         if (m_nMode == 2 && left) {

@@ -16,6 +16,7 @@
 #include "platform/base/Collections.h"
 #include "platform/ui/ui.h"
 
+#include <functional>
 #include <memory>
 
 class CBook;
@@ -90,6 +91,9 @@ public:
 
     // --- The reading (one run: see ReadingRun.cpp)
     BOOL StartReading(CTextProp* pProp);
+    // The program ends inside a run (its display is gone): a reading still on screen ends as
+    // the learner's early end does, and the steps after it are taken without windows.
+    void EndRunWithoutWindows();
     // Icon update after a reading, from parent down: the chapter just read becomes the last
     // one read (273) and its book the last book (259); the previous marks go; chapters not read
     // in this run keep their icons.
@@ -128,6 +132,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    std::function<void()> m_endRunWithoutWindows; // set while StartReading runs
+
     HTREEITEM InsertNode(const CString& text, int kind, HTREEITEM parent, HTREEITEM after = TVI_LAST);
     void SetKind(HTREEITEM hItem, int kind);
     HTREEITEM InsertHomeworkNode(HTREEITEM parent);

@@ -7,6 +7,7 @@
 #include "platform/ui/Controls.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Gdi_p.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WinApp.h"
@@ -640,6 +641,9 @@ BOOL CDialog::CreateIndirect(const DialogTemplate& tmpl, CWnd* pParentWnd)
 
 INT_PTR CDialog::DoModal()
 {
+    // The session is ending: nobody is there to answer.
+    if (pellix::ui::SessionEnding())
+        return IDCANCEL;
     auto t = ResolveTemplate();
     if (!t || m_hWnd)
         return -1;

@@ -3,6 +3,7 @@
 
 #include "platform/base/MessageSink.h"
 #include "platform/base/Resources.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/Wnd.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -390,7 +391,8 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT)
     QAction* chosen = nullptr;
     {
         pellix::ModalScope modal; // its loop delivers posted messages as a dialog's does
-        chosen = menu.exec(QPoint(x, y));
+        if (!pellix::ui::SessionEnding())
+            chosen = menu.exec(QPoint(x, y));
     }
     UINT id = chosen ? chosen->data().toUInt() : 0;
     if (nFlags & TPM_RETURNCMD)

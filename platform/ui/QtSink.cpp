@@ -5,6 +5,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
 #include "platform/ui/Gdi.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -87,7 +88,9 @@ int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType
         if (id == IDCANCEL || (ids.size() == 1))
             box.setEscapeButton(b);
     }
-    box.exec();
+    // The session is ending: the box closes unanswered, as the end closes a box that is up.
+    if (!pellix::ui::SessionEnding())
+        box.exec();
     QAbstractButton* clicked = box.clickedButton();
     for (auto& [b, id] : buttons)
         if (b == clicked)
@@ -213,7 +216,7 @@ std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogReq
     if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView")))
         for (int column = 1; column < details->header()->count(); ++column)
             details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    if (pellix::ui::SessionEnding() || dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return std::nullopt;
     return FromDiskPath(dlg.selectedFiles().front());
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Print.h"
 #include "platform/ui/PrintSetup.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
@@ -91,6 +92,20 @@ int CWinApp::Run()
         m_pDeviceWatcher.reset(); // its notifier goes before the Qt application does
     }
     return ExitInstance();
+}
+
+BOOL CWinApp::SaveAllModified()
+{
+    for (const auto& t : m_templates)
+        for (POSITION pos = t->GetFirstDocPosition(); pos;)
+            if (CDocument* doc = t->GetNextDoc(pos); doc && !doc->SaveModified())
+                return FALSE;
+    return TRUE;
+}
+
+BOOL CWinApp::SaveWithoutWindows()
+{
+    return TRUE;
 }
 
 int CWinApp::ExitInstance()
@@ -336,22 +351,46 @@ namespace {
 
 // Qt ends the process (abort, status 134) when its platform cannot start, mostly for want of a
 // display: while the application is made, that is said plainly and the program ends with 1.
+// Qt's own words before it (the display it could not reach, the plugin it could not load) read
+// like a broken installation: they are held until the application stands, and dropped then.
 QtMessageHandler g_qtHandler = nullptr;
 std::string g_programName; // as the program was called, for the message
+struct HeldMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+std::vector<HeldMessage> g_heldMessages;
+
+void PassOn(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (g_qtHandler)
+        g_qtHandler(type, context, text);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
 
 void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
     if (type != QtFatalMsg) {
-        if (g_qtHandler)
-            g_qtHandler(type, context, text);
-        else
-            std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+        g_heldMessages.push_back({type, context.category ? context.category : "", text});
         return;
     }
     std::fprintf(stderr, "%s: no display was found: the program needs a graphical session (DISPLAY or "
                          "WAYLAND_DISPLAY)\n", g_programName.c_str());
     std::fflush(stderr);
     std::_Exit(1);
+}
+
+// The application stands: what Qt said while it was made is said now.
+void ReleaseHeldMessages()
+{
+    std::vector<HeldMessage> held;
+    held.swap(g_heldMessages);
+    for (const HeldMessage& m : held) {
+        QMessageLogContext context(nullptr, 0, nullptr, m.category.empty() ? nullptr : m.category.c_str());
+        PassOn(m.type, context, m.text);
+    }
 }
 
 } // namespace
@@ -374,10 +413,14 @@ int AfxWinMain(int argc, char** argv)
     g_qtHandler = qInstallMessageHandler(StartupMessageHandler);
     QApplication app(toolkitArgc, toolkitArgs.data());
     qInstallMessageHandler(g_qtHandler);
+    ReleaseHeldMessages();
+    pellix::ui::WatchForLostDisplay();
     // Qt sets the locale from the environment; numbers stay in the "C" form.
     std::setlocale(LC_NUMERIC, "C");
     QtMessageSink sink;
     pellix::ScopedMessageSink scoped(&sink);
+    // A logout or shutdown from here on ends the program as a close does.
+    pellix::ui::SessionEndNotices sessionEnd;
     CWinApp* a = AfxGetApp();
     if (!a)
         return 1;

@@ -8,7 +8,7 @@
 //   int main(int argc, char** argv) { return AfxWinMain(argc, argv); }
 //
 // AfxWinMain creates the Qt application (keeping the numeric locale "C"), installs the Qt
-// message sink, then runs InitInstance, Run (Qt's event loop until the main window is destroyed
+// message sink, starts listening for the session's end (SessionEnd.h), then runs InitInstance, Run (Qt's event loop until the main window is destroyed
 // or PostQuitMessage) and ExitInstance.
 //
 // Worker threads (CWinThread / AfxBeginThread) are in platform/base/Thread.h.
@@ -50,6 +50,13 @@ public:
     int Run() override;
     int ExitInstance() override;
     BOOL OnIdle(LONG lCount) override;
+
+    // Every document's SaveModified, in turn; FALSE when one of them says to stay. The session
+    // manager's request to save ends here (SessionEnd.h).
+    virtual BOOL SaveAllModified();
+    // The display is gone and the program ends once this returns (SessionEnd.h): saves what
+    // needs no window. TRUE when all of it was saved; nothing to save here.
+    virtual BOOL SaveWithoutWindows();
 
     void BeginWaitCursor();
     void EndWaitCursor();

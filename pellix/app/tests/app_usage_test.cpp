@@ -144,6 +144,9 @@ TEST(ProgramStart, WithoutADisplaySaysSoAndEndsWithOne)
         const ProgramRun run = RunProgram(dir, {}, withHome);
         EXPECT_EQ(run.status, 1) << run.err;
         EXPECT_NE(run.err.find("pellix: no display was found"), std::string::npos) << run.err;
+        // Qt's own words about the display and its plugin read like a broken installation.
+        EXPECT_EQ(run.err.find("qt.qpa"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("platform plugin"), std::string::npos) << run.err;
     }
     fs::remove_all(dir);
 }

@@ -42,6 +42,8 @@ struct Learner {
     bool printPicture = false;
     // Done once when the reading window first shows (a stick pulled while the learner reads).
     std::function<void()> whileReading = nullptr;
+    // Done once when the cursor has gone three words on (the session ends mid-reading).
+    std::function<void()> threeWordsOn = nullptr;
 };
 
 // What one run showed.
@@ -408,6 +410,7 @@ protected:
         EXPECT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
         int ticks = 0;
         int pictureLooks = 0;
+        bool threeWordsOnDone = false;
         watcher.onTick = [&] {
             ++ticks;
             for (QWidget* top : QApplication::topLevelWidgets()) {
@@ -423,6 +426,10 @@ protected:
                             learner.whileReading();
                     } else if (reading->GetAktWord() == seen.firstWord + 3) {
                         ShotOnce("2-reading");
+                        if (learner.threeWordsOn && !threeWordsOnDone) {
+                            threeWordsOnDone = true;
+                            learner.threeWordsOn();
+                        }
                     }
                     if (reading->GetAktWord() != 0 && reading->GetAktWord() < seen.lowestStep)
                         seen.lowestStep = reading->GetAktWord();

@@ -1,0 +1,45 @@
+#pragma once
+// The end of the desktop session, as a logout or shutdown brings it, ends the program as a close
+// of its main window does, so that what a close saves is saved.
+//
+// Roads in: SIGTERM, SIGHUP and SIGINT (the handler only writes the signal's number to a pipe; a
+// socket notifier reads it in the event loop), the session manager's end (Qt's quit request while
+// the main window stands), EndSession() itself. The session manager's save request saves every
+// document in place (CWinApp::SaveAllModified; a document that says to stay cancels a shutdown)
+// and ends nothing. A signal its starter ignored
+// (nohup) stays ignored.
+//
+// From the first request on, SessionEnding() holds for the rest of the run, and a second request
+// changes nothing. The end waits for no one: every modal window and menu that runs is cancelled
+// (a dialog as its Cancel command does, so a window that counts an early end counts it), one that
+// opens afterwards returns its cancel answer without showing, and once no modal loop runs, the
+// main window gets WM_CLOSE; it is sent again while the window stands (a frame may carry out its
+// close only when its own work is done).
+//
+// A lost display (the X11 connection broke) leaves no window to close: the application saves what
+// needs none (CWinApp::SaveWithoutWindows) and the program ends there, with 0 when all of it was
+// saved, else 1.
+namespace pellix::ui {
+
+// Starts listening on the UI thread; the handle's end stops it and puts the signals' earlier
+// handling back. One listener at a time.
+class SessionEndNotices {
+public:
+    SessionEndNotices();
+    ~SessionEndNotices();
+    SessionEndNotices(const SessionEndNotices&) = delete;
+    SessionEndNotices& operator=(const SessionEndNotices&) = delete;
+
+private:
+    bool m_listening = false; // false for a second one while the first listens
+};
+
+bool SessionEnding();
+// Begins the end as a signal does.
+void EndSession();
+
+// The message handler that watches Qt's messages for the lost display while the program runs;
+// the earlier handler gets every message. Installed by AfxWinMain once the application stands.
+void WatchForLostDisplay();
+
+} // namespace pellix::ui
