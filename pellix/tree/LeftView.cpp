@@ -568,8 +568,10 @@ void CLeftView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
         if (old && old != node && tree.IsValidItem(old))
             tree.SetItemState(old, 0, TVIS_BOLD);
         tree.SetItemState(node, TVIS_BOLD, TVIS_BOLD);
-        // The pane follows once this message comes round, after the tree has settled.
-        PostMessage(WM_TREECOMMAND, 12, 0);
+        // The pane follows once this message comes round, after the tree has settled (a search
+        // that selects posts it itself).
+        if (!m_bSearchSelects)
+            PostMessage(WM_TREECOMMAND, 12, 0);
     }
     *pResult = 0;
 }

@@ -222,10 +222,13 @@ private:
     ShownHomework GetShownHomework() const;
     void ShowHomeworkAgain(const ShownHomework& shown);
     void ForgetGoneHomework();
+    // Selects a node the search shows; the search's own switch follows.
+    void SelectForSearch(HTREEITEM node);
 
     pellix::tree::CTreeNodes m_Nodes;
     pellix::tree::CHomeworkCache m_HomeworkDocs;
     // GetGoneHomework's path and the node it holds for.
     CString m_strGoneHomework;
     HTREEITEM m_hGoneHomeworkNode = nullptr;
+    bool m_bSearchSelects = false;
 };

@@ -443,8 +443,7 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
     if (m_bShowChosenHomework) {
         m_bShowChosenHomework = 0;
         if (HTREEITEM node = FindHomeworkNode(m_strChosenHomework)) {
-            GetTreeCtrl().SelectItem(node);
-            SetSlot(kSlotCurrent, node);
+            SelectForSearch(node);
             chosenShown = true;
         }
     }
@@ -509,14 +508,27 @@ void CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
             }
     }
     if (!node) {
-        // Its medium went: the homework root is selected and the pane says what became of it.
+        // The homework root is selected instead; when the file went with its medium, the pane
+        // says what became of it (a file still there left the tree for another reason: another
+        // homework was chosen, or it no longer opens, which the learner was told).
         node = Slot(kSlotHomeworkRoot);
         if (!node)
             return;
-        m_strGoneHomework = shown.path;
-        m_hGoneHomeworkNode = node;
+        if (!CFileName(shown.path).Exist()) {
+            m_strGoneHomework = shown.path;
+            m_hGoneHomeworkNode = node;
+        }
     }
-    tree.SelectItem(node);
+    SelectForSearch(node);
+}
+
+void CLeftView::SelectForSearch(HTREEITEM node)
+{
+    // The search switches the pane once, after it; the selection's own switch would show it twice
+    // (and ask twice what the pane asks, such as the mail hint).
+    m_bSearchSelects = true;
+    GetTreeCtrl().SelectItem(node);
+    m_bSearchSelects = false;
     SetSlot(kSlotCurrent, node);
 }
 

@@ -470,7 +470,7 @@ TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
     ASSERT_NE(ShowTask(), nullptr);
     auto mediaChanged = [&] {
         Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-        m_clock->Advance(pellix::tree::CLeftView::kDeviceDelayMs);
+        m_clock->Advance(CLeftView::kDeviceDelayMs);
         m_clock->Settle();
         for (int i = 0; i < 5; ++i)
             pellix::ui::PumpMessages();

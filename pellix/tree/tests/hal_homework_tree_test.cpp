@@ -553,6 +553,6 @@ TEST_F(HomeworkTreeTest, HomeworkOfOneNameOnTwoMediaIsToldApart)
                                                  "Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal"}));
     std::filesystem::remove_all(Stick("A"));
     SearchAgain();
-    EXPECT_EQ(names(), (std::vector<std::string>{"Hausaufgabe | Hausaufgabe.hal",
-                                                 "Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal"}));
+    EXPECT_EQ(names(), (std::vector<std::string>{"Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal",
+                                                 "Hausaufgabe | Hausaufgabe.hal"}));
 }
