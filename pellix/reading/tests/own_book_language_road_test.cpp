@@ -113,8 +113,8 @@ TEST_F(OwnBookLanguageTest, ASpanishBookIsWrittenCompiledAndRead)
     LeftClick(*bookView->GetDlgItem(CBookView::kAddChapter));
     pellix::ui::PumpMessages();
     EXPECT_TRUE(fs::exists(Templates() / "Eigene Lesetexte.book" / "Animales.book"));
-    for (const auto& box : m_messages.shown())
-        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+    EXPECT_EQ(BoxesSaying("erfolgreich auf diesem Computer zur Benutzung"), 1) << "the compile's word";
+    EXPECT_EQ(m_messages.shown().size(), 1u);
 
     // Read from the reading pane.
     const HTREEITEM reading = ReadingNode();
