@@ -103,7 +103,8 @@ void CHaHomeView::OnUpdate(CView*, LPARAM, CObject*)
 
     m_staticTitle.SetFont(&m_fontTitle);
     m_staticTitle.SetWindowText(nodeText);
-    SetDlgItemText(kFile, pellix::TranslatedWithName(pellix::ui::Text("Datei: %1"), path.GetFileName()));
+    // Beside a homework of the same name on another medium, the file names its medium.
+    SetDlgItemText(kFile, pellix::TranslatedWithName(pellix::ui::Text("Datei: %1"), tree->GetHomeworkFileLabel(node)));
     m_editInstructions.SetWindowText(InstructionsText(*homework));
     FillTasks(tree, node, *homework);
 

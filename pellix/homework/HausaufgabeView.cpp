@@ -3,6 +3,8 @@
 #include "core/classes/app/WinAppEx.h"
 #include "pellix/homework/HomeworkPaneRules.h"
 #include "pellix/panes/ShellAccess.h"
+#include "pellix/tree/LeftView.h"
+#include "platform/base/MessageSink.h"
 
 using namespace pellix::homework;
 
@@ -62,6 +64,10 @@ void CHausaufgabeView::OnDraw(CDC* pDC)
     CFont* old = pDC->SelectObject(&m_fontLarge);
     draw(kIdsHomework);
     pDC->SelectObject(&m_fontSmall);
+    if (!m_strNotice.IsEmpty()) {
+        const int height = pDC->DrawText(m_strNotice, &text, DT_LEFT | DT_TOP | DT_WORDBREAK);
+        text.top += height + 20;
+    }
     draw(kIdsOnlyCorvane);
     if (m_bmpSmall.GetSafeHandle()) {
         m_bmpSmall.DrawBitmap(pDC, text.TopLeft());
@@ -77,8 +83,20 @@ void CHausaufgabeView::OnDraw(CDC* pDC)
     pDC->SetBkMode(oldMode);
 }
 
-void CHausaufgabeView::OnUpdate(CView*, LPARAM, CObject*)
+void CHausaufgabeView::OnUpdate(CView*, LPARAM lHint, CObject*)
 {
+    // The switch's update (hint 0) tells whether the homework shown before has gone.
+    if (lHint == 0) {
+        CLeftView* tree = GetLeftView();
+        const CString gone = tree ? tree->GetGoneHomework() : CString();
+        const CString notice = gone.IsEmpty() ? CString()
+                                              : pellix::TranslatedWithName(
+                                                    pellix::ui::Text("%1 wurde nicht gefunden oder der Pfad ist ungültig."), gone);
+        if (notice != m_strNotice) {
+            m_strNotice = notice;
+            Invalidate();
+        }
+    }
     UpdateData(FALSE);
     if (CWinAppEx* app = AfxGetAppEx()) {
         app->SetWndNoTranslation(nullptr);

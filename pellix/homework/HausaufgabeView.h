@@ -21,6 +21,8 @@ public:
     CFont m_fontSmall; // 15 pt
     CEnBitmap m_bmpLarge;
     CEnBitmap m_bmpSmall;
+    // Said first on the page when the homework the learner was on has gone (its medium pulled).
+    CString m_strNotice;
 
 protected:
     CHausaufgabeView();

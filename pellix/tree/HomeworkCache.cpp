@@ -3,14 +3,38 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/values/FileName.h"
 
+#include "platform/base/FileSystem.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/Dialog.h"
+
+#include <sys/stat.h>
+
 #include <utility>
 
 namespace pellix::tree {
 
-CHomeworkCache::CHomeworkCache()
-    : CHomeworkCache([](CBoxtreeDoc& doc, const CString& path) { return doc.OnOpenDocument(path, TRUE); })
+namespace {
+
+constexpr UINT kIdsError = 27020; // "Fehler"
+
+// A file over the reader's limit is no damaged homework: the learner hears that it is too large.
+BOOL OpenHomeworkFile(CBoxtreeDoc& doc, const CString& path)
 {
+    struct stat st {};
+    if (::stat(pellix::ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)
+        && static_cast<ULONGLONG>(st.st_size) > CBoxtreeDoc::kMaxFileBytes) {
+        ::MessageBox(nullptr,
+                     pellix::TranslatedWithName(pellix::ui::Text("Die Hausaufgabe %1 ist zu groß, um geöffnet zu werden."),
+                                                path),
+                     pellix::TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    return doc.OnOpenDocument(path, TRUE);
 }
+
+} // namespace
+
+CHomeworkCache::CHomeworkCache() : CHomeworkCache(OpenHomeworkFile) {}
 
 CHomeworkCache::CHomeworkCache(Opener opener) : m_opener(std::move(opener)) {}
 

@@ -464,6 +464,15 @@ void CLeftView::BuildOwnTextNodes()
         return;
     std::vector<pellix::FoundFile> files;
     pellix::FindMatchingFiles((folder ^ "*.bsd").View(), files);
+    const bool anyProject = std::any_of(files.begin(), files.end(), [](const pellix::FoundFile& file) {
+        return !(file.attributes & FILE_ATTRIBUTE_DIRECTORY);
+    });
+    // A content language without a project of its own (no demo library came with it) gets an
+    // empty one, so that the first book can be written there.
+    if (!anyProject && MakeOwnTextsProject(folder)) {
+        files.clear();
+        pellix::FindMatchingFiles((folder ^ "*.bsd").View(), files);
+    }
     for (const pellix::FoundFile& file : files) {
         if (file.attributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
@@ -553,12 +562,16 @@ void CLeftView::OnSelChanged(NMHDR* pNMHDR, LRESULT* pResult)
     if (HTREEITEM node = nm->itemNew.hItem; node && tree.IsValidItem(node)) {
         HTREEITEM old = nm->itemOld.hItem;
         SetSlot(kSlotCurrent, node);
+        if (node != m_hGoneHomeworkNode)
+            ForgetGoneHomework();
         tree.Expand(node, TVE_EXPAND);
         if (old && old != node && tree.IsValidItem(old))
             tree.SetItemState(old, 0, TVIS_BOLD);
         tree.SetItemState(node, TVIS_BOLD, TVIS_BOLD);
-        // The pane follows once this message comes round, after the tree has settled.
-        PostMessage(WM_TREECOMMAND, 12, 0);
+        // The pane follows once this message comes round, after the tree has settled (a search
+        // that selects posts it itself).
+        if (!m_bSearchSelects)
+            PostMessage(WM_TREECOMMAND, 12, 0);
     }
     *pResult = 0;
 }
@@ -568,6 +581,8 @@ void CLeftView::OnDeleteItem(NMHDR* pNMHDR, LRESULT* pResult)
     const auto* nm = reinterpret_cast<NMTREEVIEW*>(pNMHDR);
     HTREEITEM node = nm->itemOld.hItem;
     m_mapHomeworkFlags.RemoveKey(node);
+    if (node == m_hGoneHomeworkNode)
+        ForgetGoneHomework();
     m_Nodes.Remove(static_cast<CTreeNodes::Id>(nm->itemOld.lParam));
     // No slot of the profile may name a node that is gone.
     if (CPellixDoc* doc = GetDocument())
@@ -708,6 +723,9 @@ void CLeftView::UpdateRightView()
     SwitchInput in;
     in.kind = GetCurrentIconId();
     in.homeworkOverride = m_nHomeworkOverride;
+    // The node a search selected for a homework that went goes on saying so until another is.
+    if (in.homeworkOverride == 0 && !GetGoneHomework().IsEmpty())
+        in.homeworkOverride = 3;
     in.recreateDiagView = m_bRecreateDiagView;
     in.parentIsHomeworkFile = parent && GetItemIconId(parent) == kHomeworkFile;
     // A homework task's language held for the task only: any other pane has the learner's.

@@ -97,6 +97,10 @@ public:
     // a task are in pellix/homework/HomeworkFile.h)
     // A homework file node's own path, a task node's parent's; else empty. Null: the current node.
     CFileName GetHomeworkPath(HTREEITEM node = nullptr) const;
+    // The file of a homework file node or of a task node's homework as the homework pane names it:
+    // its file name, with its medium where another homework in the tree has the same name
+    // (TellHomeworkApart). Null: the current node.
+    CString GetHomeworkFileLabel(HTREEITEM node = nullptr) const;
     // GetHomeworkPath up to its last separator.
     CString GetHomeworkFolder() const;
     // The cached document of that exact path (see CHomeworkCache); FALSE when it is gone or does
@@ -161,6 +165,9 @@ public:
     int m_bDevicePending = 0;
     int m_bSearchOwed = 0;
     int m_nHomeworkOverride = 0;
+    // The homework whose node the pane showed when a search found it gone (its medium pulled),
+    // while the node the search selected instead stays the current one; else empty.
+    CString GetGoneHomework() const;
     // The mode the last switch gave a reading or word-list exercise pane: 2 for a homework task,
     // else 0 (-1: the pane is neither). The exercise panes read it when they are made.
     int m_nRightViewMode = -1;
@@ -193,6 +200,10 @@ private:
     HTREEITEM Slot(pellix::tree::TreeSlot slot) const;
     void SetSlot(pellix::tree::TreeSlot slot, HTREEITEM node);
     void DeleteChildren(HTREEITEM node);
+    // An empty own-texts project, "Eigene Lesetexte.bsd", in that folder (made when missing); never
+    // over a file of that name (another station may have made one meanwhile). TRUE when made
+    // (LeftViewBooks.cpp).
+    BOOL MakeOwnTextsProject(const CFileName& folder);
     // Inserts the books of the project file under its node; FALSE when the file does not open.
     BOOL InsertBooks(HTREEITEM project, const CString& bsdPath);
     BOOL ForwardPrint(UINT command);
@@ -200,7 +211,24 @@ private:
     // An exercise writes into a document of the cache, or a dialog runs from the pane a search
     // would replace: the search waits until it is over.
     bool SearchMustWait() const;
+    // The homework file nodes' texts and file labels, told apart where their names collide.
+    void NameHomeworkNodes();
+    // What the current node shows of a homework (its path, and its task's name for a task node),
+    // and showing it again once a search has made the homework nodes anew.
+    struct ShownHomework {
+        CString path;
+        CString task;
+    };
+    ShownHomework GetShownHomework() const;
+    void ShowHomeworkAgain(const ShownHomework& shown);
+    void ForgetGoneHomework();
+    // Selects a node the search shows; the search's own switch follows.
+    void SelectForSearch(HTREEITEM node);
 
     pellix::tree::CTreeNodes m_Nodes;
     pellix::tree::CHomeworkCache m_HomeworkDocs;
+    // GetGoneHomework's path and the node it holds for.
+    CString m_strGoneHomework;
+    HTREEITEM m_hGoneHomeworkNode = nullptr;
+    bool m_bSearchSelects = false;
 };

@@ -69,6 +69,14 @@ std::vector<CString> MatchingFiles(const CString& pattern)
     return out;
 }
 
+// The heading of a homework file node from its file's title, before TellHomeworkApart.
+CString HomeworkHeading(const CFileName& file)
+{
+    return HomeworkNodeText({CStringEx(kIdsHomeworkOf), CStringEx(kIdsHomework),
+                             pellix::Translated(pellix::ui::Text("für %1"))},
+                            file.GetFileTitle());
+}
+
 } // namespace
 
 // --- Paths and documents
@@ -84,6 +92,18 @@ CFileName CLeftView::GetHomeworkPath(HTREEITEM node) const
         return {};
     const NodeRecord* record = GetNodeRecord(node);
     return record && record->kind == kHomeworkFile ? CFileName(record->path) : CFileName();
+}
+
+CString CLeftView::GetHomeworkFileLabel(HTREEITEM node) const
+{
+    if (!node)
+        node = GetCurrentItem();
+    if (const NodeRecord* record = GetNodeRecord(node); record && record->bTask)
+        node = GetTreeCtrl().GetParentItem(node);
+    const NodeRecord* record = GetNodeRecord(node);
+    if (!record || record->kind != kHomeworkFile || record->path.IsEmpty())
+        return {};
+    return record->fileLabel.IsEmpty() ? CFileName(record->path).GetFileName() : record->fileLabel;
 }
 
 CString CLeftView::GetHomeworkFolder() const
@@ -188,9 +208,7 @@ BOOL CLeftView::AddHomeworkNode(const CString& path, HTREEITEM& last)
     std::shared_ptr<CBoxtreeDoc> doc = weak.lock();
     if (!doc)
         return FALSE;
-    const CString text = HomeworkNodeText({CStringEx(kIdsHomeworkOf), CStringEx(kIdsHomework),
-                                           pellix::Translated(pellix::ui::Text("für %1"))},
-                                          file.GetFileTitle());
+    const CString text = HomeworkHeading(file);
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM node = nullptr;
@@ -375,6 +393,9 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
     CWaitCursor wait;
     LockWindowUpdate();
     SetStatusText(kIdsSearching);
+    // The nodes go and come anew: the homework the pane shows is looked for among the new ones.
+    const ShownHomework shown = GetShownHomework();
+    ForgetGoneHomework();
     RemoveHomeworkNodes();
 
     BOOL found = FALSE;
@@ -409,6 +430,7 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
             m_strChosenHomework.Empty();
         }
     }
+    NameHomeworkNodes();
     UnlockWindowUpdate();
     FitFrameColumn();
     // Every file there was failed to open: the damaged-homework pane tells the learner.
@@ -417,18 +439,108 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
 
     // A homework the learner opened is the one shown, even where a volume's homework took the
     // homework root or the pane showed a task of a homework that has just gone.
+    bool chosenShown = false;
     if (m_bShowChosenHomework) {
         m_bShowChosenHomework = 0;
         if (HTREEITEM node = FindHomeworkNode(m_strChosenHomework)) {
-            GetTreeCtrl().SelectItem(node);
-            SetSlot(kSlotCurrent, node);
+            SelectForSearch(node);
+            chosenShown = true;
         }
     }
+    if (!chosenShown && !shown.path.IsEmpty())
+        ShowHomeworkAgain(shown);
 
     bFound = found;
     SetStatusText(kIdsReady);
     PostMessage(WM_TREECOMMAND, 12, 0);
     return result;
+}
+
+void CLeftView::NameHomeworkNodes()
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    const std::vector<CString> volumes = SplitFolders(m_strSearchFolders);
+    std::vector<HTREEITEM> nodes;
+    std::vector<HomeworkPlace> places;
+    for (HTREEITEM node = tree.GetRootItem(); node; node = tree.GetNextSiblingItem(node)) {
+        const NodeRecord* record = GetNodeRecord(node);
+        if (!record || record->kind != kHomeworkFile || record->path.IsEmpty())
+            continue;
+        nodes.push_back(node);
+        places.push_back({HomeworkHeading(CFileName(record->path)), record->path, HomeworkMedium(record->path, volumes)});
+    }
+    const std::vector<HomeworkLabel> labels = TellHomeworkApart(places);
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        if (tree.GetItemText(nodes[i]) != labels[i].text)
+            tree.SetItemText(nodes[i], labels[i].text);
+        if (NodeRecord* record = m_Nodes.Find(tree.GetItemData(nodes[i])))
+            record->fileLabel = labels[i].file;
+    }
+}
+
+CLeftView::ShownHomework CLeftView::GetShownHomework() const
+{
+    ShownHomework shown;
+    const HTREEITEM current = GetCurrentItem();
+    const NodeRecord* record = GetNodeRecord(current);
+    if (record && record->bTask) {
+        const NodeRecord* file = GetNodeRecord(GetTreeCtrl().GetParentItem(current));
+        if (file && file->kind == kHomeworkFile && !file->path.IsEmpty()) {
+            shown.path = file->path;
+            shown.task = record->name;
+        }
+    } else if (record && record->kind == kHomeworkFile && !record->path.IsEmpty()) {
+        shown.path = record->path;
+    }
+    return shown;
+}
+
+void CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
+{
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM node = FindHomeworkNode(shown.path);
+    if (node && !shown.task.IsEmpty()) {
+        // A newer homework without that task shows its overview.
+        for (HTREEITEM child = tree.GetChildItem(node); child; child = tree.GetNextSiblingItem(child))
+            if (const NodeRecord* record = GetNodeRecord(child); record && record->bTask && record->name == shown.task) {
+                node = child;
+                break;
+            }
+    }
+    if (!node) {
+        // The homework root is selected instead; when the file went with its medium, the pane
+        // says what became of it (a file still there left the tree for another reason: another
+        // homework was chosen, or it no longer opens, which the learner was told).
+        node = Slot(kSlotHomeworkRoot);
+        if (!node)
+            return;
+        if (!CFileName(shown.path).Exist()) {
+            m_strGoneHomework = shown.path;
+            m_hGoneHomeworkNode = node;
+        }
+    }
+    SelectForSearch(node);
+}
+
+void CLeftView::SelectForSearch(HTREEITEM node)
+{
+    // The search switches the pane once, after it; the selection's own switch would show it twice
+    // (and ask twice what the pane asks, such as the mail hint).
+    m_bSearchSelects = true;
+    GetTreeCtrl().SelectItem(node);
+    m_bSearchSelects = false;
+    SetSlot(kSlotCurrent, node);
+}
+
+CString CLeftView::GetGoneHomework() const
+{
+    return m_hGoneHomeworkNode && m_hGoneHomeworkNode == GetCurrentItem() ? m_strGoneHomework : CString();
+}
+
+void CLeftView::ForgetGoneHomework()
+{
+    m_strGoneHomework.Empty();
+    m_hGoneHomeworkNode = nullptr;
 }
 
 bool CLeftView::SearchMustWait() const

@@ -75,6 +75,7 @@ struct NodeRecord {
     int bookIndex = -1;           // book node: the book's index in its project
     CString name;                 // settings node: the untranslated name; task node: its frame's name
     bool bTask = false;           // a homework task node
+    CString fileLabel;            // homework file: the file as the homework pane names it
 };
 
 class CTreeNodes {

@@ -3,6 +3,7 @@
 #include "core/classes/text/TextMap.h"
 #include "pellix/tree/TreeNodes.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace pellix::tree {
@@ -94,6 +95,78 @@ CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileT
         heading += " " + forName;
     }
     return heading;
+}
+
+namespace {
+
+// The last component of a path; a '\\' of a Windows-made path separates too.
+CString LastComponent(CString path)
+{
+    while (!path.IsEmpty() && (path[path.GetLength() - 1] == '/' || path[path.GetLength() - 1] == '\\'))
+        path = path.Left(path.GetLength() - 1);
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash < 0 ? path : path.Mid(slash + 1);
+}
+
+CString FolderOf(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash < 0 ? CString() : path.Left(slash);
+}
+
+} // namespace
+
+std::vector<HomeworkLabel> TellHomeworkApart(const std::vector<HomeworkPlace>& places)
+{
+    const size_t n = places.size();
+    std::vector<int> level(n, 0);
+    auto label = [&](size_t i) -> HomeworkLabel {
+        const HomeworkPlace& p = places[i];
+        const CString name = LastComponent(p.path);
+        // Without a medium's name only the path tells the file.
+        const int at = p.medium.IsEmpty() && level[i] > 0 ? 3 : level[i];
+        switch (at) {
+        case 0:
+            return {p.heading, name};
+        case 1:
+            return {p.heading + " [" + p.medium + "]", p.medium + "/" + name};
+        case 2:
+            return {p.heading + " [" + p.medium + "/" + name + "]", p.medium + "/" + name};
+        default:
+            return {p.heading + " [" + p.path + "]", p.path};
+        }
+    };
+    std::vector<HomeworkLabel> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = label(i);
+    // Each round says more of the places whose texts still collide; paths in the tree differ, so
+    // the third round ends it.
+    for (int round = 0; round < 3; ++round) {
+        std::vector<bool> clash(n, false);
+        bool any = false;
+        for (size_t i = 0; i < n; ++i)
+            for (size_t j = i + 1; j < n; ++j)
+                if (out[i].text == out[j].text) {
+                    clash[i] = clash[j] = true;
+                    any = true;
+                }
+        if (!any)
+            break;
+        for (size_t i = 0; i < n; ++i)
+            if (clash[i]) {
+                ++level[i];
+                out[i] = label(i);
+            }
+    }
+    return out;
+}
+
+CString HomeworkMedium(const CString& path, const std::vector<CString>& volumes)
+{
+    for (const CString& volume : volumes)
+        if (!volume.IsEmpty() && path.GetLength() > volume.GetLength() && path.Left(volume.GetLength()) == volume)
+            return LastComponent(volume);
+    return LastComponent(FolderOf(path));
 }
 
 } // namespace pellix::tree

@@ -4,6 +4,8 @@
 // task and the text of a homework file node.
 #include "platform/base/String.h"
 
+#include <vector>
+
 class CTextMap;
 
 namespace pellix::tree {
@@ -39,5 +41,29 @@ struct HomeworkHeadingTexts {
 // heading with the title after it, "Hausaufgabe (hausaufgabe2)", so that homework files side by
 // side tell themselves apart; a title that is the plain heading, or empty, gives it alone.
 CString HomeworkNodeText(const HomeworkHeadingTexts& texts, const CString& fileTitle);
+
+// A homework file node before it is named: the heading its file title gives, the file's path and
+// its medium (HomeworkMedium).
+struct HomeworkPlace {
+    CString heading;
+    CString path;
+    CString medium;
+};
+// What names a homework file: the node's text and the file as the homework pane shows it.
+struct HomeworkLabel {
+    CString text;
+    CString file;
+};
+// The labels of the homework files in the tree, one per place, in order. A heading no other
+// place shares stays as it is, with the file's name. Where headings collide, each names its
+// medium ("Hausaufgabe [STICK]", file "STICK/Hausaufgabe.hal"); where that still collides (names
+// that differ only by case on one medium), its file too ("Hausaufgabe [STICK/hausaufgabe.hal]");
+// where even that collides (two media of one name), its whole path.
+std::vector<HomeworkLabel> TellHomeworkApart(const std::vector<HomeworkPlace>& places);
+
+// The medium a homework path lies on, as the learner knows it: the name of the search folder (a
+// volume's mount folder, which carries its label) that holds it; else the name of the file's
+// own folder. Folders end in '/', as the search keeps them.
+CString HomeworkMedium(const CString& path, const std::vector<CString>& volumes);
 
 } // namespace pellix::tree

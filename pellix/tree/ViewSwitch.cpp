@@ -78,6 +78,11 @@ SwitchDecision DecideSwitch(const SwitchInput& in)
         d.paneClass = "CDruckstationView";
         break;
     case kHomeworkFile:
+        if (in.homeworkOverride == 3) {
+            d.paneClass = "CHausaufgabeView";
+            d.force = true;
+            break;
+        }
         if (in.homeworkOverride != 0) {
             d.paneClass = "CHausaufgabeDammagedView";
             d.deleteChildren = true;
@@ -103,8 +108,9 @@ SwitchDecision DecideSwitch(const SwitchInput& in)
         if (in.homeworkOverride == 1) {
             d.paneClass = "CHausaufgabeDammagedView";
             d.deleteChildren = true;
-        } else if (in.homeworkOverride == 2) {
+        } else if (in.homeworkOverride == 2 || in.homeworkOverride == 3) {
             d.paneClass = "CHausaufgabeView";
+            d.force = in.homeworkOverride == 3;
         } else if (Check(in) == -5) {
             // Homework waits in a search folder: search instead of showing the empty search pane.
             d.postSearch = true;

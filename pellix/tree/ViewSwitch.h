@@ -9,7 +9,9 @@ namespace pellix::tree {
 
 struct SwitchInput {
     int kind = -1;
-    int homeworkOverride = 0; // CLeftView::m_nHomeworkOverride
+    // CLeftView::m_nHomeworkOverride: 1 every homework failed to open, 2 the homework was closed,
+    // 3 the homework the pane showed has gone (the search pane, made anew, says so)
+    int homeworkOverride = 0;
     int recreateDiagView = 0; // CLeftView::m_bRecreateDiagView
     bool parentIsHomeworkFile = false;
     std::function<int()> checkHomework;   // CLeftView::CheckHomework

@@ -218,6 +218,7 @@ protected:
     HTREEITEM Load(const fs::path& file)
     {
         m_tree->m_strChosenHomework = pellix::FromNativePath(file.string());
+        m_tree->m_bShowChosenHomework = 1; // as the file dialog's choice is shown
         BOOL found = FALSE;
         m_tree->SearchHomework(found);
         m_clock.Settle();

@@ -10,7 +10,9 @@
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/tests/UserInput.h"
+#include "pellix/homework/HausaufgabeView.h"
 #include "pellix/homework/HomeworkFile.h"
+#include "platform/ui/DeviceWatcher.h"
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 
@@ -454,6 +456,58 @@ TEST_F(HomeworkRoadTest, StartingATaskWithoutTextsSaysItHasNone)
         EXPECT_EQ(BoxesSaying("Diese Hausaufgabe enth\xE4lt keinen Text zum Lesen."), 1);
         EXPECT_EQ(BoxesSaying("Kapitel"), 0) << "no chapter to choose";
     }
+}
+
+// A second stick with a homework of the same name comes while a task is shown, then the task's own
+// stick goes: the task stays shown and "Jetzt üben" reads it and keeps its results in its own
+// file; once its stick is gone the pane says that the homework is no longer found.
+TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
+{
+    const fs::path second = m_dir / "stick2";
+    SetEnv("PELLIX_EXTRA_VOLUMES", second.string() + ":" + m_stick.string());
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    ASSERT_NE(ShowTask(), nullptr);
+    auto mediaChanged = [&] {
+        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        m_clock->Advance(CLeftView::kDeviceDelayMs);
+        m_clock->Settle();
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
+    };
+
+    // The second stick comes first in the volumes' order: its homework takes the homework root.
+    fs::create_directories(second);
+    WriteHomework(second / "Anna.hal", m_book, m_chapters, true);
+    const std::string other = ReadBytes(second / "Anna.hal");
+    mediaChanged();
+    ASSERT_NE(View(), nullptr) << "the task's pane stays";
+    EXPECT_EQ(View()->GetMode(), 2);
+    EXPECT_EQ(Left().GetHomeworkPath(), Native(m_file));
+    EXPECT_EQ(Tree().GetSelectedItem(), Left().GetCurrentItem());
+    EXPECT_EQ(Left().GetItemText(), CString("Lesen"));
+    const HTREEITEM homework = Tree().GetParentItem(Left().GetCurrentItem());
+    EXPECT_EQ(Left().GetItemText(homework), CString("Hausaufgabe (Anna) [stick]"));
+
+    m_messages.Clear();
+    const Seen seen = Practise({{true, true}});
+    EXPECT_EQ(seen.readingWindows, 1);
+    for (const auto& box : m_messages.shown())
+        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+    CBoxtreeDoc saved;
+    ASSERT_TRUE(saved.OnOpenDocument(m_file.c_str(), TRUE));
+    CBoxtreeFrame* task = hw::GetTask(saved.m_RootFrame, "Lesen");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(ResultsLayout(*task), " F1");
+    EXPECT_EQ(ReadBytes(second / "Anna.hal"), other) << "the other stick's homework is untouched";
+
+    // The task's own stick goes: the search pane names the homework that went.
+    fs::remove_all(m_stick);
+    mediaChanged();
+    auto* gone = dynamic_cast<CHausaufgabeView*>(Left().GetRightPane());
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(gone->m_strNotice, Native(m_file) + " wurde nicht gefunden oder der Pfad ist ung\xFCltig.");
+    EXPECT_EQ(Tree().GetSelectedItem(), Left().GetCurrentItem());
 }
 
 } // namespace reading_road

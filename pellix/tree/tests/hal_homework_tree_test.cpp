@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -278,6 +279,8 @@ TEST_F(HomeworkTreeTest, SearchOutcomes)
     const std::string chosenText = (m_dir / "Eigene" / "Clara.txt").string();
     const std::string damagedMessage = "Pr\xFC" "fsummenfehler: " + damaged + " ist besch\xE4" "digt.";
     const std::string oldFormat = "Fehler: Dieses Hausaufgabenformat wird nicht l\xE4" "nger unterst\xFC" "tzt.";
+    const std::string huge = On("A", "Gross 01.01.2024.hal");
+    const std::string tooLarge = "Fehler: Die Hausaufgabe " + huge + " ist zu gro\xDF, um ge\xF6" "ffnet zu werden.";
     const struct {
         const char* what;
         std::function<void()> media;
@@ -309,6 +312,14 @@ TEST_F(HomeworkTreeTest, SearchOutcomes)
         {"a chosen homework", [&] { WriteHomework(chosenGood, {{"Lesen", 'R'}}); }, chosenGood, false, TRUE, TRUE, 0,
          {"Hausaufgabe vom 05.05.2024"}, {}, true},
         {"a chosen text file", [&] { WriteBytes(chosenText, "Text"); }, chosenText, false, TRUE, FALSE, 1, {}, {}, false},
+        // Over the reader's limit: too large, not damaged; the other volume's homework still comes.
+        {"a homework too large to read",
+         [&] {
+             WriteHomework(huge, {{"Lesen", 'R'}});
+             std::filesystem::resize_file(huge, CBoxtreeDoc::kMaxFileBytes + 1);
+             WriteHomework(On("B", "Ben 02.02.2024.hal"), {{"Lesen", 'R'}});
+         },
+         "", false, TRUE, TRUE, 0, {"Hausaufgabe vom 02.02.2024"}, {tooLarge}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -438,4 +449,110 @@ TEST_F(HomeworkTreeTest, TheViewsGetTheCachedDocumentStampedAndTheTasksLanguage)
     EXPECT_NE(FindTop("Hausaufgabe vom 01.01.2024"), nullptr);
     EXPECT_NE(FindTop("Hausaufgabe vom 02.02.2024"), nullptr);
     EXPECT_EQ(m_tree->m_strChosenHomework, CString(picked.c_str()));
+}
+
+// A task is shown while sticks come and go: while its homework is there, the task stays selected
+// and is the node the pane shows, whatever homework came beside it or took the homework root.
+// Once its stick went, the homework root is selected and the tree names the homework that went,
+// for the pane to say so, until the learner picks another node.
+TEST_F(HomeworkTreeTest, TheShownTaskOutlivesMediaComingAndGoing)
+{
+    ::setenv("PELLIX_EXTRA_VOLUMES", (Stick("A") + ":" + Stick("B") + ":" + Stick("C")).c_str(), 1);
+    const std::string anna = On("B", "Anna 01.01.2024.hal");
+    WriteHomework(anna, {{"Lesen 1", 'R'}, {"Lesen 2", 'R'}});
+    Open();
+    Select(Find("Lesen 2"));
+    const std::string shownTask = "Hausaufgabe vom 01.01.2024/Lesen 2";
+    // The current node as "<homework>/<task>", and whether the selection is it.
+    auto shown = [&]() -> std::string {
+        const HTREEITEM current = m_tree->GetCurrentItem();
+        if (!current)
+            return "<none>";
+        EXPECT_EQ(Tree().GetSelectedItem(), current) << "the selection is the node shown";
+        const HTREEITEM parent = Tree().GetParentItem(current);
+        return (parent ? std::string(Tree().GetItemText(parent).View()) + "/" : std::string())
+               + std::string(Tree().GetItemText(current).View());
+    };
+    ASSERT_EQ(shown(), shownTask);
+
+    const struct {
+        const char* step;
+        std::function<void()> media;
+        std::string shown;
+        std::string gone;
+    } steps[] = {
+        // Stick A comes first in the volumes' order: its homework takes the homework root.
+        {"a stick with homework of its own comes", [&] { WriteHomework(On("A", "Ben 02.02.2024.hal"), {{"Lesen 1", 'R'}}); },
+         shownTask, ""},
+        {"a stick without homework comes", [&] { std::filesystem::create_directories(Stick("C")); }, shownTask, ""},
+        {"the other stick goes", [&] { std::filesystem::remove_all(Stick("A")); }, shownTask, ""},
+        {"it comes back", [&] { WriteHomework(On("A", "Ben 02.02.2024.hal"), {{"Lesen 1", 'R'}}); }, shownTask, ""},
+        {"the task's own stick goes", [&] { std::filesystem::remove_all(Stick("B")); }, "Hausaufgabe vom 02.02.2024",
+         anna},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.media();
+        m_tree->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        m_clock.Advance(CLeftView::kDeviceDelayMs);
+        m_clock.Settle();
+        EXPECT_EQ(shown(), s.shown);
+        EXPECT_EQ(m_tree->GetGoneHomework(), CString(s.gone.c_str()));
+        EXPECT_EQ(m_tree->GetNodes().GetCount(), Tree().GetCount());
+    }
+
+    // The word holds while the homework root stays the node shown; another node ends it.
+    m_tree->SendMessage(WM_TREEREFRESH, 0, 0);
+    EXPECT_EQ(m_tree->GetGoneHomework(), CString(anna.c_str()));
+    Select(Find("Lesen 1"));
+    EXPECT_TRUE(m_tree->GetGoneHomework().IsEmpty());
+    Select(Slot(kSlotHomeworkRoot));
+    EXPECT_TRUE(m_tree->GetGoneHomework().IsEmpty());
+
+    // The stick back: a search shows the homework the learner is on, the other one.
+    WriteHomework(anna, {{"Lesen 1", 'R'}, {"Lesen 2", 'R'}});
+    SearchAgain();
+    EXPECT_EQ(shown(), "Hausaufgabe vom 02.02.2024");
+}
+
+// Homework files of one name on two sticks, and one whose name differs only by case beside one of
+// them: each node names what tells it from the others, and the pane's file line with it; a
+// homework whose name nothing shares keeps its name. The names follow the media as they change.
+TEST_F(HomeworkTreeTest, HomeworkOfOneNameOnTwoMediaIsToldApart)
+{
+    WriteHomework(On("A", "Hausaufgabe.hal"), {{"Lesen", 'R'}});
+    WriteHomework(On("A", "hausaufgabe.hal"), {{"Lesen", 'R'}});
+    WriteHomework(On("B", "Hausaufgabe.hal"), {{"Lesen", 'R'}});
+    WriteHomework(On("B", "Ben 02.02.2024.hal"), {{"Lesen", 'R'}});
+    Open();
+    // The top-level homework nodes as "<text> | <file line>", in tree order.
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (HTREEITEM node = Tree().GetRootItem(); node; node = Tree().GetNextSiblingItem(node))
+            if (const NodeRecord* r = m_tree->GetNodeRecord(node); r && r->kind == kHomeworkFile && !r->path.IsEmpty())
+                out.push_back(std::string(Tree().GetItemText(node).View()) + " | "
+                              + std::string(m_tree->GetHomeworkFileLabel(node).View()));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> both = {
+        "Hausaufgabe [stickA/Hausaufgabe.hal] | stickA/Hausaufgabe.hal",
+        "Hausaufgabe [stickA/hausaufgabe.hal] | stickA/hausaufgabe.hal",
+        "Hausaufgabe [stickB] | stickB/Hausaufgabe.hal",
+        "Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal",
+    };
+    EXPECT_EQ(names(), both);
+    // A task node answers with its homework's file line.
+    Select(Tree().GetChildItem(FindTop("Hausaufgabe [stickB]")));
+    EXPECT_EQ(m_tree->GetHomeworkFileLabel(), CString("stickB/Hausaufgabe.hal"));
+
+    std::filesystem::remove(On("A", "hausaufgabe.hal"));
+    SearchAgain();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Hausaufgabe [stickA] | stickA/Hausaufgabe.hal",
+                                                 "Hausaufgabe [stickB] | stickB/Hausaufgabe.hal",
+                                                 "Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal"}));
+    std::filesystem::remove_all(Stick("A"));
+    SearchAgain();
+    EXPECT_EQ(names(), (std::vector<std::string>{"Hausaufgabe vom 02.02.2024 | Ben 02.02.2024.hal",
+                                                 "Hausaufgabe | Hausaufgabe.hal"}));
 }

@@ -1,5 +1,6 @@
 // The tree's window-free rules: a settings node's icon from the practice record, the order of
-// the exercise root's children, a homework task's icon, a homework node's text, and record ids.
+// the exercise root's children, a homework task's icon, a homework node's text, homework files
+// of one name told apart by their media, and record ids.
 #include "core/classes/text/TextMap.h"
 #include "pellix/tree/TreeNodes.h"
 #include "pellix/tree/TreeRules.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
+#include <vector>
 
 using namespace pellix::tree;
 
@@ -99,6 +102,58 @@ TEST(TreeRules, HomeworkNodeTextTakesADateAndANameOnlyWhereTheFileNameHasThem)
     };
     for (const auto& c : cases)
         EXPECT_EQ(HomeworkNodeText(texts, c.title), CString(c.text)) << c.title;
+}
+
+TEST(TreeRules, HomeworkOfOneNameIsToldApartByItsMedium)
+{
+    const CString plain = "Hausaufgabe", dated = "Hausaufgabe vom 12.03.2023";
+    const struct {
+        const char* what;
+        std::vector<HomeworkPlace> places;
+        std::vector<std::pair<const char*, const char*>> labels; // node text, file line
+    } cases[] = {
+        {"nothing collides: the names stay",
+         {{plain, "/media/lea/ROT/Hausaufgabe.hal", "ROT"}, {dated, "/media/lea/BLAU/Lea 12.03.2023.hal", "BLAU"}},
+         {{"Hausaufgabe", "Hausaufgabe.hal"}, {"Hausaufgabe vom 12.03.2023", "Lea 12.03.2023.hal"}}},
+        {"one name on two sticks, a third name beside",
+         {{plain, "/media/lea/ROT/Hausaufgabe.hal", "ROT"},
+          {plain, "/media/lea/BLAU/Hausaufgabe.hal", "BLAU"},
+          {dated, "/media/lea/BLAU/Lea 12.03.2023.hal", "BLAU"}},
+         {{"Hausaufgabe [ROT]", "ROT/Hausaufgabe.hal"},
+          {"Hausaufgabe [BLAU]", "BLAU/Hausaufgabe.hal"},
+          {"Hausaufgabe vom 12.03.2023", "Lea 12.03.2023.hal"}}},
+        {"two sticks and a name that differs by case beside one of them",
+         {{plain, "/media/lea/ROT/Hausaufgabe.hal", "ROT"},
+          {plain, "/media/lea/BLAU/Hausaufgabe.hal", "BLAU"},
+          {plain, "/media/lea/ROT/hausaufgabe.hal", "ROT"}},
+         {{"Hausaufgabe [ROT/Hausaufgabe.hal]", "ROT/Hausaufgabe.hal"},
+          {"Hausaufgabe [BLAU]", "BLAU/Hausaufgabe.hal"},
+          {"Hausaufgabe [ROT/hausaufgabe.hal]", "ROT/hausaufgabe.hal"}}},
+        {"two sticks of one label mounted in different places",
+         {{plain, "/media/lea/STICK/Hausaufgabe.hal", "STICK"}, {plain, "/mnt/STICK/Hausaufgabe.hal", "STICK"}},
+         {{"Hausaufgabe [/media/lea/STICK/Hausaufgabe.hal]", "/media/lea/STICK/Hausaufgabe.hal"},
+          {"Hausaufgabe [/mnt/STICK/Hausaufgabe.hal]", "/mnt/STICK/Hausaufgabe.hal"}}},
+        {"a file without a medium's name",
+         {{plain, "/Hausaufgabe.hal", ""}, {plain, "/media/lea/ROT/Hausaufgabe.hal", "ROT"}},
+         {{"Hausaufgabe [/Hausaufgabe.hal]", "/Hausaufgabe.hal"}, {"Hausaufgabe [ROT]", "ROT/Hausaufgabe.hal"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<HomeworkLabel> labels = TellHomeworkApart(c.places);
+        ASSERT_EQ(labels.size(), c.labels.size());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            EXPECT_EQ(labels[i].text, CString(c.labels[i].first));
+            EXPECT_EQ(labels[i].file, CString(c.labels[i].second));
+        }
+    }
+
+    // The medium: the mount folder of the volume that holds the file, else the file's folder.
+    const std::vector<CString> volumes = {"/media/lea/ROT/", "/run/media/lea/BLAU STICK/"};
+    EXPECT_EQ(HomeworkMedium("/media/lea/ROT/Hausaufgabe.hal", volumes), CString("ROT"));
+    EXPECT_EQ(HomeworkMedium("/run/media/lea/BLAU STICK/Hausaufgabe.hal", volumes), CString("BLAU STICK"));
+    EXPECT_EQ(HomeworkMedium("/media/lea/ROTER/Hausaufgabe.hal", volumes), CString("ROTER")) << "no volume's prefix";
+    EXPECT_EQ(HomeworkMedium("/home/lea/Post/Hausaufgabe.hal", volumes), CString("Post"));
+    EXPECT_EQ(HomeworkMedium("C:\\Post\\Hausaufgabe.hal", volumes), CString("Post"));
 }
 
 TEST(TreeNodes, IdsAreNeverHandedOutTwice)

@@ -129,6 +129,10 @@ TEST(ViewSwitch, HomeworkNodes)
         // Homework waits in a search folder: a search instead of a pane.
         {kHomeworkRemoved, 0, -5, "-", false, true, true},
         {kHomeworkRemoved, 0, -6, "CHausaufgabeView", false, false, false},
+        // The homework the pane showed went: the search pane, made anew, says so, whatever the
+        // homework root holds now.
+        {kHomeworkFile, 3, 0, "CHausaufgabeView", false, false, false},
+        {kHomeworkRemoved, 3, 0, "CHausaufgabeView", false, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.kind) + " override " + std::to_string(c.override_) + " check " + std::to_string(c.check));
@@ -147,5 +151,6 @@ TEST(ViewSwitch, HomeworkNodes)
         EXPECT_EQ(d.endNow, c.endNow);
         EXPECT_EQ(asked, c.check ? 1 : 0);
         EXPECT_EQ(Flags(d), "....");
+        EXPECT_EQ(d.force, c.override_ == 3);
     }
 }
