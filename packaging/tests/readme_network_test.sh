@@ -182,7 +182,8 @@ sudo() {
 # apt as written where it would change nothing: the README's packages are installed.
 apt() {
   local plan said status=0
-  if [ "$root" = 1 ] && [ "\$1" = install ] && plan=\$(LC_ALL=C apt-get -s "\$@" 2>&1) && ! grep -q '^Inst ' <<< "\$plan"; then
+  if [ "$root" = 1 ] && [ "\$1" = install ] && plan=\$(LC_ALL=C command apt-get -s "\$@" 2>&1) &&
+    ! grep -qE '^(Inst|Remv|Conf) ' <<< "\$plan"; then
     said=\$(LC_ALL=C command apt "\$@" 2>&1 < /dev/null) || status=\$?
     grep -v 'stable CLI interface' <<< "\$said" || true
     return "\$status"
