@@ -250,7 +250,7 @@ if [ "$root" = 1 ] && ! runuser -u "$plain" -- test -x "$station" -a -r "$servan
   cp -a "$servane/." "$tmp/build/network/"
   station=$tmp/build/bin/$(basename "$station")
   servane=$tmp/build/network
-  suppressions=$(sed -n 's/.*suppressions=\([^:]*\).*/\1/p' <<< "$lsan_options")
+  suppressions=$(tr ':' '\n' <<< "$lsan_options" | sed -n 's/^suppressions=//p')
   if [ -n "$suppressions" ]; then
     cp "$suppressions" "$tmp/build/lsan.supp"
     lsan_options=${lsan_options/"suppressions=$suppressions"/"suppressions=$tmp/build/lsan.supp"}
