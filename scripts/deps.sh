@@ -33,13 +33,16 @@ PACKAGES=(
 # stay locale-free), poppler-utils (pdfinfo, pdftoppm) for counting and looking at printed pages,
 # the desktop, AppStream, MIME and Debian tools that check the installation and its package
 # (lintian, hardening-check from devscripts, man-db for the manual page), the PostgreSQL server
-# binaries for the network tests' private server, and what starts a private sound server.
+# binaries for the network tests' private server and Debian's "postgresql", whose cluster commands
+# the README's network steps use, and what starts a private sound server. llvm brings
+# llvm-symbolizer, which the sanitizers' reports need for the names of the functions (clang only
+# recommends it); fonts-dejavu-extra a face whose missing glyphs the font tests ask for.
 TEST_PACKAGES=(
-  clang lld libclang-rt-14-dev
+  clang lld libclang-rt-14-dev llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales-all poppler-utils
   desktop-file-utils appstream file binutils dpkg-dev lintian devscripts man-db
-  postgresql-15
+  postgresql-15 postgresql fonts-dejavu-extra
 )
 case "$purpose" in
   run) ;;

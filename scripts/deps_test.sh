@@ -57,13 +57,13 @@ printf 'Package: pellix-probe\nStatus: install ok installed\nVersion: 1\nArchite
 # machine | purpose | PELLIX_SOUND_SERVER | packages it installs | packages it must not install |
 # what it says when it refuses (and installs nothing)
 cases=(
-  "$desktop_pipewire|test||postgresql-15 clang|pulseaudio postgresql|"
+  "$desktop_pipewire|test||postgresql-15 postgresql clang llvm|pulseaudio|"
   "$desktop_pipewire|test|pulseaudio|||would install a second one (pulseaudio)"
   "$desktop_pulseaudio|test||postgresql-15|pipewire pipewire-pulse wireplumber|"
   "$desktop_pulseaudio|test|pipewire|||would install a second one (pipewire-pulse)"
-  "$bare|test||pulseaudio pulseaudio-utils postgresql-15|pipewire-pulse wireplumber postgresql|"
+  "$bare|test||pulseaudio pulseaudio-utils postgresql-15 postgresql fonts-dejavu-extra|pipewire-pulse wireplumber|"
   "$bare|test|pipewire|pipewire-pulse wireplumber dbus-daemon pulseaudio-utils|pulseaudio|"
-  "$bare|run||qt6-base-dev libpq-dev|pulseaudio postgresql-15 clang googletest|"
+  "$bare|run||qt6-base-dev libpq-dev|pulseaudio postgresql-15 postgresql clang llvm googletest fonts-dejavu-extra|"
   "$conflicting|run||||would remove pellix-probe,"
 )
 for c in "${cases[@]}"; do

@@ -3,6 +3,7 @@
 // never share files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,11 +11,19 @@
 #include <string_view>
 #include <unistd.h>
 
+// A test's name as one folder's name: a parameterized test's names hold a '/' ("Cases/Suite",
+// "Name/0"), which would make nested folders whose parents outlive the test's cleanup.
+inline std::string FolderName(std::string name)
+{
+    std::replace(name.begin(), name.end(), '/', '_');
+    return name;
+}
+
 inline std::filesystem::path UniqueTestDir(const char* prefix)
 {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     return std::filesystem::path(::testing::TempDir()) /
-           (std::string(prefix) + "-" + (info ? info->name() : "none") + "-" + std::to_string(::getpid()));
+           FolderName(std::string(prefix) + "-" + (info ? info->name() : "none") + "-" + std::to_string(::getpid()));
 }
 
 // A file's bytes; empty when it cannot be read.

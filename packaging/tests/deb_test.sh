@@ -44,6 +44,9 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libqt6widgets6 libc6 libhyphen0 libpulse0 hyphen-de xdg-utils libfile-mimeinfo-perl; do
   [[ "$depends" == *"$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+# The faces the program maps dialogs and Windows faces to (platform/ui/Gdi.cpp) must be there.
+[[ ", $depends," == *", fonts-liberation2 | fonts-liberation,"* ]] ||
+  fail "Depends lacks the Liberation fonts the program draws its dialogs with: $depends"
 [[ "$depends" != *libcore* ]] || fail "Depends names the package's own libraries: $depends"
 
 # Network mode is the second package's alone: the program's package stays stand-alone. The

@@ -4,25 +4,29 @@
 # logins and a temporary shared folder, then starts two stations (the program's frame and tree,
 # tests/frame_station) that must log on without a word of missing set-up and reach each other.
 #
-# The README's example names are put in the test's place: the server is a private cluster on
-# 127.0.0.1 that accepts no network logon until the README's steps let it, the shared folder and
-# /etc/pellix lie in a temporary folder. What the private server stands for (installing
-# PostgreSQL, the packages, systemctl) is done by small stand-ins that say so. Groups and users
-# are made for real when the test runs as root, under names of its own that it removes again;
-# otherwise those steps are skipped, saying so, the caller's own group stands for the stations'
-# group and the stations log on as the logins through PGUSER and PGPASSFILE.
-# Usage: readme_network_test.sh <source folder> <frame station program>
+# The README's example names are put in the test's place: the server is the cluster the README's
+# own commands make and start (pg_createcluster, pg_ctlcluster), kept in a temporary folder of
+# Debian's cluster tools (PG_CLUSTER_CONF_ROOT, which also keeps systemd out of it), on 127.0.0.1,
+# and it accepts no network logon until the README's steps let it; the shared folder and
+# /etc/pellix lie in the temporary folder too. apt runs as written where it changes nothing (as
+# root, the packages installed); elsewhere a stand-in says why not, and so does the packages'
+# installation, which the build stands for. Groups and users are made for real when the test runs
+# as root, under names of its own that it removes again; otherwise those steps are skipped, saying
+# so, the caller's own group stands for the stations' group and the stations log on as the logins
+# through PGUSER and PGPASSFILE.
+# Usage: readme_network_test.sh <source folder> <frame station program> <folder of libservane.so>
 set -euo pipefail
-src=$(realpath "$1"); station=$2
+src=$(realpath "$1"); station=$2; servane=$3
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "note: $*" >&2; }
 wait_s=120 # the longest wait for anything a station or the server says
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2> /dev/null | sort -V | tail -n 1 || true)
-if [ -z "$pg_bin" ] || ! command -v psql > /dev/null; then
-  note "no PostgreSQL server program here: the README's network steps were not followed"
+if [ -z "$pg_bin" ] || ! command -v psql > /dev/null || ! command -v pg_createcluster > /dev/null; then
+  note "no PostgreSQL server program or no Debian cluster tools here: the README's network steps were not followed"
   exit 77
 fi
+pg_version=$(basename "$(dirname "$pg_bin")")
 root=0
 [ "$(id -u)" -ne 0 ] || root=1
 
@@ -131,53 +135,68 @@ for n in $(seq 1 "$count"); do
     "listen_addresses = '*'" "listen_addresses = '127.0.0.1'" \
     "/usr/share/pellix/servane.sql" "$src/outside/servane/servane.sql" \
     "/srv/pellix" "$tmp/srv/pellix" "/etc/pellix" "$tmp/etc/pellix" \
-    "--gid 4000" "--gid $gid" "pellixnet" "$group" "therapie" "$steer" "<version>" "$version"
+    "--gid 4000" "--gid $gid" "pellixnet" "$group" "therapie" "$steer" "<version>" "$version" \
+    "15 main" "$pg_version main"
 done
 mkdir -p "$tmp/srv" "$tmp/etc"
 
-# --- A private server, with no network logon yet ------------------------------------------------
-mkdir -p "$tmp/pg"
+# --- The server's folders -----------------------------------------------------------------------
+# The README's step 1 makes the cluster; its configuration goes into the test's own root of
+# Debian's cluster tools, its data, socket and log into the test's folder, and the settings Debian
+# copies into every new cluster are the test's (no SSL: the test's login may not read the
+# machine's key).
+mkdir -p "$tmp/pg" "$tmp/pg/conf" "$tmp/pg/common"
+printf "ssl = off\nfsync = off\n" > "$tmp/pg/common/createcluster.conf"
 if [ "$root" = 1 ]; then
   pg_owner=postgres
-  id -u "$pg_owner" > /dev/null 2>&1 || pg_owner=nobody
-  chown "$pg_owner" "$tmp/pg"
+  id -u "$pg_owner" > /dev/null 2>&1 || fail "Debian's cluster tools are here, its postgres account is not"
+  chown "$pg_owner" "$tmp/pg" "$tmp/pg/conf"
 fi
-chmod 700 "$tmp/pg"
-as_pg "$pg_bin/initdb" -D "$tmp/pg/data" -U postgres --auth-local=trust --auth-host=scram-sha-256 -E UTF8 \
-  --locale=C.UTF-8 > "$tmp/initdb.log" 2>&1 || { cat "$tmp/initdb.log"; fail "initdb"; }
-# As Debian's server starts: on this computer only, here not even on loopback, so that only the
-# README's steps let the stations in. The socket lies in the server's private folder.
-as_pg sed -i '/^host/d' "$tmp/pg/data/pg_hba.conf"
-as_pg mkdir "$tmp/pg/sock"
-printf "port = %s\nlisten_addresses = ''\nunix_socket_directories = '%s'\nfsync = off\n" "$port" "$tmp/pg/sock" |
-  as_pg tee -a "$tmp/pg/data/postgresql.conf" > /dev/null
-as_pg "$pg_bin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/server.log" -w -t "$wait_s" start > /dev/null ||
-  { as_pg cat "$tmp/pg/server.log"; fail "the private server did not start"; }
+chmod 755 "$tmp/pg"
+export PG_CLUSTER_CONF_ROOT=$tmp/pg/conf PGSYSCONFDIR=$tmp/pg/common
+# Without root the cluster is the caller's, whose database superuser is named so and is let in
+# over the socket, as "sudo -u postgres" would be.
+initdb_own=""
+[ "$root" = 1 ] || initdb_own="-- -U postgres --auth-local=trust --auth-host=scram-sha-256"
 
 # --- Running a step -----------------------------------------------------------------------------
-# Stand-ins for what the private server and the build take the place of; the rest runs as it is.
-pg_ctl_as_owner="'$pg_bin/pg_ctl'"
-[ -z "$pg_owner" ] || pg_ctl_as_owner="runuser -u $pg_owner -- $pg_ctl_as_owner"
+# Stand-ins for what the build takes the place of, and where the cluster lies; the rest runs as it
+# is.
 # A statement that fails fails its step.
 printf '\\set ON_ERROR_STOP on\n' > "$tmp/psqlrc"
 cat > "$tmp/prelude.sh" << EOF
 export PGHOST='$tmp/pg/sock' PGPORT='$port' PGUSER=postgres PGDATABASE=postgres PSQLRC='$tmp/psqlrc'
+export PG_CLUSTER_CONF_ROOT='$PG_CLUSTER_CONF_ROOT' PGSYSCONFDIR='$PGSYSCONFDIR'
 unset PGPASSFILE PGSERVICE
 sudo() {
+  local user=""
   while [ \$# -gt 0 ]; do
-    case "\$1" in -u) shift 2 ;; -*) shift ;; *) break ;; esac
+    case "\$1" in -u) user=\$2; shift 2 ;; -*) shift ;; *) break ;; esac
   done
   case "\$1" in
     groupadd|usermod|useradd)
       if [ "$root" != 1 ]; then echo "skipped, needs root: \$*" >&2; return 0; fi ;;
   esac
-  "\$@"
+  if [ "$root" = 1 ] && [ -n "\$user" ]; then runuser -u "\$user" -- "\$@"; else "\$@"; fi
 }
-apt() { echo "not run: apt \$* (the private server and the build stand for the packages)" >&2; }
+# apt as written where it would change nothing: the README's packages are installed.
+apt() {
+  local plan said status=0
+  if [ "$root" = 1 ] && [ "\$1" = install ] && plan=\$(LC_ALL=C command apt-get -s "\$@" 2>&1) &&
+    ! grep -qE '^(Inst|Remv|Conf) ' <<< "\$plan"; then
+    said=\$(LC_ALL=C command apt "\$@" 2>&1 < /dev/null) || status=\$?
+    grep -v 'stable CLI interface' <<< "\$said" || true
+    return "\$status"
+  fi
+  case "\$*" in
+    *./pellix*.deb*) echo "not run: apt \$* (the build stands for the packages)" >&2 ;;
+    *) echo "not run: apt \$* (it would change this machine's packages, or needs root)" >&2 ;;
+  esac
+}
 apt-get() { apt "\$@"; }
-systemctl() {
-  [ "\$*" = "restart postgresql" ] || { echo "systemctl \$*: not a step the test knows" >&2; return 1; }
-  $pg_ctl_as_owner -D '$tmp/pg/data' -l '$tmp/pg/server.log' -w -t $wait_s restart > /dev/null
+# The cluster's places: the test's port, socket, log and data folder.
+pg_createcluster() {
+  command pg_createcluster -p '$port' -s '$tmp/pg/sock' -l '$tmp/pg/server.log' -d '$tmp/pg/data' "\$@" $initdb_own
 }
 EOF
 # Runs step <n> (for login <login>, when it names one) as the administrator, or as the login when
@@ -216,12 +235,44 @@ for login in "$steer" "$plain"; do
 done
 [ "$root" = 1 ] || note "not root: the steps that make groups and add users to them are skipped"
 
+# A station's account must reach the program it runs, which a checkout in a folder closed to
+# others does not let it (root's home, any home Debian's adduser makes): then the program, the
+# libraries and data beside it, the network library and the leak checker's suppressions are
+# copied into the test's folder, which goes with it.
+lsan_options=${LSAN_OPTIONS:-}
+if [ "$root" = 1 ] && ! runuser -u "$plain" -- test -x "$station" -a -r "$servane/libservane.so"; then
+  note "the station accounts cannot reach $station: it runs from a copy"
+  mkdir -p "$tmp/build/bin" "$tmp/build/network"
+  program_dir=$(dirname "$station")
+  cp -p "$station" "$tmp/build/bin/"
+  find "$program_dir" -mindepth 1 -maxdepth 1 \( -type d -o -name '*.so' -o -name '*.so.*' \) \
+    -exec cp -a {} "$tmp/build/bin/" \;
+  cp -a "$servane/." "$tmp/build/network/"
+  station=$tmp/build/bin/$(basename "$station")
+  servane=$tmp/build/network
+  suppressions=$(tr ':' '\n' <<< "$lsan_options" | sed -n 's/^suppressions=//p')
+  if [ -n "$suppressions" ]; then
+    cp "$suppressions" "$tmp/build/lsan.supp"
+    lsan_options=${lsan_options/"suppressions=$suppressions"/"suppressions=$tmp/build/lsan.supp"}
+  fi
+  chmod -R a+rX "$tmp/build"
+  runuser -u "$plain" -- test -x "$station" || fail "the copy of the station is out of reach too: $station"
+fi
+
 for n in $(seq 1 "$count"); do
   if grep -q station1 "$tmp/steps/$n.sh"; then
     for login in "$steer" "$plain"; do run_step "$n" "$login"; done
   else
     run_step "$n"
     if [ "$root" = 1 ] && grep -q groupadd "$tmp/steps/$n.sh"; then made_group=$group; fi
+    if [ "$n" = 1 ]; then
+      # As Debian's server starts: on this computer only, here not even on loopback, so that only
+      # the README's steps let the stations in.
+      hba=$PG_CLUSTER_CONF_ROOT/$pg_version/main/pg_hba.conf
+      [ -f "$hba" ] || fail "step 1 made no cluster $pg_version main"
+      as_pg sed -i '/^host/d' "$hba"
+      as_pg pg_ctlcluster "$pg_version" main reload > /dev/null || fail "the cluster of step 1 did not reload"
+    fi
   fi
 done
 
@@ -238,13 +289,15 @@ next_line() {
 # be ready: every line before is its logon.
 start_station() {
   local name=$1 login=$2 profile=$3 home=$tmp/home-$2
-  mkdir -p "$home/registry"
+  mkdir -p "$home/registry" "$home/prefix/lib"
   cp "$tmp/etc/pellix/machine.reg" "$home/registry/machine.reg"
-  [ "$root" = 0 ] || chown -R "$login:" "$home/registry"
+  # The installation prefix's library folder, which the station would link to the build's.
+  ln -sfn "$servane" "$home/prefix/lib/pellix"
+  [ "$root" = 0 ] || chown -R "$login:" "$home/registry" "$home/prefix"
   mkfifo "$tmp/$name.in" "$tmp/$name.out"
   local run=(env -u PELLIX_TEST_PG_HOST -u PELLIX_TEST_PG_PASSFILE -u PGHOST -u PGPORT -u PGDATABASE -u PGSERVICE)
   if [ "$root" = 1 ]; then
-    run=(runuser -u "$login" -- "${run[@]}" -u PGUSER -u PGPASSFILE)
+    run=(runuser -u "$login" -- "${run[@]}" -u PGUSER -u PGPASSFILE LSAN_OPTIONS="$lsan_options")
   else
     run+=(PGUSER="$login" PGPASSFILE="$home/.pgpass")
   fi

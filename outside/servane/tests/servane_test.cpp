@@ -239,6 +239,25 @@ TEST_F(ServaneServer, AServerNameThatIsNeverResolvedEndsTheConnectAtTheLimit)
     fs::create_directories(dir);
     // The resolver's longest wait: five tries of 30 s each.
     std::ofstream(dir / "resolv.conf") << "nameserver 127.0.0.2\noptions timeout:30 attempts:5\n";
+    // A machine may give no mount namespace (a container's seccomp, a chroot whose root is no
+    // mount point): then there is nothing to run the station in.
+    {
+        const std::string probe = "unshare -m --propagation private sh -c 'mount --bind \"$0\" /etc/resolv.conf' '" +
+                                  (dir / "resolv.conf").string() + "' 2>&1";
+        std::string said;
+        int status = -1;
+        if (FILE* out = ::popen(probe.c_str(), "r")) {
+            char chunk[1024];
+            for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+                said.append(chunk, n);
+            status = ::pclose(out);
+        }
+        if (status != 0) {
+            ::close(dns);
+            fs::remove_all(dir);
+            GTEST_SKIP() << "this machine gives no mount namespace of its own to bind a resolver into: " << said;
+        }
+    }
     std::ofstream(dir / "station") << "#!/bin/sh\nexec unshare -m --propagation private sh -c "
                                       "'mount --bind \"$0\" /etc/resolv.conf && exec \"$1\"' "
                                    << (dir / "resolv.conf").string() << " " << SERVANE_STATION << "\n";

@@ -2,6 +2,7 @@
 // What the frame and options tests share: a scratch folder with its own registry hives and
 // installation folder, the program's application object named "PellixTest", a profile document,
 // scripted message and dialog sinks, and a way to act inside a modal dialog.
+#include "core/tests/TestDir.h"
 #include "pellix/PellixDoc.h"
 #include "pellix/app/PellixApp.h"
 #include "platform/base/MessageSink.h"
@@ -29,7 +30,7 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = std::filesystem::temp_directory_path()
-                / ("pellix_frame_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
+                / FolderName("pellix_frame_" + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" + info->name());
         std::filesystem::remove_all(m_dir);
         m_base = m_dir / "base";
         std::filesystem::create_directories(m_base);
