@@ -150,8 +150,10 @@ TEST_F(FileTest, ACopyWithoutLinksTakesOnlyTheFileItself)
     ASSERT_EQ(::symlink(Path("secret").c_str(), Path("link.frg").c_str()), 0);
     ASSERT_EQ(::symlink(Path("nowhere").c_str(), Path("dangling.frg").c_str()), 0);
     std::ofstream(Path("copy")) << "old";
-    // A shared file readable only through its group: the copy is its owner's to read back.
-    ASSERT_EQ(::chmod(Path("Tiere.frg").c_str(), S_IRGRP | S_ISGID), 0);
+    // A shared file readable only through its group: the copy is its owner's to read back. The
+    // owner who is not root reads its own file through the owner's bits alone.
+    const mode_t ownerRead = ::geteuid() == 0 ? 0 : S_IRUSR;
+    ASSERT_EQ(::chmod(Path("Tiere.frg").c_str(), ownerRead | S_IRGRP | S_ISGID), 0);
     ASSERT_TRUE(pellix::CopyFileNoLink(Path("Tiere.frg").c_str(), Path("copy").c_str()));
     EXPECT_EQ(ReadAll(Path("copy")), "Fragen");
     struct stat copied {};
