@@ -266,8 +266,9 @@ public:
     BOOL GetHostName(CString& host, CString& error);
     // Connects to the server GetHostName finds once the library is loaded; sets
     // m_bNetworkConnected. A failure shows servane's text once, or puts it into why when given. A
-    // machine whose settings name neither "Server" nor "ServerPath" is not set up: no server is
-    // guessed, and the reason names the step of the set-up that is missing.
+    // machine whose settings name neither "Server" nor "ServerPath" and whose program is on its own
+    // disk, not on a server's share, is not set up: no server is guessed, and the reason names
+    // the step of the set-up that is missing.
     BOOL OpenServerConnection(CString* why = nullptr);
     // A network station's session whose profile is not stored: the logon was cancelled or
     // refused, the server was out of reach, or the profile option keeps no profiles. Such a

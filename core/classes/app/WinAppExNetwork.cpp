@@ -201,18 +201,22 @@ BOOL CWinAppEx::OpenServerConnection(CString* why)
     if (!m_pfnOpenServerConnection)
         return FALSE;
     CString host, error;
-    if (!MachineNamesItsServer()) {
-        // Installed but never set up (a home computer with the network package): a server
-        // guessed on this computer would only ever answer with a password or connection error.
-        error = pellix::Translated(pellix::FromUtf8("Der Netzwerkbetrieb ist nicht vollständig eingerichtet:")) +
-                "\n- " + pellix::core::MissingServerSettings();
-    } else if (GetHostName(host, error)) {
-        char buffer[kServaneOptionBufferSize] = {};
-        if (m_pfnOpenServerConnection(host, m_ServerPath, buffer, sizeof buffer)) {
-            m_bNetworkConnected = 1;
-            return TRUE;
+    const bool named = MachineNamesItsServer() != FALSE;
+    if (GetHostName(host, error)) {
+        if (!named && m_bLocalLogOn) {
+            // Installed but never set up (a home computer with the network package): a server
+            // guessed on this computer would only ever answer with a password or connection
+            // error. A program run from the server's share names its server by that share.
+            error = pellix::Translated(pellix::FromUtf8("Der Netzwerkbetrieb ist nicht vollständig eingerichtet:")) +
+                    "\n- " + pellix::core::MissingServerSettings();
+        } else {
+            char buffer[kServaneOptionBufferSize] = {};
+            if (m_pfnOpenServerConnection(host, m_ServerPath, buffer, sizeof buffer)) {
+                m_bNetworkConnected = 1;
+                return TRUE;
+            }
+            error = BufferText(buffer, sizeof buffer);
         }
-        error = BufferText(buffer, sizeof buffer);
     }
     if (why)
         *why = error;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -260,7 +261,8 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
         {Fake::Complete, false, true, TRUE, nullptr},
         {Fake::Complete, true, true, FALSE, "Server nicht erreichbar"},
         {Fake::Partial, false, true, FALSE, nullptr}, // no such entry: stand-alone, silently
-        // Installed, never set up: no server is guessed, and the missing step is named.
+        // Installed on this computer's own disk, never set up: no server is guessed, and the
+        // missing step is named.
         {Fake::Complete, false, false, FALSE,
          "Der Netzwerkbetrieb ist nicht vollständig eingerichtet:\n- Die Einstellungen „Server“ und „ServerPath“ des "
          "Rechners fehlen: dieser Arbeitsplatz kennt seinen Server nicht. (Schritt 14 der Einrichtung)"},
@@ -292,7 +294,8 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
         EXPECT_EQ(app.m_bNetworkConnected, 0);
         EXPECT_FALSE(app.NetworkLogoff("{APP}")) << "once";
         if (c.fake == Fake::Complete && !c.setUp) {
-            EXPECT_EQ(Calls(), std::vector<std::string>{});
+            for (const std::string& call : Calls())
+                EXPECT_EQ(call.rfind("OpenServerConnection", 0), std::string::npos) << "a server was guessed: " << call;
         } else if (c.fake == Fake::Complete) {
             std::vector<std::string> expected = {"ConvertPathToUNC|/srv/apps/prog|1",
                                                  "OpenServerConnection|lehrer-pc:5433|/srv/apps/prog|300"};
@@ -303,6 +306,26 @@ TEST_F(ServaneClientTest, ConnectingSetsTheConnectedFlagAndLogoffEndsIt)
         m_app.reset();
     }
     ::unsetenv("FAKE_SERVANE_CONNECT_FAIL");
+}
+
+// A station that runs the program from the server's share needs no machine settings: the
+// server is the one whose share the program's folder is on. Only a program on this computer's
+// own disk, with no settings naming a server, is a station that was never set up.
+TEST_F(ServaneClientTest, AStationRunFromTheServersShareFindsItsServerWithoutMachineSettings)
+{
+    CTestPellixApp& app = Install(Fake::Complete);
+    ASSERT_TRUE(app.LoadNetworkDriver());
+    m_appKey.DeleteValue("ServerPath");
+    m_appKey.DeleteValue("Server");
+    ::unsetenv("FAKE_SERVANE_CONNECT_FAIL");
+    ::setenv("FAKE_SERVANE_UNC", "\\\\srv01\\apps", 1);
+    ClearCalls();
+    EXPECT_TRUE(app.OpenServerConnection());
+    ::unsetenv("FAKE_SERVANE_UNC");
+    EXPECT_TRUE(m_messages.shown().empty());
+    const std::vector<std::string> calls = Calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "OpenServerConnection|srv01|\\\\srv01\\apps|300"), calls.end())
+        << (calls.empty() ? std::string("no call") : calls.back());
 }
 
 TEST_F(ServaneClientTest, InstallTypeAndMobileServiceLeaveServaneAsFound)
