@@ -546,8 +546,10 @@ BOOL CPellixApp::InitInstance()
         m_nInitExitCode = 1;
         return FALSE;
     }
-    // A guest changes nothing the stations share, the demo library in their documents neither.
-    if (!printing && !IsNetworkGuest())
+    // A guest, or a station without its server, changes nothing the stations share, the demo
+    // library in their documents neither.
+    const bool mayWriteShared = !m_hNetworkDriver || (m_bNetworkConnected && !IsNetworkGuest());
+    if (!printing && mayWriteShared)
         AddDemoLibrary(GetAppRegistryKey(), cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew);
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure. A print
