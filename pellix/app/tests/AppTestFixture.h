@@ -5,7 +5,10 @@
 // learner closes it.
 #include "core/tests/TestDir.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/app/MainFrame.h"
 #include "pellix/app/PellixApp.h"
+#include "pellix/app/tests/UserInput.h"
+#include "pellix/panes/SprachSelectorView.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
@@ -119,6 +122,21 @@ protected:
             return nullptr;
         POSITION pos = m_app->m_pDocTemplate->GetFirstDocPosition();
         return pos ? dynamic_cast<CPellixDoc*>(m_app->m_pDocTemplate->GetNextDoc(pos)) : nullptr;
+    }
+
+    // The learner clicks a language in the main window's language strip.
+    void ClickLanguage(UINT button)
+    {
+        auto* frame = m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr;
+        ASSERT_NE(frame, nullptr);
+        auto* strip = dynamic_cast<CSprachSelectorView*>(frame->GetSprachSelectorView());
+        ASSERT_NE(strip, nullptr);
+        CProButtonCtrl* target = strip->GetButton(button);
+        ASSERT_NE(target, nullptr);
+        ASSERT_TRUE(target->IsWindowEnabled());
+        LeftClick(*target);
+        pellix::ui::PumpMessages();
+        pellix::ui::PumpMessages();
     }
 
     // Closes the main window as the learner does (the profile is saved) and runs the exit steps.

@@ -82,21 +82,6 @@ protected:
         pellix::ui::PumpMessages();
     }
 
-    // The learner clicks a language in the strip.
-    void ClickLanguage(UINT button)
-    {
-        auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        auto* strip = dynamic_cast<CSprachSelectorView*>(frame->GetSprachSelectorView());
-        ASSERT_NE(strip, nullptr);
-        CProButtonCtrl* target = strip->GetButton(button);
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(target->IsWindowEnabled());
-        LeftClick(*target);
-        pellix::ui::PumpMessages();
-        pellix::ui::PumpMessages();
-    }
-
     std::unique_ptr<pellix::ui::VirtualClock> m_clock = std::make_unique<pellix::ui::VirtualClock>();
 };
 

@@ -715,10 +715,12 @@ TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
     EXPECT_TRUE(Shown().empty());
     SelectRow(bin->m_List, 0);
     m_messages.QueueAnswer(IDCANCEL);
+    // The tree made the language's empty project; Cancel leaves it as it is.
+    const std::string project = ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
     bin->RestoreSelected();
     EXPECT_EQ(Shown().size(), 1u);
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 4);
-    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Eigene Lesetexte.bsd"));
+    EXPECT_EQ(ReadBytes(m_dir / "Vorlagen/Eigene Lesetexte.bsd"), project);
 
     // The Delete key deletes the selection for good without a question.
     m_messages.Clear();

@@ -62,6 +62,16 @@ protected:
         ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
     }
 
+    // "Jetzt üben" on the shown task, every question answered right: one reading, no message.
+    void PractiseWithoutMessages()
+    {
+        m_messages.Clear();
+        const Seen seen = Practise({{true, true}});
+        EXPECT_EQ(seen.readingWindows, 1);
+        for (const auto& box : m_messages.shown())
+            ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+    }
+
     // A newer homework (the teacher added an item) copied over the file in place.
     std::string CopyNewerInPlace() { return CopyNewerHomeworkInPlace(m_file); }
 
@@ -250,11 +260,7 @@ TEST_F(HomeworkRoadTest, TasksNamedLikeRootItemsKeepTheirResultsInOneFrame)
         for (int run = 1; run <= 2; ++run) {
             SCOPED_TRACE(run);
             ASSERT_NE(ShowTask(), nullptr);
-            m_messages.Clear();
-            const Seen seen = Practise({{true, true}});
-            EXPECT_EQ(seen.readingWindows, 1);
-            for (const auto& box : m_messages.shown())
-                ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+            PractiseWithoutMessages();
 
             CBoxtreeDoc saved;
             ASSERT_TRUE(saved.OnOpenDocument(m_file.c_str(), TRUE));
@@ -489,11 +495,7 @@ TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
     const HTREEITEM homework = Tree().GetParentItem(Left().GetCurrentItem());
     EXPECT_EQ(Left().GetItemText(homework), CString("Hausaufgabe (Anna) [stick]"));
 
-    m_messages.Clear();
-    const Seen seen = Practise({{true, true}});
-    EXPECT_EQ(seen.readingWindows, 1);
-    for (const auto& box : m_messages.shown())
-        ADD_FAILURE() << "unexpected message: " << box.text.GetString();
+    PractiseWithoutMessages();
     CBoxtreeDoc saved;
     ASSERT_TRUE(saved.OnOpenDocument(m_file.c_str(), TRUE));
     CBoxtreeFrame* task = hw::GetTask(saved.m_RootFrame, "Lesen");

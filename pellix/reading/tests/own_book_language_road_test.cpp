@@ -6,11 +6,8 @@
 
 #include "craftbay/EditorDoc.h"
 #include "craftbay/EditorIds.h"
-#include "pellix/app/MainFrame.h"
-#include "pellix/app/tests/UserInput.h"
 #include "pellix/books/BookView.h"
 #include "pellix/books/TexteEditView.h"
-#include "pellix/panes/SprachSelectorView.h"
 
 #include <QTimer>
 
@@ -55,19 +52,6 @@ protected:
                 return found;
         }
         return nullptr;
-    }
-    void ClickLanguage(UINT button)
-    {
-        auto* frame = dynamic_cast<CMainFrame*>(m_app->m_pMainWnd);
-        ASSERT_NE(frame, nullptr);
-        auto* strip = dynamic_cast<CSprachSelectorView*>(frame->GetSprachSelectorView());
-        ASSERT_NE(strip, nullptr);
-        CProButtonCtrl* target = strip->GetButton(button);
-        ASSERT_NE(target, nullptr);
-        ASSERT_TRUE(target->IsWindowEnabled());
-        LeftClick(*target);
-        for (int i = 0; i < 3; ++i)
-            pellix::ui::PumpMessages();
     }
 };
 
