@@ -150,7 +150,8 @@ $$;
 CREATE OR REPLACE FUNCTION public.servane_own_session() RETURNS public.servane_session
 LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
     SELECT s.* FROM public.servane_session s
-    WHERE s.pid = pg_backend_pid() AND (s.pid, s.sid) IN (SELECT * FROM public.servane_live_sessions());
+    WHERE s.pid = pg_backend_pid() AND s.login = replace(session_user::text, '*', '_')
+      AND (s.pid, s.sid) IN (SELECT * FROM public.servane_live_sessions());
 $$;
 
 -- The holder of a lock ("name*login*computer*time") while its session lives, else null.
@@ -211,15 +212,20 @@ BEGIN
            AND NOT (held.sid = lost_session
                     AND EXISTS (SELECT 1 FROM public.servane_session
                                 WHERE pid = held.pid AND sid = held.sid AND login = me.login)) THEN
-            RETURN held.holder;
+            -- Told, not held: the row's lock goes with this block, or a caller keeping its
+            -- transaction open would hold the holder's unlock past the holder's limit.
+            RAISE EXCEPTION USING ERRCODE = 'SV001', MESSAGE = held.holder;
         END IF;
         UPDATE public.servane_lock_holder SET pid = me.pid, sid = me.sid, holder = named
             WHERE kind = lock_kind AND name = lock_name;
         RETURN '';
     END LOOP;
     RETURN NULL;
-EXCEPTION WHEN lock_not_available THEN
-    RETURN NULL;
+EXCEPTION
+    WHEN lock_not_available THEN
+        RETURN NULL;
+    WHEN SQLSTATE 'SV001' THEN
+        RETURN SQLERRM;
 END $$;
 
 -- The calling session lets a lock go: true when it held it.

@@ -722,6 +722,26 @@ TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
     EXPECT_EQ(RefusedBy(c.Call({"lock", "EDIT_TEXTE"})), "station_a");
 }
 
+TEST_F(ServaneServer, AStationRefusedALockHoldsNothingOfItsHolders)
+{
+    // B asks for A's lock inside a transaction it keeps open. Told who holds it, B keeps no lock on
+    // A's row: A's unlock and logoff would otherwise wait for B past their limit, and A's session
+    // would end as for a lost server.
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    ASSERT_NE(ValueAs(b, "SELECT servane_open_session('PC-B')"), "error");
+    PQclear(PQexec(b, "BEGIN"));
+    EXPECT_EQ(RefusedBy("0 " + ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE')")), "station_a");
+    EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "1");
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
+    EXPECT_EQ(a.Call({"activity", "Lesen"}), "1") << "A's session goes on";
+    PQclear(PQexec(b, "ROLLBACK"));
+    PQfinish(b);
+}
+
 // The server's end of a connection, taken from its backend: pidfd_getfd duplicates the socket
 // whose peer is `clientPort`; -1 when this process may not reach into the server's.
 int ServerSocket(int backend, int clientPort)
