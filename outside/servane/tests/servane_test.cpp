@@ -388,9 +388,10 @@ TEST_F(ServaneServer, ALoginTakesTheSharedLocksOnlyAsItselfThroughTheSchema)
                          "l.pid <> pg_backend_pid()) t"),
               "t");
 
-    // B's own session: the computer is B's to name (never with a field of its own), the user is
-    // its login. A's session cannot be handed to it.
-    ASSERT_NE(ValueAs(b, "SELECT servane_open_session('Buero-PC*station_a*Buero-PC')"), "error");
+    // B's own session: the computer is B's to name (never with a field of its own, nor with a
+    // character that turns the text around), the user is its login. A's session cannot be handed
+    // to it.
+    ASSERT_NE(ValueAs(b, "SELECT servane_open_session(E'Buero-PC*station_a*\\u202eBuero-PC\\u200b')"), "error");
     const std::string aSession = m_admin->SessionNumber("station_a");
     EXPECT_EQ(RefusedBy("0 " + ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE')")), "station_a");
     EXPECT_EQ(RefusedBy("0 " + ValueAs(b, "SELECT servane_lock(1, 'EDIT_TEXTE', " + aSession + ")")), "station_a");
