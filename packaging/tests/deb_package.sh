@@ -10,8 +10,9 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$out"; mkdir -p "$out"
 out=$(realpath "$out")
 # gzip keeps the checks short; the release packages are compressed with xz. The files' times
-# are the last commit's, as a plain cpack run sets them.
-(cd "$out" && env -u SOURCE_DATE_EPOCH cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out/cpack" \
+# are the last commit's, as a plain cpack run sets them. cpack packs the help pages' names
+# (a no-break space, umlauts) only in a UTF-8 locale; a fresh login on a minimal system has none.
+(cd "$out" && env -u SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$out/cpack" \
    -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >"$out/cpack.log" 2>&1) || { cat "$out/cpack.log"; fail "cpack"; }
 mkdir -p "$out/root"
 for package in pellix pellix-network; do
