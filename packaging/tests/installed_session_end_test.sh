@@ -100,6 +100,9 @@ if ! command -v Xvfb >/dev/null; then
   exit 0
 fi
 start_xvfb
+# The X11 keyboard library hands strndup a name that its buffer does not end with a NUL, which
+# strndup allows; the sanitizer's strict string checks would report it as a read past the buffer.
+if [ -n "${ASAN_OPTIONS:-}" ]; then export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"; fi
 
 # The display goes: Xvfb ended under the program.
 new_home
