@@ -104,7 +104,8 @@ echo "${#elves[@]} programs and libraries hardened"
 lintian)
 # lintian's verdict on both: no error (its warnings and notes are printed for the reader).
 command -v lintian >/dev/null || { echo "note: lintian is not installed; the packages were not checked by it" >&2; exit 0; }
-lintian --fail-on error -EvIL +pedantic "$deb" "$network_deb" > "$tmp/lintian" 2>&1 || { cat "$tmp/lintian"; fail "lintian"; }
+# Its ELF cache goes into the temporary folder, which lintian would otherwise leave behind in /tmp.
+TMPDIR=$tmp lintian --fail-on error -EvIL +pedantic "$deb" "$network_deb" > "$tmp/lintian" 2>&1 || { cat "$tmp/lintian"; fail "lintian"; }
 grep -E '^[EW]:' "$tmp/lintian" || true
 ;;
 
