@@ -548,8 +548,7 @@ BOOL CPellixApp::InitInstance()
     }
     // A guest, or a station without its server, changes nothing the stations share, the demo
     // library in their documents neither.
-    const bool mayWriteShared = !m_hNetworkDriver || (m_bNetworkConnected && !IsNetworkGuest());
-    if (!printing && mayWriteShared)
+    if (!printing && MayChangeShared())
         AddDemoLibrary(GetAppRegistryKey(), cmdInfo.m_nShellCommand == CCommandLineInfo::FileNew);
     const BOOL opened = ProcessShellCommand(cmdInfo);
     // Printing from the command line ends the program once printed; that is no failure. A print

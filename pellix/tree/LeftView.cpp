@@ -468,8 +468,10 @@ void CLeftView::BuildOwnTextNodes()
         return !(file.attributes & FILE_ATTRIBUTE_DIRECTORY);
     });
     // A content language without a project of its own (no demo library came with it) gets an
-    // empty one, so that the first book can be written there.
-    if (!anyProject && MakeOwnTextsProject(folder)) {
+    // empty one, so that the first book can be written there; not by a guest in the folders the
+    // stations share.
+    const CWinAppEx* app = AfxGetAppEx();
+    if (!anyProject && (!app || app->MayChangeShared()) && MakeOwnTextsProject(folder)) {
         files.clear();
         pellix::FindMatchingFiles((folder ^ "*.bsd").View(), files);
     }

@@ -274,6 +274,10 @@ public:
     // refused, the server was out of reach, or the profile option keeps no profiles. Such a
     // guest changes nothing the stations share.
     BOOL IsNetworkGuest() const;
+    // Whether this session may change what the stations share without asking for a lock (a file
+    // made new that replaces nothing): always without the network library; at a station only
+    // while it has its server and is no guest.
+    BOOL MayChangeShared() const;
     // Ends this program's session: its profile and locks are free for the other stations.
     BOOL NetworkLogoff(const CString& identifier);
     int GetInstallType();

@@ -239,6 +239,11 @@ BOOL CWinAppEx::IsNetworkGuest() const
     return m_hNetworkDriver && m_nProfileMode == 0 ? TRUE : FALSE;
 }
 
+BOOL CWinAppEx::MayChangeShared() const
+{
+    return !m_hNetworkDriver || (m_bNetworkConnected && !IsNetworkGuest()) ? TRUE : FALSE;
+}
+
 BOOL CWinAppEx::NetworkLogoff(const CString& identifier)
 {
     if (!m_pfnNetworkLogoff || !m_bNetworkConnected)

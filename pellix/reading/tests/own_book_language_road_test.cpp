@@ -113,4 +113,19 @@ TEST_F(OwnBookLanguageTest, ASpanishBookIsWrittenCompiledAndRead)
     EXPECT_EQ(seen.windowTitle, "Animales: El perro");
 }
 
+// A guest of a network station changes nothing the stations share: a content language without a
+// project gets none made, and shows no own texts.
+TEST_F(OwnBookLanguageTest, AGuestStationMakesNoProjectForALanguageWithoutOne)
+{
+    ASSERT_TRUE(Start());
+    App().m_hNetworkDriver = ::GetModuleHandle(nullptr); // the network library, as far as the program asks
+    App().m_bNetworkConnected = 1;
+    App().m_nProfileMode = 0;
+    ClickLanguage(kSpanishButton);
+    ASSERT_EQ(App().GetLanguageKontent(), LANGUAGE_SPANISH);
+    EXPECT_TRUE(Projects().empty());
+    EXPECT_FALSE(fs::exists(Templates() / "Eigene Lesetexte.bsd"));
+    App().m_hNetworkDriver = nullptr;
+}
+
 } // namespace reading_road
