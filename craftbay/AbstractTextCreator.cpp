@@ -135,17 +135,24 @@ std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& b
 
 // After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
 // renamed chapters, those the book file on disk does not name go, so what stands matches the
-// book the stations read, whichever step failed (a full disk). Only from the level folders
-// themselves, never from where a link in a folder's place leads.
-void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile, const CString& bookTexts)
+// book the stations read, whichever step failed (a full disk). Only from the book's own level
+// folders in the texts folder, never from where a link in the book's or a level's place leads.
+void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile,
+                           const CString& textsFolder, const CString& bookFolder)
 {
     CBook onDisk;
     std::error_code missing;
     if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
         return; // a book that cannot be read says nothing of what it names
+    constexpr int kOwnFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bookTexts = texts < 0 ? -1 : ::openat(texts, pellix::ToNativePath(bookFolder).c_str(), kOwnFolder);
+    if (texts >= 0)
+        ::close(texts);
+    if (bookTexts < 0)
+        return;
     for (const char* level : {"0B", "8B"}) {
-        const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int folder = ::openat(bookTexts, level, kOwnFolder);
         if (folder < 0)
             continue;
         for (const std::string& name : candidates) {
@@ -158,6 +165,7 @@ void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CSt
         }
         ::close(folder);
     }
+    ::close(bookTexts);
 }
 
 // Every word of the project's compiled syllable texts with the division it was compiled with
@@ -526,11 +534,11 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 if (!CreateDirectoryA(folder)) {
                     CWinApp* app = AfxGetApp();
                     MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
-                    KeepTextsTheBookNames(written, bookFile, bookTexts);
+                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }
                 if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0) {
-                    KeepTextsTheBookNames(written, bookFile, bookTexts);
+                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }
                 written.push_back(pellix::ToNativePath(chapter.m_Dateiname));
@@ -541,7 +549,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
         const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
         settled.insert(settled.end(), written.begin(), written.end());
-        KeepTextsTheBookNames(settled, bookFile, bookTexts);
+        KeepTextsTheBookNames(settled, bookFile, textsFolder, bookFolder);
         if (!saved)
             return 0;
     }

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 
 using namespace craftbay_test;
@@ -248,6 +250,47 @@ TEST_F(CompileTest, ARenamedChapterRemovesOnlyItsOwnOldTexts)
     ASSERT_EQ(Compile(doc), 1);
     EXPECT_FALSE(fs::exists(m_texts / "Projekt/Tiere/0B/Hund.qby"));
     EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
+}
+
+// The book's own folder in the shared texts folder is a link another account put in its place,
+// leading to a folder of this account's with a text of the chapter's old name: a recompile that
+// renames the chapter removes nothing there.
+TEST_F(CompileTest, ARenamedChapterRemovesNothingThroughALinkInTheBooksPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    for (const char* level : {"0B", "8B"}) {
+        fs::create_directories(m_dir / "mine" / level);
+        WriteBytes(m_dir / "mine" / level / "Hund.qby", "mine");
+    }
+    fs::rename(m_texts / "Projekt/Tiere", m_texts / "Projekt/Tiere.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/Tiere");
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    Compile(doc);
+    for (const char* level : {"0B", "8B"})
+        EXPECT_TRUE(fs::exists(m_dir / "mine" / level / "Hund.qby")) << level;
+}
+
+// The same link: a recompile writes its texts into the book's folder in the texts folder, not over
+// this account's files of the same names where the link leads.
+TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::create_directories(m_dir / "mine/0B");
+    WriteBytes(m_dir / "mine/0B/Hund.qby", "mine");
+    fs::rename(m_texts / "Projekt/Tiere", m_texts / "Projekt/Tiere.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/Tiere");
+
+    Compile(doc);
+    std::ifstream in(m_dir / "mine/0B/Hund.qby", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "mine");
+    EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));
 }
 
 // The disk fills up while the book file is written (a file-size limit between the size of the
