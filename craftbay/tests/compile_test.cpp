@@ -376,6 +376,23 @@ TEST_F(CompileTest, ARecompileKeepsTheDivisionsItsCompiledTextsHold)
     EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane As|t").View());
 }
 
+// Another account makes a compiled text of the shared folder huge (a sparse file, which costs it
+// no disk): a recompile that looks its words up there reads no more of it than the reader would.
+TEST_F(CompileTest, ARecompileReadsNoCompiledTextLargerThanTheReaderTakes)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Pflanzen", {{"Baum", "Der Baum"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::resize_file(m_texts / "Projekt/Pflanzen/8B/Baum.qby", std::uintmax_t{3} << 29);
+    doc.m_Books.GetHead()->m_pTexte[0].m_Text += " Katze";
+    rusage before{}, after{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+    Compile(doc);
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "KiB more at the peak";
+}
+
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)
 {
     UseLibrary(Library::Fake);
