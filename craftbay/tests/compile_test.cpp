@@ -293,6 +293,35 @@ TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
     EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));
 }
 
+// A link or a folder another account put where a reading text goes: the link is replaced, its
+// target kept; the folder fails the compile, which leaves the book and its texts as they were.
+TEST_F(CompileTest, ALinkOrFolderWhereATextGoesTakesNothingOfTheAccounts)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path level = m_texts / "Projekt/Tiere";
+    WriteBytes(m_dir / "victim", "keep");
+    fs::remove(level / "0B/Hund.qby");
+    fs::create_symlink(m_dir / "victim", level / "0B/Hund.qby");
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_FALSE(fs::is_symlink(level / "0B/Hund.qby"));
+    std::ifstream in(m_dir / "victim", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+
+    fs::remove(level / "8B/Hund.qby");
+    fs::create_directory(level / "8B/Hund.qby");
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    ASSERT_EQ(Compile(doc), 1) << "Wolf is a new name";
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Hund";
+    EXPECT_EQ(Compile(doc), 0);
+    CBook onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_EQ(onDisk.m_pTexte[0].m_Dateiname, "Wolf.qby");
+    EXPECT_EQ(FilesBelow(level), (std::vector<std::string>{"0B/Wolf.qby", "8B/Wolf.qby"}));
+}
+
 // The disk fills up while the book file is written (a file-size limit between the size of the
 // reading texts and that of the book, whose long description makes it the largest file): the
 // book on disk still names the chapter's old texts, so they stay, and the texts written under the
