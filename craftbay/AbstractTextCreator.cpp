@@ -16,12 +16,12 @@
 #include "platform/ui/Wnd.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <system_error>
@@ -135,17 +135,24 @@ std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& b
 
 // After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
 // renamed chapters, those the book file on disk does not name go, so what stands matches the
-// book the stations read, whichever step failed (a full disk). Only from the level folders
-// themselves, never from where a link in a folder's place leads.
-void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile, const CString& bookTexts)
+// book the stations read, whichever step failed (a full disk). Only from the book's own level
+// folders in the texts folder, never from where a link in the book's or a level's place leads.
+void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile,
+                           const CString& textsFolder, const CString& bookFolder)
 {
     CBook onDisk;
     std::error_code missing;
     if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
         return; // a book that cannot be read says nothing of what it names
+    constexpr int kOwnFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int bookTexts = texts < 0 ? -1 : ::openat(texts, pellix::ToNativePath(bookFolder).c_str(), kOwnFolder);
+    if (texts >= 0)
+        ::close(texts);
+    if (bookTexts < 0)
+        return;
     for (const char* level : {"0B", "8B"}) {
-        const int folder = ::open(pellix::ToNativePath(bookTexts + "/" + level).c_str(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int folder = ::openat(bookTexts, level, kOwnFolder);
         if (folder < 0)
             continue;
         for (const std::string& name : candidates) {
@@ -158,6 +165,34 @@ void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CSt
         }
         ::close(folder);
     }
+    ::close(bookTexts);
+}
+
+// A compiled text of the shared folder, whole, as the reader would take it: a regular file (never
+// a pipe put in its place, which would wait for a writer) no larger than the reader opens.
+bool ReadSharedText(const std::string& native, std::string& bytes)
+{
+    constexpr off_t kLargest = off_t{1} << 30;
+    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargest;
+    if (whole) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        whole = done == bytes.size();
+    }
+    ::close(fd);
+    return whole;
 }
 
 // Every word of the project's compiled syllable texts with the division it was compiled with
@@ -185,11 +220,10 @@ void ForEachCompiledDivision(const CString& books, const CString& textsBase, con
     }
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [written, native] : texts) {
-        std::ifstream in(native, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        CLesenbase reading(nullptr);
-        if (!in.good() && !in.eof())
+        std::string bytes;
+        if (!ReadSharedText(native, bytes))
             continue;
+        CLesenbase reading(nullptr);
         if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
             continue;
         for (UINT w = 0; w < reading.m_nWort; ++w) {
@@ -526,11 +560,11 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 if (!CreateDirectoryA(folder)) {
                     CWinApp* app = AfxGetApp();
                     MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
-                    KeepTextsTheBookNames(written, bookFile, bookTexts);
+                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }
                 if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0) {
-                    KeepTextsTheBookNames(written, bookFile, bookTexts);
+                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }
                 written.push_back(pellix::ToNativePath(chapter.m_Dateiname));
@@ -541,7 +575,7 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
         const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
         settled.insert(settled.end(), written.begin(), written.end());
-        KeepTextsTheBookNames(settled, bookFile, bookTexts);
+        KeepTextsTheBookNames(settled, bookFile, textsFolder, bookFolder);
         if (!saved)
             return 0;
     }

@@ -11,6 +11,8 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 
 using namespace craftbay_test;
@@ -250,6 +252,76 @@ TEST_F(CompileTest, ARenamedChapterRemovesOnlyItsOwnOldTexts)
     EXPECT_TRUE(fs::exists(m_dir / "elsewhere/Hund.qby"));
 }
 
+// The book's own folder in the shared texts folder is a link another account put in its place,
+// leading to a folder of this account's with a text of the chapter's old name: a recompile that
+// renames the chapter removes nothing there.
+TEST_F(CompileTest, ARenamedChapterRemovesNothingThroughALinkInTheBooksPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    for (const char* level : {"0B", "8B"}) {
+        fs::create_directories(m_dir / "mine" / level);
+        WriteBytes(m_dir / "mine" / level / "Hund.qby", "mine");
+    }
+    fs::rename(m_texts / "Projekt/Tiere", m_texts / "Projekt/Tiere.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/Tiere");
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    Compile(doc);
+    for (const char* level : {"0B", "8B"})
+        EXPECT_TRUE(fs::exists(m_dir / "mine" / level / "Hund.qby")) << level;
+}
+
+// The same link: a recompile writes its texts into the book's folder in the texts folder, not over
+// this account's files of the same names where the link leads.
+TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::create_directories(m_dir / "mine/0B");
+    WriteBytes(m_dir / "mine/0B/Hund.qby", "mine");
+    fs::rename(m_texts / "Projekt/Tiere", m_texts / "Projekt/Tiere.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/Tiere");
+
+    Compile(doc);
+    std::ifstream in(m_dir / "mine/0B/Hund.qby", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "mine");
+    EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));
+}
+
+// A link or a folder another account put where a reading text goes: the link is replaced, its
+// target kept; the folder fails the compile, which leaves the book and its texts as they were.
+TEST_F(CompileTest, ALinkOrFolderWhereATextGoesTakesNothingOfTheAccounts)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    const fs::path level = m_texts / "Projekt/Tiere";
+    WriteBytes(m_dir / "victim", "keep");
+    fs::remove(level / "0B/Hund.qby");
+    fs::create_symlink(m_dir / "victim", level / "0B/Hund.qby");
+    ASSERT_EQ(Compile(doc), 1);
+    EXPECT_FALSE(fs::is_symlink(level / "0B/Hund.qby"));
+    std::ifstream in(m_dir / "victim", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "keep");
+
+    fs::remove(level / "8B/Hund.qby");
+    fs::create_directory(level / "8B/Hund.qby");
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    ASSERT_EQ(Compile(doc), 1) << "Wolf is a new name";
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Hund";
+    EXPECT_EQ(Compile(doc), 0);
+    CBook onDisk;
+    ASSERT_TRUE(onDisk.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+    EXPECT_EQ(onDisk.m_pTexte[0].m_Dateiname, "Wolf.qby");
+    EXPECT_EQ(FilesBelow(level), (std::vector<std::string>{"0B/Wolf.qby", "8B/Wolf.qby"}));
+}
+
 // The disk fills up while the book file is written (a file-size limit between the size of the
 // reading texts and that of the book, whose long description makes it the largest file): the
 // book on disk still names the chapter's old texts, so they stay, and the texts written under the
@@ -331,6 +403,23 @@ TEST_F(CompileTest, ARecompileKeepsTheDivisionsItsCompiledTextsHold)
     ASSERT_EQ(other.CreateTexte(&doc, TextsFolder(doc), TemplatesFolder(doc), 1), 1);
     EXPECT_EQ(Divisions(tiere), Cp("ü|ber O|fen la|ut").View());
     EXPECT_EQ(Divisions(pflanzen), Cp("ü|ber Ban|ane As|t").View());
+}
+
+// Another account makes a compiled text of the shared folder huge (a sparse file, which costs it
+// no disk): a recompile that looks its words up there reads no more of it than the reader would.
+TEST_F(CompileTest, ARecompileReadsNoCompiledTextLargerThanTheReaderTakes)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Pflanzen", {{"Baum", "Der Baum"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::resize_file(m_texts / "Projekt/Pflanzen/8B/Baum.qby", std::uintmax_t{3} << 29);
+    doc.m_Books.GetHead()->m_pTexte[0].m_Text += " Katze";
+    rusage before{}, after{};
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &before), 0);
+    Compile(doc);
+    ASSERT_EQ(::getrusage(RUSAGE_SELF, &after), 0);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256L * 1024) << "KiB more at the peak";
 }
 
 TEST_F(CompileTest, CompiledDivisionsComeBackIntoTheUserMap)

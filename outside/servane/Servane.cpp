@@ -534,6 +534,12 @@ SERVANE_EXPORT int ReclaimLostProfile()
     const auto state = number ? s.reclaim.Value("SELECT public.servane_lock($1::integer, $2::text, $3::bigint)",
                                                 {kProfile, ProfileKey(s.lostProfile), s.sessionNumber})
                               : std::nullopt;
+    // A server that answers without handing the profile over (the row held by another station's
+    // transaction taking it) is no server gone: that station's save is the one to keep.
+    if (!state && !s.reclaim.Lost()) {
+        s.reclaim.Close();
+        return 0;
+    }
     if (!state || state->empty()) {
         if (state)
             s.reclaim.Exec("SELECT pg_catalog.pg_terminate_backend(s.pid) FROM public.servane_session s WHERE s.sid" SERVANE_EQ

@@ -260,9 +260,10 @@ CREATE OR REPLACE FUNCTION public.servane_open_session(computer_name text) RETUR
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
     me public.servane_session;
-    -- Without control and direction-changing characters, which would make another name show.
+    -- Without control, line-breaking and direction-changing characters, which would make another
+    -- name show.
     shown text := left(regexp_replace(COALESCE(computer_name, ''),
-                                      '[*[:cntrl:]\u00AD\u061C\u200B-\u200F\u202A-\u202E\u2060-\u2069\uFEFF]', '', 'g'), 64);
+                                      '[*[:cntrl:]\u00AD\u061C\u200B-\u200F\u2028-\u202E\u2060-\u2069\uFEFF]', '', 'g'), 64);
     num bigint;
 BEGIN
     PERFORM public.servane_drop_stale();

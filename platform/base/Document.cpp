@@ -208,7 +208,7 @@ BOOL CDocument::OnSaveDocument(LPCTSTR lpszPathName)
     }
 
     std::string temp;
-    // A short name (".~<pid>-<n>.tmp"): a long target name leaves no room for a suffix.
+    // A short name (".~<pid>-<n>-<random>.tmp"): a long target name leaves no room for a suffix.
     const int fd = pellix::CreateFileAt(spot.folder, std::string(), ".tmp", O_RDWR, temp);
     if (fd < 0)
         return fail(errno);

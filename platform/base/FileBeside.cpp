@@ -4,7 +4,10 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,8 +18,15 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
 {
     static std::atomic<unsigned> counter{0};
     // A name taken already (a file left by a crash, a planted link) is passed over, never used.
+    // Its random part keeps another account that writes the folder from taking, ahead of time,
+    // every name this process would try.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + suffix;
+        std::uint32_t random = 0;
+        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+            random = 0;
+        char tail[12];
+        std::snprintf(tail, sizeof tail, "-%08x", random);
+        temporary = stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + tail + suffix;
         int fd;
         do {
             fd = ::openat(folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

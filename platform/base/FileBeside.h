@@ -12,11 +12,11 @@
 namespace pellix {
 
 // Created new and write-only (O_EXCL|O_NOFOLLOW: never an existing file, never through a link
-// someone put under the name) as "<path>.~<pid>-<n>.part", a name no other save uses, with the
+// someone put under the name) as "<path>.~<pid>-<n>-<random>.part", a name no other save uses, with the
 // rights a new file gets there (FileRights.h). The descriptor, with the name in `temporary`; or
 // -1 with errno set.
 int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsigned mode = 0666);
-// The same made in the open folder `folder` as "<stem>.~<pid>-<n><suffix>" (the name, relative to
+// The same made in the open folder `folder` as "<stem>.~<pid>-<n>-<random><suffix>" (the name, relative to
 // the folder, in `temporary`), opened with `access` (O_WRONLY or O_RDWR).
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode = 0666);

@@ -406,6 +406,17 @@ TEST_F(ServaneServer, ALoginTakesTheSharedLocksOnlyAsItselfThroughTheSchema)
     fs::remove_all(root);
 }
 
+TEST_F(ServaneServer, AComputerNameLosesTheCharactersThatBreakItsLine)
+{
+    // Control characters of either range, and the line and paragraph separators, which break the
+    // shown holder as a line feed would.
+    PGconn* b = ConnectAs("station_b");
+    ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
+    ASSERT_NE(ValueAs(b, "SELECT servane_open_session(E'PC\\u0085-\\u009b-\\u2028-\\u2029-\\u0007\\n')"), "error");
+    EXPECT_EQ(ValueAs(b, "SELECT computer FROM servane_session WHERE pid = pg_backend_pid()"), "PC----");
+    PQfinish(b);
+}
+
 TEST_F(ServaneServer, AHolderAsksTheServerAgainAndALockItLostIsRefusedAtOnce)
 {
     // Asked again before a write, the holder's lock is the server's answer: a session the server
@@ -831,6 +842,34 @@ TEST_F(ServaneServer, AReclaimHoldsTheProfileBeforeItSaysTheSaveMayGo)
         << "the lost backend never ended";
     EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt|-"}), "0 ");
     EXPECT_NE(std::find(b.dialog.begin(), b.dialog.end(), "notice Das Profil Anna.pdt ist in Benutzung."), b.dialog.end());
+    fs::remove_all(root);
+}
+
+TEST_F(ServaneServer, AReclaimThatFindsTheProfileBeingTakenSaysTheSaveMayNotGo)
+{
+    // The lost session's backend is gone, so its profile is free; station B takes it in a
+    // transaction it has not ended yet. The reclaim asks a server that answers: the profile is
+    // B's once B commits, so the lost session's save would write over B's.
+    const fs::path root = ProfileRoot("reclaim-busy", {"Anna.pdt"});
+    Station a("station_a");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    const std::string lost = std::to_string(m_admin->MainBackend("station_a"));
+    m_admin->Value("SELECT pg_terminate_backend($1::integer)", {lost});
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] { return m_admin->Value("SELECT count(*) FROM pg_stat_activity WHERE pid = $1", {lost}) == "0"; }, 60'000));
+    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "0 Keine Verbindung zum Server.");
+    EXPECT_EQ(a.NextMessage(), "14 Die Verbindung zum Server ist abgebrochen.");
+
+    std::string key = (root / "Anna.pdt").string();
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+    OpenTransaction b("station_b");
+    b.Run("SELECT servane_open_session('PC-B')");
+    b.Run("BEGIN");
+    b.Run(("SELECT servane_lock(2, '" + key + "')").c_str());
+    EXPECT_EQ(a.Call({"reclaim"}), "0");
+    b.Run("COMMIT");
+    EXPECT_NE(m_admin->Value("SELECT holder FROM servane_lock_holder WHERE kind = 2").find("*station_b*"), std::string::npos);
     fs::remove_all(root);
 }
 

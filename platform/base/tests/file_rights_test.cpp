@@ -253,3 +253,18 @@ TEST_F(FileRightsTest, AKeptFileReplacesOnlyWhatThisAccountMayWrite)
         EXPECT_EQ(entries, 1u) << "nothing half-written stays";
     }
 }
+
+// Another account that writes the folder sees this process's number and plants links under the
+// names of the temporaries it will try: the kept file is written all the same, and nothing is
+// written where the links lead.
+TEST_F(FileRightsTest, AKeptFileIsWrittenPastTemporariesPlantedUnderItsNames)
+{
+    const std::string target = m_dir + "/Hund.txt", victim = m_dir + "/victim";
+    std::ofstream(victim) << "keep";
+    for (int n = 0; n < 5000; ++n)
+        ASSERT_EQ(::symlink(victim.c_str(), (target + ".~" + std::to_string(::getpid()) + "-" + std::to_string(n) +
+                                             ".part").c_str()), 0);
+    EXPECT_EQ(pellix::WriteKeptFile(target, "neu"), 0);
+    EXPECT_EQ(ReadAll(target), "neu");
+    EXPECT_EQ(ReadAll(victim), "keep");
+}
