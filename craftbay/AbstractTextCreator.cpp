@@ -8,6 +8,7 @@
 #include "core/classes/values/CoreException.h"
 #include "core/classes/values/StringEx.h"
 #include "core/CoreFunctions.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -133,6 +134,42 @@ std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& b
     return names;
 }
 
+constexpr int kOwnFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// The folder `name` in the open folder `parent`, opened without following a link another account
+// put in its place; with make, made first by the folders' rule where it is missing, and made
+// instead of such a link, as a text is written instead of a link in its place. -1 when it cannot
+// be had.
+int OpenOwnFolder(int parent, const std::string& name, bool make)
+{
+    if (parent < 0)
+        return -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (make) {
+            const int made = pellix::MakeFolderAt(parent, name);
+            if (made != 0 && made != EEXIST)
+                return -1;
+        }
+        const int fd = ::openat(parent, name.c_str(), kOwnFolder);
+        struct stat st {};
+        if (fd >= 0 || !make || ::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISLNK(st.st_mode) || ::unlinkat(parent, name.c_str(), 0) != 0)
+            return fd;
+    }
+    return -1;
+}
+
+// The book's own folder in the texts folder (the texts folder itself is the project's, whatever
+// it is reached through), or -1.
+int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool make)
+{
+    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int book = OpenOwnFolder(texts, pellix::ToNativePath(bookFolder), make);
+    if (texts >= 0)
+        ::close(texts);
+    return book;
+}
+
 // After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
 // renamed chapters, those the book file on disk does not name go, so what stands matches the
 // book the stations read, whichever step failed (a full disk). Only from the book's own level
@@ -144,11 +181,7 @@ void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CSt
     std::error_code missing;
     if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
         return; // a book that cannot be read says nothing of what it names
-    constexpr int kOwnFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int bookTexts = texts < 0 ? -1 : ::openat(texts, pellix::ToNativePath(bookFolder).c_str(), kOwnFolder);
-    if (texts >= 0)
-        ::close(texts);
+    const int bookTexts = OpenBookFolder(textsFolder, bookFolder, false);
     if (bookTexts < 0)
         return;
     for (const char* level : {"0B", "8B"}) {
@@ -556,14 +589,28 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 level.m_nWords = static_cast<int>(reading.m_nWort);
                 level.m_Schwierigkeit = levels[k].difficulty;
                 level.m_Subdir = bookFolder + "\\" + levels[k].folder;
+                // Made and written below the book's own folder, never through a link another
+                // account put in the book's or the level's place.
                 const CString folder = bookTexts + "/" + levels[k].folder;
-                if (!CreateDirectoryA(folder)) {
-                    CWinApp* app = AfxGetApp();
-                    MessageOwned(folderError + folder, app && app->m_pszAppName ? app->m_pszAppName : "");
+                const int book = OpenBookFolder(textsFolder, bookFolder, true);
+                const int levelFolder = OpenOwnFolder(book, levels[k].folder, true);
+                if (book >= 0)
+                    ::close(book);
+                CWinApp* app = AfxGetApp();
+                const CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+                if (levelFolder < 0) {
+                    MessageOwned(folderError + folder, caption);
                     KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }
-                if (reading.Save(folder + "/" + chapter.m_Dateiname) < 0) {
+                const int error =
+                    pellix::ReplaceFileAt(levelFolder, pellix::ToNativePath(chapter.m_Dateiname), reading.SaveToMemory());
+                ::close(levelFolder);
+                if (error != 0) {
+                    const LONG osError = CFileException::ErrnoToOsError(error);
+                    const CFileException failed(CFileException::OsErrorToException(osError), osError,
+                                                folder + "/" + chapter.m_Dateiname);
+                    MessageOwned(failed.GetErrorMessage(), caption);
                     KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
                     return 0;
                 }

@@ -274,8 +274,8 @@ TEST_F(CompileTest, ARenamedChapterRemovesNothingThroughALinkInTheBooksPlace)
         EXPECT_TRUE(fs::exists(m_dir / "mine" / level / "Hund.qby")) << level;
 }
 
-// The same link: a recompile writes its texts into the book's folder in the texts folder, not over
-// this account's files of the same names where the link leads.
+// The same link: a recompile makes the book's folder in the texts folder in the link's place and
+// writes its texts there, not over this account's files of the same names where the link led.
 TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
 {
     UseLibrary(Library::Fake);
@@ -287,7 +287,9 @@ TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
     fs::rename(m_texts / "Projekt/Tiere", m_texts / "Projekt/Tiere.old");
     fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/Tiere");
 
-    Compile(doc);
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_FALSE(fs::is_symlink(m_texts / "Projekt/Tiere"));
+    EXPECT_TRUE(fs::exists(m_texts / "Projekt/Tiere/8B/Hund.qby"));
     std::ifstream in(m_dir / "mine/0B/Hund.qby", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "mine");
     EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));

@@ -47,10 +47,15 @@ int CreateFileBeside(const std::string& nativePath, std::string& temporary, unsi
 
 int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes)
 {
+    return ReplaceFileAt(AT_FDCWD, nativePath, bytes);
+}
+
+int ReplaceFileAt(int folder, const std::string& name, std::string_view bytes)
+{
     struct stat existing {};
-    const bool replacing = ::lstat(nativePath.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode);
+    const bool replacing = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode);
     std::string temp;
-    const int fd = CreateFileBeside(nativePath, temp);
+    const int fd = CreateFileAt(folder, name, ".part", O_WRONLY, temp);
     if (fd < 0)
         return errno;
     size_t done = 0;
@@ -71,10 +76,10 @@ int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes)
         error = errno;
     if (::close(fd) != 0 && !error)
         error = errno;
-    if (!error && ::rename(temp.c_str(), nativePath.c_str()) != 0)
+    if (!error && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0)
         error = errno;
     if (error)
-        ::unlink(temp.c_str());
+        ::unlinkat(folder, temp.c_str(), 0);
     return error;
 }
 

@@ -26,6 +26,9 @@ int CreateFileAt(int folder, const std::string& stem, const char* suffix, int ac
 // no piece of the new text. A link under the name is replaced, never followed; a file replaced
 // gives the new one its rights (TakeRightsOf). 0, or the errno of what failed.
 int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes);
+// The same for the file `name` in the open folder `folder` (AT_FDCWD: `name` is a path), so that a
+// caller that opened the folder without following links writes nowhere else.
+int ReplaceFileAt(int folder, const std::string& name, std::string_view bytes);
 // Work the program could not store, kept as a file where the user chose (a typed text while the
 // server is gone): ReplaceFileWhole, except that an existing file this account may not write
 // stays as it is (EACCES), as it would refuse being opened for writing. 0 or the errno.
