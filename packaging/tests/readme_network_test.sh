@@ -16,7 +16,7 @@
 # through PGUSER and PGPASSFILE.
 # Usage: readme_network_test.sh <source folder> <frame station program> <folder of libservane.so>
 set -euo pipefail
-src=$(realpath "$1"); station=$2; servane=$3
+src=$(realpath "$1"); station=$(realpath "$2"); servane=$(realpath "$3")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 note() { echo "note: $*" >&2; }
 wait_s=120 # the longest wait for anything a station or the server says
@@ -32,6 +32,9 @@ root=0
 
 tmp=$(mktemp -d)
 chmod 755 "$tmp"
+# Everything runs from here, where the accounts the test runs commands as may enter: the caller's
+# folder may be closed to them.
+cd "$tmp"
 pg_owner=""
 made_users=()
 made_group=""
@@ -45,6 +48,7 @@ cleanup() {
   if [ -d "$tmp/pg/data" ]; then as_pg "$pg_bin/pg_ctl" -D "$tmp/pg/data" -m immediate -w stop > /dev/null 2>&1 || true; fi
   for p in "${made_users[@]}"; do userdel "$p" > /dev/null 2>&1 || true; done
   [ -z "$made_group" ] || groupdel "$made_group" > /dev/null 2>&1 || true
+  cd /
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -127,13 +131,21 @@ substitute() { # <file> <README's text> <the test's> ...
   done
 }
 cat "$tmp"/steps/*.sh > "$tmp/all.sh"
+# The database's administrator reads the schema file; a checkout in a folder closed to it gives
+# it a copy.
+schema=$src/outside/servane/servane.sql
+if [ "$root" = 1 ] && id -u postgres > /dev/null 2>&1 && ! runuser -u postgres -- test -r "$schema"; then
+  note "the postgres account cannot read $schema: it reads a copy"
+  install -m 644 "$schema" "$tmp/servane.sql"
+  schema=$tmp/servane.sql
+fi
 # The packages' version, as cpack names their files.
 version=$(sed -n 's/^project(.*VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")-$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_RELEASE \([0-9]*\))/\1/p' "$src/packaging/CMakeLists.txt")
 for n in $(seq 1 "$count"); do
   substitute "$tmp/steps/$n.sh" \
     "schulserver:5432" "127.0.0.1:$port" "192.168.1.0/24" "127.0.0.1/32" \
     "listen_addresses = '*'" "listen_addresses = '127.0.0.1'" \
-    "/usr/share/pellix/servane.sql" "$src/outside/servane/servane.sql" \
+    "/usr/share/pellix/servane.sql" "$schema" \
     "/srv/pellix" "$tmp/srv/pellix" "/etc/pellix" "$tmp/etc/pellix" \
     "--gid 4000" "--gid $gid" "pellixnet" "$group" "therapie" "$steer" "<version>" "$version" \
     "15 main" "$pg_version main"
