@@ -52,6 +52,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QTimer>
 
 #include <clocale>
 #include <cstdlib>
@@ -302,6 +303,16 @@ int main(int argc, char** argv)
     // The logon broadcast goes out before anyone hears of this station.
     pellix::ui::PumpMessages();
 
+    // A button of the word-list editor's pane, clicked from the event loop; listClicks counts the
+    // handlers that have not returned yet.
+    int listClicks = 0;
+    auto clickInEditor = [&listClicks](CListEditorView* editor, int button) {
+        ++listClicks;
+        QTimer::singleShot(0, QCoreApplication::instance(), [&listClicks, editor, button] {
+            editor->SendMessage(WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            --listClicks;
+        });
+    };
     servane_testing::CommandInput input(
         [&](const std::vector<std::string>& f) {
             auto arg = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
@@ -334,7 +345,7 @@ int main(int argc, char** argv)
                     return;
                 }
                 lists->SelectItem(item);
-                editor->PostMessage(WM_COMMAND, MAKEWPARAM(CListEditorView::kEditButton, BN_CLICKED), 0);
+                clickInEditor(editor, CListEditorView::kEditButton);
                 const int boxes = sink.Shown();
                 servane_testing::WhenReady(
                     [&sink, boxes] { return QApplication::activeModalWidget() != nullptr || sink.Shown() > boxes; },
@@ -345,7 +356,7 @@ int main(int argc, char** argv)
                     Say("ok 0");
                     return;
                 }
-                editor->PostMessage(WM_COMMAND, MAKEWPARAM(CListEditorView::kNewButton, BN_CLICKED), 0);
+                clickInEditor(editor, CListEditorView::kNewButton);
                 const int boxes = sink.Shown();
                 auto upOrTold = [&sink, boxes] { return QApplication::activeModalWidget() || sink.Shown() > boxes; };
                 servane_testing::WhenReady(upOrTold, [upOrTold, name = arg(1)] {
@@ -373,13 +384,14 @@ int main(int argc, char** argv)
                     words += "\r\n" + CString(f[i].c_str());
                 dialog->SetDlgItemText(CWortListeEditor::IDC_WORDS, words);
                 dialog->PostMessage(WM_COMMAND, IDOK, 0);
-                // The save follows the editor's end in the same handler: it is over once the
-                // events after it ran.
-                servane_testing::WhenReady([] { return QApplication::activeModalWidget() == nullptr; },
-                                           [&sink] {
-                                               pellix::ui::PumpMessages();
-                                               Say("ok " + std::to_string(sink.Shown()));
-                                           });
+                // The save follows the editor's end in the button's handler: it is over once that
+                // handler has returned. Timers may run between the editor's end and the save.
+                servane_testing::WhenReady(
+                    [&listClicks] { return QApplication::activeModalWidget() == nullptr && listClicks == 0; },
+                    [&sink] {
+                        pellix::ui::PumpMessages();
+                        Say("ok " + std::to_string(sink.Shown()));
+                    });
             } else if (command == "chapter" && frame) {
                 OpenChapterEditor(app, arg(1), arg(2));
             } else if (command == "dialogok") {
