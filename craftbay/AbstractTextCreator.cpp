@@ -201,33 +201,6 @@ void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CSt
     ::close(bookTexts);
 }
 
-// A compiled text of the shared folder, whole, as the reader would take it: a regular file (never
-// a pipe put in its place, which would wait for a writer) no larger than the reader opens.
-bool ReadSharedText(const std::string& native, std::string& bytes)
-{
-    constexpr off_t kLargest = off_t{1} << 30;
-    const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat st {};
-    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kLargest;
-    if (whole) {
-        bytes.resize(static_cast<size_t>(st.st_size));
-        size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += static_cast<size_t>(n);
-        }
-        whole = done == bytes.size();
-    }
-    ::close(fd);
-    return whole;
-}
-
 // Every word of the project's compiled syllable texts with the division it was compiled with
 // (lower case, "ba|na|ne"), as `take`(word, division), the texts written last coming last: a word
 // divided differently in two books keeps the division compiled last. The books are those of
@@ -253,8 +226,10 @@ void ForEachCompiledDivision(const CString& books, const CString& textsBase, con
     }
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [written, native] : texts) {
+        // Whole, as the reader would take it: a regular file (never a pipe put in its place, which
+        // would wait for a writer) no larger than the reader opens.
         std::string bytes;
-        if (!ReadSharedText(native, bytes))
+        if (!pellix::ReadRegularFile(native, std::uint64_t{1} << 30, bytes))
             continue;
         CLesenbase reading(nullptr);
         if (reading.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)

@@ -1,5 +1,7 @@
 #include "outside/hunspell/HyphenCache.h"
 
+#include "platform/base/FileSystem.h"
+
 #include <hyphen.h>
 
 #include <cerrno>
@@ -581,28 +583,10 @@ bool writeFile(const std::string& path, std::string_view bytes) {
 }
 
 HyphenDict* readFile(const std::string& path, const Key& key) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    struct stat st {};
     std::string bytes;
-    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= off_t(kHeaderBytes) &&
-                 st.st_size <= kMaxFileBytes;
-    if (whole) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        std::size_t at = 0;
-        while (at < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + at, bytes.size() - at);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            at += static_cast<std::size_t>(n);
-        }
-        whole = at == bytes.size();
-    }
-    ::close(fd);
-    return whole ? deserialize(bytes, key) : nullptr;
+    if (!pellix::ReadRegularFile(path, kMaxFileBytes, bytes) || bytes.size() < kHeaderBytes)
+        return nullptr;
+    return deserialize(bytes, key);
 }
 
 } // namespace hunspell::cache

@@ -585,6 +585,31 @@ BOOL pellix::CopyFileNoLink(LPCSTR from, LPCSTR to)
     return CopyOneFile(from, to, FALSE, true);
 }
 
+bool pellix::ReadRegularFile(const std::string& nativePath, std::uint64_t largest, std::string& bytes)
+{
+    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool whole = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+                 static_cast<std::uint64_t>(st.st_size) <= largest;
+    if (whole) {
+        bytes.resize(static_cast<size_t>(st.st_size));
+        size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        whole = done == bytes.size();
+    }
+    ::close(fd);
+    return whole;
+}
+
 BOOL pellix::CopyOpenedFile(int from, LPCSTR to, unsigned mode)
 {
     if (from < 0 || !to || !*to)

@@ -5,6 +5,7 @@
 #include "platform/base/String.h"
 #include "platform/base/Time.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -89,6 +90,11 @@ BOOL CopyFileNoLink(LPCSTR from, LPCSTR to);
 // copy gets the rights of a new file there with no more than `mode` allows: a copy out of a
 // folder others may write passes fixed rights (0666), never the source's.
 BOOL CopyOpenedFile(int from, LPCSTR to, unsigned mode);
+
+// The whole of the regular file at the native path, at most `largest` bytes, into `bytes`. False
+// for anything else: a pipe or device under the name (never waited on), a larger file, a read
+// that ends short.
+bool ReadRegularFile(const std::string& nativePath, std::uint64_t largest, std::string& bytes);
 
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;
