@@ -8,9 +8,12 @@
 #include <libpq-fe.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +130,35 @@ protected:
         m_admin->Exec("DELETE FROM servane_activity");
     }
     std::unique_ptr<Admin> m_admin;
+};
+
+// Stations of the real program on the server: profiles in the server folder, any learner may make
+// a new one, and a fresh folder of the test's holding the shared folders as the administrator
+// makes them (their group may write, and new files keep it). m_root stays empty when the test skips.
+class StationsServer : public ServaneServer {
+protected:
+    void SetUpShared(const std::string& name, std::initializer_list<const char*> shared)
+    {
+        ServaneServer::SetUp();
+        if (IsSkipped())
+            return;
+        m_admin->Exec("INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile', 'PROFILE_NET'), "
+                      "('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')");
+        namespace fs = std::filesystem;
+        m_root = fs::path(::testing::TempDir()) / (name + std::to_string(::getpid()));
+        fs::remove_all(m_root);
+        for (const char* folder : shared) {
+            fs::create_directories(m_root / folder);
+            fs::permissions(m_root / folder, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
+                            fs::perm_options::add);
+        }
+    }
+    void TearDown() override
+    {
+        if (!m_root.empty())
+            std::filesystem::remove_all(m_root);
+    }
+    std::filesystem::path m_root;
 };
 
 } // namespace servane_testing

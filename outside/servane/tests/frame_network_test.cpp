@@ -28,31 +28,9 @@ namespace {
 
 using namespace servane_testing;
 
-class FrameStations : public ServaneServer {
+class FrameStations : public StationsServer {
 protected:
-    void SetUp() override
-    {
-        ServaneServer::SetUp();
-        if (IsSkipped())
-            return;
-        // Profiles in the server folder, any learner may make a new one.
-        m_admin->Exec("INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile', 'PROFILE_NET'), "
-                      "('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')");
-        m_root = fs::path(::testing::TempDir()) / ("servane_frames_" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        // The shared folders as the administrator makes them: their group may write, and new
-        // files keep it.
-        for (const char* shared : {"server/Profiles", "server/Dokumente"}) {
-            fs::create_directories(m_root / shared);
-            fs::permissions(m_root / shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
-                            fs::perm_options::add);
-        }
-    }
-    void TearDown() override
-    {
-        if (!m_root.empty())
-            fs::remove_all(m_root);
-    }
+    void SetUp() override { SetUpShared("servane_frames_", {"server/Profiles", "server/Dokumente"}); }
 
     // The program of station `name` logged on as `role`, picking (or making) `profile` (or the
     // next of "Anna|Ben" each time the logon asks), in German or in `language`.
@@ -97,7 +75,6 @@ protected:
     std::string Server() const { return (m_root / "server").string(); }
     std::string Profiles() const { return Server() + "/Profiles/"; }
 
-    fs::path m_root;
 };
 
 TEST_F(FrameStations, TheSteeringStationAsksForProfilesAndHandsOutHomework)

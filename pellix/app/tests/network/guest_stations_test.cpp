@@ -52,28 +52,12 @@ private:
     std::optional<std::string> m_old;
 };
 
-class GuestStations : public ServaneServer {
+class GuestStations : public StationsServer {
 protected:
+    // The German lists' folder too, as the library the administrator copies in brings it.
     void SetUp() override
     {
-        ServaneServer::SetUp();
-        if (IsSkipped())
-            return;
-        m_admin->Exec("INSERT INTO servane_option VALUES ('Pellix', 'Benutzerprofile', 'PROFILE_NET'), "
-                      "('Pellix', 'Benutzerprofile bearbeiten', 'EDIT_PROF_ALL')");
-        m_root = fs::path(::testing::TempDir()) / ("pellix_guests_" + std::to_string(::getpid()));
-        fs::remove_all(m_root);
-        // The German lists' folder, as the library the administrator copies in brings it.
-        for (const char* shared : {"server/Profiles", "server/Dokumente", "server/Dokumente/Vorlagen/de_DE"}) {
-            fs::create_directories(m_root / shared);
-            fs::permissions(m_root / shared, fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
-                            fs::perm_options::add);
-        }
-    }
-    void TearDown() override
-    {
-        if (!m_root.empty())
-            fs::remove_all(m_root);
+        SetUpShared("pellix_guests_", {"server/Profiles", "server/Dokumente", "server/Dokumente/Vorlagen/de_DE"});
     }
     // The program of station `name` logged on as `role`, picking `profile` at the logon ("-"
     // cancels it).
@@ -105,7 +89,6 @@ protected:
         return files;
     }
 
-    fs::path m_root;
 };
 
 const std::string kGuest = pellix::Utf8ToCp1252(
