@@ -403,8 +403,8 @@ void CLesenView::StartPractice()
         // The picture's print dialog and the save's message run modal loops too: a network end
         // request waits until the results are stored, so the pane stays under the run.
         pellix::core::ModalDialogGuard noNetworkEnd;
-        // A lost display ends the program inside the run: the run and a homework's results are
-        // stored there, without windows.
+        // A lost display ends the program inside the run, the picture's print dialog included:
+        // the run and a homework's results are stored there, without windows.
         const ClearOnExit endRelease{m_endRunWithoutWindows};
         m_endRunWithoutWindows = [this, left] {
             m_ctrlBookTree.EndRunWithoutWindows();
@@ -412,7 +412,6 @@ void CLesenView::StartPractice()
                 left->GetHomeworkCache().Save(left->GetHomeworkPath(), *m_pHomeworkDoc);
         };
         const BOOL read = m_ctrlBookTree.StartReading(m_pTextProp);
-        m_endRunWithoutWindows = nullptr;
         if (!m_ctrlBookTree.m_strPrintPicture.IsEmpty())
             SendMessage(WM_COMMAND, ID_FILE_PRINT, 0);
         if (m_nMode == 2 && left) {

@@ -341,6 +341,47 @@ TEST_F(HomeworkRoadTest, ResultsThatCannotBeSavedAreNeverDroppedSilently)
     }
 }
 
+// The display is lost while the reward picture's print dialog is up after a task's reading: the
+// program's end without windows stores the task's results, as the run would have after the print.
+TEST_F(HomeworkRoadTest, ALostDisplayAtThePicturesPrintKeepsTheTasksResults)
+{
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    Profile()->m_nPoints = 6; // the reading and a right answer buy the picture
+    ASSERT_NE(ShowTask(), nullptr);
+
+    // What stood on the stick when the program ended there.
+    const fs::path kept = m_dir / "kept.hal";
+    struct LostAtPrint : pellix::ui::ScriptedDialogSink {
+        std::function<void()> lost;
+        bool PrintDialog(HWND, QPrinter*) override
+        {
+            ++printRequests;
+            lost();
+            return false;
+        }
+    } print;
+    BOOL saved = FALSE;
+    print.lost = [&] {
+        saved = m_app->SaveWithoutWindows();
+        fs::copy_file(m_file, kept);
+    };
+    pellix::ui::SetDialogSink(&print);
+    Learner learner{{true, true}};
+    learner.printPicture = true;
+    const Seen seen = Practise(learner);
+    pellix::ui::SetDialogSink(&m_dialogs);
+
+    ASSERT_EQ(seen.pictures, 1);
+    ASSERT_EQ(print.printRequests, 1);
+    EXPECT_TRUE(saved);
+    CBoxtreeDoc stored;
+    ASSERT_TRUE(stored.OnOpenDocument(kept.c_str(), TRUE));
+    CBoxtreeFrame* task = hw::GetTask(stored.m_RootFrame, "Lesen");
+    ASSERT_NE(task, nullptr);
+    EXPECT_EQ(ResultsLayout(*task), " F1");
+}
+
 // A task whose settings frame holds no reading settings (another type) shown after a task with
 // settings of its own: it reads with the defaults, never with the settings of the task before.
 TEST_F(HomeworkRoadTest, ATaskWithoutReadingSettingsTakesTheDefaults)
