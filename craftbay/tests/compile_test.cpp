@@ -527,6 +527,59 @@ TEST_F(CompileTest, CleanupIgnoresBookFilesThatPointElsewhere)
     EXPECT_FALSE(fs::exists(m_texts / "Projekt"));
 }
 
+// Another account that writes the shared texts folder put a link there (in the project's place,
+// or as a folder of the project) leading to this account's folders, and a book file in the shared
+// templates folder whose folder fields lead through it. A cleanup removes nothing where it leads.
+TEST_F(CompileTest, CleanupRemovesNothingThroughALinkInTheTextsFolder)
+{
+    UseLibrary(Library::Fake);
+    struct Case {
+        const char* name;
+        bool projectIsLink; // else a link inside the project's folder
+        bool bookStays;     // the project keeps its own book, only the planted one goes
+    };
+    for (const Case c : {Case{"a link inside the project, a foreign book", false, true},
+                         Case{"the project a link, its own book deleted", true, false},
+                         Case{"the project a link, a removed chapter", true, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_texts);
+        fs::remove_all(m_templates);
+        fs::remove_all(m_dir / "mine");
+        CEditorDoc doc;
+        // A second book keeps the project when the first goes.
+        FillProject(doc, "Projekt",
+                    {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}, {"Andere", {{"Maus", "Die Maus"}}}});
+        ASSERT_EQ(Compile(doc), 1);
+        // This account's own folder, laid out as the texts are.
+        for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/0B/Katze.qby", "Tiere/8B/Katze.qby", "Fremd/0B/Hund.qby"})
+            WriteBytes(m_dir / "mine" / file, "mine");
+        if (c.projectIsLink) {
+            fs::rename(m_texts / "Projekt", m_texts / "Projekt.old");
+            fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt");
+        } else {
+            fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/elsewhere");
+            CBook foreign;
+            foreign.m_Titel = "Fremd";
+            foreign.m_strExtra = "Projekt\\elsewhere";
+            foreign.AllocateTexts(1);
+            foreign.m_pTexte[0].AllocateSegmentProps(1);
+            foreign.m_pTexte[0].listSeg[0].m_Subdir = "elsewhere\\Fremd\\0B";
+            foreign.m_pTexte[0].m_Dateiname = "Hund.qby";
+            ASSERT_TRUE(foreign.OnSaveDocument((m_templates / "Projekt.book/Fremd.book").c_str(), 0, 0));
+        }
+        doc.SetActiveBook(INT_PTR{0});
+        if (!c.bookStays) {
+            doc.DeleteActiveBook();
+        } else if (c.projectIsLink) {
+            doc.SetActiveKapitel(1);
+            doc.DeleteActiveText();
+        }
+        ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+        EXPECT_EQ(FilesBelow(m_dir / "mine"), (std::vector<std::string>{"Fremd/0B/Hund.qby", "Tiere/0B/Hund.qby",
+                                                                         "Tiere/0B/Katze.qby", "Tiere/8B/Katze.qby"}));
+    }
+}
+
 TEST_F(CompileTest, RealDictionaryCompileReadsBackThroughTheProject)
 {
     if (!fs::exists(fs::path(CRAFTBAY_BIN) / "libhyphora.so"))
