@@ -161,11 +161,22 @@ int OpenOwnFolder(int parent, const std::string& name, bool make)
     return -1;
 }
 
-// The book's own folder in the texts folder (the texts folder itself is the project's, whatever
-// it is reached through), or -1.
+// The book's own folder in the project's texts folder, or -1. The folder holding the project's
+// folder is the installation's or the administrator's, whatever it is reached through; the
+// project's folder in it (the last part of `textsFolder`) is opened, and with make made, as the
+// book's is: never through a link another account put in its place.
 int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool make)
 {
-    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const std::string native = pellix::ToNativePath(textsFolder);
+    const size_t slash = native.find_last_of('/');
+    const std::string project = slash == std::string::npos ? std::string() : native.substr(slash + 1);
+    if (project.empty() || !CAbstractTextCreator::IsPlainComponent(CString(project)))
+        return -1;
+    const std::string base = slash == 0 ? std::string("/") : native.substr(0, slash);
+    const int above = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int texts = OpenOwnFolder(above, project, make);
+    if (above >= 0)
+        ::close(above);
     const int book = OpenOwnFolder(texts, pellix::ToNativePath(bookFolder), make);
     if (texts >= 0)
         ::close(texts);

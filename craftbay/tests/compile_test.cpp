@@ -295,6 +295,30 @@ TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
     EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));
 }
 
+// The same one step up: a link in the project's place in the texts folder, leading to a folder of
+// this account's laid out as the texts are. A recompile that renames a chapter writes and removes
+// nothing there; the project's folder is made in the link's place.
+TEST_F(CompileTest, ARecompileWritesAndRemovesNothingThroughALinkInTheProjectsPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze miaut."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby", "Tiere/0B/Katze.qby"})
+        WriteBytes(m_dir / "mine" / file, "mine");
+    fs::rename(m_texts / "Projekt", m_texts / "Projekt.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt");
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_EQ(FilesBelow(m_dir / "mine"), (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/0B/Katze.qby", "Tiere/8B/Hund.qby"}));
+    for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby", "Tiere/0B/Katze.qby"})
+        EXPECT_EQ(ReadBytes(m_dir / "mine" / file), "mine") << file;
+    EXPECT_FALSE(fs::is_symlink(m_texts / "Projekt"));
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Katze.qby", "Tiere/0B/Wolf.qby",
+                                                                           "Tiere/8B/Katze.qby", "Tiere/8B/Wolf.qby"}));
+}
+
 // A link or a folder another account put where a reading text goes: the link is replaced, its
 // target kept; the folder fails the compile, which leaves the book and its texts as they were.
 TEST_F(CompileTest, ALinkOrFolderWhereATextGoesTakesNothingOfTheAccounts)
