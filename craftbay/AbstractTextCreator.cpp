@@ -161,22 +161,28 @@ int OpenOwnFolder(int parent, const std::string& name, bool make)
     return -1;
 }
 
-// The book's own folder in the project's texts folder, or -1. The folder holding the project's
-// folder is the installation's or the administrator's, whatever it is reached through; the
-// project's folder in it (the last part of `textsFolder`) is opened, and with make made, as the
-// book's is: never through a link another account put in its place.
-int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool make)
+// A project's folder (the last part of `folder`), opened, and with make made, as a book's is:
+// never through a link another account put in its place. The folder holding it is the
+// installation's or the administrator's, whatever it is reached through. -1 when it cannot be had.
+int OpenProjectFolder(const CString& folder, bool make)
 {
-    const std::string native = pellix::ToNativePath(textsFolder);
+    const std::string native = pellix::ToNativePath(folder);
     const size_t slash = native.find_last_of('/');
     const std::string project = slash == std::string::npos ? std::string() : native.substr(slash + 1);
     if (project.empty() || !CAbstractTextCreator::IsPlainComponent(CString(project)))
         return -1;
     const std::string base = slash == 0 ? std::string("/") : native.substr(0, slash);
     const int above = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int texts = OpenOwnFolder(above, project, make);
+    const int own = OpenOwnFolder(above, project, make);
     if (above >= 0)
         ::close(above);
+    return own;
+}
+
+// The book's own folder in the project's texts folder, or -1.
+int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool make)
+{
+    const int texts = OpenProjectFolder(textsFolder, make);
     const int book = OpenOwnFolder(texts, pellix::ToNativePath(bookFolder), make);
     if (texts >= 0)
         ::close(texts);
@@ -708,6 +714,15 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         // The old texts of renamed chapters go only once no book file on disk names them: a book
         // that could not be written (a full disk) still does, and the stations read them.
         std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
+        // The book file is saved by its path: a link another account put in the place of the
+        // project's folder of book files is replaced by the folder first, as in the texts folder.
+        const int templates = OpenProjectFolder(templatesFolder, true);
+        if (templates < 0) {
+            MessageOwned(folderError + templatesFolder, CStringEx(27020));
+            KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
+            return 0;
+        }
+        ::close(templates);
         const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
         settled.insert(settled.end(), written.begin(), written.end());
         KeepTextsTheBookNames(settled, bookFile, textsFolder, bookFolder);

@@ -319,6 +319,26 @@ TEST_F(CompileTest, ARecompileWritesAndRemovesNothingThroughALinkInTheProjectsPl
                                                                            "Tiere/8B/Katze.qby", "Tiere/8B/Wolf.qby"}));
 }
 
+// A link in the place of the project's folder of book files, leading to a folder of this
+// account's with a file of the book's name: the recompile writes its book file in a folder made in
+// the link's place, not over the account's file.
+TEST_F(CompileTest, ARecompileWritesNoBookFileThroughALinkInTheTemplatesFoldersPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    WriteBytes(m_dir / "mine/Tiere.book", "mine");
+    fs::rename(m_templates / "Projekt.book", m_templates / "Projekt.book.old");
+    fs::create_directory_symlink(m_dir / "mine", m_templates / "Projekt.book");
+
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_EQ(ReadBytes(m_dir / "mine/Tiere.book"), "mine");
+    EXPECT_FALSE(fs::is_symlink(m_templates / "Projekt.book"));
+    CBook book;
+    EXPECT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+}
+
 // A link or a folder another account put where a reading text goes: the link is replaced, its
 // target kept; the folder fails the compile, which leaves the book and its texts as they were.
 TEST_F(CompileTest, ALinkOrFolderWhereATextGoesTakesNothingOfTheAccounts)
