@@ -16,6 +16,7 @@
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -159,15 +161,107 @@ int OpenOwnFolder(int parent, const std::string& name, bool make)
     return -1;
 }
 
-// The book's own folder in the texts folder (the texts folder itself is the project's, whatever
-// it is reached through), or -1.
+// A project's folder (the last part of `folder`), opened, and with make made, as a book's is:
+// never through a link another account put in its place. The folder holding it is the
+// installation's or the administrator's, whatever it is reached through. -1 when it cannot be had.
+int OpenProjectFolder(const CString& folder, bool make)
+{
+    const std::string native = pellix::ToNativePath(folder);
+    const size_t slash = native.find_last_of('/');
+    const std::string project = slash == std::string::npos ? std::string() : native.substr(slash + 1);
+    if (project.empty() || !CAbstractTextCreator::IsPlainComponent(CString(project)))
+        return -1;
+    const std::string base = slash == 0 ? std::string("/") : native.substr(0, slash);
+    const int above = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int own = OpenOwnFolder(above, project, make);
+    if (above >= 0)
+        ::close(above);
+    return own;
+}
+
+// The book's own folder in the project's texts folder, or -1.
 int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool make)
 {
-    const int texts = ::open(pellix::ToNativePath(textsFolder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int texts = OpenProjectFolder(textsFolder, make);
     const int book = OpenOwnFolder(texts, pellix::ToNativePath(bookFolder), make);
     if (texts >= 0)
         ::close(texts);
     return book;
+}
+
+// Folders a cleanup goes down into below what it removes: the texts lie two deep in a book's
+// folder. What lies deeper (made by someone else) stays, as does its folder.
+constexpr int kDeepestRemoved = 16;
+
+// Removes the entry `name` of the open folder `parent`: a folder with everything in it, opened
+// without following links; a link or a file as itself. False when something stays.
+bool RemoveEntryAt(int parent, const std::string& name, int depth)
+{
+    const int folder = ::openat(parent, name.c_str(), kOwnFolder);
+    if (folder < 0) {
+        if (errno == ENOENT)
+            return true;
+        return (errno == ENOTDIR || errno == ELOOP) && ::unlinkat(parent, name.c_str(), 0) == 0;
+    }
+    bool whole = depth < kDeepestRemoved;
+    std::vector<std::string> entries;
+    if (whole) {
+        const int listed = ::dup(folder);
+        DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+        if (!dir) {
+            if (listed >= 0)
+                ::close(listed);
+            whole = false;
+        } else {
+            while (const dirent* entry = ::readdir(dir)) {
+                const std::string_view entryName(entry->d_name);
+                if (entryName != "." && entryName != "..")
+                    entries.emplace_back(entryName);
+            }
+            ::closedir(dir);
+        }
+    }
+    for (const std::string& entry : entries)
+        whole = RemoveEntryAt(folder, entry, depth + 1) && whole;
+    ::close(folder);
+    return whole && ::unlinkat(parent, name.c_str(), AT_REMOVEDIR) == 0;
+}
+
+// Removes `path`, a file or folder below `base` (the texts or templates folder) as BereinigeTexte
+// names it, reached from `base` through folders opened without following links: a link another
+// account put in the place of a folder on the way (the project's, a book's) leads nowhere, and
+// one in the place of `path` goes as a link.
+void RemoveBelow(const CString& base, const CString& path)
+{
+    std::string root = pellix::ToNativePath(base);
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    const std::string native = pellix::ToNativePath(path);
+    if (root.empty() || native.size() <= root.size() + 1 || native.compare(0, root.size(), root) != 0 ||
+        native[root.size()] != '/')
+        return;
+    std::vector<std::string> parts;
+    for (size_t start = root.size() + 1; start <= native.size();) {
+        const size_t end = std::min(native.find('/', start), native.size());
+        if (end > start)
+            parts.push_back(native.substr(start, end - start));
+        start = end + 1;
+    }
+    if (parts.empty())
+        return;
+    for (const std::string& part : parts)
+        if (!CAbstractTextCreator::IsPlainComponent(CString(part)))
+            return;
+    int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (size_t i = 0; i + 1 < parts.size() && folder >= 0; ++i) {
+        const int next = ::openat(folder, parts[i].c_str(), kOwnFolder);
+        ::close(folder);
+        folder = next;
+    }
+    if (folder < 0)
+        return;
+    RemoveEntryAt(folder, parts.back(), 0);
+    ::close(folder);
 }
 
 // After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
@@ -595,6 +689,15 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         // The old texts of renamed chapters go only once no book file on disk names them: a book
         // that could not be written (a full disk) still does, and the stations read them.
         std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
+        // The book file is saved by its path: a link another account put in the place of the
+        // project's folder of book files is replaced by the folder first, as in the texts folder.
+        const int templates = OpenProjectFolder(templatesFolder, true);
+        if (templates < 0) {
+            MessageOwned(folderError + templatesFolder, CStringEx(27020));
+            KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
+            return 0;
+        }
+        ::close(templates);
         const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
         settled.insert(settled.end(), written.begin(), written.end());
         KeepTextsTheBookNames(settled, bookFile, textsFolder, bookFolder);
@@ -615,7 +718,8 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
     if (folder.IsEmpty())
         return 1; // a title that makes no folder of its own names nothing to delete
     const CString ending = CStringEx(27077);
-    std::vector<CString> doomed;
+    // What goes, each below its base: the texts folder or the templates folder.
+    std::vector<std::pair<CString, CString>> doomed;
     int kept = 0;
     if (!project->m_Books.IsEmpty()) {
         for (const CString& path : BookFiles(templatesBase + "/" + folder + ending)) {
@@ -643,7 +747,7 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
                                                        compiled.m_strExtra + "\\" + chapter.listSeg[s].m_Subdir + "\\" +
                                                            chapter.m_Dateiname);
                         if (!text.IsEmpty())
-                            doomed.push_back(text);
+                            doomed.emplace_back(textsBase, text);
                     }
                     compiled.RemoveAt(i);
                 }
@@ -653,15 +757,15 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
                     continue;
                 }
             }
-            doomed.push_back(path);
+            doomed.emplace_back(templatesBase, path);
             if (!bookTexts.IsEmpty())
-                doomed.push_back(bookTexts);
+                doomed.emplace_back(textsBase, bookTexts);
         }
     }
     if (project->m_Books.IsEmpty() || !kept)
-        doomed = {textsBase + "/" + folder, templatesBase + "/" + folder + ending};
-    for (const CString& path : doomed)
-        RemoveDirectoryA(path, CString());
+        doomed = {{textsBase, textsBase + "/" + folder}, {templatesBase, templatesBase + "/" + folder + ending}};
+    for (const auto& [base, path] : doomed)
+        RemoveBelow(base, path);
     return 1;
 }
 

@@ -295,6 +295,50 @@ TEST_F(CompileTest, ARecompileWritesNoTextThroughALinkInTheBooksPlace)
     EXPECT_FALSE(fs::exists(m_dir / "mine/8B/Hund.qby"));
 }
 
+// The same one step up: a link in the project's place in the texts folder, leading to a folder of
+// this account's laid out as the texts are. A recompile that renames a chapter writes and removes
+// nothing there; the project's folder is made in the link's place.
+TEST_F(CompileTest, ARecompileWritesAndRemovesNothingThroughALinkInTheProjectsPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze miaut."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby", "Tiere/0B/Katze.qby"})
+        WriteBytes(m_dir / "mine" / file, "mine");
+    fs::rename(m_texts / "Projekt", m_texts / "Projekt.old");
+    fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt");
+
+    doc.m_Books.GetHead()->m_pTexte[0].m_Titel = "Wolf";
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_EQ(FilesBelow(m_dir / "mine"), (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/0B/Katze.qby", "Tiere/8B/Hund.qby"}));
+    for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/8B/Hund.qby", "Tiere/0B/Katze.qby"})
+        EXPECT_EQ(ReadBytes(m_dir / "mine" / file), "mine") << file;
+    EXPECT_FALSE(fs::is_symlink(m_texts / "Projekt"));
+    EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Katze.qby", "Tiere/0B/Wolf.qby",
+                                                                           "Tiere/8B/Katze.qby", "Tiere/8B/Wolf.qby"}));
+}
+
+// A link in the place of the project's folder of book files, leading to a folder of this
+// account's with a file of the book's name: the recompile writes its book file in a folder made in
+// the link's place, not over the account's file.
+TEST_F(CompileTest, ARecompileWritesNoBookFileThroughALinkInTheTemplatesFoldersPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    WriteBytes(m_dir / "mine/Tiere.book", "mine");
+    fs::rename(m_templates / "Projekt.book", m_templates / "Projekt.book.old");
+    fs::create_directory_symlink(m_dir / "mine", m_templates / "Projekt.book");
+
+    EXPECT_EQ(Compile(doc), 1);
+    EXPECT_EQ(ReadBytes(m_dir / "mine/Tiere.book"), "mine");
+    EXPECT_FALSE(fs::is_symlink(m_templates / "Projekt.book"));
+    CBook book;
+    EXPECT_TRUE(book.OnOpenDocument((m_templates / "Projekt.book/Tiere.book").c_str(), 0, 0));
+}
+
 // A link or a folder another account put where a reading text goes: the link is replaced, its
 // target kept; the folder fails the compile, which leaves the book and its texts as they were.
 TEST_F(CompileTest, ALinkOrFolderWhereATextGoesTakesNothingOfTheAccounts)
@@ -525,6 +569,59 @@ TEST_F(CompileTest, CleanupIgnoresBookFilesThatPointElsewhere)
     m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase());
     EXPECT_EQ(ReadBytes(m_texts / "Fremd" / "keep.qby"), "other project");
     EXPECT_FALSE(fs::exists(m_texts / "Projekt"));
+}
+
+// Another account that writes the shared texts folder put a link there (in the project's place,
+// or as a folder of the project) leading to this account's folders, and a book file in the shared
+// templates folder whose folder fields lead through it. A cleanup removes nothing where it leads.
+TEST_F(CompileTest, CleanupRemovesNothingThroughALinkInTheTextsFolder)
+{
+    UseLibrary(Library::Fake);
+    struct Case {
+        const char* name;
+        bool projectIsLink; // else a link inside the project's folder
+        bool bookStays;     // the project keeps its own book, only the planted one goes
+    };
+    for (const Case c : {Case{"a link inside the project, a foreign book", false, true},
+                         Case{"the project a link, its own book deleted", true, false},
+                         Case{"the project a link, a removed chapter", true, true}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_texts);
+        fs::remove_all(m_templates);
+        fs::remove_all(m_dir / "mine");
+        CEditorDoc doc;
+        // A second book keeps the project when the first goes.
+        FillProject(doc, "Projekt",
+                    {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}, {"Andere", {{"Maus", "Die Maus"}}}});
+        ASSERT_EQ(Compile(doc), 1);
+        // This account's own folder, laid out as the texts are.
+        for (const char* file : {"Tiere/0B/Hund.qby", "Tiere/0B/Katze.qby", "Tiere/8B/Katze.qby", "Fremd/0B/Hund.qby"})
+            WriteBytes(m_dir / "mine" / file, "mine");
+        if (c.projectIsLink) {
+            fs::rename(m_texts / "Projekt", m_texts / "Projekt.old");
+            fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt");
+        } else {
+            fs::create_directory_symlink(m_dir / "mine", m_texts / "Projekt/elsewhere");
+            CBook foreign;
+            foreign.m_Titel = "Fremd";
+            foreign.m_strExtra = "Projekt\\elsewhere";
+            foreign.AllocateTexts(1);
+            foreign.m_pTexte[0].AllocateSegmentProps(1);
+            foreign.m_pTexte[0].listSeg[0].m_Subdir = "elsewhere\\Fremd\\0B";
+            foreign.m_pTexte[0].m_Dateiname = "Hund.qby";
+            ASSERT_TRUE(foreign.OnSaveDocument((m_templates / "Projekt.book/Fremd.book").c_str(), 0, 0));
+        }
+        doc.SetActiveBook(INT_PTR{0});
+        if (!c.bookStays) {
+            doc.DeleteActiveBook();
+        } else if (c.projectIsLink) {
+            doc.SetActiveKapitel(1);
+            doc.DeleteActiveText();
+        }
+        ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+        EXPECT_EQ(FilesBelow(m_dir / "mine"), (std::vector<std::string>{"Fremd/0B/Hund.qby", "Tiere/0B/Hund.qby",
+                                                                         "Tiere/0B/Katze.qby", "Tiere/8B/Katze.qby"}));
+    }
 }
 
 TEST_F(CompileTest, RealDictionaryCompileReadsBackThroughTheProject)

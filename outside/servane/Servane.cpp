@@ -503,7 +503,9 @@ SERVANE_EXPORT int NetworkLogon(const char* root, const char* extensions, int pr
                 notice = servane::TextWithName("Das Profil %1 ist in Benutzung.", name);
                 continue;
             }
-            if (!s.profile.empty())
+            // The profile held before goes, unless it is the chosen one under another spelling:
+            // its lock is the chosen one's too.
+            if (!s.profile.empty() && ProfileKey(s.profile) != ProfileKey(path))
                 s.Exec("SELECT public.servane_unlock($1::integer, $2::text)", {kProfile, ProfileKey(s.profile)});
             s.profile = path;
             s.Exec("SELECT public.servane_set_profile($1::text)", {path});

@@ -617,6 +617,27 @@ TEST_F(ServaneServer, AProfileTypedInOtherCaseIsTheListedOne)
     fs::remove_all(root);
 }
 
+// Where the folder tells case apart, "Anna.pdt" and "anna.pdt" are two files under one lock. A
+// station that moves from one to the other keeps that lock: another station gets neither.
+TEST_F(ServaneServer, AProfileChangedToAnotherSpellingOfItKeepsItsLock)
+{
+    const fs::path root = ProfileRoot("spellings", {"Anna.pdt", "anna.pdt"});
+    Station a("station_a");
+    Station b("station_b");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Anna.pdt"}), "1 " + (root / "Anna.pdt").string());
+    ASSERT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "anna.pdt"}), "1 " + (root / "anna.pdt").string());
+    for (const char* name : {"anna.pdt", "Anna.pdt"}) {
+        b.dialog.clear();
+        EXPECT_EQ(b.Call({"logon", root.string(), ".pdt", "2", name}), "0 ") << name;
+        EXPECT_NE(std::find(b.dialog.begin(), b.dialog.end(), "notice Das Profil " + std::string(name) + " ist in Benutzung."),
+                  b.dialog.end())
+            << name;
+    }
+    fs::remove_all(root);
+}
+
 TEST_F(ServaneServer, AProfileNameTheProgramCannotSpellIsNotAllowed)
 {
     // The program spells paths in Windows-1252: "Şule.pdt" would reach it as "?ule.pdt", the file
