@@ -142,3 +142,49 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
     failure->Delete();
     return FALSE;
 }
+
+BOOL CAbstractFileSerialization::SaveToBytes(std::string& bytes)
+{
+    CException* failure = nullptr;
+    try {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+        Serialize(ar);
+        ar.Close();
+        const BYTE* data = file.GetData();
+        bytes.assign(data ? reinterpret_cast<const char*>(data) : "", static_cast<size_t>(file.GetLength()));
+        return TRUE;
+    } catch (CException* exception) {
+        failure = exception;
+    } catch (const std::bad_alloc&) {
+        failure = new CMemoryException();
+    }
+    m_strLastError = MessageOf(failure, 400);
+    failure->Delete();
+    return FALSE;
+}
+
+BOOL CAbstractFileSerialization::LoadFromBytes(std::string_view bytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return FALSE;
+    CException* failure = nullptr;
+    try {
+        // Only read: the buffer is never written through.
+        CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<UINT>(bytes.size()));
+        CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+        if (!bytes.empty())
+            Serialize(ar);
+        ar.Close();
+        return TRUE;
+    } catch (CException* exception) {
+        failure = exception;
+    } catch (const std::bad_alloc&) {
+        failure = new CMemoryException();
+    }
+    m_strLastError = MessageOf(failure, 400);
+    if (auto* archiveError = dynamic_cast<CArchiveException*>(failure))
+        m_nArchiveCause = archiveError->m_cause;
+    failure->Delete();
+    return FALSE;
+}
