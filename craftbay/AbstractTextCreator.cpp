@@ -791,7 +791,11 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
     std::vector<std::pair<CString, CString>> doomed;
     // The book files, read, saved and removed through their folder opened once without following
     // links: one swapped for a link meanwhile leads none of it elsewhere.
-    const int books = project->m_Books.IsEmpty() ? -1 : OpenProjectFolder(templatesBase + "/" + folder + ending, false);
+    const CString booksFolder = templatesBase + "/" + folder + ending;
+    const int books = project->m_Books.IsEmpty() ? -1 : OpenProjectFolder(booksFolder, false);
+    std::error_code error;
+    if (!project->m_Books.IsEmpty() && books < 0 && fs::symlink_status(pellix::ToNativePath(booksFolder), error).type() != fs::file_type::not_found)
+        return 1; // a link or a file in the folder's place tells nothing of what the project holds
     std::vector<std::string> doomedBooks;
     int kept = 0;
     if (books >= 0) {
@@ -839,7 +843,7 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
         }
     }
     if (project->m_Books.IsEmpty() || !kept) {
-        doomed = {{textsBase, textsBase + "/" + folder}, {templatesBase, templatesBase + "/" + folder + ending}};
+        doomed = {{textsBase, textsBase + "/" + folder}, {templatesBase, booksFolder}};
         doomedBooks.clear();
     }
     for (const std::string& name : doomedBooks)

@@ -582,6 +582,27 @@ TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
     EXPECT_EQ(fs::current_path(), started);
 }
 
+// Another account swapped the project's folder of book files for a link to a folder of this
+// account's holding the same book file: a cleanup after a chapter was deleted reads, saves and
+// removes nothing there, and nothing of the project's texts, whose books it cannot see.
+TEST_F(CompileTest, CleanupTouchesNoBookFileThroughALinkInTheTemplatesFoldersPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::rename(m_templates / "Projekt.book", m_dir / "mine");
+    fs::create_directory_symlink(m_dir / "mine", m_templates / "Projekt.book");
+    const auto mine = ContentsBelow(m_dir / "mine"), texts = ContentsBelow(m_texts);
+
+    doc.SetActiveBook(INT_PTR{0});
+    doc.SetActiveKapitel(1);
+    doc.DeleteActiveText();
+    ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+    EXPECT_EQ(ContentsBelow(m_dir / "mine"), mine);
+    EXPECT_EQ(ContentsBelow(m_texts), texts);
+}
+
 TEST_F(CompileTest, TitlesNeverLeadOutOfTheProjectFolders)
 {
     UseLibrary(Library::Fake);
