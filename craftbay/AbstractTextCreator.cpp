@@ -93,49 +93,6 @@ CString SafeBelow(const CString& base, const CString& project, const CString& re
     return path;
 }
 
-// Every book file of the project's templates folder.
-std::vector<CString> BookFiles(const CString& folder)
-{
-    std::vector<CString> files;
-    CFileFind find;
-    BOOL more = find.FindFile(folder + "/*.book");
-    while (more) {
-        more = find.FindNextFile();
-        if (!find.IsDirectory() && !find.IsDots())
-            files.push_back(find.GetFilePath());
-    }
-    return files;
-}
-
-// Before a book is written again: the names of the reading texts of its chapters whose heading
-// (and so file name) changed since the book file was last written.
-std::vector<std::string> RenamedChapterTexts(const CBook& book, const CString& bookFile)
-{
-    // The book as compiled last time knows each chapter's file name then; a chapter whose heading
-    // changed has been written under its new name and its old files would stay behind.
-    std::vector<std::string> names;
-    CBook previous;
-    std::error_code missing;
-    if (!fs::exists(pellix::ToNativePath(bookFile), missing) || !previous.OnOpenDocument(bookFile, 0, 0))
-        return names;
-    for (int i = 0; i < previous.m_nText; ++i) {
-        const CTextContents& old = previous.m_pTexte[i];
-        bool renamed = false, stillUsed = false;
-        for (int j = 0; j < book.m_nText; ++j) {
-            const CTextContents& now = book.m_pTexte[j];
-            // On FAT or a share that ignores case, "HUND.qby" is the file "Hund.qby" was: kept.
-            stillUsed = stillUsed || now.m_Dateiname.CompareNoCase(old.m_Dateiname) == 0;
-            renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
-        }
-        // The book file is in a shared folder: what it names goes only if it is a reading text.
-        const std::string name = pellix::ToNativePath(old.m_Dateiname);
-        if (renamed && !stillUsed && CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) && name.size() > 4 &&
-            name.compare(name.size() - 4, 4, ".qby") == 0)
-            names.push_back(name);
-    }
-    return names;
-}
-
 constexpr int kOwnFolder = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 // The folder `name` in the open folder `parent`, opened without following a link another account
@@ -187,6 +144,69 @@ int OpenBookFolder(const CString& textsFolder, const CString& bookFolder, bool m
     if (texts >= 0)
         ::close(texts);
     return book;
+}
+
+// Every book file of the open folder of a project's book files: the names of its regular files
+// ending in ".book" (in any case), sorted by name without case.
+std::vector<std::string> BookFilesAt(int folder)
+{
+    std::vector<std::string> names;
+    const int listed = folder >= 0 ? ::dup(folder) : -1;
+    DIR* dir = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!dir) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    const std::string ending = pellix::ToNativePath(CString(CStringEx(27077)));
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        struct stat st {};
+        if (pellix::WildcardMatch("*" + ending, name) && ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return Lower(pellix::FromNativePath(a)).View() < Lower(pellix::FromNativePath(b)).View();
+    });
+    return names;
+}
+
+// The book file `name` of the open folder, never read through a link under its name.
+bool ReadBookAt(int folder, const std::string& name, CBook& book)
+{
+    std::string bytes;
+    return folder >= 0 && pellix::ReadRegularFileAt(folder, name, std::uint64_t{1} << 30, bytes) &&
+           book.LoadFromBytes(bytes);
+}
+
+// Before a book is written again: the names of the reading texts of its chapters whose heading
+// (and so file name) changed since its book file `name` in the open folder was last written.
+std::vector<std::string> RenamedChapterTexts(const CBook& book, int templates, const std::string& name)
+{
+    // The book as compiled last time knows each chapter's file name then; a chapter whose heading
+    // changed has been written under its new name and its old files would stay behind.
+    std::vector<std::string> names;
+    CBook previous;
+    if (!ReadBookAt(templates, name, previous))
+        return names;
+    for (int i = 0; i < previous.m_nText; ++i) {
+        const CTextContents& old = previous.m_pTexte[i];
+        bool renamed = false, stillUsed = false;
+        for (int j = 0; j < book.m_nText; ++j) {
+            const CTextContents& now = book.m_pTexte[j];
+            // On FAT or a share that ignores case, "HUND.qby" is the file "Hund.qby" was: kept.
+            stillUsed = stillUsed || now.m_Dateiname.CompareNoCase(old.m_Dateiname) == 0;
+            renamed = renamed || (now.m_IDText == static_cast<const GUID&>(old.m_IDText) && now.m_Dateiname != old.m_Dateiname);
+        }
+        // The book file is in a shared folder: what it names goes only if it is a reading text.
+        const std::string text = pellix::ToNativePath(old.m_Dateiname);
+        if (renamed && !stillUsed && CAbstractTextCreator::IsPlainComponent(old.m_Dateiname) && text.size() > 4 &&
+            text.compare(text.size() - 4, 4, ".qby") == 0)
+            names.push_back(text);
+    }
+    return names;
 }
 
 // Folders a cleanup goes down into below what it removes: the texts lie two deep in a book's
@@ -264,37 +284,6 @@ void RemoveBelow(const CString& base, const CString& path)
     ::close(folder);
 }
 
-// After a compile wrote or failed to write a book: of the texts it wrote and the old texts of its
-// renamed chapters, those the book file on disk does not name go, so what stands matches the
-// book the stations read, whichever step failed (a full disk). Only from the book's own level
-// folders in the texts folder, never from where a link in the book's or a level's place leads.
-void KeepTextsTheBookNames(const std::vector<std::string>& candidates, const CString& bookFile,
-                           const CString& textsFolder, const CString& bookFolder)
-{
-    CBook onDisk;
-    std::error_code missing;
-    if (fs::exists(pellix::ToNativePath(bookFile), missing) && !onDisk.OnOpenDocument(bookFile, 0, 0))
-        return; // a book that cannot be read says nothing of what it names
-    const int bookTexts = OpenBookFolder(textsFolder, bookFolder, false);
-    if (bookTexts < 0)
-        return;
-    for (const char* level : {"0B", "8B"}) {
-        const int folder = ::openat(bookTexts, level, kOwnFolder);
-        if (folder < 0)
-            continue;
-        for (const std::string& name : candidates) {
-            bool named = false;
-            // Where case is ignored, "HUND.qby" is the file "Hund.qby" names.
-            for (int i = 0; i < onDisk.m_nText && !named; ++i)
-                named = onDisk.m_pTexte[i].m_Dateiname.CompareNoCase(pellix::FromNativePath(name)) == 0;
-            if (!named)
-                ::unlinkat(folder, name.c_str(), 0);
-        }
-        ::close(folder);
-    }
-    ::close(bookTexts);
-}
-
 // Every word of the project's compiled syllable texts with the division it was compiled with
 // (lower case, "ba|na|ne"), as `take`(word, division), the texts written last coming last: a word
 // divided differently in two books keeps the division compiled last. The books are those of
@@ -304,9 +293,10 @@ template <typename Take>
 void ForEachCompiledDivision(const CString& books, const CString& textsBase, const CString& project, Take take)
 {
     std::vector<std::pair<fs::file_time_type, std::string>> texts;
-    for (const CString& path : BookFiles(books)) {
+    const int folder = OpenProjectFolder(books, false);
+    for (const std::string& name : BookFilesAt(folder)) {
         CBook book;
-        if (!book.OnOpenDocument(path, 0, 0))
+        if (!ReadBookAt(folder, name, book))
             continue;
         for (int i = 0; i < book.m_nText; ++i) {
             const CString text = SafeBelow(textsBase, project, book.GetSubPathToText(i, 80));
@@ -318,6 +308,8 @@ void ForEachCompiledDivision(const CString& books, const CString& textsBase, con
             texts.emplace_back(error ? fs::file_time_type::min() : written, native);
         }
     }
+    if (folder >= 0)
+        ::close(folder);
     std::stable_sort(texts.begin(), texts.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [written, native] : texts) {
         // Whole, as the reader would take it: a regular file (never a pipe put in its place, which
@@ -357,6 +349,60 @@ std::unordered_map<std::string, CString> CompiledDivisions(CEditorDoc* project, 
 craftbay::SegmentRunner g_segmentRunner = nullptr;
 
 } // namespace
+
+struct CCompiledFiles::Impl {
+    // Held open to the end: every file below is reached through them, whatever is renamed or
+    // swapped for a link by name meanwhile.
+    std::vector<int> folders;
+    // Written beside their places, not yet in place (the book being compiled).
+    std::vector<pellix::StagedFile> staged;
+    // In place, in the order they were put there.
+    std::vector<pellix::StagedFile> placed;
+    // The old texts of renamed chapters (folder, name): they go once the compile is kept.
+    std::vector<std::pair<int, std::string>> stale;
+
+    int Hold(int folder)
+    {
+        if (folder >= 0)
+            folders.push_back(folder);
+        return folder;
+    }
+    void Close()
+    {
+        staged.clear();
+        placed.clear();
+        stale.clear();
+        for (const int folder : folders)
+            ::close(folder);
+        folders.clear();
+    }
+};
+
+CCompiledFiles::CCompiledFiles() : m(std::make_unique<Impl>()) {}
+
+CCompiledFiles::~CCompiledFiles() { Keep(); }
+
+int CCompiledFiles::Undo()
+{
+    m->staged.clear();
+    int all = 1;
+    for (auto file = m->placed.rbegin(); file != m->placed.rend(); ++file)
+        all = file->Undo() == 0 && all ? 1 : 0;
+    m->Close();
+    return all;
+}
+
+void CCompiledFiles::Keep()
+{
+    m->staged.clear();
+    m->placed.clear();
+    for (const auto& [folder, name] : m->stale)
+        ::unlinkat(folder, name.c_str(), 0);
+    // The renames reach the disk before the caller goes on as if they had.
+    for (const int folder : m->folders)
+        ::fsync(folder);
+    m->Close();
+}
 
 void craftbay::SetSegmentRunner(SegmentRunner runner) { g_segmentRunner = runner; }
 
@@ -481,7 +527,7 @@ int CAbstractTextCreator::MessageOwned(const CString& text, const CString& capti
 }
 
 int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
-                                      int onlyChanged)
+                                      int onlyChanged, CCompiledFiles* placed)
 {
     m_strLastMessage.Empty();
     PaneGuard pane(*this);
@@ -602,7 +648,30 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         wholeWords.emplace(entry, WholeWord(number));
     }
 
-    // Pass 2: write each selected book with chapters on a copy of it.
+    // Pass 2: each selected book with chapters, on a copy of it. Its texts and its book file are
+    // written whole beside their places first and put in place only when all are written, the book
+    // file last; a step that fails puts back what this compile replaced.
+    CCompiledFiles own;
+    CCompiledFiles& files = placed ? *placed : own;
+    CCompiledFiles::Impl& held = *files.m;
+    CWinApp* app = AfxGetApp();
+    const CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+    auto failed = [&](const CString& message, const CString& boxCaption) {
+        MessageOwned(message, boxCaption);
+        files.Undo();
+        return 0;
+    };
+    auto fileFailed = [&](int error, const CString& path) {
+        const LONG osError = CFileException::ErrnoToOsError(error);
+        const CFileException failure(CFileException::OsErrorToException(osError), osError, path);
+        return failed(failure.GetErrorMessage(), caption);
+    };
+    // The project's folder of book files, held open to the end: a link another account puts in
+    // its place meanwhile leads no book file elsewhere. One standing there now is replaced by the
+    // folder, as in the texts folder.
+    const int templates = held.Hold(OpenProjectFolder(templatesFolder, true));
+    if (templates < 0)
+        return failed(folderError + templatesFolder, CStringEx(27020));
     struct Level {
         const char* name;
         int difficulty;
@@ -620,10 +689,21 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
         book.m_CdDir = projectFolder;
         book.m_strExtra = projectFolder;
         const CString bookFolder = MakeValidPathFromTitle(book.m_Titel);
-        const CString bookFile = templatesFolder + "/" + book.m_Titel + CString(CStringEx(27077));
+        const CString bookName = book.m_Titel + CString(CStringEx(27077));
         const CString bookTexts = textsFolder + "/" + bookFolder;
-        // The texts written so far, for the book file on disk to say which stay when a step fails.
-        std::vector<std::string> written;
+        // The book's level folders in the texts folder, made and held as the templates folder is.
+        int levelFolders[2] = {-1, -1};
+        const int bookFd = OpenBookFolder(textsFolder, bookFolder, true);
+        for (int k = 0; k < 2; ++k)
+            levelFolders[k] = held.Hold(OpenOwnFolder(bookFd, levels[k].folder, true));
+        if (bookFd >= 0)
+            ::close(bookFd);
+        for (int k = 0; k < 2; ++k) {
+            if (levelFolders[k] < 0)
+                return failed(folderError + bookTexts + "/" + levels[k].folder, caption);
+        }
+        // What each staged file is called in a message.
+        std::vector<CString> shown;
         for (int c = 0; c < book.m_nText; ++c) {
             CTextContents& chapter = book.m_pTexte[c];
             CLesenEdit reading;
@@ -658,51 +738,40 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
                 level.m_nWords = static_cast<int>(reading.m_nWort);
                 level.m_Schwierigkeit = levels[k].difficulty;
                 level.m_Subdir = bookFolder + "\\" + levels[k].folder;
-                // Made and written below the book's own folder, never through a link another
-                // account put in the book's or the level's place.
-                const CString folder = bookTexts + "/" + levels[k].folder;
-                const int book = OpenBookFolder(textsFolder, bookFolder, true);
-                const int levelFolder = OpenOwnFolder(book, levels[k].folder, true);
-                if (book >= 0)
-                    ::close(book);
-                CWinApp* app = AfxGetApp();
-                const CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
-                if (levelFolder < 0) {
-                    MessageOwned(folderError + folder, caption);
-                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
-                    return 0;
-                }
-                const int error =
-                    pellix::ReplaceFileAt(levelFolder, pellix::ToNativePath(chapter.m_Dateiname), reading.SaveToMemory());
-                ::close(levelFolder);
-                if (error != 0) {
-                    const LONG osError = CFileException::ErrnoToOsError(error);
-                    const CFileException failed(CFileException::OsErrorToException(osError), osError,
-                                                folder + "/" + chapter.m_Dateiname);
-                    MessageOwned(failed.GetErrorMessage(), caption);
-                    KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
-                    return 0;
-                }
-                written.push_back(pellix::ToNativePath(chapter.m_Dateiname));
+                shown.push_back(bookTexts + "/" + levels[k].folder + "/" + chapter.m_Dateiname);
+                const int error = held.staged.emplace_back().Stage(
+                    levelFolders[k], pellix::ToNativePath(chapter.m_Dateiname), reading.SaveToMemory());
+                if (error != 0)
+                    return fileFailed(error, shown.back());
             }
         }
-        // The old texts of renamed chapters go only once no book file on disk names them: a book
-        // that could not be written (a full disk) still does, and the stations read them.
-        std::vector<std::string> settled = RenamedChapterTexts(book, bookFile);
-        // The book file is saved by its path: a link another account put in the place of the
-        // project's folder of book files is replaced by the folder first, as in the texts folder.
-        const int templates = OpenProjectFolder(templatesFolder, true);
-        if (templates < 0) {
-            MessageOwned(folderError + templatesFolder, CStringEx(27020));
-            KeepTextsTheBookNames(written, bookFile, textsFolder, bookFolder);
-            return 0;
+        // The old texts of renamed chapters go only once the book file naming them is replaced.
+        const std::string bookNative = pellix::ToNativePath(bookName);
+        const std::vector<std::string> stale = RenamedChapterTexts(book, templates, bookNative);
+        std::string bookBytes, questionBytes;
+        if (!book.SaveToBytes(bookBytes))
+            return failed(book.m_strLastError, caption);
+        if (!book.m_Fragen.SaveToBytes(questionBytes))
+            return failed(book.m_Fragen.m_strLastError, caption);
+        const CString questionsName = CBook::QuestionsPath(bookName);
+        for (const auto& [name, bytes] : {std::pair<const CString&, const std::string&>(questionsName, questionBytes),
+                                          std::pair<const CString&, const std::string&>(bookName, bookBytes)}) {
+            shown.push_back(templatesFolder + "/" + name);
+            const int error = held.staged.emplace_back().Stage(templates, pellix::ToNativePath(name), bytes);
+            if (error != 0)
+                return fileFailed(error, shown.back());
         }
-        ::close(templates);
-        const BOOL saved = book.OnSaveDocument(bookFile, 1, 1);
-        settled.insert(settled.end(), written.begin(), written.end());
-        KeepTextsTheBookNames(settled, bookFile, textsFolder, bookFolder);
-        if (!saved)
-            return 0;
+        for (size_t i = 0; i < held.staged.size(); ++i) {
+            const int error = held.staged[i].Commit();
+            if (error != 0)
+                return fileFailed(error, shown[i]);
+            held.placed.push_back(std::move(held.staged[i]));
+        }
+        held.staged.clear();
+        for (const std::string& name : stale) {
+            for (const int folder : levelFolders)
+                held.stale.emplace_back(folder, name);
+        }
     }
     if (!onlyChanged)
         project->m_bCompiledOnce = 1;
@@ -720,11 +789,19 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
     const CString ending = CStringEx(27077);
     // What goes, each below its base: the texts folder or the templates folder.
     std::vector<std::pair<CString, CString>> doomed;
+    // The book files, read, saved and removed through their folder opened once without following
+    // links: one swapped for a link meanwhile leads none of it elsewhere.
+    const CString booksFolder = templatesBase + "/" + folder + ending;
+    const int books = project->m_Books.IsEmpty() ? -1 : OpenProjectFolder(booksFolder, false);
+    std::error_code error;
+    if (!project->m_Books.IsEmpty() && books < 0 && fs::symlink_status(pellix::ToNativePath(booksFolder), error).type() != fs::file_type::not_found)
+        return 1; // a link or a file in the folder's place tells nothing of what the project holds
+    std::vector<std::string> doomedBooks;
     int kept = 0;
-    if (!project->m_Books.IsEmpty()) {
-        for (const CString& path : BookFiles(templatesBase + "/" + folder + ending)) {
+    if (books >= 0) {
+        for (const std::string& name : BookFilesAt(books)) {
             CBook compiled;
-            if (!compiled.OnOpenDocument(path, 0, 0))
+            if (!ReadBookAt(books, name, compiled))
                 continue;
             const CBook* own = nullptr;
             for (POSITION p = project->m_Books.GetHeadPosition(); p && !own;) {
@@ -752,18 +829,27 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
                     compiled.RemoveAt(i);
                 }
                 if (compiled.m_nText) {
-                    compiled.OnSaveDocument(path, 0, 0);
+                    std::string bytes;
+                    pellix::StagedFile saved;
+                    if (compiled.SaveToBytes(bytes) && saved.Stage(books, name, bytes) == 0)
+                        saved.Commit();
                     kept = 1;
                     continue;
                 }
             }
-            doomed.emplace_back(templatesBase, path);
+            doomedBooks.push_back(name);
             if (!bookTexts.IsEmpty())
                 doomed.emplace_back(textsBase, bookTexts);
         }
     }
-    if (project->m_Books.IsEmpty() || !kept)
-        doomed = {{textsBase, textsBase + "/" + folder}, {templatesBase, templatesBase + "/" + folder + ending}};
+    if (project->m_Books.IsEmpty() || !kept) {
+        doomed = {{textsBase, textsBase + "/" + folder}, {templatesBase, booksFolder}};
+        doomedBooks.clear();
+    }
+    for (const std::string& name : doomedBooks)
+        RemoveEntryAt(books, name, 0);
+    if (books >= 0)
+        ::close(books);
     for (const auto& [base, path] : doomed)
         RemoveBelow(base, path);
     return 1;

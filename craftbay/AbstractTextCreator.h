@@ -11,9 +11,33 @@
 // anything is written or deleted, so nothing lands or goes outside the project's folders.
 #include "platform/base/base.h"
 
+#include <memory>
+
 class CEditorDoc;
 class CStatusBar;
 class CWnd;
+
+// What a compile put in place in the shared folders, with what stood there before, held until the
+// caller keeps it or puts the old files back (the save that goes with the compile failed). Kept
+// when it goes out of scope.
+class CCompiledFiles {
+public:
+    CCompiledFiles();
+    ~CCompiledFiles();
+    CCompiledFiles(const CCompiledFiles&) = delete;
+    CCompiledFiles& operator=(const CCompiledFiles&) = delete;
+
+    // Puts every file back as it stood before the compile. 1 when all came back; a file another
+    // account replaced meanwhile stays as that account left it.
+    int Undo();
+    // The compiled files stay; the files they replaced and the old texts of renamed chapters go.
+    void Keep();
+
+private:
+    friend class CAbstractTextCreator;
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
 
 class CAbstractTextCreator {
 public:
@@ -22,9 +46,12 @@ public:
     CAbstractTextCreator(const CAbstractTextCreator&) = default;
     CAbstractTextCreator& operator=(const CAbstractTextCreator&) = default;
 
-    // 1 when every selected book was written. onlyChanged: only books marked changed.
+    // 1 when every selected book was written. onlyChanged: only books marked changed. Every text
+    // and book file is written whole beside its place first and put in place only when all are
+    // written, so a compile that fails leaves the texts and book files as they were. With `placed`
+    // what was put in place can still be undone through it; else it is kept at once.
     int CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
-                    int onlyChanged);
+                    int onlyChanged, CCompiledFiles* placed = nullptr);
     // The folders are the language folders without the project part. 1.
     int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase);
     // 0 when no user map is bound; else 1.

@@ -205,8 +205,20 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
         m_bForceCompile = 1;
         return OkResult::StayOpen;
     }
+    // The chapter is compiled from the project, so it takes the fields now; when the compile or
+    // the save fails it is put back as saved, for the editor to tell what typed work a cancel loses.
+    CBook* book = m_pProject->GetActiveBook();
+    const CTextContents saved = *chapter;
+    const int bookModified = book->m_bModified, compiledOnce = m_pProject->m_bCompiledOnce;
+    auto stayOpen = [&] {
+        *chapter = saved;
+        book->m_bModified = bookModified;
+        m_pProject->m_bCompiledOnce = compiledOnce;
+        m_bForceCompile = 1;
+        return OkResult::StayOpen;
+    };
     chapter->m_bModified = 1;
-    m_pProject->GetActiveBook()->m_bModified = 1;
+    book->m_bModified = 1;
     chapter->m_Beschreibung = m_strDescription;
     chapter->m_Text = m_strText;
     chapter->m_Titel = m_strHeading;
@@ -217,23 +229,21 @@ CKapitelEditModel::OkResult CKapitelEditModel::RunOk(CAbstractTextCreator& creat
     const CString templates =
         (app ? CString(app->GetPathVorlagen(LANGUAGE_ALL)) : CString()) + "/" + folder + CString(CStringEx(27077));
     const CString unknownWords = CStringEx(22008);
+    // The texts and book files stay only with the project that holds the chapter they were
+    // compiled from: a save that fails puts them back as they were.
+    CCompiledFiles compiled;
     for (;;) {
-        if (creator.CreateTexte(m_pProject, texts, templates, m_pProject->m_bCompiledOnce))
+        if (creator.CreateTexte(m_pProject, texts, templates, m_pProject->m_bCompiledOnce, &compiled))
             break;
-        if (creator.m_strLastMessage != unknownWords) {
-            // The project is not saved, the dialog stays with the text as typed.
-            m_bForceCompile = 1;
-            return OkResult::StayOpen;
-        }
-        if (creator.Segment(m_pProject, 1) != IDOK) {
-            m_bForceCompile = 1;
-            return OkResult::StayOpen;
-        }
+        // Nothing is saved, the dialog stays with the text as typed.
+        if (creator.m_strLastMessage != unknownWords || creator.Segment(m_pProject, 1) != IDOK)
+            return stayOpen();
     }
     if (!m_pProject->OnSaveDocument(m_pProject->GetPathName())) {
-        m_bForceCompile = 1;
-        return OkResult::StayOpen;
+        compiled.Undo();
+        return stayOpen();
     }
+    compiled.Keep();
     ::MessageBox(nullptr, CStringEx(22026), app ? app->GetAppName() : CString(), MB_OK);
     return OkResult::Done;
 }

@@ -57,7 +57,8 @@ public:
 
     // Heading, description or text differ from the chapter's, or compiling is forced.
     int MustCompile();
-    // Heading, description or text differ from the chapter's: something typed a cancel loses.
+    // Heading, description or text differ from the chapter's as saved (a failed OK leaves the
+    // chapter as it was): something typed a cancel loses.
     int TypedChanges() const;
     // The trimmed heading is not empty and not one of the other chapters' (ignoring case, and
     // as the file name it becomes).
@@ -67,7 +68,8 @@ public:
     enum class OkResult { Refused, Cancelled, Done, StayOpen };
     // The OK steps. Refused: a message was shown and nothing changed. Cancelled: nothing to
     // compile. Done: compiled and saved. StayOpen: segmentation cancelled, compile or save
-    // failed; force-compile is set so the typed text is not lost.
+    // failed; the chapter, its texts and book file stay as saved and force-compile is set so
+    // the typed text is not lost.
     OkResult RunOk(CAbstractTextCreator& creator);
 
     CString m_strBookTitle;

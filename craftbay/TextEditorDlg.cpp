@@ -296,11 +296,16 @@ void CTextEditorDlg::OnOK()
     }
 }
 
-void CTextEditorDlg::OnCancel()
+bool CTextEditorDlg::HoldsTypedWork() const
 {
     // The model follows every change of the fields, as OK's state does; questions changed in
     // their editor go with the chapter too.
-    if ((m_model.TypedChanges() || m_bQuestionsChanged) &&
+    return m_model.TypedChanges() || m_bQuestionsChanged;
+}
+
+void CTextEditorDlg::OnCancel()
+{
+    if (HoldsTypedWork() &&
         !pellix::core::AskDiscardTypedWork(this, pellix::FromUtf8("Der Lesetext wurde geändert. Beim Abbrechen gehen "
                                                                   "Ihre Eingaben verloren.\n\n"
                                                                   "Möchten Sie Ihre Eingaben verwerfen?")))

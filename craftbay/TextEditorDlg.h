@@ -26,6 +26,9 @@ protected:
     void OnOK() override;
     // Esc, "Abbrechen" and the close box: typed work goes only when the user says so.
     void OnCancel() override;
+    // What a cancel would lose: fields that differ from the chapter as saved, or questions
+    // changed in their editor.
+    bool HoldsTypedWork() const;
 
     // 1 when the text holds no forbidden character and nothing the code page cannot hold.
     int ChangedKapitelText(int quiet);

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,23 @@ protected:
         }
         std::sort(files.begin(), files.end());
         return files;
+    }
+
+    // Every entry below a folder, relative to it, with its bytes (a link as "-> target"): what
+    // the stations read, to compare before and after.
+    static std::map<std::string, std::string> ContentsBelow(const fs::path& root)
+    {
+        std::map<std::string, std::string> contents;
+        if (!fs::exists(root))
+            return contents;
+        for (const auto& entry : fs::recursive_directory_iterator(root)) {
+            const std::string name = entry.path().lexically_relative(root).string();
+            if (entry.is_symlink())
+                contents[name] = "-> " + fs::read_symlink(entry.path()).string();
+            else if (entry.is_regular_file())
+                contents[name] = ReadBytes(entry.path());
+        }
+        return contents;
     }
 
     std::vector<CString> ShownTexts() const

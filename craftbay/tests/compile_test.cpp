@@ -12,8 +12,10 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace craftbay_test;
 
@@ -408,6 +410,68 @@ TEST_F(CompileTest, AFailedBookSaveLeavesTheTextsItsBookNames)
     EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Wolf.qby", "Tiere/8B/Wolf.qby"}));
 }
 
+// A compile that fails at any of its files, or that the caller undoes (the project's save failed),
+// leaves every text and book file as it was: the changed chapter's texts keep their old words, a
+// renamed chapter's old texts stay, nothing stands under its new name, no temporary is left. Once
+// the obstacle is gone the compile puts all of it in place and the renamed chapter's old texts go.
+TEST_F(CompileTest, AFailedOrUndoneCompileLeavesTextsAndBooksAsTheyWere)
+{
+    UseLibrary(Library::Fake);
+    const fs::path books = m_templates / "Projekt.book", level = m_texts / "Projekt/Tiere/8B";
+    const fs::path questions = books / pellix::ToNativePath(CBook::QuestionsPath("Tiere.book"));
+    const struct Case {
+        const char* name;
+        std::function<void()> block, unblock; // none: compiled, then undone
+        bool writable = true;                 // the obstacle holds for an account that is not root
+    } cases[] = {
+        {"the book file read-only", [&] { fs::permissions(books / "Tiere.book", fs::perms(0444)); },
+         [&] { fs::permissions(books / "Tiere.book", fs::perms(0644)); }, false},
+        {"a folder where the questions file goes", [&] { fs::remove(questions), fs::create_directory(questions); },
+         [&] { fs::remove(questions); }},
+        {"a folder where a text goes", [&] { fs::remove(level / "Hund.qby"), fs::create_directory(level / "Hund.qby"); },
+         [&] { fs::remove(level / "Hund.qby"); }},
+        {"compiled, then undone", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.writable && ::geteuid() == 0)
+            continue; // root writes a read-only file
+        fs::remove_all(m_texts);
+        fs::remove_all(m_templates);
+        m_messages.Clear();
+        CEditorDoc doc;
+        FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze ruht."}}}});
+        ASSERT_EQ(Compile(doc), 1);
+        CBook& tiere = *doc.m_Books.GetHead();
+        tiere.m_pTexte[0].m_Text = "Der Hund bellt. Das Reh ist scheu.";
+        tiere.m_pTexte[1].m_Titel = "Kater";
+        if (c.block)
+            c.block();
+        const auto texts = ContentsBelow(m_texts), bookFiles = ContentsBelow(m_templates);
+        if (c.block) {
+            EXPECT_EQ(Compile(doc), 0);
+            EXPECT_EQ(m_messages.shown().size(), 1u) << "the failure is said";
+        } else {
+            CCompiledFiles placed;
+            ASSERT_EQ(m_creator.CreateTexte(&doc, TextsFolder(doc), TemplatesFolder(doc), 0, &placed), 1);
+            EXPECT_NE(ContentsBelow(m_texts), texts);
+            EXPECT_EQ(placed.Undo(), 1);
+        }
+        EXPECT_EQ(ContentsBelow(m_texts), texts);
+        EXPECT_EQ(ContentsBelow(m_templates), bookFiles);
+
+        if (c.unblock)
+            c.unblock();
+        ASSERT_EQ(Compile(doc), 1);
+        EXPECT_EQ(FilesBelow(m_texts / "Projekt"), (std::vector<std::string>{"Tiere/0B/Hund.qby", "Tiere/0B/Kater.qby",
+                                                                               "Tiere/8B/Hund.qby", "Tiere/8B/Kater.qby"}));
+        EXPECT_NE(Divisions(m_texts / "Projekt/Tiere/0B/Hund.qby").find("scheu"), std::string::npos);
+        CBook onDisk;
+        ASSERT_TRUE(onDisk.OnOpenDocument((books / "Tiere.book").c_str(), 0, 0));
+        EXPECT_EQ(onDisk.m_pTexte[1].m_Dateiname, "Kater.qby");
+    }
+}
+
 // Two accounts compile one shared project, each with a store of its own. A word the compiling
 // account's store does not hold keeps the division its compiled text has (the other account's
 // correction), and the division compiled last where two books differ; the account's own
@@ -516,6 +580,27 @@ TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
     // The working folder stays where the program was started: file dialogs never open in the
     // installation's folder after a cleanup.
     EXPECT_EQ(fs::current_path(), started);
+}
+
+// Another account swapped the project's folder of book files for a link to a folder of this
+// account's holding the same book file: a cleanup after a chapter was deleted reads, saves and
+// removes nothing there, and nothing of the project's texts, whose books it cannot see.
+TEST_F(CompileTest, CleanupTouchesNoBookFileThroughALinkInTheTemplatesFoldersPlace)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    fs::rename(m_templates / "Projekt.book", m_dir / "mine");
+    fs::create_directory_symlink(m_dir / "mine", m_templates / "Projekt.book");
+    const auto mine = ContentsBelow(m_dir / "mine"), texts = ContentsBelow(m_texts);
+
+    doc.SetActiveBook(INT_PTR{0});
+    doc.SetActiveKapitel(1);
+    doc.DeleteActiveText();
+    ASSERT_EQ(m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase()), 1);
+    EXPECT_EQ(ContentsBelow(m_dir / "mine"), mine);
+    EXPECT_EQ(ContentsBelow(m_texts), texts);
 }
 
 TEST_F(CompileTest, TitlesNeverLeadOutOfTheProjectFolders)

@@ -24,11 +24,13 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
 #include <csignal>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace craftbay_test;
 namespace I = craftbay::ids;
@@ -443,6 +445,95 @@ TEST_F(EditorDialogsTest, TheKeptTextNeverGoesThroughWhatStandsBesideIt)
     }
     pellix::ui::SetDialogSink(nullptr);
     CEditorDoc::s_pfnServerLost = nullptr;
+}
+
+// A save refused after a sentence was typed, however far OK got: the book file refused while the
+// compile writes it (a full disk; read-only), or the project refused after the compile (the texts
+// lock lost meanwhile). OK says so and stays with the text; the chapter, its texts, the book file
+// and the project stay as saved, so the learners read nothing the book does not hold. Esc,
+// Abbrechen and the close box then ask before the sentence goes; No, the default, goes back to it.
+TEST_F(EditorDialogsTest, ARefusedSaveKeepsTextsBookAndTypingAsTheyWere)
+{
+    UseLibrary(Library::Fake);
+    // The book file, with its long description, is the one a file-size limit stops.
+    m_doc.GetActiveBook()->m_Beschreibung = CString(std::string(200000, 'x').c_str());
+    ASSERT_FALSE(TypeAtTheEndAndClickOk(m_doc).first) << "saved once";
+    ASSERT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello bellt");
+    const fs::path bookFile = m_templates / "de_DE/Projekt.book/Tiere.book", project = m_dir / "Projekt.bsd";
+    ASSERT_LT(fs::file_size(m_texts / "de_DE/Projekt/Tiere/0B/Hund.qby"), 65536u);
+
+    static int lockChecks = 0;
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const struct Case {
+        const char* name;
+        std::function<void()> block, unblock;
+        Way way;
+        bool asRoot = true; // the obstacle holds for root too
+    } cases[] = {
+        {"the book file meets a full disk",
+         [&] {
+             rlimit full = unlimited;
+             full.rlim_cur = 65536;
+             ::setrlimit(RLIMIT_FSIZE, &full);
+         },
+         [&] { ::setrlimit(RLIMIT_FSIZE, &unlimited); }, Way::Esc},
+        {"the book file read-only", [&] { fs::permissions(bookFile, fs::perms(0444)); },
+         [&] { fs::permissions(bookFile, fs::perms(0644)); }, Way::CancelButton, false},
+        {"the lock lost before the project is saved",
+         [] {
+             lockChecks = 0;
+             CEditorDoc::s_pfnSharedLockHeld = [] { return ++lockChecks == 1 ? TRUE : FALSE; };
+         },
+         [] { CEditorDoc::s_pfnSharedLockHeld = nullptr; }, Way::CloseBox},
+    };
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.asRoot && ::geteuid() == 0)
+            continue; // root writes a read-only file
+        m_messages.Clear();
+        const auto texts = ContentsBelow(m_texts), books = ContentsBelow(m_templates);
+        const std::string saved = ReadBytes(project);
+        CTextEditorDlg editor(&m_doc, nullptr, nullptr);
+        bool open = false, stays = false;
+        CString text;
+        QTimer::singleShot(0, [&] {
+            Settle();
+            MakeActive(editor);
+            FocusOn(editor.GetDlgItem(I::kText));
+            Type(Qt::Key_End);
+            TypeText(u" Das Reh ist scheu.");
+            c.block();
+            LeftClick(*editor.GetDlgItem(IDOK));
+            Settle();
+            c.unblock();
+            open = editor.IsWindowVisible();
+            editor.GetDlgItemText(I::kText, text);
+            m_messages.Clear();
+            MakeActive(editor);
+            FocusOn(editor.GetDlgItem(I::kText));
+            switch (c.way) {
+            case Way::Esc: Type(Qt::Key_Escape); break;
+            case Way::CancelButton: LeftClick(*editor.GetDlgItem(IDCANCEL)); break;
+            case Way::CloseBox: editor.SendMessage(WM_CLOSE); break;
+            }
+            Settle();
+            stays = editor.GetSafeHwnd() && editor.IsWindowVisible();
+            if (stays)
+                editor.EndDialog(-7);
+        });
+        editor.DoModal();
+        EXPECT_TRUE(open) << "OK stays with the text";
+        EXPECT_EQ(text, "Bello bellt Das Reh ist scheu.");
+        EXPECT_EQ(m_doc.GetActiveKapitel()->m_Text, "Bello bellt") << "the chapter as saved";
+        EXPECT_EQ(ContentsBelow(m_texts), texts) << "the learners' texts as saved";
+        EXPECT_EQ(ContentsBelow(m_templates), books) << "the book file as saved";
+        EXPECT_EQ(ReadBytes(project), saved);
+        ExpectDiscardAsked(true);
+        EXPECT_TRUE(stays) << "No, the default, goes back to the typed sentence";
+    }
+    ::signal(SIGXFSZ, ignored);
 }
 
 std::vector<int> SelectedRows(CListCtrl& list)

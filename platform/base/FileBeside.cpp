@@ -11,22 +11,71 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace pellix {
+
+namespace {
+
+// "<stem>.~<pid>-<n>-<random><suffix>": the random part keeps another account that writes the
+// folder from taking, ahead of time, every name this process would try.
+std::string TemporaryName(const std::string& stem, const char* suffix)
+{
+    static std::atomic<unsigned> counter{0};
+    std::uint32_t random = 0;
+    if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
+        random = 0;
+    char tail[12];
+    std::snprintf(tail, sizeof tail, "-%08x", random);
+    return stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + tail + suffix;
+}
+
+// Writes the bytes into the new file `fd`, gives it the rights of the file it replaces and
+// flushes it to the disk; closes it, telling what it then was in `written` when asked. 0 or the
+// errno.
+int WriteAndClose(int fd, std::string_view bytes, const struct stat* replaced, struct stat* written = nullptr)
+{
+    size_t done = 0;
+    int error = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        done += static_cast<size_t>(n);
+    }
+    if (!error && replaced)
+        error = TakeRightsOf(fd, *replaced);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    if (!error && written && ::fstat(fd, written) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    return error;
+}
+
+// Whether the name holds the file written as `file` was: the same inode, and a file made there
+// anew since, which may take the freed inode's number, has another modification time.
+bool Holds(int folder, const std::string& name, const struct stat& file)
+{
+    struct stat st {};
+    return ::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+           st.st_dev == file.st_dev && st.st_ino == file.st_ino && st.st_size == file.st_size &&
+           st.st_mtim.tv_sec == file.st_mtim.tv_sec && st.st_mtim.tv_nsec == file.st_mtim.tv_nsec;
+}
+
+} // namespace
 
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
                  unsigned mode)
 {
-    static std::atomic<unsigned> counter{0};
     // A name taken already (a file left by a crash, a planted link) is passed over, never used.
-    // Its random part keeps another account that writes the folder from taking, ahead of time,
-    // every name this process would try.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::uint32_t random = 0;
-        if (::getrandom(&random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random))
-            random = 0;
-        char tail[12];
-        std::snprintf(tail, sizeof tail, "-%08x", random);
-        temporary = stem + ".~" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + tail + suffix;
+        temporary = TemporaryName(stem, suffix);
         int fd;
         do {
             fd = ::openat(folder, temporary.c_str(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
@@ -58,29 +107,123 @@ int ReplaceFileAt(int folder, const std::string& name, std::string_view bytes)
     const int fd = CreateFileAt(folder, name, ".part", O_WRONLY, temp);
     if (fd < 0)
         return errno;
-    size_t done = 0;
-    int error = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
-    if (!error && replacing)
-        error = TakeRightsOf(fd, existing);
-    if (!error && ::fsync(fd) != 0)
-        error = errno;
-    if (::close(fd) != 0 && !error)
-        error = errno;
+    int error = WriteAndClose(fd, bytes, replacing ? &existing : nullptr);
     if (!error && ::renameat(folder, temp.c_str(), folder, name.c_str()) != 0)
         error = errno;
     if (error)
         ::unlinkat(folder, temp.c_str(), 0);
     return error;
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept
+{
+    if (this != &other) {
+        Finish();
+        m_folder = other.m_folder;
+        m_name = std::move(other.m_name);
+        m_temp = std::move(other.m_temp);
+        m_written = other.m_written;
+        m_state = other.m_state;
+        other.m_state = State::Empty;
+        other.m_temp.clear();
+    }
+    return *this;
+}
+
+int StagedFile::Stage(int folder, const std::string& name, std::string_view bytes)
+{
+    Finish();
+    struct stat existing {};
+    const bool replacing = ::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(existing.st_mode);
+    if (replacing && S_ISDIR(existing.st_mode))
+        return EISDIR;
+    // Opening it for writing would fail, and replacing it must not succeed instead.
+    if (replacing && ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    const int fd = CreateFileAt(folder, name, ".part", O_WRONLY, m_temp);
+    if (fd < 0)
+        return errno;
+    const int error = WriteAndClose(fd, bytes, replacing ? &existing : nullptr, &m_written);
+    if (error) {
+        ::unlinkat(folder, m_temp.c_str(), 0);
+        m_temp.clear();
+        return error;
+    }
+    m_folder = folder;
+    m_name = name;
+    m_state = State::Staged;
+    return 0;
+}
+
+int StagedFile::Commit()
+{
+    if (m_state != State::Staged)
+        return EINVAL;
+    int error = 0;
+    // Exchanged in one step: the old file is then under the temporary's name.
+    if (::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE) == 0) {
+        m_state = State::Committed;
+        return 0;
+    }
+    error = errno;
+    if (error == ENOENT &&
+        ::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_NOREPLACE) == 0) {
+        m_temp.clear(); // nothing stood there
+        m_state = State::Committed;
+        return 0;
+    }
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        // A file system without the exchange (a network share): the old file is kept under a
+        // second name by a hard link where it allows one; else it cannot come back.
+        std::string old = TemporaryName(m_name, ".old");
+        if (::linkat(m_folder, m_name.c_str(), m_folder, old.c_str(), 0) != 0)
+            old.clear();
+        if (::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) == 0) {
+            m_temp = std::move(old);
+            m_state = State::Committed;
+            return 0;
+        }
+        error = errno;
+        if (!old.empty())
+            ::unlinkat(m_folder, old.c_str(), 0);
+    }
+    ::unlinkat(m_folder, m_temp.c_str(), 0);
+    m_temp.clear();
+    m_state = State::Empty;
+    return error;
+}
+
+int StagedFile::Undo()
+{
+    if (m_state != State::Committed)
+        return EINVAL;
+    // Another account may have put something else under the name meanwhile: that stays.
+    if (!Holds(m_folder, m_name, m_written))
+        return ESTALE;
+    int error = 0;
+    if (m_temp.empty()) {
+        if (::unlinkat(m_folder, m_name.c_str(), 0) != 0)
+            error = errno;
+    } else if (::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE) != 0 &&
+               ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0) {
+        error = errno;
+    }
+    if (error)
+        return error;
+    // What stays under the temporary's name now is the new file: Finish removes it.
+    m_state = State::Staged;
+    Finish();
+    return 0;
+}
+
+void StagedFile::Finish()
+{
+    if (m_state != State::Empty && !m_temp.empty())
+        ::unlinkat(m_folder, m_temp.c_str(), 0);
+    m_temp.clear();
+    m_state = State::Empty;
 }
 
 int WriteKeptFile(const std::string& nativePath, std::string_view bytes)

@@ -585,9 +585,10 @@ BOOL pellix::CopyFileNoLink(LPCSTR from, LPCSTR to)
     return CopyOneFile(from, to, FALSE, true);
 }
 
-bool pellix::ReadRegularFile(const std::string& nativePath, std::uint64_t largest, std::string& bytes)
+namespace {
+
+bool ReadWhole(int fd, std::uint64_t largest, std::string& bytes)
 {
-    const int fd = ::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -608,6 +609,18 @@ bool pellix::ReadRegularFile(const std::string& nativePath, std::uint64_t larges
     }
     ::close(fd);
     return whole;
+}
+
+} // namespace
+
+bool pellix::ReadRegularFile(const std::string& nativePath, std::uint64_t largest, std::string& bytes)
+{
+    return ReadWhole(::open(nativePath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC), largest, bytes);
+}
+
+bool pellix::ReadRegularFileAt(int folder, const std::string& name, std::uint64_t largest, std::string& bytes)
+{
+    return ReadWhole(::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC), largest, bytes);
 }
 
 BOOL pellix::CopyOpenedFile(int from, LPCSTR to, unsigned mode)

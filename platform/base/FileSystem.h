@@ -95,6 +95,9 @@ BOOL CopyOpenedFile(int from, LPCSTR to, unsigned mode);
 // for anything else: a pipe or device under the name (never waited on), a larger file, a read
 // that ends short.
 bool ReadRegularFile(const std::string& nativePath, std::uint64_t largest, std::string& bytes);
+// The same for the file `name` in the open folder `folder`, never read through a link under the
+// name: a caller that opened the folder without following links reads nothing elsewhere.
+bool ReadRegularFileAt(int folder, const std::string& name, std::uint64_t largest, std::string& bytes);
 
 // The Windows error code for an errno value (ENOENT 2, ENOTDIR 3, EACCES 5, EEXIST 183, ...).
 DWORD Win32ErrorFromErrno(int err) noexcept;

@@ -239,8 +239,7 @@ void CBook::Serialize(CArchive& ar)
     m_strExtra = extra;
 }
 
-namespace {
-CString QuestionsPath(LPCSTR bookPath)
+CString CBook::QuestionsPath(LPCSTR bookPath)
 {
     CString path(bookPath);
     const int dot = path.ReverseFind('.');
@@ -251,7 +250,6 @@ CString QuestionsPath(LPCSTR bookPath)
     path.Append(ext);
     return path;
 }
-} // namespace
 
 int CBook::OnOpenDocument(LPCSTR path, BOOL report, BOOL withQuestions)
 {

@@ -64,6 +64,8 @@ public:
     // succeeds without a questions file; a save reports failure when either file failed.
     int OnOpenDocument(LPCSTR path, BOOL report, BOOL withQuestions);
     int OnSaveDocument(LPCSTR path, BOOL report, BOOL withQuestions);
+    // The ".frg" file beside the book file of this path (or name).
+    static CString QuestionsPath(LPCSTR bookPath);
 
     // Frame "Book".
     int GetFromFrame(CBoxtreeFrame& frame);

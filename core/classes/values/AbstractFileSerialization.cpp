@@ -142,3 +142,60 @@ BOOL CAbstractFileSerialization::OnSaveDocument(LPCSTR path, BOOL report)
     failure->Delete();
     return FALSE;
 }
+
+namespace {
+
+// Runs `run` (an archive over a file in memory); the exception it ended with, or null.
+template <typename Run>
+CException* Caught(Run run)
+{
+    try {
+        run();
+        return nullptr;
+    } catch (CException* exception) {
+        return exception;
+    } catch (const std::bad_alloc&) {
+        return new CMemoryException();
+    }
+}
+
+BOOL Failed(CAbstractFileSerialization& object, CException* failure)
+{
+    object.m_strLastError = MessageOf(failure, 400);
+    if (auto* archiveError = dynamic_cast<CArchiveException*>(failure))
+        object.m_nArchiveCause = archiveError->m_cause;
+    failure->Delete();
+    return FALSE;
+}
+
+} // namespace
+
+BOOL CAbstractFileSerialization::SaveToBytes(std::string& bytes)
+{
+    CMemFile file;
+    if (CException* failure = Caught([&] {
+            CArchive ar(&file, CArchive::store | CArchive::bNoFlushOnDelete);
+            Serialize(ar);
+            ar.Close();
+        }))
+        return Failed(*this, failure);
+    const BYTE* data = file.GetData();
+    bytes.assign(data ? reinterpret_cast<const char*>(data) : "", static_cast<size_t>(file.GetLength()));
+    return TRUE;
+}
+
+BOOL CAbstractFileSerialization::LoadFromBytes(std::string_view bytes)
+{
+    if (bytes.size() > 0xFFFFFFFFu)
+        return FALSE;
+    // Only read: the buffer is never written through.
+    CMemFile file(reinterpret_cast<BYTE*>(const_cast<char*>(bytes.data())), static_cast<UINT>(bytes.size()));
+    if (CException* failure = Caught([&] {
+            CArchive ar(&file, CArchive::load | CArchive::bNoFlushOnDelete);
+            if (!bytes.empty())
+                Serialize(ar);
+            ar.Close();
+        }))
+        return Failed(*this, failure);
+    return TRUE;
+}

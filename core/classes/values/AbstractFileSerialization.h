@@ -4,6 +4,9 @@
 #include "platform/base/FileBeside.h"
 #include "platform/base/String.h"
 
+#include <string>
+#include <string_view>
+
 class CArchive;
 
 class CAbstractFileSerialization {
@@ -21,6 +24,11 @@ public:
     // replaces the file only after a complete write: a failing Serialize leaves the old file
     // as it was. FALSE on failure, with the reason in the last error.
     BOOL OnSaveDocument(LPCSTR path, BOOL report);
+    // The same to and from bytes, for a caller that reads or writes the file itself (through a
+    // folder it holds open, or together with other files). FALSE on failure, with the reason in
+    // the last error; nothing is shown.
+    BOOL SaveToBytes(std::string& bytes);
+    BOOL LoadFromBytes(std::string_view bytes);
 
     const CString& GetLastErrorText() const { return m_strLastError; }
     int GetOsError() const { return m_nOsError; }

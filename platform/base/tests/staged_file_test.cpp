@@ -1,0 +1,144 @@
+// Files that change together: each is written whole beside its place, put in place in one step,
+// and until it is finished what stood there comes back on Undo, whatever stood there.
+#include "platform/base/FileBeside.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every entry of the folder: a file as its bytes, a link as "-> target", a folder as "<folder>".
+std::map<std::string, std::string> Entries(const fs::path& folder)
+{
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "<folder>";
+        } else {
+            std::ifstream in(entry.path(), std::ios::binary);
+            entries[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return entries;
+}
+
+void Write(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+class StagedFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pellix-staged-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+        fs::create_directory(m_dir / "shared");
+        m_folder = ::open((m_dir / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(m_folder, 0);
+    }
+    void TearDown() override
+    {
+        ::close(m_folder);
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+    fs::path m_dir;
+    int m_folder = -1;
+};
+
+// Whatever stands under the name (a file with its rights, nothing, a link to a file of the
+// account's), the staged file changes nothing until it is committed; an undo brings back exactly
+// what stood there and leaves no temporary; a finished commit leaves only the new file, and the
+// link's target is never written.
+TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
+{
+    const fs::path shared = m_dir / "shared", name = shared / "Tiere.book";
+    Write(m_dir / "mine", "mine");
+    const struct Case {
+        const char* what;
+        void (*place)(const fs::path& name, const fs::path& dir);
+    } cases[] = {
+        {"a file", [](const fs::path& at, const fs::path&) {
+             Write(at, "old");
+             fs::permissions(at, fs::perms(0640));
+         }},
+        {"nothing", [](const fs::path&, const fs::path&) {}},
+        {"a link", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "mine", at); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ::close(m_folder);
+        m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        c.place(name, m_dir);
+        const auto before = Entries(shared);
+        const bool wasFile = fs::is_regular_file(fs::symlink_status(name));
+
+        pellix::StagedFile file;
+        ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
+        EXPECT_EQ(Entries(shared).size(), before.size() + 1) << "only a temporary beside it";
+        ASSERT_EQ(file.Commit(), 0);
+        EXPECT_EQ(Entries(shared)["Tiere.book"], "new");
+        if (wasFile) {
+            EXPECT_EQ(fs::status(name).permissions(), fs::perms(0640)) << "the rights of the file it replaced";
+        }
+        ASSERT_EQ(file.Undo(), 0);
+        EXPECT_EQ(Entries(shared), before);
+
+        ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
+        ASSERT_EQ(file.Commit(), 0);
+        file.Finish();
+        EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "new"}}));
+        std::ifstream in(m_dir / "mine", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+    }
+}
+
+// What a save of the file alone would refuse is refused at once, leaving nothing: a folder under
+// the name, a file this account may not write. A file another account put under the name after
+// the commit stays on Undo, and what the commit replaced goes with the finish.
+TEST_F(StagedFileTest, RefusedTargetsAndAnotherAccountsFileStay)
+{
+    const fs::path shared = m_dir / "shared";
+    fs::create_directory(shared / "Tiere.book");
+    pellix::StagedFile file;
+    EXPECT_EQ(file.Stage(m_folder, "Tiere.book", "new"), EISDIR);
+    EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "<folder>"}}));
+    fs::remove(shared / "Tiere.book");
+
+    Write(shared / "Tiere.book", "old");
+    if (::geteuid() != 0) { // root may write any file
+        fs::permissions(shared / "Tiere.book", fs::perms(0444));
+        EXPECT_EQ(file.Stage(m_folder, "Tiere.book", "new"), EACCES);
+        EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "old"}}));
+        fs::permissions(shared / "Tiere.book", fs::perms(0644));
+    }
+
+    ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
+    ASSERT_EQ(file.Commit(), 0);
+    fs::remove(shared / "Tiere.book");
+    Write(shared / "Tiere.book", "theirs");
+    EXPECT_EQ(file.Undo(), ESTALE);
+    file.Finish();
+    EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "theirs"}}));
+}
+
+} // namespace
