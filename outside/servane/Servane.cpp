@@ -263,13 +263,12 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
     const auto unreachable = [&] { return NotConnected() + "\n\n" + pellix::Utf8ToCp1252(reason); };
     if (!s.conn.Open(s.address, reason)) {
         // A station without its password (the set-up's step 16 undone) is told that step, as one
-        // without its grant is told the grant.
-        Write(error, size,
-              s.conn.LackedPassword()
-                  ? servane::Text("Der Server verlangt für die Anmeldung dieses Arbeitsplatzes ein Kennwort, das "
-                                  "hier nicht hinterlegt ist (~/.pgpass).") +
-                        " " + servane::TextWithName("(Schritt %1 der Einrichtung)", "16")
-                  : unreachable());
+        // without its grant is told the grant, not libpq's words.
+        if (s.conn.LackedPassword())
+            reason = pellix::Cp1252ToUtf8(servane::Text("Der Server verlangt für die Anmeldung dieses Arbeitsplatzes ein "
+                                                        "Kennwort, das hier nicht hinterlegt ist (~/.pgpass).") +
+                                          " " + servane::TextWithName("(Schritt %1 der Einrichtung)", "16"));
+        Write(error, size, unreachable());
         return 0;
     }
     // The session's row (and the dropping of ended sessions' rows) is the schema's function's to

@@ -910,8 +910,9 @@ TEST_F(ServaneServer, AStationWithoutItsPasswordIsToldTheStepThatStoresIt)
 {
     // The password file has no line for this login, as at a station whose set-up skipped it.
     Station b("station_without_password");
-    EXPECT_EQ(b.Open(), "0 " + Cp1252("Der Server verlangt für die Anmeldung dieses Arbeitsplatzes ein Kennwort, das hier "
-                                      "nicht hinterlegt ist (~/.pgpass). (Schritt 16 der Einrichtung)"));
+    EXPECT_EQ(b.Open(), "0 " + Cp1252("Keine Verbindung zum Server.\\n\\nDer Server verlangt für die Anmeldung dieses "
+                                      "Arbeitsplatzes ein Kennwort, das hier nicht hinterlegt ist (~/.pgpass). (Schritt "
+                                      "16 der Einrichtung)"));
 }
 
 // The administrator's run of the schema script, as the README has it: psql's exit status and what
