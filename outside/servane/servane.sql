@@ -418,7 +418,8 @@ LANGUAGE sql STABLE SET search_path = pg_catalog, pg_temp AS $$
 $$;
 
 -- The identifier the calling session's program announced its logon with. One that a live session
--- of another login announced is that login's: the steering station reads the activities by it.
+-- of another login announced first is that login's (the steering station reads the activities by
+-- it): this session's activities then go under none, and its announcement still goes out.
 CREATE OR REPLACE FUNCTION public.servane_set_logon(logon_id text) RETURNS void
 LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$
 DECLARE
@@ -434,8 +435,8 @@ BEGIN
     IF COALESCE(logon_id, '') <> '' AND (current_setting('transaction_isolation') <> 'read committed'
                                          OR public.servane_gates_held() >= 16
                                          OR NOT public.servane_gate(3, logon_id)
-                                         OR public.servane_logon_login(logon_id) <> me.login) THEN
-        RAISE EXCEPTION 'servane: the logon identifier is another login''s' USING ERRCODE = 'unique_violation';
+                                         OR COALESCE(public.servane_logon_login(logon_id), me.login) <> me.login) THEN
+        logon_id := NULL;
     END IF;
     UPDATE public.servane_session SET logon = logon_id WHERE sid = me.sid;
 END $$;

@@ -710,6 +710,26 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
 }
 
+TEST_F(ServaneServer, AnIdentifierAnotherLoginAnnouncedIsHeardButNotReadAsItsActivity)
+{
+    // B announces the identifier A's program logged on with: the others hear B's logon, and what B
+    // does is not read as A's.
+    const std::string id = "{11111111-2222-3333-4444-555555555555}";
+    Station a("station_a");
+    Station b("station_b");
+    Station steering("station_steer");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(steering.Open(), "1 ");
+    ASSERT_EQ(a.Call({"broadcast", id, "LOGON", "Anna.pdt*?"}), "1");
+    ASSERT_EQ(a.Call({"activity", "Lesen: Hund"}), "1");
+    EXPECT_EQ(b.Call({"broadcast", id, "LOGON", "Ben.pdt*?"}), "1");
+    EXPECT_EQ(a.NextMessage(), "15 LOGON*Ben.pdt*?");
+    ASSERT_EQ(b.Call({"activity", "Spiele im Internet"}), "1");
+    EXPECT_EQ(steering.Call({"getactivity", id, ""}), "1 Lesen: Hund");
+    EXPECT_EQ(steering.Call({"getactivity", "", ""}), "1 Spiele im Internet");
+}
+
 // A role's connection that holds a transaction open, as a hostile or hung program may.
 class OpenTransaction {
 public:
