@@ -117,5 +117,16 @@ wait
 rm -f "$out" "$go"
 check "an advisory lock of another database keeps no ended session's lock" "" "$got"
 
+# 6. The advisory locks that decide between sessions (a session's liveness, a name's gate) are the
+#    schema's alone: a station takes none itself, nor calls the functions that take them for it.
+refused=0
+for sql in "SELECT pg_try_advisory_xact_lock(1, hashtext('EDIT_TEXTE'))" "SELECT pg_advisory_lock(4242)" \
+           "SELECT pg_try_advisory_lock_shared(1, 2)" "SELECT public.servane_gate(1, 'EDIT_TEXTE')" \
+           "SELECT public.servane_gate_holder(1, 'EDIT_TEXTE')" "SELECT public.servane_gates_held()"; do
+  said=$(q station_b -c "$sql" 2>&1)
+  case $said in *"permission denied"*) refused=$((refused + 1)) ;; esac
+done
+check "a station takes no advisory lock of the schema's" "6" "$refused"
+
 [ "$fails" -eq 0 ] && echo "ALL PASS" || echo "$fails FAILED"
 exit "$fails"
