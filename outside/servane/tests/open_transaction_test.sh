@@ -1,28 +1,12 @@
 #!/usr/bin/env bash
 # What a station's login holds of the others by keeping its own transaction open, calling the
 # schema's functions itself: nothing but the locks it was granted, whose holder the others are told.
-# Each case prints PASS or FAIL. Run from anywhere in the source tree:
+# Each case prints PASS or FAIL. Run from anywhere:
 #   bash outside/servane/tests/open_transaction_test.sh
-# It starts the tests' private PostgreSQL server itself (scripts/pg_server.sh). Every statement of
-# a station that could wait runs under a statement limit, so a wait shows as an error, not a hang.
-set -uo pipefail
-cd "$(dirname "$0")"
-root=$(git rev-parse --show-toplevel 2> /dev/null || pwd)
-source "$root/scripts/pg_server.sh"
-trap stop_pg_server EXIT
-start_pg_server > /dev/null
-[ -n "${PELLIX_TEST_PG_HOST:-}" ] || { echo "SKIP: no PostgreSQL server"; exit 0; }
-host=${PELLIX_TEST_PG_HOST%:*} port=${PELLIX_TEST_PG_HOST#*:}
-q() { # q ROLE [psql arguments]: one connection to the servane database, values only
-  local role=$1; shift
-  PGOPTIONS='-c statement_timeout=4000' PGPASSFILE=$PELLIX_TEST_PG_PASSFILE \
-    psql -X -q -At -h "$host" -p "$port" -U "$role" -d "${DB:-servane}" "$@"
-}
-admin() { q servane_admin -v ON_ERROR_STOP=1 "$@"; }
-fails=0
-check() { if [ "$2" = "$3" ]; then echo "PASS $1"; else echo "FAIL $1: expected '$2', got '$3'"; fails=$((fails + 1)); fi; }
-# Waits (up to 20 s) until the admin's query gives a row.
-await() { for _ in $(seq 1 200); do [ -n "$(admin -c "$1")" ] && return 0; sleep 0.1; done; return 1; }
+# It starts the tests' private PostgreSQL server itself. Every statement of a station that could
+# wait runs under a limit, so a wait shows as an error, not a hang.
+statement_limit=4000
+source "$(dirname "$0")/station_sql.sh"
 
 # 1. station_a takes a free lock inside a transaction it keeps open; station_b asks for the same
 #    lock meanwhile: it is told who holds it (a text naming station_a), or gets it, never the
@@ -102,5 +86,4 @@ check "an older snapshot takes no lock another station holds" "t refused" \
       "$held $(if [ "$(tail -n 1 "$out")" = "" ]; then echo granted; else echo refused; fi)"
 rm -f "$out"
 
-[ "$fails" -eq 0 ] && echo "ALL PASS" || echo "$fails FAILED"
-exit "$fails"
+finish

@@ -1,25 +1,10 @@
 #!/usr/bin/env bash
 # Attacks on outside/servane/servane.sql as a station's login (station_a, station_b: granted
-# servane_client as the README's step 7 grants a station). Each case prints PASS or FAIL.
-# Goes to outside/servane/tests/ (run from the source tree's root):
+# servane_client as the README's step 7 grants a station): the bounds of what it holds and whose
+# rows it writes. Each case prints PASS or FAIL. Run from anywhere:
 #   bash outside/servane/tests/servane_bounds_test.sh
-# It starts the tests' private PostgreSQL server itself (scripts/pg_server.sh).
-set -uo pipefail
-cd "$(dirname "$0")"
-root=$(git rev-parse --show-toplevel 2> /dev/null || pwd)
-source "$root/scripts/pg_server.sh"
-trap stop_pg_server EXIT
-start_pg_server > /dev/null
-[ -n "${PELLIX_TEST_PG_HOST:-}" ] || { echo "SKIP: no PostgreSQL server"; exit 0; }
-host=${PELLIX_TEST_PG_HOST%:*} port=${PELLIX_TEST_PG_HOST#*:}
-q() { # q ROLE SQL... : one connection, every statement in it, values only
-  local role=$1; shift
-  PGPASSFILE=$PELLIX_TEST_PG_PASSFILE psql -X -q -At -v ON_ERROR_STOP=1 -h "$host" -p "$port" -U "$role" -d servane "$@"
-}
-fails=0
-check() { # check NAME EXPECTED ACTUAL
-  if [ "$2" = "$3" ]; then echo "PASS $1"; else echo "FAIL $1: expected '$2', got '$3'"; fails=$((fails + 1)); fi
-}
+# It starts the tests' private PostgreSQL server itself.
+source "$(dirname "$0")/station_sql.sh"
 
 # 1. The schema's claim: "a session holds ... 16 locks" (servane_lock refuses the 17th).
 #    A second session of the same login takes 16 names and ends (its rows are dead but stay:
@@ -104,12 +89,12 @@ out=$(mktemp) go=$(mktemp -u)
   PGPASSFILE=$PELLIX_TEST_PG_PASSFILE psql -X -q -At -h "$host" -p "$port" -U station_b -d postgres > "$out" 2>&1 &
 for _ in $(seq 1 200); do grep -q '^pid' "$out" && break; sleep 0.1; done
 other=$(sed -n 's/^pid //p' "$out")
-q servane_admin -c "INSERT INTO servane_session (pid, login, computer, sid) VALUES ($other, 'station_a', 'pc-gone', 4242)" \
+admin -c "INSERT INTO servane_session (pid, login, computer, sid) VALUES ($other, 'station_a', 'pc-gone', 4242)" \
   -c "INSERT INTO servane_lock_holder (kind, name, pid, sid, holder) VALUES (1, 'EDIT_KARTEN', $other, 4242, 'EDIT_KARTEN*station_a*pc-gone*')" \
   > /dev/null
 touch "$go"
 for _ in $(seq 1 200); do
-  [ -n "$(q servane_admin -c "SELECT 1 FROM pg_locks WHERE pid = $other AND locktype = 'advisory'")" ] && break; sleep 0.1
+  [ -n "$(admin -c "SELECT 1 FROM pg_locks WHERE pid = $other AND locktype = 'advisory'")" ] && break; sleep 0.1
 done
 got=$(q station_steer -c "SELECT public.servane_open_session('pc-steer') IS NOT NULL" \
         -c "SELECT COALESCE(public.servane_lock(1, 'EDIT_KARTEN'), '<busy>')" 2>&1 | tail -n 1)
@@ -128,5 +113,4 @@ for sql in "SELECT pg_try_advisory_xact_lock(1, hashtext('EDIT_TEXTE'))" "SELECT
 done
 check "a station takes no advisory lock of the schema's" "6" "$refused"
 
-[ "$fails" -eq 0 ] && echo "ALL PASS" || echo "$fails FAILED"
-exit "$fails"
+finish
