@@ -1,7 +1,12 @@
 // Two stations (each a process with libservane.so and an offscreen window) on the database server
 // the test script starts (PELLIX_TEST_PG_HOST, PELLIX_TEST_PG_PASSFILE; run the benchmark under
 // scripts/pg_server.sh's start_pg_server). Counters (ms): p50, p99 and max of
-//   lock_round_trip      A locks a resource and unlocks it again: two calls, as an editor does
+//   lock_round_trip      A locks a resource and unlocks it again: two calls, as an editor does;
+//                        beside it bare_p50_ms, two reads of an option (a bare query each) on the
+//                        same connection, one after the other with the lock's, and ratio_p50, the
+//                        lock's p50 over the bare one's (goal: at most 3). Its ten repetitions are
+//                        ten runs on one server, each with a session of its own: their p50 stays
+//                        flat while the server serves them.
 //   broadcast_delivery   A broadcasts, until B's window has the message posted to it
 // Both include the stations' pipes, a few microseconds of each step.
 #include "outside/servane/tests/StationProcess.h"
@@ -46,19 +51,29 @@ void lock_round_trip(benchmark::State& state)
         state.SkipWithError("station A could not connect");
         return;
     }
-    std::vector<double> ms;
+    std::vector<double> ms, bare;
     for (auto _ : state) {
-        const auto start = Clock::now();
+        // An option read answers "1 value" or "0 " (not set): either is the server's answer.
+        auto answered = [](const std::string& answer) { return answer == "0 " || answer.rfind("1 ", 0) == 0; };
+        auto start = Clock::now();
+        const bool read = answered(a.Call({"option", "Pellix", "Benutzerprofile"})) &&
+                          answered(a.Call({"option", "Pellix", "Benutzerprofile"}));
+        bare.push_back(Since(start));
+        start = Clock::now();
         const bool ok = a.Call({"lock", "EDIT_TEXTE"}) == "1 " && a.Call({"unlock", "EDIT_TEXTE"}) == "1";
         ms.push_back(Since(start));
-        if (!ok) {
+        if (!ok || !read) {
             state.SkipWithError("lock refused");
             return;
         }
     }
     Report(state, ms);
+    std::sort(bare.begin(), bare.end());
+    const double bareP50 = bare.empty() ? 0.0 : bare[bare.size() / 2];
+    state.counters["bare_p50_ms"] = bareP50;
+    state.counters["ratio_p50"] = bareP50 > 0 ? state.counters["p50_ms"] / bareP50 : 0.0;
 }
-BENCHMARK(lock_round_trip)->Iterations(2000)->UseRealTime();
+BENCHMARK(lock_round_trip)->Iterations(2000)->Repetitions(10)->UseRealTime();
 
 void broadcast_delivery(benchmark::State& state)
 {

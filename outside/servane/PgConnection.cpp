@@ -121,6 +121,7 @@ PgConnection::~PgConnection()
 bool PgConnection::Open(const ServerAddress& address, std::string& error)
 {
     Close();
+    m_lackedPassword = false;
     std::vector<const char*> keys;
     std::vector<const char*> values;
     auto add = [&](const char* key, const char* value) {
@@ -232,6 +233,7 @@ bool PgConnection::Open(const ServerAddress& address, std::string& error)
     }
     if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
         error = FirstLine(m_conn ? PQerrorMessage(m_conn) : "out of memory");
+        m_lackedPassword = m_conn && PQconnectionNeedsPassword(m_conn);
         Close();
         return false;
     }

@@ -44,6 +44,8 @@ public:
     bool IsOpen() const;
     // The connection broke or a call ran out of time since it was opened; it is closed then.
     bool Lost() const { return m_lost; }
+    // The last Open failed because the server asked for a password this station does not have.
+    bool LackedPassword() const { return m_lackedPassword; }
     PGconn* Raw() const { return m_conn; }
     int BackendPid() const { return m_pid; }
     // A descriptor whose readiness ends a call at once (the listener's wake-up), or -1.
@@ -67,6 +69,7 @@ private:
     int m_pid = 0;
     int m_abortFd = -1;
     bool m_lost = false;
+    bool m_lackedPassword = false;
 };
 
 } // namespace servane

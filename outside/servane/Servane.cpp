@@ -235,10 +235,8 @@ void EndSession(Station& s)
     if (s.listener)
         s.listener->Stop();
     s.listener.reset();
-    if (s.conn.IsOpen()) {
+    if (s.conn.IsOpen())
         s.Exec("SELECT public.servane_end_session()");
-        s.Exec("SELECT pg_advisory_unlock_all()");
-    }
     s.conn.Close();
     s.reclaim.Close();
     s.held.clear();
@@ -264,6 +262,12 @@ SERVANE_EXPORT int OpenServerConnection(const char* host, const char* serverPath
     // The program's own sentence first, libpq's words under it.
     const auto unreachable = [&] { return NotConnected() + "\n\n" + pellix::Utf8ToCp1252(reason); };
     if (!s.conn.Open(s.address, reason)) {
+        // A station without its password (the set-up's step 16 undone) is told that step, as one
+        // without its grant is told the grant, not libpq's words.
+        if (s.conn.LackedPassword())
+            reason = pellix::Cp1252ToUtf8(servane::Text("Der Server verlangt für die Anmeldung dieses Arbeitsplatzes ein "
+                                                        "Kennwort, das hier nicht hinterlegt ist (~/.pgpass).") +
+                                          " " + servane::TextWithName("(Schritt %1 der Einrichtung)", "16"));
         Write(error, size, unreachable());
         return 0;
     }
@@ -587,10 +591,11 @@ namespace {
 
 std::optional<std::string> NewestActivity(const CString& user, const CString& query)
 {
-    // An empty identifier asks for every session's activity.
-    return Ui().Value("SELECT activity FROM servane_activity WHERE ($1::text" SERVANE_EQ "''::text OR logon" SERVANE_EQ
-                      "$1::text) AND pg_catalog.strpos(activity, $2::text) OPERATOR(pg_catalog.>) 0 "
-                      "ORDER BY id DESC LIMIT 1",
+    // An empty identifier asks for every session's activity; another one for the rows that the
+    // login of the live session that announced it wrote under it.
+    return Ui().Value("SELECT activity FROM servane_activity WHERE ($1::text" SERVANE_EQ "''::text OR (logon" SERVANE_EQ
+                      "$1::text AND login" SERVANE_EQ "public.servane_logon_login($1::text))) AND "
+                      "pg_catalog.strpos(activity, $2::text) OPERATOR(pg_catalog.>) 0 ORDER BY id DESC LIMIT 1",
                       {Utf8(user.GetString()), Utf8(query.GetString())});
 }
 

@@ -159,6 +159,9 @@ mkdir -p "$tmp/srv" "$tmp/etc"
 # machine's key).
 mkdir -p "$tmp/pg" "$tmp/pg/conf" "$tmp/pg/common"
 printf "ssl = off\nfsync = off\n" > "$tmp/pg/common/createcluster.conf"
+# Few connections, as a small school's server may have: one login's flood of them would fill them
+# all, but for the limit the README gives each login.
+echo "max_connections = 12" >> "$tmp/pg/common/createcluster.conf"
 if [ "$root" = 1 ]; then
   pg_owner=postgres
   id -u "$pg_owner" > /dev/null 2>&1 || fail "Debian's cluster tools are here, its postgres account is not"
@@ -347,7 +350,31 @@ expect_command() {
 
 profiles=$tmp/srv/pellix/Profiles
 start_station plain "$plain" Anna
+# Every login has a connection limit, and one station's login that opens connections until none
+# is left (each waiting) leaves the others able to log on.
+limits=$(PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -At -U postgres -d servane \
+  -c "SELECT count(*) FROM pg_roles WHERE rolname IN ('$steer', '$plain') AND rolconnlimit BETWEEN 1 AND 3")
+[ "$limits" = 2 ] || fail "the README's logins have no connection limit of at most 3 (step 7)"
+flood_pids=()
+for _ in $(seq 1 12); do
+  PGPASSFILE=$tmp/home-$plain/.pgpass psql -X -q -h 127.0.0.1 -p "$port" -U "$plain" -d servane \
+    -c "SELECT pg_sleep($wait_s)" > /dev/null 2>&1 < /dev/null &
+  flood_pids+=($!)
+done
+# The flood is in once every one of its connections is either open or refused.
+for _ in $(seq 1 $((wait_s * 10))); do
+  open=$(PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -At -U postgres -d servane \
+    -c "SELECT count(*) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'")
+  ended=0
+  for p in "${flood_pids[@]}"; do kill -0 "$p" 2> /dev/null || ended=$((ended + 1)); done
+  [ $((open + ended)) -lt 12 ] || break
+  sleep 0.1
+done
 start_station steer "$steer" Therapie
+for p in "${flood_pids[@]}"; do kill "$p" 2> /dev/null || true; done
+PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -q -U postgres -d servane -c \
+  "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'" > /dev/null
+for p in "${flood_pids[@]}"; do wait "$p" 2> /dev/null || true; done
 # The plain station heard the therapist's log on, with no word of missing set-up on either.
 expect_command plain "frame 15 USER_LOGON_PROFILE*<PROFILE>$profiles/Therapie.pdt</PROFILE>*?"
 # The therapist's station steers: the plain one answers it, and hears nothing before.

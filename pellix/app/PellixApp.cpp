@@ -668,11 +668,11 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo, const CString& unconn
         if (!m_bNetworkConnected) {
             const CString guest = GuestWorkNotKept();
             ::MessageBox(nullptr, unconnected.IsEmpty() ? guest : unconnected + "\n\n" + guest,
-                         pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+                         pellix::TranslatedText(27020), MB_OK | MB_ICONWARNING);
         } else if (!profile.IsEmpty()) {
             const CString guest = pellix::Translated(pellix::FromUtf8(
                 "Die Anmeldung ist nicht gelungen: Sie arbeiten als Gast, was Sie üben, wird nicht gespeichert."));
-            ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::LoadText(27020), MB_OK | MB_ICONWARNING);
+            ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::TranslatedText(27020), MB_OK | MB_ICONWARNING);
         } else {
             CheckNetworkSetup(*this); // a missing option ends the logon before servane is asked
         }

@@ -331,6 +331,25 @@ TEST_F(FrameStations, TheNetworkLibrarySpeaksTheInterfaceLanguage)
     EXPECT_EQ(NextCommand(*english), "box Error|The connection to the server was lost.");
 }
 
+TEST_F(FrameStations, AStationThatDoesNotKnowItsServerSaysSoInOneLanguage)
+{
+    // No server named for the machine (the set-up's step 14 undone), in English: the box's
+    // caption and its text alike.
+    const char* host = std::getenv("PELLIX_TEST_PG_HOST");
+    const std::string given = host ? host : "";
+    ::unsetenv("PELLIX_TEST_PG_HOST");
+    auto english = Start("station_a", "english-home", "Anna", "9");
+    if (!given.empty())
+        ::setenv("PELLIX_TEST_PG_HOST", given.c_str(), 1);
+    ASSERT_TRUE(english->ready);
+    std::string box;
+    for (std::string m; box.empty() && !(m = english->NextMessage()).empty();)
+        if (m.rfind("box ", 0) == 0)
+            box = m;
+    EXPECT_EQ(box.substr(0, box.find(':') + 1), "box Error|Network mode is not fully set up:") << box;
+    EXPECT_NE(box.find("(step 14 of the set-up)"), std::string::npos) << box;
+}
+
 } // namespace
 
 namespace {

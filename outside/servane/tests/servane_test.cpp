@@ -364,15 +364,16 @@ std::string ValueAs(PGconn* conn, const std::string& sql)
 
 TEST_F(ServaneServer, ALoginTakesTheSharedLocksOnlyAsItselfThroughTheSchema)
 {
-    // Station B's role straight at the server: advisory locks it takes itself, on any key, hold
-    // nothing of the others'; the schema's functions name it by its login, whatever it says.
+    // Station B's role straight at the server: it takes no advisory lock itself, on any key (they
+    // are the schema's: sessions and the names' gates); the schema's functions name it by its
+    // login, whatever it says.
     const fs::path root = ProfileRoot("own", {"Ben.pdt"});
     std::string ben = (root / "Ben.pdt").string();
     std::transform(ben.begin(), ben.end(), ben.begin(), [](unsigned char c) { return std::tolower(c); });
     PGconn* b = ConnectAs("station_b");
     ASSERT_EQ(PQstatus(b), CONNECTION_OK) << PQerrorMessage(b);
-    EXPECT_EQ(ValueAs(b, "SELECT pg_advisory_lock(2, hashtext('" + ben + "'))"), "");
-    EXPECT_EQ(ValueAs(b, "SELECT pg_advisory_lock(1, hashtext('EDIT_TEXTE'))"), "");
+    EXPECT_EQ(ValueAs(b, "SELECT pg_advisory_lock(2, hashtext('" + ben + "'))"), "error");
+    EXPECT_EQ(ValueAs(b, "SELECT pg_try_advisory_xact_lock(1, hashtext('EDIT_TEXTE'))"), "error");
     EXPECT_EQ(ValueAs(b, "SELECT servane_open_session('station_a', 'Buero-PC')"), "error");
 
     Station a("station_a");
@@ -382,11 +383,11 @@ TEST_F(ServaneServer, ALoginTakesTheSharedLocksOnlyAsItselfThroughTheSchema)
     EXPECT_EQ(a.Call({"logon", root.string(), ".pdt", "2", "Ben.pdt"}), "1 " + (root / "Ben.pdt").string());
     EXPECT_EQ(a.dialog, (std::vector<std::string>{"newname 1", "item Ben.pdt 1"}));
     ASSERT_EQ(a.Call({"lock", "EDIT_TEXTE"}), "1 ");
-    // Every advisory lock of A's session as well, its own session's number among them.
+    // Nor A's session's number, which would keep A's session alive past its end.
     EXPECT_EQ(ValueAs(b, "SELECT count(*) > 0 FROM (SELECT pg_try_advisory_lock(l.classid::bigint << 32 | "
                          "l.objid::bigint) FROM pg_locks l WHERE l.locktype = 'advisory' AND l.objsubid = 1 AND "
                          "l.pid <> pg_backend_pid()) t"),
-              "t");
+              "error");
 
     // B's own session: the computer is B's to name (never with a field of its own, nor with a
     // character that turns the text around), the user is its login. A's session cannot be handed
@@ -709,6 +710,26 @@ TEST_F(ServaneServer, ActivityIsAskedForByTheLogonIdentifier)
     EXPECT_EQ(b.Call({"asyncactivity", idB, "Igel"}), "0 ");
 }
 
+TEST_F(ServaneServer, AnIdentifierAnotherLoginAnnouncedIsHeardButNotReadAsItsActivity)
+{
+    // B announces the identifier A's program logged on with: the others hear B's logon, and what B
+    // does is not read as A's.
+    const std::string id = "{11111111-2222-3333-4444-555555555555}";
+    Station a("station_a");
+    Station b("station_b");
+    Station steering("station_steer");
+    ASSERT_EQ(a.Open(), "1 ");
+    ASSERT_EQ(b.Open(), "1 ");
+    ASSERT_EQ(steering.Open(), "1 ");
+    ASSERT_EQ(a.Call({"broadcast", id, "LOGON", "Anna.pdt*?"}), "1");
+    ASSERT_EQ(a.Call({"activity", "Lesen: Hund"}), "1");
+    EXPECT_EQ(b.Call({"broadcast", id, "LOGON", "Ben.pdt*?"}), "1");
+    EXPECT_EQ(a.NextMessage(), "15 LOGON*Ben.pdt*?");
+    ASSERT_EQ(b.Call({"activity", "Spiele im Internet"}), "1");
+    EXPECT_EQ(steering.Call({"getactivity", id, ""}), "1 Lesen: Hund");
+    EXPECT_EQ(steering.Call({"getactivity", "", ""}), "1 Spiele im Internet");
+}
+
 // A role's connection that holds a transaction open, as a hostile or hung program may.
 class OpenTransaction {
 public:
@@ -731,11 +752,11 @@ private:
     PGconn* m_conn;
 };
 
-TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
+TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionIsRefusedNamingThatStation)
 {
-    // B takes the lock inside a transaction, lets it go and keeps the transaction open: the lock's
-    // row stays B's until it ends. A station that asks meanwhile is told at once that the server
-    // is busy and holds nothing; none is told B holds it.
+    // B takes the lock inside a transaction, lets it go and keeps the transaction open: what it did
+    // with the lock is B's until the transaction ends. A station that asks meanwhile is told B
+    // holds it, not that the server is busy, and holds nothing.
     OpenTransaction b("station_b");
     b.Run("SELECT servane_open_session('PC-B')");
     b.Run("BEGIN");
@@ -745,9 +766,8 @@ TEST_F(ServaneServer, AClaimHeldInAnotherStationsTransactionSaysTheServerIsBusy)
     Station c("station_steer");
     ASSERT_EQ(a.Open(), "1 ");
     ASSERT_EQ(c.Open(), "1 ");
-    const std::string busy = "0 " + Cp1252("Der Server ist beschäftigt. Bitte versuchen Sie es gleich noch einmal.");
-    EXPECT_EQ(a.Call({"lock", "EDIT_TEXTE"}), busy);
-    EXPECT_EQ(c.Call({"lock", "EDIT_TEXTE"}), busy);
+    EXPECT_EQ(RefusedBy(a.Call({"lock", "EDIT_TEXTE"})), "station_b");
+    EXPECT_EQ(RefusedBy(c.Call({"lock", "EDIT_TEXTE"})), "station_b");
     EXPECT_EQ(a.Call({"unlock", "EDIT_TEXTE"}), "0") << "nothing held";
 
     b.Run("ROLLBACK");
@@ -904,6 +924,15 @@ TEST_F(ServaneServer, ARoleWithoutTheClientGrantIsToldWhichGrantItLacks)
     Station b("station_b");
     EXPECT_EQ(b.Open(), "0 Die Anmeldung station_b darf die Datenbank des Servers nicht benutzen: ihr fehlt die Rolle "
                         "servane_client (GRANT servane_client TO station_b).");
+}
+
+TEST_F(ServaneServer, AStationWithoutItsPasswordIsToldTheStepThatStoresIt)
+{
+    // The password file has no line for this login, as at a station whose set-up skipped it.
+    Station b("station_without_password");
+    EXPECT_EQ(b.Open(), "0 " + Cp1252("Keine Verbindung zum Server.\\n\\nDer Server verlangt für die Anmeldung dieses "
+                                      "Arbeitsplatzes ein Kennwort, das hier nicht hinterlegt ist (~/.pgpass). (Schritt "
+                                      "16 der Einrichtung)"));
 }
 
 // The administrator's run of the schema script, as the README has it: psql's exit status and what
