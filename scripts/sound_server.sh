@@ -5,9 +5,8 @@
 # PULSE_SERVER, PULSE_COOKIE and XDG_RUNTIME_DIR; stop_sound_server stops it and removes the
 # folder. Nothing is written into the real home: every client of the server (pactl here, the
 # tests) writes its cookie into the folder, and pactl runs with the folder as its home as the
-# server does. When none
-# starts, it exports PELLIX_AUDIO_OUTPUT=null and PELLIX_AUDIO_INPUT=null: the sound tests use the
-# null devices and the server tests skip.
+# server does. When none starts, it exports PELLIX_AUDIO_OUTPUT=null and PELLIX_AUDIO_INPUT=null:
+# the sound tests use the null devices and the server tests skip.
 # The kind is the machine's own (sound_server_kind), or PELLIX_SOUND_SERVER: "pulseaudio", or
 # "pipewire" (pipewire, wireplumber and pipewire-pulse on a private session bus, as Debian's
 # desktops run them).

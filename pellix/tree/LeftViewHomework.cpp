@@ -521,11 +521,10 @@ CString CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
         node = Slot(kSlotHomeworkRoot);
         if (!node)
             return went;
-        const NodeRecord* root = GetNodeRecord(node);
         if (!CFileName(shown.path).Exist()) {
             // Another homework in the root's place is shown as the tree selects it; the box after
             // the search says which one went.
-            if (root && root->kind == kHomeworkFile && !root->path.IsEmpty()) {
+            if (const NodeRecord* root = GetNodeRecord(node); root && root->kind == kHomeworkFile && !root->path.IsEmpty()) {
                 went = shown.path;
             } else {
                 m_strGoneHomework = shown.path;

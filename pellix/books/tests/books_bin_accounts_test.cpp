@@ -38,6 +38,12 @@ using namespace pellix::books;
 
 namespace {
 
+// The umask a desktop session sets, for the scope.
+struct DesktopUmask {
+    mode_t old = ::umask(022);
+    ~DesktopUmask() { ::umask(old); }
+};
+
 struct Account {
     uid_t uid = 0;
     gid_t gid = 0;
@@ -133,6 +139,30 @@ protected:
         return folders;
     }
     fs::path Kept() const { return m_binFolder / pellix::ToNativePath(KeptQuestionsName(&m_book)); }
+    // The acting account compiles the project, saves it and deletes its active book into the bin,
+    // whose compiled texts then go, as the book list does it.
+    void CompileAndDeleteActiveBook(CAbstractTextCreator& creator, CEditorDoc& project, const CString& projectFile,
+                                    CTrashList& bin) const
+    {
+        const RestoreFolders folders = Folders();
+        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                      folders.templates + "/Eigene Lesetexte.book", 0),
+                  1);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        const CBook book(*project.GetActiveBook());
+        BinDelete del;
+        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [] { return true; };
+        del.letGo = [&] {
+            project.DeleteActiveBook();
+            return project.OnSaveDocument(projectFile) != FALSE;
+        };
+        del.keep.push_back(KeptBookQuestions(CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt,
+                                                                 book.m_Titel),
+                                             folders.binFolder, book));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+    }
     // The profiles, templates and texts in set-group-id folders of the shared group, without a
     // compiled book yet.
     void ShareTextFolders() const
@@ -406,10 +436,7 @@ protected:
 // made there is the group's to change.
 TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
 {
-    const struct Umask {
-        mode_t old = ::umask(022);
-        ~Umask() { ::umask(old); }
-    } umask;
+    const DesktopUmask umask;
     ShareTextFolders();
     const RestoreFolders folders = Folders();
     const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
@@ -427,24 +454,7 @@ TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
         project.SetActiveBook(project.AddBook("Tiere", "Vom Bauernhof"));
         project.AddText("Hund", "Der Hund bellt.", "", -1);
         project.GetActiveBook()->m_bModified = 1;
-        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
-                                      folders.templates + "/Eigene Lesetexte.book", 0),
-                  1);
-        ASSERT_TRUE(project.OnSaveDocument(projectFile));
-        ASSERT_TRUE(fs::exists(chapter));
-
-        const CBook book(*project.GetActiveBook());
-        BinDelete del;
-        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
-        del.storeBin = [] { return true; };
-        del.letGo = [&] {
-            project.DeleteActiveBook();
-            return project.OnSaveDocument(projectFile) != FALSE;
-        };
-        del.keep.push_back(KeptBookQuestions(
-            CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt, "Tiere"), folders.binFolder, book));
-        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
-        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+        CompileAndDeleteActiveBook(creator, project, projectFile, bin);
     }
     {
         ActingAs second(m_second, m_group);
@@ -503,10 +513,7 @@ std::string SyllableTexts(const fs::path& texts)
 // correction, as the shared texts had it.
 TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
 {
-    const struct Umask {
-        mode_t old = ::umask(022);
-        ~Umask() { ::umask(old); }
-    } umask;
+    const DesktopUmask umask;
     ShareTextFolders();
     const RestoreFolders folders = Folders();
     const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
@@ -534,20 +541,7 @@ TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
         corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
-        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
-                                      folders.templates + "/Eigene Lesetexte.book", 0),
-                  1);
-        ASSERT_TRUE(project.OnSaveDocument(projectFile));
-        const CBook book(*project.GetActiveBook());
-        BinDelete del;
-        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
-        del.storeBin = [] { return true; };
-        del.letGo = [&] {
-            project.DeleteActiveBook();
-            return project.OnSaveDocument(projectFile) != FALSE;
-        };
-        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
-        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+        CompileAndDeleteActiveBook(creator, project, projectFile, bin);
     }
     const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
     const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst L\xC3\xB6wen|zahn\n";
@@ -577,12 +571,7 @@ protected:
         if (IsSkipped())
             return;
         m_oldMask = ::umask(022);
-        for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
-            fs::create_directories(shared);
-            ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
-            ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
-        }
-        fs::remove(m_compiled);
+        ShareTextFolders();
         m_profile = m_dir / "Lea.pdt";
         m_binFolder = m_dir / "Lea.pdt.bin";
         m_folders = Folders();

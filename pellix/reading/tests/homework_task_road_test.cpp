@@ -20,8 +20,6 @@
 #include <QImage>
 #include <QTreeView>
 
-#include <algorithm>
-
 namespace reading_road {
 
 namespace hw = pellix::homework;
@@ -96,6 +94,16 @@ protected:
         if (chapter)
             View()->GetBookTree().SelectItem(chapter);
         return chapter;
+    }
+
+    // The system says a volume came or went; the tree's search follows once the notices settle.
+    void MediaChanged()
+    {
+        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        m_clock->Advance(CLeftView::kDeviceDelayMs);
+        m_clock->Settle();
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
     }
 
     // "Standard wiederherstellen" on the homework, confirmed.
@@ -519,19 +527,12 @@ TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
     ASSERT_TRUE(Start());
     WriteTextsIni();
     ASSERT_NE(ShowTask(), nullptr);
-    auto mediaChanged = [&] {
-        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-        m_clock->Advance(CLeftView::kDeviceDelayMs);
-        m_clock->Settle();
-        for (int i = 0; i < 5; ++i)
-            pellix::ui::PumpMessages();
-    };
 
     // The second stick comes first in the volumes' order: its homework takes the homework root.
     fs::create_directories(second);
     WriteHomework(second / "Anna.hal", m_book, m_chapters, true);
     const std::string other = ReadBytes(second / "Anna.hal");
-    mediaChanged();
+    MediaChanged();
     ASSERT_NE(View(), nullptr) << "the task's pane stays";
     EXPECT_EQ(View()->GetMode(), 2);
     EXPECT_EQ(Left().GetHomeworkPath(), Native(m_file));
@@ -560,13 +561,6 @@ TEST_F(HomeworkRoadTest, APulledStickLeavesTreeAndPaneOnOneHomework)
     WriteHomework(second / "Anna.hal", m_book, m_chapters, true);
     ASSERT_TRUE(Start());
     WriteTextsIni();
-    auto mediaChanged = [&] {
-        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-        m_clock->Advance(CLeftView::kDeviceDelayMs);
-        m_clock->Settle();
-        for (int i = 0; i < 5; ++i)
-            pellix::ui::PumpMessages();
-    };
     const struct {
         const char* name;
         bool whileReading;
@@ -575,7 +569,7 @@ TEST_F(HomeworkRoadTest, APulledStickLeavesTreeAndPaneOnOneHomework)
         SCOPED_TRACE(c.name);
         fs::create_directories(m_stick);
         WriteHomework(m_file, m_book, m_chapters, true);
-        mediaChanged();
+        MediaChanged();
         ASSERT_NE(ShowTask(), nullptr);
         ASSERT_EQ(Left().GetHomeworkPath(), Native(m_file));
         m_messages.Clear();
@@ -590,7 +584,7 @@ TEST_F(HomeworkRoadTest, APulledStickLeavesTreeAndPaneOnOneHomework)
         } else {
             fs::remove_all(m_stick);
         }
-        mediaChanged();
+        MediaChanged();
 
         auto* overview = dynamic_cast<CHaHomeView*>(Left().GetRightPane());
         EXPECT_NE(overview, nullptr) << "the pane shows the homework the tree selects";
