@@ -2,9 +2,11 @@
 # A private sound server for the sound tests; sourced by scripts/with-servers.sh and
 # scripts/deps.sh. start_sound_server starts one in a temporary runtime folder with sink "out" (the
 # default output) and sink "in", whose monitor "in.monitor" is the default input, and exports
-# PULSE_SERVER and XDG_RUNTIME_DIR; stop_sound_server stops it and removes the folder. When none
-# starts, it exports PELLIX_AUDIO_OUTPUT=null and PELLIX_AUDIO_INPUT=null: the sound tests use the
-# null devices and the server tests skip.
+# PULSE_SERVER, PULSE_COOKIE and XDG_RUNTIME_DIR; stop_sound_server stops it and removes the
+# folder. Nothing is written into the real home: every client of the server (pactl here, the
+# tests) writes its cookie into the folder, and pactl runs with the folder as its home as the
+# server does. When none starts, it exports PELLIX_AUDIO_OUTPUT=null and PELLIX_AUDIO_INPUT=null:
+# the sound tests use the null devices and the server tests skip.
 # The kind is the machine's own (sound_server_kind), or PELLIX_SOUND_SERVER: "pulseaudio", or
 # "pipewire" (pipewire, wireplumber and pipewire-pulse on a private session bus, as Debian's
 # desktops run them).
@@ -50,7 +52,13 @@ stop_sound_server() {
   else
     unset XDG_RUNTIME_DIR
   fi
-  unset PULSE_SERVER
+  unset PULSE_SERVER PULSE_COOKIE
+}
+# pactl on server $1 with the rest as its arguments, at home in the runtime folder.
+sound_pactl() {
+  local server=$1
+  shift
+  HOME="$sound_dir" PULSE_SERVER="$server" pactl "$@"
 }
 start_pulseaudio() {
   printf '%s\n' "load-module module-native-protocol-unix auth-anonymous=1 socket=$sound_dir/native" \
@@ -59,7 +67,7 @@ start_pulseaudio() {
   command -v pulseaudio > /dev/null 2>&1 &&
     HOME="$sound_dir" pulseaudio -n -F "$sound_dir/pellix.pa" --exit-idle-time=-1 --daemonize=yes \
       --log-target=file:"$sound_dir/pulseaudio.log" > /dev/null 2>&1 &&
-    PULSE_SERVER="unix:$sound_dir/native" pactl info > /dev/null 2>&1 &&
+    sound_pactl "unix:$sound_dir/native" info > /dev/null 2>&1 &&
     echo "unix:$sound_dir/native"
 }
 start_pipewire() {
@@ -82,24 +90,24 @@ start_pipewire() {
     pipewire-pulse > "$sound_dir/pipewire-pulse.log" 2>&1 &
     echo $! >> "$sound_dir/pids"
   )
-  for _ in $(seq 100); do PULSE_SERVER="$server" pactl info > /dev/null 2>&1 && break; sleep 0.1; done
-  PULSE_SERVER="$server" pactl load-module module-null-sink sink_name=out > /dev/null &&
-    PULSE_SERVER="$server" pactl load-module module-null-sink sink_name=in > /dev/null || return 1
+  for _ in $(seq 100); do sound_pactl "$server" info > /dev/null 2>&1 && break; sleep 0.1; done
+  sound_pactl "$server" load-module module-null-sink sink_name=out > /dev/null &&
+    sound_pactl "$server" load-module module-null-sink sink_name=in > /dev/null || return 1
   # The session manager takes the defaults once it has seen the new sinks.
   for _ in $(seq 100); do
-    PULSE_SERVER="$server" pactl set-default-sink out > /dev/null 2>&1 &&
-      PULSE_SERVER="$server" pactl set-default-source in.monitor > /dev/null 2>&1 &&
-      [ "$(PULSE_SERVER="$server" pactl get-default-source 2> /dev/null)" = in.monitor ] && break
+    sound_pactl "$server" set-default-sink out > /dev/null 2>&1 &&
+      sound_pactl "$server" set-default-source in.monitor > /dev/null 2>&1 &&
+      [ "$(sound_pactl "$server" get-default-source 2> /dev/null)" = in.monitor ] && break
     sleep 0.1
   done
-  [ "$(PULSE_SERVER="$server" pactl get-default-sink 2> /dev/null)" = out ] &&
-    [ "$(PULSE_SERVER="$server" pactl get-default-source 2> /dev/null)" = in.monitor ] && echo "$server"
+  [ "$(sound_pactl "$server" get-default-sink 2> /dev/null)" = out ] &&
+    [ "$(sound_pactl "$server" get-default-source 2> /dev/null)" = in.monitor ] && echo "$server"
 }
 start_sound_server() {
   sound_kind=$(sound_server_kind /var/lib/dpkg) || exit 2
   sound_runtime_before=${XDG_RUNTIME_DIR:-}
   sound_dir=$(mktemp -d)
-  export XDG_RUNTIME_DIR="$sound_dir"
+  export XDG_RUNTIME_DIR="$sound_dir" PULSE_COOKIE="$sound_dir/cookie"
   local server=""
   case "$sound_kind" in
     pulseaudio) server=$(start_pulseaudio) || server="" ;;
@@ -107,7 +115,7 @@ start_sound_server() {
   esac
   if [ -n "$server" ]; then
     export PULSE_SERVER="$server"
-    echo "== sound server: $sound_kind at $PULSE_SERVER ($(pactl info | sed -n 's/^Server Name: //p'))"
+    echo "== sound server: $sound_kind at $PULSE_SERVER ($(sound_pactl "$server" info | sed -n 's/^Server Name: //p'))"
   else
     echo "!!"
     echo "!! NOTICE: no $sound_kind sound server could be started: the sound tests use the null devices"

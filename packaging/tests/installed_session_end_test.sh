@@ -81,10 +81,12 @@ for signal in TERM HUP INT; do
   [ "$(version_of "$home/lea.pdt")" = 11 ] || fail "SIG$signal: the profile was not written"
 done
 
-# An X server of the test's own on a free display; $xvfb is its process.
+# An X server of the test's own on a free display; $xvfb is its process. It listens on the
+# abstract socket only: a socket in /tmp/.X11-unix would make that folder, owned by whoever runs
+# the test, where the machine's own X servers put theirs.
 start_xvfb() {
   exec 4>"$tmp/display"
-  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
+  Xvfb -displayfd 4 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix >"$tmp/xvfb.log" 2>&1 &
   xvfb=$!
   exec 4>&-
   for _ in $(seq 1 300); do [ -s "$tmp/display" ] && break; sleep 0.1; done
@@ -99,6 +101,7 @@ if ! command -v Xvfb >/dev/null; then
   echo "the installed program keeps its profile at the session's end"
   exit 0
 fi
+x11_folder_before=$([ -e /tmp/.X11-unix ] && echo yes || true)
 start_xvfb
 # The X11 keyboard library hands strndup a name that its buffer does not end with a NUL, which
 # strndup allows; the sanitizer's strict string checks would report it as a read past the buffer.
@@ -113,4 +116,5 @@ wait_end "the lost display"
 [ "$(version_of "$home/lea.pdt")" = 11 ] || fail "the lost display: the profile was not written"
 [ "$status" -eq 0 ] || fail "the lost display: status $status"
 grep -q "the connection to the display was lost" "$tmp/err" || fail "the lost display was not said"
+[ -n "$x11_folder_before" ] || [ ! -e /tmp/.X11-unix ] || fail "the test's X server left /tmp/.X11-unix behind"
 echo "the installed program keeps its profile at the session's end"

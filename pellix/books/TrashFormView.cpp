@@ -65,6 +65,10 @@ protected:
     {
         return m_view.CAbstractTextCreator::BereinigeTexte(project, texts, templates);
     }
+    int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& texts, const CString& templates) override
+    {
+        return m_view.CAbstractTextCreator::LoadSegmentierungenFromTexts(project, texts, templates);
+    }
     void ProjectChanged(const CString& projectFile) override
     {
         CLeftView* tree = m_view.GetLeftView();

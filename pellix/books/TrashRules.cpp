@@ -310,6 +310,7 @@ CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, cons
     bool ran = false, compiled = false;
     const bool saved = pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::Texts, file, read, [&] {
         ran = true;
+        LoadSegmentierungenFromTexts(&project, m_folders.texts, m_folders.templates);
         compiled = CreateTexte(&project, m_folders.texts + "/" + folder,
                                m_folders.templates + "/" + folder + m_folders.bookExt, project.m_bCompiledOnce) != 0;
         return compiled && SaveProject(project, file) != FALSE;

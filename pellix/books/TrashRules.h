@@ -138,6 +138,9 @@ protected:
     virtual int CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
                             int onlyChanged) = 0;
     virtual int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase) = 0;
+    // Takes the divisions of the project's compiled texts into the compiler's own corrections.
+    virtual int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase,
+                                             const CString& templatesBase) = 0;
     // The project's books changed on disk (a book came back, was replaced or made anew): the tree
     // shows the project's books again, each with its index. projectFile is the project's path.
     virtual void ProjectChanged(const CString& projectFile) = 0;
@@ -166,7 +169,9 @@ private:
     // The bin keeps questions of the book that cannot be read: said, and the book stays.
     Outcome KeptUnreadable(const CBook& book, const CString& kept);
     // Compiles the project's texts and saves it, once the texts lock is confirmed and the project
-    // file still holds what was read (read: its stamp from before).
+    // file still holds what was read (read: its stamp from before). The words are divided as the
+    // project's compiled texts divide them, before this account's own corrections: a correction
+    // another account compiled into the shared texts stays.
     Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read);
 
     RestoreFolders m_folders;

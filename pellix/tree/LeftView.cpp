@@ -20,6 +20,8 @@
 #include "platform/ui/SplitterWnd.h"
 #include "platform/ui/WinApp.h"
 
+#include <QTreeView>
+
 #include <algorithm>
 #include <vector>
 
@@ -311,6 +313,10 @@ void CLeftView::SelectHomeworkRoot()
 void CLeftView::OnInitialUpdate()
 {
     CTreeView::OnInitialUpdate();
+    // A name the column cannot hold is cut in its middle: its end stays in sight, such as the
+    // label that tells two sticks' homework of one name apart ("[STICK2]").
+    if (auto* view = qobject_cast<QTreeView*>(GetTreeCtrl().GetWidget()))
+        view->setTextElideMode(Qt::ElideMiddle);
     BuildTree();
 }
 

@@ -220,7 +220,9 @@ private:
         CString task;
     };
     ShownHomework GetShownHomework() const;
-    void ShowHomeworkAgain(const ShownHomework& shown);
+    // The path of the shown homework when it went with its medium and another homework, now
+    // selected in its place, is what the pane will show; else empty.
+    CString ShowHomeworkAgain(const ShownHomework& shown);
     void ForgetGoneHomework();
     // Selects a node the search shows; the search's own switch follows.
     void SelectForSearch(HTREEITEM node);

@@ -55,8 +55,18 @@ void CollectNames(const QTreeView& view, const QModelIndex& parent, int depth, s
     }
 }
 
+// The row's font as the tree shows it selected, in bold: any row may become the selected one, and
+// its name must not be cut then (the label that tells two sticks' homework apart is at its end).
+QFont SelectedFont(const QTreeView& view, const QModelIndex& index)
+{
+    const QVariant own = index.data(Qt::FontRole);
+    QFont font = own.isValid() ? own.value<QFont>() : view.font();
+    font.setBold(true);
+    return font;
+}
+
 // The widest row shown under parent (the open levels): the row's own part and the whole name in
-// the row's font.
+// the row's font, selected.
 int WidestShownRow(const QTreeView& view, const QModelIndex& parent, int depth, std::map<int, int>& taken)
 {
     const QAbstractItemModel* model = view.model();
@@ -66,8 +76,7 @@ int WidestShownRow(const QTreeView& view, const QModelIndex& parent, int depth, 
         auto [it, added] = taken.try_emplace(depth, 0);
         if (added)
             it->second = TakenFromRow(view, (depth + (view.rootIsDecorated() ? 1 : 0)) * view.indentation());
-        const QVariant font = index.data(Qt::FontRole);
-        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view.font());
+        const QFontMetrics metrics(SelectedFont(view, index));
         widest = std::max(widest, it->second + metrics.horizontalAdvance(index.data(Qt::DisplayRole).toString()));
         if (view.isExpanded(index))
             widest = std::max(widest, WidestShownRow(view, index, depth + 1, taken));
@@ -116,7 +125,9 @@ int CLeftView::GetWidthTellingNamesApart(int minWidth, int maxWidth) const
     for (auto& [depth, level] : levels)
         level.taken = TakenFromRow(*view, (depth + (view->rootIsDecorated() ? 1 : 0)) * view->indentation());
     const int chrome = PaneChrome(*view);
-    const QFontMetrics metrics(view->font());
+    QFont bold = view->font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
     for (int width = minWidth; width < maxWidth; width += 2)
         if (NamesApart(levels, metrics, view->textElideMode(), width - chrome))
             return width;

@@ -447,12 +447,18 @@ BOOL CLeftView::SearchHomework(BOOL& bFound)
             chosenShown = true;
         }
     }
+    CString went;
     if (!chosenShown && !shown.path.IsEmpty())
-        ShowHomeworkAgain(shown);
+        went = ShowHomeworkAgain(shown);
 
     bFound = found;
     SetStatusText(kIdsReady);
     PostMessage(WM_TREECOMMAND, 12, 0);
+    // The pane goes on to the homework the tree now selects (two sticks may hold homework of one
+    // name): the learner is told which one went, by the path that names its medium.
+    if (!went.IsEmpty())
+        MessageBox(pellix::TranslatedWithName(pellix::ui::Text("%1 wurde nicht gefunden oder der Pfad ist ungültig."), went),
+                   CStringEx(kIdsHomework), MB_OK | MB_ICONWARNING);
     return result;
 }
 
@@ -495,8 +501,9 @@ CLeftView::ShownHomework CLeftView::GetShownHomework() const
     return shown;
 }
 
-void CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
+CString CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
 {
+    CString went;
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM node = FindHomeworkNode(shown.path);
     if (node && !shown.task.IsEmpty()) {
@@ -513,13 +520,20 @@ void CLeftView::ShowHomeworkAgain(const ShownHomework& shown)
         // homework was chosen, or it no longer opens, which the learner was told).
         node = Slot(kSlotHomeworkRoot);
         if (!node)
-            return;
+            return went;
         if (!CFileName(shown.path).Exist()) {
-            m_strGoneHomework = shown.path;
-            m_hGoneHomeworkNode = node;
+            // Another homework in the root's place is shown as the tree selects it; the box after
+            // the search says which one went.
+            if (const NodeRecord* root = GetNodeRecord(node); root && root->kind == kHomeworkFile && !root->path.IsEmpty()) {
+                went = shown.path;
+            } else {
+                m_strGoneHomework = shown.path;
+                m_hGoneHomeworkNode = node;
+            }
         }
     }
     SelectForSearch(node);
+    return went;
 }
 
 void CLeftView::SelectForSearch(HTREEITEM node)

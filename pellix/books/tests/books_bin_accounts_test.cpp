@@ -4,6 +4,7 @@
 // looser than the profile's, is never used. Runs as root, acting as the system's "daemon" and
 // "bin" accounts in turn (the account database decides who is in which group).
 #include "boxtree/BoxtreeDoc.h"
+#include "core/classes/text/Lesenbase.h"
 #include "core/classes/text/TextContents.h"
 #include "core/classes/text/TextFrage.h"
 #include "core/classes/text/TextFragenMap.h"
@@ -25,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -35,6 +37,12 @@ namespace fs = std::filesystem;
 using namespace pellix::books;
 
 namespace {
+
+// The umask a desktop session sets, for the scope.
+struct DesktopUmask {
+    mode_t old = ::umask(022);
+    ~DesktopUmask() { ::umask(old); }
+};
 
 struct Account {
     uid_t uid = 0;
@@ -131,6 +139,41 @@ protected:
         return folders;
     }
     fs::path Kept() const { return m_binFolder / pellix::ToNativePath(KeptQuestionsName(&m_book)); }
+    // The acting account compiles the project, saves it and deletes its active book into the bin,
+    // whose compiled texts then go, as the book list does it.
+    void CompileAndDeleteActiveBook(CAbstractTextCreator& creator, CEditorDoc& project, const CString& projectFile,
+                                    CTrashList& bin) const
+    {
+        const RestoreFolders folders = Folders();
+        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                      folders.templates + "/Eigene Lesetexte.book", 0),
+                  1);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        const CBook book(*project.GetActiveBook());
+        BinDelete del;
+        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
+        del.storeBin = [] { return true; };
+        del.letGo = [&] {
+            project.DeleteActiveBook();
+            return project.OnSaveDocument(projectFile) != FALSE;
+        };
+        del.keep.push_back(KeptBookQuestions(CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt,
+                                                                 book.m_Titel),
+                                             folders.binFolder, book));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+    }
+    // The profiles, templates and texts in set-group-id folders of the shared group, without a
+    // compiled book yet.
+    void ShareTextFolders() const
+    {
+        for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
+            fs::create_directories(shared);
+            ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
+            ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
+        }
+        fs::remove(m_compiled);
+    }
 
     // The bin's folder as some account made it.
     void MakeFolder(uid_t owner, gid_t group, fs::perms rights, bool setGroup = false) const
@@ -378,6 +421,10 @@ protected:
     {
         return creator.BereinigeTexte(project, texts, templates);
     }
+    int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& texts, const CString& templates) override
+    {
+        return creator.LoadSegmentierungenFromTexts(project, texts, templates);
+    }
     void ProjectChanged(const CString&) override {}
 };
 
@@ -389,16 +436,8 @@ protected:
 // made there is the group's to change.
 TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
 {
-    const struct Umask {
-        mode_t old = ::umask(022);
-        ~Umask() { ::umask(old); }
-    } umask;
-    for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
-        fs::create_directories(shared);
-        ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
-    }
-    fs::remove(m_compiled);
+    const DesktopUmask umask;
+    ShareTextFolders();
     const RestoreFolders folders = Folders();
     const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
     const fs::path chapter = m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby";
@@ -415,24 +454,7 @@ TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
         project.SetActiveBook(project.AddBook("Tiere", "Vom Bauernhof"));
         project.AddText("Hund", "Der Hund bellt.", "", -1);
         project.GetActiveBook()->m_bModified = 1;
-        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
-                                      folders.templates + "/Eigene Lesetexte.book", 0),
-                  1);
-        ASSERT_TRUE(project.OnSaveDocument(projectFile));
-        ASSERT_TRUE(fs::exists(chapter));
-
-        const CBook book(*project.GetActiveBook());
-        BinDelete del;
-        del.addEntry = [&] { return bin.AddBook(book, folders.templates, "Eigenes Material\\Eigene Lesetexte"); };
-        del.storeBin = [] { return true; };
-        del.letGo = [&] {
-            project.DeleteActiveBook();
-            return project.OnSaveDocument(projectFile) != FALSE;
-        };
-        del.keep.push_back(KeptBookQuestions(
-            CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt, "Tiere"), folders.binFolder, book));
-        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
-        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+        CompileAndDeleteActiveBook(creator, project, projectFile, bin);
     }
     {
         ActingAs second(m_second, m_group);
@@ -461,6 +483,84 @@ TEST_F(BinAccountsTest, TheSecondAccountRestoresABookTheFirstMade)
 
 namespace {
 
+// The words of every syllable text compiled below the folder, as "Lö|wen|zahn", one text a line.
+std::string SyllableTexts(const fs::path& texts)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : fs::recursive_directory_iterator(texts))
+        if (entry.path().parent_path().filename() == "8B") {
+            const std::string bytes = ReadBytes(entry.path());
+            CLesenbase text(nullptr);
+            std::string words = entry.path().filename().string() + ":";
+            if (text.LoadFromMemory(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 0, 0) != 0)
+                words += " <unreadable>";
+            for (UINT i = 0; i < text.m_nWort; ++i)
+                words += " " + pellix::ToUtf8(text.m_pWort[i].GetWortText(2));
+            lines.push_back(words);
+        }
+    std::sort(lines.begin(), lines.end());
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    return joined;
+}
+
+} // namespace
+
+// The first account corrects a word's division and compiles the project, both of whose books
+// hold the word, then deletes one book into the bin. The second account, whose own corrections
+// still divide the word as the syllable library did, restores it: every text reads the
+// correction, as the shared texts had it.
+TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
+{
+    const DesktopUmask umask;
+    ShareTextFolders();
+    const RestoreFolders folders = Folders();
+    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    const CString word = pellix::FromUtf8("löwenzahn");
+    // Bound as this process's own user: the syllable library lies where the accounts may not look.
+    // Both accounts' corrections are the one store of this process, each filled in its turn.
+    CAbstractTextCreator creator;
+    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+    CompilingRestorer restorer(folders);
+    ASSERT_EQ(restorer.creator.LoadAPI(), 1);
+    CMapStringToString& corrections = *creator.m_pUserSegmentMap;
+    const struct Forget {
+        CMapStringToString& map;
+        ~Forget() { map.RemoveAll(); }
+    } forget{corrections};
+    CTrashList bin;
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Pflanzen", ""));
+        project.AddText(pellix::FromUtf8("Die Schildkröte"), pellix::FromUtf8("Sie frisst Löwenzahn."), "", -1);
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
+        CompileAndDeleteActiveBook(creator, project, projectFile, bin);
+    }
+    const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
+    const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst L\xC3\xB6wen|zahn\n";
+    ASSERT_EQ(SyllableTexts(texts), plants);
+    corrections.RemoveAll();
+    corrections.SetAt(word, pellix::FromUtf8("lö|wen|zahn"));
+    {
+        ActingAs second(m_second, m_group);
+        std::vector<POSITION> entries{bin.GetHeadPosition()};
+        CWrdListList lists;
+        EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+        for (const CString& text : restorer.told)
+            ADD_FAILURE() << text.GetString();
+    }
+    EXPECT_EQ(SyllableTexts(texts), plants + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+}
+
+namespace {
+
 // The practice's shared profiles folder as an administrator makes it (set-group-id, the group's
 // to write), with a desktop session's umask; a new learner's profile "Lea.pdt" not stored yet.
 class NewSharedProfileTest : public BinAccountsTest {
@@ -471,12 +571,7 @@ protected:
         if (IsSkipped())
             return;
         m_oldMask = ::umask(022);
-        for (const fs::path& shared : {m_dir, m_dir / "Vorlagen", m_dir / "Texte"}) {
-            fs::create_directories(shared);
-            ASSERT_EQ(::chown(shared.c_str(), 0, m_group), 0);
-            ASSERT_EQ(::chmod(shared.c_str(), 02775), 0);
-        }
-        fs::remove(m_compiled);
+        ShareTextFolders();
         m_profile = m_dir / "Lea.pdt";
         m_binFolder = m_dir / "Lea.pdt.bin";
         m_folders = Folders();

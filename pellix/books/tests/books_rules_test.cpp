@@ -267,6 +267,7 @@ protected:
         return ++compiles, 1;
     }
     int BereinigeTexte(CEditorDoc*, const CString&, const CString&) override { return 1; }
+    int LoadSegmentierungenFromTexts(CEditorDoc*, const CString&, const CString&) override { return 1; }
     void ProjectChanged(const CString& title) override { changed.push_back(title); }
 };
 

@@ -10,13 +10,15 @@
 #include "pellix/app/MainFrame.h"
 #include "pellix/app/Messages.h"
 #include "pellix/app/tests/UserInput.h"
-#include "pellix/homework/HausaufgabeView.h"
+#include "pellix/homework/HaHomeView.h"
 #include "pellix/homework/HomeworkFile.h"
 #include "platform/ui/DeviceWatcher.h"
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QTreeView>
 
 namespace reading_road {
 
@@ -92,6 +94,16 @@ protected:
         if (chapter)
             View()->GetBookTree().SelectItem(chapter);
         return chapter;
+    }
+
+    // The system says a volume came or went; the tree's search follows once the notices settle.
+    void MediaChanged()
+    {
+        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+        m_clock->Advance(CLeftView::kDeviceDelayMs);
+        m_clock->Settle();
+        for (int i = 0; i < 5; ++i)
+            pellix::ui::PumpMessages();
     }
 
     // "Standard wiederherstellen" on the homework, confirmed.
@@ -515,19 +527,12 @@ TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
     ASSERT_TRUE(Start());
     WriteTextsIni();
     ASSERT_NE(ShowTask(), nullptr);
-    auto mediaChanged = [&] {
-        Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
-        m_clock->Advance(CLeftView::kDeviceDelayMs);
-        m_clock->Settle();
-        for (int i = 0; i < 5; ++i)
-            pellix::ui::PumpMessages();
-    };
 
     // The second stick comes first in the volumes' order: its homework takes the homework root.
     fs::create_directories(second);
     WriteHomework(second / "Anna.hal", m_book, m_chapters, true);
     const std::string other = ReadBytes(second / "Anna.hal");
-    mediaChanged();
+    MediaChanged();
     ASSERT_NE(View(), nullptr) << "the task's pane stays";
     EXPECT_EQ(View()->GetMode(), 2);
     EXPECT_EQ(Left().GetHomeworkPath(), Native(m_file));
@@ -543,14 +548,97 @@ TEST_F(HomeworkRoadTest, ATaskPaneLivesThroughSticksComingAndGoing)
     ASSERT_NE(task, nullptr);
     EXPECT_EQ(ResultsLayout(*task), " F1");
     EXPECT_EQ(ReadBytes(second / "Anna.hal"), other) << "the other stick's homework is untouched";
+}
 
-    // The task's own stick goes: the search pane names the homework that went.
-    fs::remove_all(m_stick);
-    mediaChanged();
-    auto* gone = dynamic_cast<CHausaufgabeView*>(Left().GetRightPane());
-    ASSERT_NE(gone, nullptr);
-    EXPECT_EQ(gone->m_strNotice, Native(m_file) + " wurde nicht gefunden oder der Pfad ist ung\xFCltig.");
-    EXPECT_EQ(Tree().GetSelectedItem(), Left().GetCurrentItem());
+// Two sticks hold a homework of one name and the stick of the task shown is pulled, with no run
+// going or while the learner reads: the tree and the pane both go to the homework left, the other
+// stick's, and the learner is told which homework went, by the path that names its stick.
+TEST_F(HomeworkRoadTest, APulledStickLeavesTreeAndPaneOnOneHomework)
+{
+    const fs::path second = m_dir / "stick2";
+    SetEnv("PELLIX_EXTRA_VOLUMES", second.string() + ":" + m_stick.string());
+    fs::create_directories(second);
+    WriteHomework(second / "Anna.hal", m_book, m_chapters, true);
+    ASSERT_TRUE(Start());
+    WriteTextsIni();
+    const struct {
+        const char* name;
+        bool whileReading;
+    } cases[] = {{"no run going", false}, {"pulled while the learner reads", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_directories(m_stick);
+        WriteHomework(m_file, m_book, m_chapters, true);
+        MediaChanged();
+        ASSERT_NE(ShowTask(), nullptr);
+        ASSERT_EQ(Left().GetHomeworkPath(), Native(m_file));
+        m_messages.Clear();
+        if (c.whileReading) {
+            Learner learner{{true, true}};
+            learner.whileReading = [&] {
+                fs::remove_all(m_stick);
+                Left().SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
+            };
+            EXPECT_EQ(Practise(learner).readingWindows, 1);
+            EXPECT_EQ(BoxesSaying("Ergebnisse"), 1);
+        } else {
+            fs::remove_all(m_stick);
+        }
+        MediaChanged();
+
+        auto* overview = dynamic_cast<CHaHomeView*>(Left().GetRightPane());
+        EXPECT_NE(overview, nullptr) << "the pane shows the homework the tree selects";
+        EXPECT_EQ(Tree().GetSelectedItem(), Left().GetCurrentItem());
+        EXPECT_EQ(Left().GetHomeworkPath(), Native(second / "Anna.hal"));
+        const CString went = Native(m_file) + " wurde nicht gefunden oder der Pfad ist ung\xFCltig.";
+        EXPECT_EQ(BoxesSaying(went.GetString()), 1);
+    }
+}
+
+// In the English interface, homework of one name on two sticks: the tree's column shows each
+// node's stick label, the selected node's (in bold) too, so the learner sees what tells them
+// apart. Where the screen leaves the column room, the names show whole.
+TEST_F(HomeworkRoadTest, TheSticksLabelsShowInTheEnglishTree)
+{
+    const fs::path first = m_dir / "STICK1", second = m_dir / "STICK2";
+    SetEnv("PELLIX_EXTRA_VOLUMES", first.string() + ":" + second.string());
+    for (const fs::path& stick : {first, second}) {
+        fs::create_directories(stick);
+        WriteHomework(stick / "Hausaufgabe.hal", m_book, m_chapters, true);
+    }
+    MachineKey().SetDWORDValue("SpracheInterface", static_cast<DWORD>(LANGUAGE_ENGLISH));
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(m_app->GetLanguageInterface(), LANGUAGE_ENGLISH) << "the English table beside the program";
+    WriteTextsIni();
+    auto* view = qobject_cast<QTreeView*>(Tree().GetWidget());
+    ASSERT_NE(view, nullptr);
+    // The column fits its names up to a third of the screen.
+    const bool room = QGuiApplication::primaryScreen()->geometry().width() >= 1024;
+    for (const fs::path& stick : {first, second}) {
+        SCOPED_TRACE(stick.filename().string());
+        const HTREEITEM homework = HomeworkNode(stick / "Hausaufgabe.hal");
+        ASSERT_NE(homework, nullptr);
+        ASSERT_TRUE(Select(homework));
+        if (const char* shots = std::getenv("PELLIX_TEST_SHOTS"); shots && *shots)
+            m_app->m_pMainWnd->GetWidget()->grab().save(QString::fromStdString(std::string(shots) + "/english_sticks_"
+                                                                              + stick.filename().string() + ".png"));
+        std::vector<std::string> labels;
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QModelIndex index = view->model()->index(row, 0);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (!text.startsWith("Homework (Hausaufgabe) ["))
+                continue;
+            // The text as the row shows it: after the indentation and the icon, cut to the rest.
+            const QVariant font = index.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : view->font());
+            const int left = view->visualRect(index).left() + view->iconSize().width() + 8;
+            const QString shown = metrics.elidedText(text, view->textElideMode(), view->viewport()->width() - left);
+            labels.push_back(shown.mid(shown.lastIndexOf('[')).toStdString());
+            if (room)
+                EXPECT_EQ(shown.toStdString(), text.toStdString());
+        }
+        EXPECT_EQ(labels, (std::vector<std::string>{"[STICK1]", "[STICK2]"}));
+    }
 }
 
 } // namespace reading_road

@@ -453,8 +453,10 @@ TEST_F(HomeworkTreeTest, TheViewsGetTheCachedDocumentStampedAndTheTasksLanguage)
 
 // A task is shown while sticks come and go: while its homework is there, the task stays selected
 // and is the node the pane shows, whatever homework came beside it or took the homework root.
-// Once its stick went, the homework root is selected and the tree names the homework that went,
-// for the pane to say so, until the learner picks another node.
+// Once its stick went, the node selected is the one the pane shows: another homework in the
+// homework root's place, with a box naming the homework that went; with none left, the homework
+// root, and the tree names the homework that went, for the pane to say so, until the learner
+// picks another node.
 TEST_F(HomeworkTreeTest, TheShownTaskOutlivesMediaComingAndGoing)
 {
     ::setenv("PELLIX_EXTRA_VOLUMES", (Stick("A") + ":" + Stick("B") + ":" + Stick("C")).c_str(), 1);
@@ -475,44 +477,58 @@ TEST_F(HomeworkTreeTest, TheShownTaskOutlivesMediaComingAndGoing)
     };
     ASSERT_EQ(shown(), shownTask);
 
+    const std::string went = "Hausaufgabe: " + anna + " wurde nicht gefunden oder der Pfad ist ung\xFCltig.";
     const struct {
         const char* step;
         std::function<void()> media;
         std::string shown;
         std::string gone;
+        std::vector<std::string> boxes;
     } steps[] = {
         // Stick A comes first in the volumes' order: its homework takes the homework root.
         {"a stick with homework of its own comes", [&] { WriteHomework(On("A", "Ben 02.02.2024.hal"), {{"Lesen 1", 'R'}}); },
-         shownTask, ""},
-        {"a stick without homework comes", [&] { std::filesystem::create_directories(Stick("C")); }, shownTask, ""},
-        {"the other stick goes", [&] { std::filesystem::remove_all(Stick("A")); }, shownTask, ""},
-        {"it comes back", [&] { WriteHomework(On("A", "Ben 02.02.2024.hal"), {{"Lesen 1", 'R'}}); }, shownTask, ""},
+         shownTask, "", {}},
+        {"a stick without homework comes", [&] { std::filesystem::create_directories(Stick("C")); }, shownTask, "", {}},
+        {"the other stick goes", [&] { std::filesystem::remove_all(Stick("A")); }, shownTask, "", {}},
+        {"it comes back", [&] { WriteHomework(On("A", "Ben 02.02.2024.hal"), {{"Lesen 1", 'R'}}); }, shownTask, "", {}},
         {"the task's own stick goes", [&] { std::filesystem::remove_all(Stick("B")); }, "Hausaufgabe vom 02.02.2024",
-         anna},
+         "", {went}},
+        {"it comes back, its task shown again",
+         [&] {
+             WriteHomework(anna, {{"Lesen 1", 'R'}, {"Lesen 2", 'R'}});
+             SearchAgain();
+             Select(m_tree->FindItemByText(FindTop("Hausaufgabe vom 01.01.2024"), "Lesen 2", TRUE));
+             std::filesystem::remove_all(Stick("A"));
+         },
+         shownTask, "", {}},
+        {"the task's own stick goes, no other homework left", [&] { std::filesystem::remove_all(Stick("B")); },
+         "Hausaufgabe", anna, {}},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.step);
+        m_messages.Clear();
         s.media();
         m_tree->SendMessage(WM_DEVICECHANGE, DBT_DEVICEARRIVAL, 0);
         m_clock.Advance(CLeftView::kDeviceDelayMs);
         m_clock.Settle();
         EXPECT_EQ(shown(), s.shown);
         EXPECT_EQ(m_tree->GetGoneHomework(), CString(s.gone.c_str()));
+        EXPECT_EQ(Shown(), s.boxes);
         EXPECT_EQ(m_tree->GetNodes().GetCount(), Tree().GetCount());
     }
 
     // The word holds while the homework root stays the node shown; another node ends it.
     m_tree->SendMessage(WM_TREEREFRESH, 0, 0);
     EXPECT_EQ(m_tree->GetGoneHomework(), CString(anna.c_str()));
-    Select(Find("Lesen 1"));
+    Select(Slot(kSlotReadingRoot));
     EXPECT_TRUE(m_tree->GetGoneHomework().IsEmpty());
     Select(Slot(kSlotHomeworkRoot));
     EXPECT_TRUE(m_tree->GetGoneHomework().IsEmpty());
 
-    // The stick back: a search shows the homework the learner is on, the other one.
+    // The stick back: a search shows the homework the learner is on.
     WriteHomework(anna, {{"Lesen 1", 'R'}, {"Lesen 2", 'R'}});
     SearchAgain();
-    EXPECT_EQ(shown(), "Hausaufgabe vom 02.02.2024");
+    EXPECT_EQ(shown(), "Hausaufgabe vom 01.01.2024");
 }
 
 // Homework files of one name on two sticks, and one whose name differs only by case beside one of
