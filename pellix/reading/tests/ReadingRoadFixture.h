@@ -44,6 +44,8 @@ struct Learner {
     std::function<void()> whileReading = nullptr;
     // Done once when the cursor has gone three words on (the session ends mid-reading).
     std::function<void()> threeWordsOn = nullptr;
+    // Done once while the reward picture is up, before it is answered.
+    std::function<void()> atPicture = nullptr;
 };
 
 // What one run showed.
@@ -466,6 +468,8 @@ protected:
                         continue;
                     pictureLooks = 0;
                     ShotOnce("5-picture");
+                    if (learner.atPicture && seen.pictures == 0)
+                        learner.atPicture();
                     ++seen.pictures;
                     seen.pictureTitle = picture->m_strTitle;
                     seen.picturePath = picture->m_strPicture;
