@@ -314,11 +314,12 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
             doc.m_RootFrame.AddData(task, "Woerter");
             ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
         } else {
-            fs::create_directories(Templates());
+            const fs::path lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
+            fs::create_directories(lists);
             CWortListeDlg list;
             for (const char* w : {"Hase", "Igel", "Fuchs"})
                 list.AddWort(w);
-            ASSERT_TRUE(list.OnSaveDocument(pellix::FromNativePath((Templates() / "Tiere.wrdlst").string()), FALSE));
+            ASSERT_TRUE(list.OnSaveDocument(pellix::FromNativePath((lists / "Tiere.wrdlst").string()), FALSE));
         }
         if (m_app) {
             Close();
@@ -332,7 +333,8 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
             list = ShowWordListTask(file, view);
         } else {
             CPellixDoc& doc = *Profile();
-            doc.m_nPasses = 1;
+            doc.m_nInputPauseMs = 0;
+            doc.m_nFixationMs = 20;
             doc.m_strLastWordList.Empty();
             const auto root = static_cast<HTREEITEM>(doc.m_hTreeItems[pellix::tree::kSlotExerciseRoot]);
             for (HTREEITEM n = Tree().GetChildItem(root); n; n = Tree().GetNextSiblingItem(n)) {
@@ -402,15 +404,15 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
     const fs::path keptFolder = m_dir / "home/.local/share/pellix/Nicht gespeichert";
     for (const End end : {End::Signal, End::LostDisplay}) {
         SCOPED_TRACE(end == End::Signal ? "a signal" : "a lost display");
-        fs::remove_all(keptFolder);
-        const fs::path profile = m_dir / "stick/Anna.pdt";
-        fs::remove_all(profile.parent_path());
-        fs::create_directories(profile.parent_path());
         if (m_app) {
             Close();
             m_app.reset();
             m_exited = false;
         }
+        fs::remove_all(keptFolder);
+        const fs::path profile = m_dir / "stick/Anna.pdt";
+        fs::remove_all(profile.parent_path());
+        fs::create_directories(profile.parent_path());
         ASSERT_TRUE(Start({profile.string()}));
         Profile()->m_nPoints = 5;
         Profile()->SetModifiedFlag();
