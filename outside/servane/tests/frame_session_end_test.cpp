@@ -6,13 +6,12 @@
 // program ends with 1, and its next start names the file.
 #include "outside/servane/tests/ServerFixture.h"
 
-#include "platform/base/Codepage.h"
-
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -42,6 +41,37 @@ protected:
         }
     }
     std::string Server() const { return (m_root / "server").string(); }
+    std::string Ben() const { return Server() + "/Profiles/Ben.pdt"; }
+    // Ben's station `busy` runs the options dialog when its server connection breaks; the server
+    // gives Ben to a station of its own at `otherHome` then. `read`: Ben.pdt as that station found it.
+    std::unique_ptr<Station> LoseServerAndGiveBenAway(StationProcess& busy, const std::string& otherHome,
+                                                      struct stat& read)
+    {
+        EXPECT_EQ(busy.Call({"options"}), "0"); // a dialog runs: the lost server's end waits for it
+        m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
+        EXPECT_EQ(NextCommand(busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
+        auto other = Start("station_b", otherHome, "Ben");
+        EXPECT_TRUE(other->ready);
+        std::ofstream(Ben(), std::ios::app) << ""; // there, whether or not the logon made it
+        EXPECT_EQ(::stat(Ben().c_str(), &read), 0);
+        return other;
+    }
+    // Ben.pdt as `read` found it: the same file, not written since.
+    ::testing::AssertionResult BenAsRead(const struct stat& read) const
+    {
+        struct stat after {};
+        if (::stat(Ben().c_str(), &after) != 0)
+            return ::testing::AssertionFailure() << "Ben.pdt is gone";
+        if (after.st_ino == read.st_ino && after.st_size == read.st_size && after.st_mtim.tv_sec == read.st_mtim.tv_sec &&
+            after.st_mtim.tv_nsec == read.st_mtim.tv_nsec)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "Ben.pdt, which another station logged on with after the server freed "
+                                                "it, was written over (size "
+                                             << read.st_size << " -> " << after.st_size << ")";
+    }
+    static constexpr const char* kTakenElsewhere =
+        "box Warnung|Das Profil Ben.pdt wird inzwischen an einem anderen Arbeitsplatz benutzt. Speichern Sie diese "
+        "Sitzung an einem anderen Ort, sonst geht sie verloren.";
     // The profiles an end kept in that station's own data folder.
     std::vector<fs::path> KeptAside(const std::string& name) const
     {
@@ -59,24 +89,11 @@ TEST_F(SessionEndStations, ASaveRequestAfterTheServerWentDoesNotSaveOverAProfile
 {
     auto busy = Start("station_a", "busy", "Ben");
     ASSERT_TRUE(busy->ready);
-    ASSERT_EQ(busy->Call({"options"}), "0");
-    m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
-    ASSERT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-    const std::string ben = Server() + "/Profiles/Ben.pdt";
-    auto other = Start("station_b", "other", "Ben");
-    ASSERT_TRUE(other->ready);
-    std::ofstream(ben, std::ios::app) << "";
     struct stat read {};
-    ASSERT_EQ(::stat(ben.c_str(), &read), 0);
-
+    auto other = LoseServerAndGiveBenAway(*busy, "other", read);
     EXPECT_EQ(busy->Call({"saverequest"}), "0") << "the request is refused: the session is not saved";
-    EXPECT_EQ(NextCommand(*busy), "box Warnung|Das Profil Ben.pdt wird inzwischen an einem anderen Arbeitsplatz "
-                                  "benutzt. Speichern Sie diese Sitzung an einem anderen Ort, sonst geht sie verloren.");
-    struct stat after {};
-    ASSERT_EQ(::stat(ben.c_str(), &after), 0);
-    EXPECT_TRUE(after.st_ino == read.st_ino && after.st_size == read.st_size &&
-                after.st_mtim.tv_sec == read.st_mtim.tv_sec && after.st_mtim.tv_nsec == read.st_mtim.tv_nsec)
-        << "Ben.pdt was written over (size " << read.st_size << " -> " << after.st_size << ")";
+    EXPECT_EQ(NextCommand(*busy), kTakenElsewhere);
+    EXPECT_TRUE(BenAsRead(read));
     busy->Kill();
 }
 
@@ -85,34 +102,20 @@ TEST_F(SessionEndStations, ASessionEndAfterTheServerWentDoesNotSaveOverAProfileT
     for (const char* way : {"sessionend", "lostdisplay"}) {
         SCOPED_TRACE(way);
         const std::string home = std::string("busy_") + way;
+        // Ended with 1 (not all is stored where it belongs), which a Station would take for a fault.
         auto busy = std::make_unique<StationProcess>(
             SERVANE_FRAME_STATION, "station_a", "", std::vector<std::string>{(m_root / home).string(), Server(), "Ben", "7"});
         ASSERT_TRUE(busy->ready);
-        ASSERT_EQ(busy->Call({"options"}), "0"); // a dialog runs: the lost server's end waits for it
-        m_admin->Exec("SELECT pg_terminate_backend($1)", {std::to_string(m_admin->MainBackend("station_a"))});
-        ASSERT_EQ(NextCommand(*busy), "frame 14 Die Verbindung zum Server ist abgebrochen.");
-        const std::string ben = Server() + "/Profiles/Ben.pdt";
-        auto other = Start("station_b", std::string("other_") + way, "Ben"); // the server gave Ben away
-        ASSERT_TRUE(other->ready);
-        std::ofstream(ben, std::ios::app) << ""; // there, whether or not the logon made it
         struct stat read {};
-        ASSERT_EQ(::stat(ben.c_str(), &read), 0);
+        auto other = LoseServerAndGiveBenAway(*busy, std::string("other_") + way, read);
 
         EXPECT_EQ(busy->Call({way}), "");
         std::vector<std::string> said;
         for (std::string m = NextCommand(*busy); !m.empty() && m != "ended"; m = NextCommand(*busy))
             said.push_back(m);
         const int status = busy->End();
-        struct stat after {};
-        ASSERT_EQ(::stat(ben.c_str(), &after), 0);
-        EXPECT_TRUE(after.st_ino == read.st_ino && after.st_size == read.st_size &&
-                    after.st_mtim.tv_sec == read.st_mtim.tv_sec && after.st_mtim.tv_nsec == read.st_mtim.tv_nsec)
-            << "Ben.pdt, which station_b logged on with after the server freed it, was written over (size "
-            << read.st_size << " -> " << after.st_size << ")";
-        EXPECT_NE(std::find(said.begin(), said.end(),
-                            "box Warnung|Das Profil Ben.pdt wird inzwischen an einem anderen Arbeitsplatz benutzt. "
-                            "Speichern Sie diese Sitzung an einem anderen Ort, sonst geht sie verloren."),
-                  said.end());
+        EXPECT_TRUE(BenAsRead(read));
+        EXPECT_NE(std::find(said.begin(), said.end(), kTakenElsewhere), said.end());
         const std::vector<fs::path> kept = KeptAside(home);
         ASSERT_EQ(kept.size(), 1u);
         EXPECT_EQ(kept[0].filename().string().rfind("Ben ", 0), 0u) << kept[0];

@@ -8,10 +8,13 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
+#include "outside/diagnose/Einstellungen.h"
+#include "outside/diagnose/WortListe.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenReadOnly2.h"
 #include "pellix/dialogs/ShowPictureDialog.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/reading/LesenView.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/DiagnoseView.h"
@@ -283,6 +286,31 @@ protected:
         if (lockSettings)
             doc.m_RootFrame.AddData(1, "GLOBAL_LOCK_SETTINGS");
         doc.m_RootFrame.AddData(task, "Lesen");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
+    }
+
+    // A homework file with one word-list task "Woerter" for a patient: a supervised exercise of
+    // the list "Obst" (Apfel, Birne, Pflaume).
+    void WriteWordListHomework(const fs::path& path)
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        CBoxtreeFrame task, settingsFrame, lists, obst;
+        CEinstellungenDialog settings(nullptr, "Tiere");
+        settings.m_eTestType = static_cast<Test_enum_type>(4);
+        settings.SetRunParameters(0, 3);
+        settings.SetToFrame(settingsFrame);
+        task.AddData(settingsFrame, pellix::homework::kKeyDiagSettings);
+        CWortListeDlg list;
+        for (const char* w : {"Apfel", "Birne", "Pflaume"})
+            list.AddWort(w);
+        list.SetToFrame(obst);
+        lists.AddData(obst, "Obst");
+        task.AddData(lists, pellix::homework::kKeyWordLists);
+        CGUID patient;
+        patient.CoCreateGuid();
+        doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
+        doc.m_RootFrame.AddData(task, "Woerter");
         ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
     }
 

@@ -84,27 +84,7 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedBeforeTheTaskIsShownIsReadAgain)
 TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedDuringAWordListRunIsNotOverwritten)
 {
     const fs::path file = m_stick / "Woerter.hal";
-    {
-        CBoxtreeDoc doc;
-        doc.m_bAutoDelete = FALSE;
-        CBoxtreeFrame task, settingsFrame, lists, obst;
-        CEinstellungenDialog settings(nullptr, "Tiere");
-        settings.m_eTestType = static_cast<Test_enum_type>(4);
-        settings.SetRunParameters(0, 3);
-        settings.SetToFrame(settingsFrame);
-        task.AddData(settingsFrame, hw::kKeyDiagSettings);
-        CWortListeDlg list;
-        for (const char* w : {"Apfel", "Birne", "Pflaume"})
-            list.AddWort(w);
-        list.SetToFrame(obst);
-        lists.AddData(obst, "Obst");
-        task.AddData(lists, hw::kKeyWordLists);
-        CGUID patient;
-        patient.CoCreateGuid();
-        doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
-        doc.m_RootFrame.AddData(task, "Woerter");
-        ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
-    }
+    WriteWordListHomework(file);
     CDiagnoseFenster::SetScancode(1, 0x24); // J: right
     CDiagLeiste::SetOpenAtStartup(FALSE);
     ASSERT_TRUE(Start());

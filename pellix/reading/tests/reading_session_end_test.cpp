@@ -294,25 +294,7 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
         SCOPED_TRACE(c.name);
         fs::remove(file);
         if (c.homework) {
-            CBoxtreeDoc doc;
-            doc.m_bAutoDelete = FALSE;
-            CBoxtreeFrame task, settingsFrame, lists, obst;
-            CEinstellungenDialog settings(nullptr, "Tiere");
-            settings.m_eTestType = static_cast<Test_enum_type>(4);
-            settings.SetRunParameters(0, 3);
-            settings.SetToFrame(settingsFrame);
-            task.AddData(settingsFrame, pellix::homework::kKeyDiagSettings);
-            CWortListeDlg list;
-            for (const char* w : {"Apfel", "Birne", "Pflaume"})
-                list.AddWort(w);
-            list.SetToFrame(obst);
-            lists.AddData(obst, "Obst");
-            task.AddData(lists, pellix::homework::kKeyWordLists);
-            CGUID patient;
-            patient.CoCreateGuid();
-            doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
-            doc.m_RootFrame.AddData(task, "Woerter");
-            ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
+            WriteWordListHomework(file);
         } else {
             const fs::path lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
             fs::create_directories(lists);
