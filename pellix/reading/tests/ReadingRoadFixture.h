@@ -8,6 +8,8 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
+#include "outside/diagnose/AufgabenDialog.h"
+#include "outside/diagnose/DiagnoseFenster.h"
 #include "outside/diagnose/Einstellungen.h"
 #include "outside/diagnose/WortListe.h"
 #include "pagewell/FragenDialog.h"
@@ -22,6 +24,7 @@
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -532,6 +535,40 @@ protected:
         watcher.DestroyWindow();
         EXPECT_EQ(seen.stuck, 0) << "a dialog waited for an answer nobody gives";
         return seen;
+    }
+
+    // "Starten" in the word-list pane on the self-running clock: the task dialog and any other
+    // dialog are confirmed, and the learner answers each word right while `look`, shown the
+    // exercise window first at each turn, returns true.
+    void RunWordList(CDiagnoseView& view, const std::function<bool(CDiagnoseFenster&)>& look)
+    {
+        CDiagnoseFenster::SetScancode(1, 0x24); // J: right
+        Watcher watcher;
+        ASSERT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        watcher.onTick = [&] {
+            CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
+            if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
+                task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
+                if (!look(*window))
+                    return;
+                CDiagnoseAblauf* run = window->GetAblauf();
+                if (run && (run->GetPhase() == CDiagnoseAblauf::Word || run->GetPhase() == CDiagnoseAblauf::Answer)) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier);
+                    QApplication::sendEvent(window->GetWidget(), &press);
+                }
+            } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+                dialog->EndDialog(IDOK);
+            }
+        };
+        watcher.SetTimer(1, 5, nullptr);
+        m_clock->RunWhenIdle(true);
+        view.SendMessage(WM_COMMAND, MAKEWPARAM(CDiagnoseView::IDC_START, BN_CLICKED), 0);
+        for (int i = 0; i < 3; ++i)
+            pellix::ui::PumpMessages();
+        m_clock->RunWhenIdle(false);
+        watcher.KillTimer(1);
+        watcher.DestroyWindow();
     }
 
     // Each picture once per run.

@@ -4,17 +4,11 @@
 // keeps the session aside, ends with 1, and the next start names the file.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
-#include "outside/diagnose/AufgabenDialog.h"
-#include "outside/diagnose/DiagnoseFenster.h"
-#include "outside/diagnose/Einstellungen.h"
-#include "outside/diagnose/WortListe.h"
-#include "pellix/homework/HomeworkFile.h"
 #include "pellix/tree/TreeNodes.h"
 #include "platform/ui/SessionEnd.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QTimer>
 
 #include <csignal>
@@ -89,42 +83,6 @@ protected:
         ASSERT_NE(View(), nullptr);
         ASSERT_TRUE(View()->GetBookTree().SelectItem(ChapterItem("Tiere", "Der Hund")));
     }
-    // "Starten" in the word-list pane: the task dialog is confirmed, the learner answers right
-    // until `answers` words are answered, and `end` runs inside the exercise window's loop.
-    void RunWordList(CDiagnoseView& view, int answers, const std::function<void()>& end)
-    {
-        CDiagnoseFenster::SetScancode(1, 0x24); // J: right
-        bool ended = false;
-        Watcher watcher;
-        ASSERT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-        watcher.onTick = [&] {
-            CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
-            if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
-                task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-            } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active); window && !ended) {
-                if (window->GetStatistic()->GetNEntries() >= answers) {
-                    ended = true;
-                    end();
-                    return;
-                }
-                CDiagnoseAblauf* run = window->GetAblauf();
-                if (run && (run->GetPhase() == CDiagnoseAblauf::Word || run->GetPhase() == CDiagnoseAblauf::Answer)) {
-                    QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier);
-                    QApplication::sendEvent(window->GetWidget(), &press);
-                }
-            }
-        };
-        watcher.SetTimer(1, 5, nullptr);
-        m_clock->RunWhenIdle(true);
-        view.SendMessage(WM_COMMAND, MAKEWPARAM(CDiagnoseView::IDC_START, BN_CLICKED), 0);
-        for (int i = 0; i < 3; ++i)
-            pellix::ui::PumpMessages();
-        m_clock->RunWhenIdle(false);
-        watcher.KillTimer(1);
-        watcher.DestroyWindow();
-        EXPECT_TRUE(ended) << "the exercise never got to its answers";
-    }
-
     int m_exitCode = -1;
 };
 
@@ -342,17 +300,23 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
         fs::remove(kept);
         std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
         BOOL saved = FALSE;
-        RunWordList(*view, 2, [&] {
+        bool ended = false;
+        RunWordList(*view, [&](CDiagnoseFenster& window) {
+            if (ended || window.GetStatistic()->GetNEntries() < 2)
+                return !ended;
+            ended = true;
             if (c.end == End::Signal) {
                 std::raise(SIGTERM);
-                return;
+                return false;
             }
             // The lost display's save runs where the connection broke, and the program ends there:
             // what it wrote is kept aside before anything else can write.
             pellix::ui::EndSession();
             saved = m_app->SaveWithoutWindows();
             fs::copy_file(stored, kept);
+            return false;
         });
+        ASSERT_TRUE(ended) << "the exercise never got to its answers";
         ASSERT_TRUE(RunUntilEnded());
         notices.reset();
         if (c.end == End::Signal) {
