@@ -70,6 +70,7 @@ public:
     // Recorded by an end that could not store something where it belongs: what could not be kept
     // at all (`keptIn` empty) or where it was kept instead. Said on the error stream at once.
     static void NoteNotStored(const CString& what, const CString& keptIn);
+    // A new run starts with nothing recorded.
     static void ForgetNotStored();
     // The files earlier runs kept aside, named once: the text that names them (empty when none).
     static CString TakeKeptAside();

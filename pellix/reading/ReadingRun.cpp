@@ -411,8 +411,6 @@ void CLesenView::StartPractice()
         // The picture's print dialog and the save's message run modal loops too: a network end
         // request waits until the results are stored, so the pane stays under the run.
         pellix::core::ModalDialogGuard noNetworkEnd;
-        // A lost display ends the program inside the run, the picture's print dialog included:
-        // the run and a homework's results are stored there, without windows.
         // The homework's results go to its file once, whichever end comes first.
         std::optional<hw::SaveResult> homeworkSaved;
         const auto saveHomework = [&] {
@@ -420,6 +418,8 @@ void CLesenView::StartPractice()
                 homeworkSaved = left->GetHomeworkCache().Save(left->GetHomeworkPath(), *m_pHomeworkDoc);
             return *homeworkSaved;
         };
+        // A lost display ends the program inside the run, the picture's print dialog included:
+        // the run and a homework's results are stored there, without windows.
         const ClearOnExit endRelease{m_endRunWithoutWindows};
         m_endRunWithoutWindows = [&]() -> BOOL {
             m_ctrlBookTree.EndRunWithoutWindows();
