@@ -1,21 +1,27 @@
 #include "pellix/PellixDoc.h"
 
 #include "core/CoreFunctions.h"
+#include "core/classes/app/CompanyKey.h"
+#include "core/classes/app/LostProfile.h"
 #include "core/classes/app/WinAppEx.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "pellix/BinFolder.h"
+#include "platform/base/FileRights.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/base/Paths.h"
+#include "platform/base/Registry.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/SessionEnd.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -393,15 +399,20 @@ bool CPellixDoc::WouldWriteOverUnread(const CString& path) const
 
 BOOL CPellixDoc::OnSaveDocument(LPCTSTR lpszPathName)
 {
-    if (WouldWriteOverUnread(CString(lpszPathName ? lpszPathName : ""))) {
+    const CString path(lpszPathName ? lpszPathName : "");
+    if (WouldWriteOverUnread(path)) {
         ReportSaveLoadException(lpszPathName, nullptr, TRUE, AFX_IDP_FAILED_TO_SAVE_DOC);
         return FALSE;
     }
+    const bool ownFile = !m_strPathName.IsEmpty() && m_strPathName == path;
+    // The refusal has told the learner why.
+    if (ownFile && !pellix::core::MayKeepLostProfile(App(), path))
+        return FALSE;
     if (!CDocument::OnSaveDocument(lpszPathName))
         return FALSE;
     // A save elsewhere (the lost server's way out) leaves the profile's own file as it was, still
     // naming what it named.
-    if (!m_strPathName.IsEmpty() && m_strPathName == CString(lpszPathName ? lpszPathName : ""))
+    if (ownFile)
         pellix::books::SweepKeptFiles(m_TrashList, m_strPathName);
     return TRUE;
 }
@@ -448,14 +459,97 @@ BOOL CPellixDoc::SaveModified()
 BOOL CPellixDoc::AskEndWithoutSaving(const CString& path)
 {
     // The desktop session is ending: nobody is there to answer, and the program ends whatever
-    // is said.
-    if (pellix::ui::SessionEnding())
+    // is said; the session goes aside rather than with it.
+    if (pellix::ui::SessionEnding()) {
+        KeepAside();
         return TRUE;
+    }
     const CString text = pellix::TranslatedWithName(
         pellix::FromUtf8("Das Profil \"%1\" konnte nicht gespeichert werden.\r\nWenn Sie das Programm jetzt "
                          "beenden, gehen die Änderungen dieser Sitzung verloren.\r\n\r\nTrotzdem beenden?"),
         path);
     return AfxMessageBox(text, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+namespace {
+
+constexpr const char* kKeptAsideValue = "KeptAside";
+bool g_allStored = true;
+
+} // namespace
+
+BOOL CPellixDoc::KeepAside()
+{
+    const CString title = CFileName(m_strPathName).GetFileTitle();
+    const std::string folder = pellix::paths::AppDataDir() + "/Nicht gespeichert";
+    char stamp[32] = {};
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", &local);
+    CString kept;
+    // A new name each time: an earlier end's file is never written over.
+    for (int n = 1; n < 100 && kept.IsEmpty(); ++n) {
+        CString name = (title.IsEmpty() ? CString("Profil") : title) + stamp;
+        if (n > 1)
+            name.AppendFormat(" (%d)", n);
+        const std::string candidate = folder + "/" + pellix::ToUtf8(name) + ".pdt";
+        if (::access(candidate.c_str(), F_OK) != 0)
+            kept = pellix::FromNativePath(candidate);
+    }
+    const bool written = !kept.IsEmpty() && pellix::MakeFolders(folder) == 0 && DoSave(kept, FALSE);
+    NoteNotStored(m_strPathName, written ? kept : CString());
+    return written ? TRUE : FALSE;
+}
+
+BOOL CPellixDoc::AllStored()
+{
+    return g_allStored ? TRUE : FALSE;
+}
+
+void CPellixDoc::ForgetNotStored()
+{
+    g_allStored = true;
+}
+
+void CPellixDoc::NoteNotStored(const CString& what, const CString& keptIn)
+{
+    g_allStored = false;
+    const std::string name = pellix::ToUtf8(what);
+    if (keptIn.IsEmpty()) {
+        std::fprintf(stderr, "pellix: %s could not be saved, nor kept elsewhere\n", name.c_str());
+        return;
+    }
+    std::fprintf(stderr, "pellix: %s could not be saved; it is kept in %s\n", name.c_str(),
+                 pellix::ToNativePath(keptIn).c_str());
+    // Named by the next start, with any an earlier end kept that no start has named yet.
+    CRegKey key;
+    if (key.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), nullptr, REG_OPTION_NON_VOLATILE,
+                   KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+        return;
+    char earlier[4096] = {};
+    ULONG chars = sizeof earlier;
+    CString list;
+    if (key.QueryStringValue(kKeptAsideValue, earlier, &chars) == ERROR_SUCCESS)
+        list = CString(earlier) + "\n";
+    key.SetStringValue(kKeptAsideValue, list + keptIn);
+}
+
+CString CPellixDoc::TakeKeptAside()
+{
+    CRegKey key;
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+        return {};
+    char files[4096] = {};
+    ULONG chars = sizeof files;
+    if (key.QueryStringValue(kKeptAsideValue, files, &chars) != ERROR_SUCCESS)
+        return {};
+    key.DeleteValue(kKeptAsideValue);
+    if (!files[0])
+        return {};
+    return pellix::Translated(pellix::FromUtf8("Beim letzten Beenden konnte nicht alles gespeichert werden. Die "
+                                               "Sitzung wurde hier aufbewahrt:")) +
+           "\n\n" + CString(files);
 }
 
 BOOL CPellixDoc::IsStored() const

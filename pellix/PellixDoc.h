@@ -49,6 +49,8 @@ public:
     // files of entries the stored bin no longer holds (pellix/BinFolder.h).
     // A profile that could not be read and of which no copy could be kept is the learner's only
     // one: no save ever replaces it (the run goes on with a new profile that is not stored).
+    // After a lost server another station may have taken the profile: every save to its own file,
+    // whichever road asks for it, first asks whether it is still this station's (MayKeepLostProfile).
     BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
     // Names the document's file, except the unread one above: that keeps only its title.
     void SetPathName(LPCTSTR lpszPathName, BOOL bAddToMRU = TRUE) override;
@@ -56,8 +58,22 @@ public:
     // and asked whether to end anyway: FALSE (the default answer) keeps the program open.
     BOOL SaveModified() override;
     // The question of a failed save: may the program end although the profile at path was not
-    // saved and the session's changes go? TRUE when the learner says so; No is the default.
-    static BOOL AskEndWithoutSaving(const CString& path);
+    // saved and the session's changes go? TRUE when the learner says so; No is the default. At
+    // the session's end nobody answers: the session is kept aside (KeepAside) and the end goes on.
+    BOOL AskEndWithoutSaving(const CString& path);
+    // An end that cannot save the profile in its file and cannot ask: the session goes to a new
+    // file in the user's own data folder, which the next start names (TakeKeptAside). TRUE when it
+    // was written there. Either way the end is recorded as one that did not store everything.
+    BOOL KeepAside();
+    // Whether every end of this run stored what it was to store (the program's exit status).
+    static BOOL AllStored();
+    // Recorded by an end that could not store something where it belongs: what could not be kept
+    // at all (`keptIn` empty) or where it was kept instead. Said on the error stream at once.
+    static void NoteNotStored(const CString& what, const CString& keptIn);
+    // A new run starts with nothing recorded.
+    static void ForgetNotStored();
+    // The files earlier runs kept aside, named once: the text that names them (empty when none).
+    static CString TakeKeptAside();
     // Saves the profile at once where the end of the run would: TRUE when it was saved. A delete
     // into the recycle bin saves first, so that a file goes only once the bin holding its contents
     // is on disk; a profile that is not stored (a guest's, one without a path) holds no bin, and

@@ -3,7 +3,6 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/CoreFunctions.h"
 #include "core/classes/app/CompanyKey.h"
-#include "core/classes/app/LostProfile.h"
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/values/FileName.h"
 #include "core/classes/values/StringEx.h"
@@ -793,7 +792,9 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
     const CString path = doc.GetPathName();
     if ((app && app->m_nProfileMode == 0) || path.IsEmpty())
         return;
-    if ((!app || pellix::core::MayKeepLostProfile(*app, path)) && doc.DoSave(path, TRUE))
+    // The save asks first whether the profile is still this station's (another may have taken it
+    // since the server freed it).
+    if (doc.DoSave(path, TRUE))
         return;
     // The save said why it failed (mostly the share went with the server). Going on is no
     // choice here, so the session may still go to a place the learner picks; the path the
@@ -813,7 +814,7 @@ void CMainFrame::SaveProfileForLostServer(CPellixDoc& doc)
                 return;
             continue;
         }
-        if (CPellixDoc::AskEndWithoutSaving(path))
+        if (doc.AskEndWithoutSaving(path))
             return;
     }
 }

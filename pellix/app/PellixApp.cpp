@@ -19,7 +19,7 @@
 #include "pellix/app/PellixModule.h"
 #include "pellix/app/StartupProbe.h"
 #include "pellix/books/BookView.h"
-#include "pellix/reading/LesenView.h"
+#include "pellix/panes/AbstractRightView.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
@@ -459,6 +459,7 @@ BOOL CPellixApp::CheckColourDepth(DWORD bitsPerPixel)
 
 BOOL CPellixApp::InitInstance()
 {
+    CPellixDoc::ForgetNotStored(); // a run's exit status speaks of its own ends only
     CCommandLineInfoEx cmdInfo;
     ParseCommandLine(cmdInfo);
     m_LogFile = cmdInfo.m_LogFile;
@@ -581,6 +582,9 @@ BOOL CPellixApp::InitInstance()
     if (!cmdInfo.m_strSplashTitle.IsEmpty())
         CloseSpashScreen(cmdInfo.m_strSplashTitle);
     CheckColourDepth(colourDepth);
+    // What an earlier end could not save in its place and kept aside is named once.
+    if (const CString kept = CPellixDoc::TakeKeptAside(); !kept.IsEmpty())
+        ::MessageBox(nullptr, kept, CStringEx(27144), MB_OK | MB_ICONWARNING);
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CRichEditCtrlGS::SetPageTitle(CStringEx(61536));
     CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);
@@ -598,23 +602,28 @@ int CPellixApp::ExitInstance()
     UnregisterUniqueWindowClass(m_strUniqueName);
     // The frame has broadcast the logoff as it closed; the session's profile and locks go now.
     NetworkLogoff(NetworkId().ConvertIDToString());
-    return CWinAppEx::ExitInstance();
+    const int code = CWinAppEx::ExitInstance();
+    // An end that could not store everything (and has said so) ends with 1, as a lost display's.
+    return CPellixDoc::AllStored() ? code : 1;
 }
 
 BOOL CPellixApp::SaveWithoutWindows()
 {
+    // A run on screen (a reading, a word-list exercise) ends as its close would end it, and
+    // stores what that stores: the profile's marks, a homework's results.
+    BOOL stored = TRUE;
+    if (CLeftView* tree = GetLeftView())
+        if (auto* pane = dynamic_cast<CAbstractRightView*>(tree->GetRightPane()))
+            stored = pane->EndRunWithoutWindows();
     CPellixDoc* doc = ProfileDocument();
     // A guest's profile is never stored.
-    if (!doc)
-        return TRUE;
-    // A reading on screen counts as ended early, and a homework's results are stored with it.
-    if (CLeftView* tree = GetLeftView())
-        if (auto* pane = dynamic_cast<CLesenView*>(tree->GetRightPane()))
-            pane->EndRunWithoutWindows();
-    if (m_nProfileMode == 0 || doc->GetPathName().IsEmpty())
-        return TRUE;
-    // The path stays: naming it anew would retitle windows that are gone.
-    return doc->DoSave(doc->GetPathName(), FALSE);
+    if (!doc || !doc->IsStored())
+        return stored && CPellixDoc::AllStored();
+    // The path stays: naming it anew would retitle windows that are gone. A profile that may not
+    // or cannot go to its file goes aside.
+    if (!doc->DoSave(doc->GetPathName(), FALSE))
+        doc->KeepAside();
+    return stored && CPellixDoc::AllStored();
 }
 
 BOOL CPellixApp::HandOverHomework(CWnd* other)
@@ -663,8 +672,7 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo, const CString& unconn
     CString profile; // servane's reason when the logon fails
     if (!LogonNetwork(profile, "Pellix", ".pdt;.patientdata", NetworkId().ConvertIDToString(), 0)) {
         m_strUserName = "Gast";
-        // A guest's work is never stored: the learner hears why, unless they cancelled the
-        // logon themselves (no reason then).
+        // A guest's work is never stored: the learner hears it, and why when there is a reason.
         if (!m_bNetworkConnected) {
             const CString guest = GuestWorkNotKept();
             ::MessageBox(nullptr, unconnected.IsEmpty() ? guest : unconnected + "\n\n" + guest,
@@ -675,6 +683,8 @@ void CPellixApp::NetworkLogon(CCommandLineInfoEx& cmdInfo, const CString& unconn
             ::MessageBox(nullptr, guest + "\n\n" + profile, pellix::TranslatedText(27020), MB_OK | MB_ICONWARNING);
         } else {
             CheckNetworkSetup(*this); // a missing option ends the logon before servane is asked
+            // A logon the learner cancelled: said at once, as on the other guest roads.
+            ::MessageBox(nullptr, GuestWorkNotKept(), CStringEx(27144), MB_OK | MB_ICONINFORMATION);
         }
         return;
     }

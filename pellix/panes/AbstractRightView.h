@@ -1,6 +1,7 @@
 #pragma once
 // The second base of every right-hand view: the loading picture shown while a view fills itself,
-// the way to the navigation tree, and printing a picture fitted to the page.
+// the way to the navigation tree, printing a picture fitted to the page, and the end of a run
+// the view holds.
 #include "core/classes/imaging/EnBitmap.h"
 #include "platform/ui/ui.h"
 
@@ -15,6 +16,12 @@ public:
 
     // The right-hand view that carries this base (each view returns itself).
     virtual CWnd* GetView() = 0;
+
+    // The end that cannot wait for the run's window to return (a lost display): the run this view
+    // holds counts as ended where it stands, and what its own end stores (the profile's marks, a
+    // homework's results) is stored now, by the same steps. TRUE when all of it was stored or no
+    // run was on.
+    virtual BOOL EndRunWithoutWindows() { return TRUE; }
 
     // The navigation tree of the running program, or null.
     CLeftView* GetLeftView();

@@ -56,7 +56,7 @@ public:
     void StartPractice();
     // The program ends inside StartPractice (its display is gone): the run ends as an early end
     // does and its results, a homework's too, are stored without windows.
-    void EndRunWithoutWindows();
+    BOOL EndRunWithoutWindows() override;
 
     // Speed and delay coupling (see ReadingSettings.h).
     void LimitSpeedToDelay();
@@ -156,5 +156,5 @@ private:
     void ReinitPreview();
 
     pellix::reading::CReadingSettings m_settings;
-    std::function<void()> m_endRunWithoutWindows; // set while StartPractice runs a reading
+    std::function<BOOL()> m_endRunWithoutWindows; // set while StartPractice runs a reading
 };

@@ -22,9 +22,11 @@
 #include "pellix/tree/LeftView.h"
 #include "platform/base/Clock.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/SessionEnd.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -46,9 +48,13 @@ CString FileNamePart(const CString& path)
 }
 
 // The end of a run the lost display may call stands only while its run is on the stack.
+template <class End>
 struct ClearOnExit {
-    std::function<void()>& end;
+    explicit ClearOnExit(End& e) : end(e) {}
     ~ClearOnExit() { end = nullptr; }
+    ClearOnExit(const ClearOnExit&) = delete;
+    ClearOnExit& operator=(const ClearOnExit&) = delete;
+    End& end;
 };
 
 } // namespace
@@ -318,12 +324,15 @@ void CTreeBookCtrl::OfferRewardPicture()
         return;
     CString story;
     doc.GetCurrentStory(story, FALSE);
-    CShowPictureDialog dialog(this, doc.GetNextRewardPicture());
+    // The picture and the points it costs are settled in one step, before it shows: whatever
+    // ends the program while it is up stores both or neither.
+    const CString picture = doc.GetNextRewardPicture();
+    doc.m_nPoints = reward.nPoints;
+    doc.SetModifiedFlag();
+    CShowPictureDialog dialog(this, picture);
     dialog.m_strTitle = story;
     if (dialog.DoModal() == IDOK)
         m_strPrintPicture = dialog.m_strPicture;
-    doc.m_nPoints = reward.nPoints;
-    doc.SetModifiedFlag();
 }
 
 void CTreeBookCtrl::StoreProgress(CStatistik* stat, const CString& textKey)
@@ -364,10 +373,9 @@ void CTreeBookCtrl::EndRunWithoutWindows()
         m_endRunWithoutWindows();
 }
 
-void CLesenView::EndRunWithoutWindows()
+BOOL CLesenView::EndRunWithoutWindows()
 {
-    if (m_endRunWithoutWindows)
-        m_endRunWithoutWindows();
+    return m_endRunWithoutWindows ? m_endRunWithoutWindows() : TRUE;
 }
 
 void CLesenView::StartPractice()
@@ -403,13 +411,21 @@ void CLesenView::StartPractice()
         // The picture's print dialog and the save's message run modal loops too: a network end
         // request waits until the results are stored, so the pane stays under the run.
         pellix::core::ModalDialogGuard noNetworkEnd;
+        // The homework's results go to its file once, whichever end comes first.
+        std::optional<hw::SaveResult> homeworkSaved;
+        const auto saveHomework = [&] {
+            if (!homeworkSaved)
+                homeworkSaved = left->GetHomeworkCache().Save(left->GetHomeworkPath(), *m_pHomeworkDoc);
+            return *homeworkSaved;
+        };
         // A lost display ends the program inside the run, the picture's print dialog included:
         // the run and a homework's results are stored there, without windows.
         const ClearOnExit endRelease{m_endRunWithoutWindows};
-        m_endRunWithoutWindows = [this, left] {
+        m_endRunWithoutWindows = [&]() -> BOOL {
             m_ctrlBookTree.EndRunWithoutWindows();
-            if (m_nMode == 2 && left && m_pHomeworkDoc)
-                left->GetHomeworkCache().Save(left->GetHomeworkPath(), *m_pHomeworkDoc);
+            if (m_nMode != 2 || !left)
+                return TRUE;
+            return m_pHomeworkDoc && saveHomework() == hw::SaveResult::Saved ? TRUE : FALSE;
         };
         const BOOL read = m_ctrlBookTree.StartReading(m_pTextProp);
         if (!m_ctrlBookTree.m_strPrintPicture.IsEmpty())
@@ -420,8 +436,11 @@ void CLesenView::StartPractice()
             // The file may have gone (the stick pulled) or changed while the learner read.
             bool lost = false;
             if (read && m_pHomeworkDoc) {
-                const hw::SaveResult saved = cache.Save(path, *m_pHomeworkDoc);
+                const hw::SaveResult saved = saveHomework();
                 lost = saved == hw::SaveResult::Gone || saved == hw::SaveResult::Changed;
+                // At the session's end the program's exit status says so.
+                if (saved != hw::SaveResult::Saved && pellix::ui::SessionEnding())
+                    CPellixDoc::NoteNotStored(path, CString());
             } else {
                 lost = !m_pHomeworkDoc || !cache.IsCurrent(path, *m_pHomeworkDoc);
             }

@@ -21,9 +21,11 @@
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/File.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/SessionEnd.h"
 
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -697,22 +699,55 @@ void CDiagnoseView::RunExercise()
     const bool existed = !cardBox.IsEmpty() && pellix::panes::FileExists(cardBox);
     window->m_nRunContext = homeworkMode ? 3 : 2;
     window->m_nViewMode = m_nViewMode;
-    RunExerciseWindow(*window);
 
-    const CDiagnoseStatistik* statistic = window->GetStatistic();
-    const bool answered = statistic && statistic->GetNEntries() != 0;
-    if (answered) {
-        m_hLastList = list;
-        // A homework task marks itself by its homework's results, not by the profile's marks.
-        if (tree && !homeworkMode) {
-            doc->m_strLastNode = tree->GetItemName();
-            doc->m_mapUsedNodes.SetAt(doc->m_strLastNode, 0);
+    // What the run's end stores, once, whoever carries it out: the run once its window has
+    // returned, or the program's end at a lost display, which cannot wait for that.
+    struct Stored {
+        bool answered = false;
+        hw::SaveResult homework = hw::SaveResult::Saved;
+    };
+    std::optional<Stored> stored;
+    const auto storeRun = [&]() -> const Stored& {
+        if (stored)
+            return *stored;
+        stored.emplace();
+        const CDiagnoseStatistik* statistic = window->GetStatistic();
+        stored->answered = statistic && statistic->GetNEntries() != 0;
+        if (stored->answered) {
+            m_hLastList = list;
+            // A homework task marks itself by its homework's results, not by the profile's marks.
+            if (tree && !homeworkMode) {
+                doc->m_strLastNode = tree->GetItemName();
+                doc->m_mapUsedNodes.SetAt(doc->m_strLastNode, 0);
+            }
+            current = window->GetDlgSet();
+            doc->SetModifiedFlag(TRUE);
+            doc->m_strLastWordList = listText;
+            doc->m_mapUsedWordLists.SetAt(listText, 0);
         }
-        current = window->GetDlgSet();
-        doc->SetModifiedFlag(TRUE);
-        doc->m_strLastWordList = listText;
-        doc->m_mapUsedWordLists.SetAt(listText, 0);
+        // Only over the file the document was read from (the stick may have been pulled or a
+        // newer homework copied over it during the run); a failed write has said why itself.
+        if (m_nViewMode == 2)
+            stored->homework =
+                homework && tree ? tree->GetHomeworkCache().Save(homeworkPath, *homework) : hw::SaveResult::Gone;
+        return *stored;
+    };
+    {
+        const struct EndRelease {
+            std::function<BOOL()>& end;
+            ~EndRelease() { end = nullptr; }
+        } release{m_endRunWithoutWindows};
+        m_endRunWithoutWindows = [&]() -> BOOL {
+            if (window->GetSafeHwnd())
+                window->SendMessage(WM_COMMAND, IDCANCEL, 0); // Escape: what was answered counts
+            window->FinishRun(); // as the window's loop does on its return
+            const Stored& run = storeRun();
+            return !run.answered || run.homework == hw::SaveResult::Saved ? TRUE : FALSE;
+        };
+        RunExerciseWindow(*window);
+        storeRun();
     }
+    const bool answered = stored->answered;
     m_nWordMs = current.m_nWordDisplayMs;
     m_nPauseMs = current.m_nPauseDurationMs;
     m_nFontPx = current.m_nFontSizePx;
@@ -723,10 +758,10 @@ void CDiagnoseView::RunExercise()
         app->SetUserActivity("<ANSICHT>" + tree->GetItemText() + "</ANSICHT>");
 
     if (m_nViewMode == 2) {
-        // Only over the file the document was read from (the stick may have been pulled or a
-        // newer homework copied over it during the run); a failed write has said why itself.
-        const hw::SaveResult saved =
-            homework && tree ? tree->GetHomeworkCache().Save(homeworkPath, *homework) : hw::SaveResult::Gone;
+        const hw::SaveResult saved = stored->homework;
+        // At the session's end the program's exit status says so.
+        if (answered && saved != hw::SaveResult::Saved && pellix::ui::SessionEnding())
+            CPellixDoc::NoteNotStored(homeworkPath, CString());
         if (saved == hw::SaveResult::Gone || saved == hw::SaveResult::Changed) {
             if (answered)
                 MessageBox(hw::ResultsNotSavedText(), Text(kIdsError), MB_OK | MB_ICONWARNING);
@@ -763,6 +798,11 @@ void CDiagnoseView::RunExercise()
 INT_PTR CDiagnoseView::RunExerciseWindow(CDiagnoseFenster& window)
 {
     return window.DoModal();
+}
+
+BOOL CDiagnoseView::EndRunWithoutWindows()
+{
+    return m_endRunWithoutWindows ? m_endRunWithoutWindows() : TRUE;
 }
 
 // --- Questions of the view ------------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include "pellix/panes/AbstractRightView.h"
 #include "platform/base/Time.h"
 
+#include <functional>
 #include <memory>
 
 class CBoxtreeDoc;
@@ -73,6 +74,9 @@ public:
     CWnd* GetView() override { return this; }
     // CAbstractAufgabenDialog: the running exercise window (or the temporary one of an update).
     CDiagnoseFenster* GetExerciseWindow() override { return m_pExerciseWindow.get(); }
+    // The program ends inside RunExercise (its display is gone): the run ends as Escape ends it,
+    // and its results go to the profile or the homework by the steps its own end takes.
+    BOOL EndRunWithoutWindows() override;
 
     // Builds and configures the exercise window and shows the type's task dialog; null when the
     // dialog data are invalid or the task dialog was cancelled. The view keeps the window.
@@ -161,6 +165,7 @@ private:
     CComboBox m_wndSpeak;
 
     std::unique_ptr<CDiagnoseFenster> m_pExerciseWindow;
+    std::function<BOOL()> m_endRunWithoutWindows; // set while RunExercise runs the exercise window
     CImageListEx m_Images;
     CImageList m_TabImages;
     CImageList m_TabImagesSelected;

@@ -262,6 +262,15 @@ TEST_F(FrameStations, AServerLostDuringTheLogonIsSaidAndEndsTheProgramOnceItsWin
     ExpectLostServerEnd(*station);
 }
 
+// A learner who cancels the logon works as a guest: told at once, as on the other guest roads,
+// not first when a change is refused.
+TEST_F(FrameStations, ACancelledLogonSaysAtOnceThatNothingIsKept)
+{
+    auto guest = Start("station_a", "cancelled", "-");
+    ASSERT_TRUE(guest->ready);
+    EXPECT_EQ(NextCommand(*guest), "box Hinweis|Sie arbeiten als Gast: was Sie in dieser Sitzung tun, wird nicht gespeichert.");
+}
+
 TEST_F(FrameStations, AStoppedServerEndsTheProgramInsteadOfHoldingIt)
 {
     auto station = Start("station_a", "stalled", "Anna");

@@ -27,6 +27,10 @@
 //                                 "Kapitel hinzufügen" clicked and the text typed into the chapter
 //                                 editor                              -> ok, once typed
 //   dialogok                      OK in the dialog that runs          -> ok <its text field>, after OK ran
+//   saverequest                   the session manager's request to save   -> ok <1 when all was saved>
+//   sessionend                    the desktop session ends, as a logout's signal ends it -> ok, at once
+//   lostdisplay                   the display is lost (Qt's words for it) -> ok, at once; the program
+//                                 ends there without "msg ended"
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/TextProp.h"
 #include "outside/diagnose/ListDialogs.h"
@@ -47,6 +51,7 @@
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
@@ -85,13 +90,16 @@ private:
     int m_shown = 0;
 };
 
-// File dialogs are answered with the proposed file's name in the station's folder "elsewhere".
+// File dialogs are answered with the proposed file's name in the station's folder "elsewhere";
+// at the session's end, as the program's own, with nothing.
 class StationFiles : public pellix::ui::ScriptedDialogSink {
 public:
     explicit StationFiles(fs::path folder) : m_folder(std::move(folder)) {}
     std::optional<CString> FileDialog(HWND, const pellix::ui::FileDialogRequest& request) override
     {
         Say("msg file " + std::string(request.title.GetString()));
+        if (pellix::ui::SessionEnding())
+            return std::nullopt;
         const std::string proposed = request.initialPath.GetString();
         const size_t slash = proposed.find_last_of("/\\");
         return CString((m_folder / proposed.substr(slash == std::string::npos ? 0 : slash + 1)).c_str());
@@ -402,6 +410,18 @@ int main(int argc, char** argv)
                 if (dialog && ::IsWindow(dialog->GetSafeHwnd()))
                     dialog->GetDlgItemText(craftbay::ids::kText, text);
                 Say("ok " + std::string(text.GetString()));
+            } else if (command == "saverequest") {
+                // What the listener below does when the session manager asks.
+                Say(std::string("ok ") + (app.SaveAllModified() ? "1" : "0"));
+            } else if (command == "sessionend") {
+                // As the listener below hears a logout's signal.
+                Say("ok ");
+                pellix::ui::EndSession();
+            } else if (command == "lostdisplay") {
+                // Qt's words when the X11 connection broke.
+                Say("ok ");
+                pellix::ui::WatchForLostDisplay();
+                qWarning("The X11 connection broke (error 1). Did the X11 server die?");
             } else if (command == "endmodal") {
                 // Answered before the dialog's loop returns: what the program does once the
                 // dialog is over comes after this line.
@@ -417,6 +437,8 @@ int main(int argc, char** argv)
             if (app.m_pMainWnd)
                 app.m_pMainWnd->PostMessage(WM_CLOSE);
         });
+    // As AfxWinMain: a logout from here on ends the program as a close does.
+    pellix::ui::SessionEndNotices sessionEnd;
     Say("ready");
     const int rc = app.Run();
     Say("msg ended");

@@ -8,10 +8,15 @@
 #include "boxtree/BoxtreeDoc.h"
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
+#include "outside/diagnose/AufgabenDialog.h"
+#include "outside/diagnose/DiagnoseFenster.h"
+#include "outside/diagnose/Einstellungen.h"
+#include "outside/diagnose/WortListe.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"
 #include "pagewell/LesenReadOnly2.h"
 #include "pellix/dialogs/ShowPictureDialog.h"
+#include "pellix/homework/HomeworkFile.h"
 #include "pellix/reading/LesenView.h"
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/DiagnoseView.h"
@@ -19,6 +24,7 @@
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -44,6 +50,8 @@ struct Learner {
     std::function<void()> whileReading = nullptr;
     // Done once when the cursor has gone three words on (the session ends mid-reading).
     std::function<void()> threeWordsOn = nullptr;
+    // Done once while the reward picture is up, before it is answered.
+    std::function<void()> atPicture = nullptr;
 };
 
 // What one run showed.
@@ -284,6 +292,31 @@ protected:
         ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
     }
 
+    // A homework file with one word-list task "Woerter" for a patient: a supervised exercise of
+    // the list "Obst" (Apfel, Birne, Pflaume).
+    void WriteWordListHomework(const fs::path& path)
+    {
+        CBoxtreeDoc doc;
+        doc.m_bAutoDelete = FALSE;
+        CBoxtreeFrame task, settingsFrame, lists, obst;
+        CEinstellungenDialog settings(nullptr, "Tiere");
+        settings.m_eTestType = static_cast<Test_enum_type>(4);
+        settings.SetRunParameters(0, 3);
+        settings.SetToFrame(settingsFrame);
+        task.AddData(settingsFrame, pellix::homework::kKeyDiagSettings);
+        CWortListeDlg list;
+        for (const char* w : {"Apfel", "Birne", "Pflaume"})
+            list.AddWort(w);
+        list.SetToFrame(obst);
+        lists.AddData(obst, "Obst");
+        task.AddData(lists, pellix::homework::kKeyWordLists);
+        CGUID patient;
+        patient.CoCreateGuid();
+        doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
+        doc.m_RootFrame.AddData(task, "Woerter");
+        ASSERT_TRUE(doc.OnSaveDocument(path.c_str(), TRUE, FALSE));
+    }
+
     // A stick the program searches for homework, "stick" in the test's folder. The temporary
     // folder is the test's own too: the stick is no mail program's folder, so the homework
     // overview, which a search may show, asks nothing.
@@ -466,6 +499,8 @@ protected:
                         continue;
                     pictureLooks = 0;
                     ShotOnce("5-picture");
+                    if (learner.atPicture && seen.pictures == 0)
+                        learner.atPicture();
                     ++seen.pictures;
                     seen.pictureTitle = picture->m_strTitle;
                     seen.picturePath = picture->m_strPicture;
@@ -500,6 +535,40 @@ protected:
         watcher.DestroyWindow();
         EXPECT_EQ(seen.stuck, 0) << "a dialog waited for an answer nobody gives";
         return seen;
+    }
+
+    // "Starten" in the word-list pane on the self-running clock: the task dialog and any other
+    // dialog are confirmed, and the learner answers each word right while `look`, shown the
+    // exercise window first at each turn, returns true.
+    void RunWordList(CDiagnoseView& view, const std::function<bool(CDiagnoseFenster&)>& look)
+    {
+        CDiagnoseFenster::SetScancode(1, 0x24); // J: right
+        Watcher watcher;
+        ASSERT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+        watcher.onTick = [&] {
+            CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
+            if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
+                task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
+                if (!look(*window))
+                    return;
+                CDiagnoseAblauf* run = window->GetAblauf();
+                if (run && (run->GetPhase() == CDiagnoseAblauf::Word || run->GetPhase() == CDiagnoseAblauf::Answer)) {
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier);
+                    QApplication::sendEvent(window->GetWidget(), &press);
+                }
+            } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+                dialog->EndDialog(IDOK);
+            }
+        };
+        watcher.SetTimer(1, 5, nullptr);
+        m_clock->RunWhenIdle(true);
+        view.SendMessage(WM_COMMAND, MAKEWPARAM(CDiagnoseView::IDC_START, BN_CLICKED), 0);
+        for (int i = 0; i < 3; ++i)
+            pellix::ui::PumpMessages();
+        m_clock->RunWhenIdle(false);
+        watcher.KillTimer(1);
+        watcher.DestroyWindow();
     }
 
     // Each picture once per run.

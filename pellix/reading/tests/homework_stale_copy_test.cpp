@@ -84,27 +84,7 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedBeforeTheTaskIsShownIsReadAgain)
 TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedDuringAWordListRunIsNotOverwritten)
 {
     const fs::path file = m_stick / "Woerter.hal";
-    {
-        CBoxtreeDoc doc;
-        doc.m_bAutoDelete = FALSE;
-        CBoxtreeFrame task, settingsFrame, lists, obst;
-        CEinstellungenDialog settings(nullptr, "Tiere");
-        settings.m_eTestType = static_cast<Test_enum_type>(4);
-        settings.SetRunParameters(0, 3);
-        settings.SetToFrame(settingsFrame);
-        task.AddData(settingsFrame, hw::kKeyDiagSettings);
-        CWortListeDlg list;
-        for (const char* w : {"Apfel", "Birne", "Pflaume"})
-            list.AddWort(w);
-        list.SetToFrame(obst);
-        lists.AddData(obst, "Obst");
-        task.AddData(lists, hw::kKeyWordLists);
-        CGUID patient;
-        patient.CoCreateGuid();
-        doc.m_RootFrame.SetAt(static_cast<const GUID&>(patient), "PatientID");
-        doc.m_RootFrame.AddData(task, "Woerter");
-        ASSERT_TRUE(doc.OnSaveDocument(file.c_str(), TRUE, FALSE));
-    }
+    WriteWordListHomework(file);
     CDiagnoseFenster::SetScancode(1, 0x24); // J: right
     CDiagLeiste::SetOpenAtStartup(FALSE);
     ASSERT_TRUE(Start());
@@ -117,33 +97,12 @@ TEST_F(StaleHomeworkTest, ANewerHomeworkCopiedDuringAWordListRunIsNotOverwritten
 
     std::string newer;
     int windows = 0;
-    Watcher watcher;
-    ASSERT_TRUE(watcher.CreateEx(0, nullptr, "watcher", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
-    watcher.onTick = [&] {
-        CWnd* active = CWnd::FromWidget(QApplication::activeModalWidget());
-        if (auto* task = dynamic_cast<CAufgabeDialog*>(active)) {
-            task->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        } else if (auto* window = dynamic_cast<CDiagnoseFenster*>(active)) {
-            if (windows++ == 0)
-                newer = CopyNewerHomeworkInPlace(file); // the teacher's next homework arrives
-            CDiagnoseAblauf* run = window->GetAblauf();
-            if (run && (run->GetPhase() == CDiagnoseAblauf::Word || run->GetPhase() == CDiagnoseAblauf::Answer)) {
-                QKeyEvent press(QEvent::KeyPress, Qt::Key_J, Qt::NoModifier);
-                QApplication::sendEvent(window->GetWidget(), &press);
-            }
-        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
-            dialog->EndDialog(IDOK);
-        }
-    };
     m_messages.Clear();
-    watcher.SetTimer(1, 5, nullptr);
-    m_clock->RunWhenIdle(true);
-    view->SendMessage(WM_COMMAND, MAKEWPARAM(CDiagnoseView::IDC_START, BN_CLICKED), 0);
-    for (int i = 0; i < 3; ++i)
-        pellix::ui::PumpMessages();
-    m_clock->RunWhenIdle(false);
-    watcher.KillTimer(1);
-    watcher.DestroyWindow();
+    RunWordList(*view, [&](CDiagnoseFenster&) {
+        if (windows++ == 0)
+            newer = CopyNewerHomeworkInPlace(file); // the teacher's next homework arrives
+        return true;
+    });
 
     ASSERT_GT(windows, 0) << "the exercise ran";
     ASSERT_FALSE(newer.empty());

@@ -1,7 +1,10 @@
 // The desktop session ends (a logout's signal, the session manager's end, a lost display) after a
-// reading or in the middle of one: the next start has what the reading earned, as a close keeps it.
+// reading or in the middle of one, under the reward picture or during a word-list exercise: the
+// next start has what the run earned, as a close keeps it. An end whose profile cannot be saved
+// keeps the session aside, ends with 1, and the next start names the file.
 #include "pellix/reading/tests/ReadingRoadFixture.h"
 
+#include "pellix/tree/TreeNodes.h"
 #include "platform/ui/SessionEnd.h"
 
 #include <QCoreApplication>
@@ -57,7 +60,7 @@ protected:
             return false;
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
-        m_app->ExitInstance();
+        m_exitCode = m_app->ExitInstance();
         m_exited = true;
         return true;
     }
@@ -80,6 +83,7 @@ protected:
         ASSERT_NE(View(), nullptr);
         ASSERT_TRUE(View()->GetBookTree().SelectItem(ChapterItem("Tiere", "Der Hund")));
     }
+    int m_exitCode = -1;
 };
 
 TEST_F(ReadingSessionEndTest, AFinishedReadingsMarksAndPointsOutliveEachRoadOfTheSessionsEnd)
@@ -189,4 +193,220 @@ TEST_F(ReadingSessionEndTest, ALostDisplayMidReadingSavesTheEarlyEndWithoutWindo
     EXPECT_LT(read, 31u);
     DWORD unused = 0;
     EXPECT_TRUE(doc.m_mapUsedNodes.Lookup(nodeName, unused));
+}
+
+// The reward picture is up when the display goes: the picture and the points it cost are stored
+// together, so the child does not get the next picture for the points already spent.
+TEST_F(ReadingSessionEndTest, ALostDisplayUnderTheRewardPictureStoresThePictureWithItsPrice)
+{
+    ASSERT_TRUE(Start());
+    std::vector<ChapterFixture> chapters;
+    CBook book;
+    CString nodeName;
+    PrepareReading(chapters, book, nodeName);
+    Profile()->m_nPoints = 7; // with the reading and two right answers: 10, a picture for seven
+    const INT_PTR collected = Profile()->m_mapCollectedPictures.GetCount();
+    const fs::path profile = DefaultProfile();
+    const fs::path kept = m_dir / "kept.pdt";
+
+    std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
+    Learner learner{{true, true}};
+    BOOL saved = FALSE;
+    learner.atPicture = [&] {
+        pellix::ui::EndSession(); // as the lost display's end sets it
+        saved = m_app->SaveWithoutWindows();
+        fs::copy_file(profile, kept);
+    };
+    const Seen seen = Practise(learner);
+    ASSERT_EQ(seen.pictures, 1);
+    EXPECT_TRUE(saved);
+    ASSERT_TRUE(RunUntilEnded());
+    notices.reset();
+
+    m_app.reset();
+    m_exited = false;
+    ASSERT_TRUE(Start({kept.string()}));
+    EXPECT_EQ(Profile()->m_nPoints, 3);
+    EXPECT_EQ(Profile()->m_mapCollectedPictures.GetCount(), collected + 1);
+}
+
+// A word-list exercise is ended by the session's end: a homework task's results go into its file,
+// and a profile's run into the profile, whether a signal ends it (the window's loop returns) or the
+// display is lost (the program ends inside the loop).
+TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
+{
+    enum class End { Signal, LostDisplay };
+    const struct {
+        const char* name;
+        bool homework;
+        End end;
+    } cases[] = {
+        {"a homework task, a signal", true, End::Signal},
+        {"a homework task, a lost display", true, End::LostDisplay},
+        {"a profile's exercise, a lost display", false, End::LostDisplay},
+    };
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+    const fs::path stick = UseStick();
+    const fs::path file = stick / "Woerter.hal";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(file);
+        if (c.homework) {
+            WriteWordListHomework(file);
+        } else {
+            const fs::path lists = m_dir / "home/Documents/Morvath/Pellix/Vorlagen/de_DE";
+            fs::create_directories(lists);
+            CWortListeDlg list;
+            for (const char* w : {"Hase", "Igel", "Fuchs"})
+                list.AddWort(w);
+            ASSERT_TRUE(list.OnSaveDocument(pellix::FromNativePath((lists / "Tiere.wrdlst").string()), FALSE));
+        }
+        if (m_app) {
+            Close();
+            m_app.reset();
+            m_exited = false;
+        }
+        ASSERT_TRUE(Start());
+        CDiagnoseView* view = nullptr;
+        HTREEITEM list = nullptr;
+        if (c.homework) {
+            list = ShowWordListTask(file, view);
+        } else {
+            CPellixDoc& doc = *Profile();
+            doc.m_nInputPauseMs = 0;
+            doc.m_nFixationMs = 20;
+            doc.m_strLastWordList.Empty();
+            const auto root = static_cast<HTREEITEM>(doc.m_hTreeItems[pellix::tree::kSlotExerciseRoot]);
+            for (HTREEITEM n = Tree().GetChildItem(root); n; n = Tree().GetNextSiblingItem(n)) {
+                const POSITION pos = Left().GetItemPosition(n);
+                if (!doc.m_DiagSettings.IsValidPosition(pos))
+                    continue;
+                CEinstellungenDialog* settings = doc.m_DiagSettings.GetItem(pos);
+                settings->m_eTestType = static_cast<Test_enum_type>(4);
+                settings->SetRunParameters(0, 3);
+                ASSERT_TRUE(Select(n));
+                break;
+            }
+            view = dynamic_cast<CDiagnoseView*>(Left().GetRightPane());
+            ASSERT_NE(view, nullptr);
+            list = view->GetListTree().FindItem(nullptr, "Tiere");
+        }
+        ASSERT_NE(list, nullptr);
+        view->GetListTree().SelectItem(list);
+        pellix::ui::PumpMessages();
+
+        const fs::path stored = c.homework ? file : DefaultProfile();
+        const fs::path kept = m_dir / "kept";
+        fs::remove(kept);
+        std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
+        BOOL saved = FALSE;
+        bool ended = false;
+        RunWordList(*view, [&](CDiagnoseFenster& window) {
+            if (ended || window.GetStatistic()->GetNEntries() < 2)
+                return !ended;
+            ended = true;
+            if (c.end == End::Signal) {
+                std::raise(SIGTERM);
+                return false;
+            }
+            // The lost display's save runs where the connection broke, and the program ends there:
+            // what it wrote is kept aside before anything else can write.
+            pellix::ui::EndSession();
+            saved = m_app->SaveWithoutWindows();
+            fs::copy_file(stored, kept);
+            return false;
+        });
+        ASSERT_TRUE(ended) << "the exercise never got to its answers";
+        ASSERT_TRUE(RunUntilEnded());
+        notices.reset();
+        if (c.end == End::Signal) {
+            EXPECT_EQ(m_exitCode, 0);
+            fs::copy_file(stored, kept);
+        } else {
+            EXPECT_TRUE(saved);
+        }
+
+        if (c.homework) {
+            CBoxtreeDoc homework;
+            ASSERT_TRUE(homework.OnOpenDocument(kept.c_str(), TRUE));
+            CBoxtreeFrame* task = pellix::homework::GetTask(homework.m_RootFrame, "Woerter");
+            ASSERT_NE(task, nullptr);
+            EXPECT_TRUE(pellix::homework::HasResults(*task)) << "the task's results are not in the homework";
+        } else {
+            m_app.reset();
+            m_exited = false;
+            ASSERT_TRUE(Start({kept.string()}));
+            EXPECT_EQ(Profile()->m_strLastWordList, CString("Tiere")) << "the run is not in the profile";
+        }
+    }
+}
+
+// The session ends when the profile cannot be saved in its place (its folder gone, a file where it
+// was): nobody is there to choose another, so the session goes to the user's own data folder, the
+// program ends with 1, and the next start names the file, once.
+TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAsideAndSaysSo)
+{
+    enum class End { Signal, LostDisplay };
+    const fs::path keptFolder = m_dir / "home/.local/share/pellix/Nicht gespeichert";
+    for (const End end : {End::Signal, End::LostDisplay}) {
+        SCOPED_TRACE(end == End::Signal ? "a signal" : "a lost display");
+        if (m_app) {
+            Close();
+            m_app.reset();
+            m_exited = false;
+        }
+        fs::remove_all(keptFolder);
+        const fs::path profile = m_dir / "stick/Anna.pdt";
+        fs::remove_all(profile.parent_path());
+        fs::create_directories(profile.parent_path());
+        ASSERT_TRUE(Start({profile.string()}));
+        Profile()->m_nPoints = 5;
+        Profile()->SetModifiedFlag();
+        // The stick's folder went; a file of its name is there now.
+        fs::remove_all(profile.parent_path());
+        std::ofstream(profile.parent_path()) << "x";
+
+        const auto keptFiles = [&] {
+            std::vector<fs::path> files;
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(keptFolder, ec))
+                files.push_back(e.path());
+            return files;
+        };
+        std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
+        std::vector<fs::path> kept;
+        if (end == End::Signal) {
+            std::raise(SIGTERM);
+            ASSERT_TRUE(RunUntilEnded());
+            EXPECT_EQ(m_exitCode, 1);
+            kept = keptFiles();
+        } else {
+            // The program ends inside the save: what it kept is looked at before anything else runs.
+            pellix::ui::EndSession();
+            EXPECT_FALSE(m_app->SaveWithoutWindows());
+            kept = keptFiles();
+            ASSERT_TRUE(RunUntilEnded());
+        }
+        notices.reset();
+        ASSERT_EQ(kept.size(), 1u) << "the session is kept in the user's own data folder, once";
+        EXPECT_EQ(kept[0].filename().string().rfind("Anna ", 0), 0u) << kept[0];
+
+        // The next start names the file once; the file holds the session.
+        fs::remove(profile.parent_path());
+        for (const fs::path& other : keptFiles())
+            if (other != kept[0])
+                fs::remove(other); // the lost display's program would have ended at its save
+        m_app.reset();
+        m_exited = false;
+        m_messages.Clear();
+        ASSERT_TRUE(Start({kept[0].string()}));
+        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 1);
+        EXPECT_EQ(Profile()->m_nPoints, 5);
+        Close();
+        m_app.reset();
+        m_exited = false;
+        m_messages.Clear();
+        ASSERT_TRUE(Start({kept[0].string()}));
+        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 0) << "named once";
+    }
 }
