@@ -32,6 +32,7 @@ public:
     CString m_strNewName;
     int m_nSelectedRow = -1;
     CTreeCtrl* m_pWortListTree = nullptr;
+    // The tree node renamed is a folder: taken means another folder has the name.
     bool m_bFolder = false;
     CListCtrl* m_pBookList = nullptr;
     int m_bQuiet = 0;

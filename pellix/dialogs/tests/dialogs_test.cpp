@@ -2,6 +2,7 @@
 // dialog's fall-back picture, fitting and reward texts.
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/tests/Screenshot.h"
 #include "core/tests/TestDir.h"
 #include "core/tests/UserInput.h"
 #include "craftbay/EditorIds.h"
@@ -368,6 +369,7 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             RunModal(*dlg, [&](CRenameObjectDialog& r) {
                 TypeOver(r, CRenameObjectDialog::kNewName, d.typed);
                 Settle();
+                SaveScreenshot(r, (std::string("rename-") + (l.language == LANGUAGE_ENGLISH ? "en-" : "de-") + d.what).c_str());
                 shown = TextOf(r, CRenameObjectDialog::kNewName);
                 note = TextOf(r, CRenameObjectDialog::kNote);
                 r.SendMessage(WM_COMMAND, MAKEWPARAM(d.renamed ? IDOK : IDCANCEL, BN_CLICKED), 0);
