@@ -320,8 +320,11 @@ TEST_F(ListEditorTest, RenamingThroughTheRenameTarget)
     }
     EXPECT_TRUE(m_messages.shown().empty());
 
-    // A folder: the name of another folder is refused with a message; a new one is taken by
-    // the folder and its lists' entries.
+    // A folder: the name of another folder is taken (a list's is not, as the rename dialog
+    // asks while the name is typed) and refused with a message; a new one is taken by the
+    // folder and its lists' entries.
+    EXPECT_TRUE(target->IsRenameFolderTaken(" Essen "));
+    EXPECT_FALSE(target->IsRenameFolderTaken("Baum"));
     EXPECT_FALSE(target->RenameTreeItem(zoo, "Essen"));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text, "Dieser Name existiert bereits");
