@@ -801,14 +801,19 @@ TEST_F(EditorDialogsTest, TitleAndHeadingStopAtTheirLimitAndSaySo)
     } cases[] = {{&book, I::kBookTitle, 35, "(höchstens 35 Zeichen)"}, {&chapter, I::kHeading, 40, "(höchstens 40 Zeichen)"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
+        m_messages.Clear();
         c.dialog->ShowWindow(SW_SHOW);
         MakeActive(*c.dialog);
         FocusOn(c.dialog->GetDlgItem(c.field));
         Type(Qt::Key_End);
         TypeText(u" Eine sehr lange Geschichte vom Wald und von den Tieren");
+        Settle();
         CString typed;
         c.dialog->GetDlgItemText(c.field, typed);
         EXPECT_EQ(typed.GetLength(), c.limit) << typed.GetString();
+        // The keys past the limit are refused with the reason, once for the burst.
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        EXPECT_EQ(m_messages.shown()[0].text, Cp(("Bitte geben Sie höchstens " + std::to_string(c.limit) + " Zeichen ein.").c_str()));
         bool noted = false;
         for (CWnd* child = c.dialog->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
             CString text;

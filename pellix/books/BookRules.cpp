@@ -38,13 +38,17 @@ BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<
         v.result = BookName::NotPlain;
         return v;
     }
-    for (size_t i = 0; i < titles.size(); ++i) {
-        if (static_cast<int>(i) != index && titles[i].CompareNoCase(name) == 0) {
-            v.result = BookName::Duplicate;
-            return v;
-        }
-    }
+    if (TitleOfAnotherRow(name, index, titles))
+        v.result = BookName::Duplicate;
     return v;
+}
+
+bool TitleOfAnotherRow(const CString& name, int index, const std::vector<CString>& titles)
+{
+    for (size_t i = 0; i < titles.size(); ++i)
+        if (static_cast<int>(i) != index && titles[i].CompareNoCase(name) == 0)
+            return true;
+    return false;
 }
 
 bool SameBookName(const CString& oldName, const CString& newName)

@@ -35,6 +35,9 @@ struct BookNameVerdict {
 BookNameVerdict CheckBookName(const CString& name, int index, const std::vector<CString>& titles,
                               const CString& forbiddenChars);
 
+// Whether a title of another row (any but index) equals name without regard to case.
+bool TitleOfAnotherRow(const CString& name, int index, const std::vector<CString>& titles);
+
 // Label editing ends with nothing to do when the names differ only in case (or not at all).
 bool SameBookName(const CString& oldName, const CString& newName);
 

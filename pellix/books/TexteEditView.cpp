@@ -25,7 +25,6 @@ constexpr UINT kIdsForbiddenChars = 22024;  // the characters a title may not ho
 constexpr UINT kIdsForbiddenChar = 22016;   // "Dieses Zeichen darf nicht verwendet werden:"
 constexpr UINT kIdsDoubleTitle = 22019;     // "... mehrfach vergeben worden:\n%name ..."
 constexpr UINT kIdsReallyDeleteBook = 22002; // "Soll dieses Buch wirklich gelöscht werden?"
-constexpr UINT kIdsFileExists = 27038;      // "Datei exsistiert schon"
 constexpr UINT kIdsError = 27020;
 constexpr UINT kIdsWarning = 27033;
 constexpr UINT kIdsBookExt = 27077;         // ".book"
@@ -427,12 +426,10 @@ void CTexteEditView::OnEndLabelEdit(NMHDR* pNMHDR, LRESULT* pResult)
     dialog.m_pTarget = this;
     dialog.m_strOldName = oldName;
     dialog.m_strNewName = newName;
+    // A title another book has is refused by the book's own check, with the title in its
+    // message; a word list of the name does not matter to a book.
     if (!dialog.InitFromParent())
         return;
-    if (pellix::panes::FileExists(dialog.GetNewFilePath())) {
-        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsFileExists), TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
-        return;
-    }
     dialog.DoRename();
 }
 

@@ -4,6 +4,7 @@
 #include "craftbay/TitleRules.h"
 #include "outside/diagnose/DiagnoseStrings.h"
 #include "pellix/PellixDoc.h"
+#include "pellix/books/BookRules.h"
 #include "pellix/dialogs/RenameRule.h"
 #include "pellix/dialogs/RenameTarget.h"
 #include "pellix/panes/ShellAccess.h"
@@ -57,7 +58,8 @@ BOOL CRenameObjectDialog::InitFromParent()
                 return FALSE;
             }
             m_strOldName = m_strNewName = tree->GetItemText(node);
-            if (target->IsRenameFolder(node))
+            m_bFolder = target->IsRenameFolder(node) != FALSE;
+            if (m_bFolder)
                 m_nMaxChars = 0;
             return TRUE;
         }
@@ -93,6 +95,29 @@ CString CRenameObjectDialog::GetNewFilePath()
     return pellix::dialogs::NewListPath(folder, m_strNewName, diagnose::Str(diagnose::kIdListExtension));
 }
 
+bool CRenameObjectDialog::NameTaken(const CString& name)
+{
+    // Each kind against its own: a book against the other books' titles, a folder against the
+    // tree's folders, a word list against the lists' files.
+    if (m_pBookList) {
+        std::vector<CString> titles;
+        for (int row = 0; row < m_pBookList->GetItemCount(); ++row)
+            titles.push_back(m_pBookList->GetItemText(row, 0));
+        CString trimmed = name;
+        trimmed.Trim();
+        return pellix::books::TitleOfAnotherRow(trimmed, m_nSelectedRow, titles);
+    }
+    if (m_bFolder) {
+        CRenameTarget* target = FindTarget();
+        return target && target->IsRenameFolderTaken(name);
+    }
+    const CString kept = m_strNewName;
+    m_strNewName = name;
+    const bool exists = pellix::panes::FileExists(GetNewFilePath());
+    m_strNewName = kept;
+    return exists;
+}
+
 BOOL CRenameObjectDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
@@ -116,10 +141,7 @@ void CRenameObjectDialog::OnChangeNewName()
 {
     CString name;
     GetDlgItemText(kNewName, name);
-    const CString kept = m_strNewName;
-    m_strNewName = name;
-    const bool exists = pellix::panes::FileExists(GetNewFilePath());
-    m_strNewName = kept;
+    const bool exists = NameTaken(name);
     const bool acceptable = pellix::dialogs::NewNameAcceptable(m_strOldName, name, exists);
     if (m_btnOK.GetSafeHwnd())
         m_btnOK.EnableWindow(acceptable);

@@ -21,6 +21,8 @@ public:
     BOOL InitFromParent();
     // The file a word list of the new name would be.
     CString GetNewFilePath();
+    // Whether another object of the renamed kind has the name already.
+    bool NameTaken(const CString& name);
     // The rename without the dialog; FALSE when the name is refused or the question is answered
     // No.
     BOOL DoRename();
@@ -30,6 +32,8 @@ public:
     CString m_strNewName;
     int m_nSelectedRow = -1;
     CTreeCtrl* m_pWortListTree = nullptr;
+    // The tree node renamed is a folder: taken means another folder has the name.
+    bool m_bFolder = false;
     CListCtrl* m_pBookList = nullptr;
     int m_bQuiet = 0;
     CWnd* m_pParentView = nullptr;

@@ -11,6 +11,8 @@ public:
     // Whether the tree node is a folder (folders have no length limit).
     virtual BOOL IsRenameFolder(HTREEITEM) { return FALSE; }
     virtual BOOL RenameTreeItem(HTREEITEM, const CString&) { return FALSE; }
+    // Whether another folder of the tree has the name, asked while it is typed.
+    virtual BOOL IsRenameFolderTaken(const CString&) { return FALSE; }
     // Whether the node may be renamed at all, asked before the dialog shows; a refusal has shown
     // its message.
     virtual BOOL MayRenameTreeItem(HTREEITEM) { return TRUE; }

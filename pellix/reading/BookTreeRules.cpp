@@ -136,10 +136,15 @@ CString SegmentationsTag(const CString& iniText)
 
 CString ReadSegmentationsTag(const CString& textsFolder)
 {
+    // A texts folder without a list holds only what the editor compiled (a content language
+    // whose texts are all the learner's own): every such chapter reads by syllables and by
+    // whole words.
+    static const CString kCompiledLevels = "80,100";
     CStringEx ini;
     if (!ini.ReadFromFile(CFileName(textsFolder) ^ "texts.ini", FALSE))
-        return CString();
-    return SegmentationsTag(ini);
+        return kCompiledLevels;
+    const CString tag = SegmentationsTag(ini);
+    return tag.IsEmpty() ? kCompiledLevels : tag;
 }
 
 CString OfferedSegmentations(const std::vector<int>& difficulties, const CString& tagData,
@@ -155,9 +160,8 @@ CString OfferedSegmentations(const std::vector<int>& difficulties, const CString
         offer(difficulty);
         offer(difficulty + 1);
     }
-    // A texts folder whose list names none of the chapter's levels (or that has no list, as for
-    // a content language without texts) would leave the box saying "offered in:" and nothing:
-    // the chapter's own named levels are what it offers then.
+    // A texts folder whose list names none of the chapter's levels would leave the box saying
+    // "offered in:" and nothing: the chapter's own named levels are what it offers then.
     if (text.IsEmpty())
         for (int difficulty : difficulties)
             if (CString name; names.Lookup(difficulty, name))

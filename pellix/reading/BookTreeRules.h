@@ -90,7 +90,9 @@ CString ChapterInfoText(const ChapterInfo& info);
 
 // The data of the "<Segmentations>" tag of a "texts.ini" text (empty when it has none).
 CString SegmentationsTag(const CString& iniText);
-// The same, read from the file ("texts.ini" of a texts folder); empty when it does not read.
+// The same, read from the file ("texts.ini" of a texts folder); a folder without the file or
+// the tag offers what the editor compiles every chapter in: 80 and 100. The reading pane's
+// segmentation box and a chapter's offered segmentations both read it here.
 CString ReadSegmentationsTag(const CString& textsFolder);
 // The segmentation names a chapter offers: for each difficulty d of its segmentations, the name
 // of d when the tag data holds the decimal text of d, then the same for d + 1; each name ends

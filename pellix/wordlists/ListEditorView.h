@@ -41,6 +41,7 @@ public:
     // --- The rename dialog's questions
     CTreeCtrl* GetRenameTree() override { return &m_Tree; }
     BOOL IsRenameFolder(HTREEITEM hItem) override { return m_Tree.IsFolderItem(hItem); }
+    BOOL IsRenameFolderTaken(const CString& name) override { return m_Tree.HasFolder(name); }
     BOOL RenameTreeItem(HTREEITEM hItem, const CString& name) override { return m_Tree.RenameItem(hItem, name); }
     BOOL MayRenameTreeItem(HTREEITEM hItem) override { return m_Tree.MayRename(hItem); }
 

@@ -490,6 +490,15 @@ BOOL CTreeWortListCtrl::IsFolderItem(HTREEITEM hItem) const
     return hItem && IsFolderIcon(GetItemIcon(hItem));
 }
 
+BOOL CTreeWortListCtrl::HasFolder(const CString& typed) const
+{
+    CString trimmed = typed;
+    trimmed.Trim();
+    const CString name = PlainListName(trimmed);
+    void* existing = nullptr;
+    return !name.IsEmpty() && m_mapFolderItems.Lookup(name, existing);
+}
+
 BOOL CTreeWortListCtrl::IsListItem(HTREEITEM hItem) const
 {
     return hItem && !IsFolderItem(hItem) && GetItemIcon(hItem) != kIconPlaceholder;
@@ -605,8 +614,7 @@ BOOL CTreeWortListCtrl::RenameItem(HTREEITEM hItem, const CString& name)
             return FALSE;
         if (newName == oldName)
             return TRUE;
-        void* existing = nullptr;
-        bool taken = m_mapFolderItems.Lookup(newName, existing) != FALSE;
+        bool taken = HasFolder(newName) != FALSE;
         // The folder's lists as the stations have them now take the new name, those of another
         // station too; a folder of that name made there meanwhile counts as taken.
         const BOOL renamed = !taken && ChangeFolderMap([&](CWortListMap& map) {

@@ -93,6 +93,8 @@ public:
     CFileName GetListPath(HTREEITEM hItem);
     void EnableTips(BOOL bEnable) { m_bShowTips = bEnable ? 1 : 0; }
     BOOL IsFolderItem(HTREEITEM hItem) const;
+    // Whether a folder of the tree has the name as typed (trimmed and made plain as a rename would).
+    BOOL HasFolder(const CString& typed) const;
     // Neither a folder nor the placeholder.
     BOOL IsListItem(HTREEITEM hItem) const;
     // The item's icon resource id; 0 for none.

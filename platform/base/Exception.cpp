@@ -42,11 +42,17 @@ BOOL FillMessage(const CString& text, LPTSTR lpszError, UINT nMaxError, UINT* pn
     return TRUE;
 }
 
-// "%1" in a message stands for the file's name.
+// The messages follow the interface's language where the window thread asks for them; "%1"
+// stands for the file's name, which is never translated.
+CString Said(const CString& german)
+{
+    return pellix::TranslatedHere(german);
+}
+
 CString WithFileName(const CString& pattern, const CString& fileName)
 {
-    CString text(pattern);
-    text.Replace("%1", fileName.IsEmpty() ? CString("Unbenannt").GetString() : fileName.GetString());
+    CString text = Said(pattern);
+    text.Replace("%1", fileName.IsEmpty() ? Said("Unbenannt").GetString() : fileName.GetString());
     return text;
 }
 
@@ -86,7 +92,7 @@ int CException::ReportError(UINT nType, UINT nMessageID)
     CString text = GetErrorMessage();
     if (text.IsEmpty()) {
         if (nMessageID == 0 || !text.LoadString(nMessageID))
-            text = "Es ist keine Fehlermeldung verfügbar."_cp1252;
+            text = Said("Es ist keine Fehlermeldung verfügbar."_cp1252);
     }
     return AfxMessageBox(text, nType);
 }
@@ -199,17 +205,17 @@ BOOL CArchiveException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* 
 
 BOOL CMemoryException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
 {
-    return FillMessage("Nicht genügend Arbeitsspeicher."_cp1252, lpszError, nMaxError, pnHelpContext);
+    return FillMessage(Said("Nicht genügend Arbeitsspeicher."_cp1252), lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CNotSupportedException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
 {
-    return FillMessage("Dieser Vorgang wird nicht unterstützt."_cp1252, lpszError, nMaxError, pnHelpContext);
+    return FillMessage(Said("Dieser Vorgang wird nicht unterstützt."_cp1252), lpszError, nMaxError, pnHelpContext);
 }
 
 BOOL CInvalidArgException::GetErrorMessage(LPTSTR lpszError, UINT nMaxError, UINT* pnHelpContext) const
 {
-    return FillMessage("Ungültiges Argument."_cp1252, lpszError, nMaxError, pnHelpContext);
+    return FillMessage(Said("Ungültiges Argument."_cp1252), lpszError, nMaxError, pnHelpContext);
 }
 
 int CUserException::ReportError(UINT, UINT) { return IDOK; }

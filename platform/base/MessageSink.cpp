@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <thread>
 
 namespace pellix {
 
@@ -17,12 +18,21 @@ HeadlessSink& Headless()
 std::atomic<MessageSink*> g_sink{nullptr};
 std::atomic<int> g_modalDepth{0};
 std::atomic<TextTranslator> g_translator{nullptr};
+std::atomic<std::thread::id> g_translatorThread{};
 
 } // namespace
 
 void SetTextTranslator(TextTranslator translator)
 {
+    g_translatorThread.store(std::this_thread::get_id());
     g_translator.store(translator);
+}
+
+CString TranslatedHere(CString text)
+{
+    if (g_translatorThread.load() == std::this_thread::get_id())
+        TranslateText(text);
+    return text;
 }
 
 void TranslateText(CString& text)

@@ -134,6 +134,9 @@ void TranslateText(CString& text);
 // The text, or the string table's text of that id, in the interface's language.
 CString Translated(CString text);
 CString TranslatedText(UINT id);
+// Translated only on the thread that installed the translator (the window thread, whose table it
+// reads); another thread gets the text as it is.
+CString TranslatedHere(CString text);
 // Translated first, then each "%1" replaced by the name (a file or profile name): no table holds
 // the message with the name in it, and a name is never translated.
 CString TranslatedWithName(CString text, const CString& name);

@@ -4,6 +4,7 @@
 #include "platform/base/Codepage.h"
 #include "platform/ui/DC.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/FieldLimit.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/RichEdit.h"
 #include "platform/ui/Controls_p.h"
@@ -550,9 +551,15 @@ class EditValidator final : public QValidator {
 public:
     EditValidator(QObject* parent, bool digits) : QValidator(parent), m_digits(digits) {}
     int limit = 0;
+    // The last text refused was longer than the limit (not a wrong character): what the field
+    // says when the input is rejected.
+    mutable bool overLimit = false;
+    // A refusal is being said; the keys of the same burst add no second box.
+    bool telling = false;
     State validate(QString& input, int&) const override
     {
-        if (limit > 0 && input.size() > limit)
+        overLimit = limit > 0 && input.size() > limit;
+        if (overLimit)
             return Invalid;
         if (m_digits)
             for (QChar c : input)
@@ -750,6 +757,23 @@ void CEdit::OnWidgetCreated()
     Private()->notifySetFocus = EN_SETFOCUS;
     Private()->notifyKillFocus = EN_KILLFOCUS;
     if (auto* e = W<QLineEdit>(this)) {
+        // Keys or a paste past the limit are refused whole, never cut, and the field says so
+        // with the words of the check on OK: a name does not lose its end without a word.
+        // Said once the key is handled, once for the keys of one burst.
+        QObject::connect(e, &QLineEdit::inputRejected, e, [e] {
+            auto* v = const_cast<EditValidator*>(dynamic_cast<const EditValidator*>(e->validator()));
+            if (!v || !v->overLimit || v->telling)
+                return;
+            v->telling = true;
+            QMetaObject::invokeMethod(
+                e,
+                [v] {
+                    AfxMessageBox(pellix::ui::MaxCharsMessage(v->limit), MB_ICONEXCLAMATION);
+                    v->telling = false;
+                    v->overLimit = false;
+                },
+                Qt::QueuedConnection);
+        });
         // The object that owns the widget when the text changes: a dialog may have subclassed it.
         QObject::connect(e, &QLineEdit::textChanged, e, [e](const QString&) {
             if (auto* self = dynamic_cast<CEdit*>(OwnerOf(e))) {

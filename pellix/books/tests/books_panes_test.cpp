@@ -1622,8 +1622,8 @@ void TypeInto(QWidget* widget, const char* text)
 } // namespace
 
 // Renaming in the book list as the learner does it: F2 on the chosen book, the name typed, Enter.
-// A title another book has is refused before the question whether to rename; a free one is asked
-// about and taken.
+// A title another book has is refused before the question whether to rename; a free one (a word
+// list's name among them) is asked about and taken.
 TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
 {
     SaveProject({{"Tiere", {}}, {"Meer", {}}});
@@ -1655,6 +1655,12 @@ TEST_F(BooksPanesTest, F2RenamesABookAndATakenTitleIsRefusedBeforeTheQuestion)
     EXPECT_EQ(Shown(), std::vector<CString>{pellix::FromUtf8("Bitte geben Sie höchstens 35 Zeichen ein.")});
     EXPECT_EQ(Project(), "Tiere() Meer()");
 
+    // A word list of the name is no book: the name is free for one.
+    CWinAppEx* app = AfxGetAppEx();
+    const LANGUAGES_TYPE language = app->GetLanguageKontent();
+    const CFileName lists = app->GetPathWortlisten(language) ^ app->GetLanguageKontentDIC(language, FALSE);
+    fs::create_directories(pellix::ToNativePath(lists));
+    std::ofstream(pellix::ToNativePath(lists ^ "Zoo.wrdlst")) << "x";
     m_messages.Clear();
     rename("Zoo");
     ASSERT_EQ(Shown().size(), 1u);

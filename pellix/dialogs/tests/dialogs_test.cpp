@@ -2,6 +2,7 @@
 // dialog's fall-back picture, fitting and reward texts.
 #include "core/classes/app/ModalDialogGuard.h"
 #include "core/classes/app/WinAppEx.h"
+#include "core/tests/Screenshot.h"
 #include "core/tests/TestDir.h"
 #include "core/tests/UserInput.h"
 #include "craftbay/EditorIds.h"
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QWidget>
 #include <QImage>
 #include <QKeyEvent>
@@ -43,6 +45,7 @@ class TestTarget : public CRenameTarget {
 public:
     CTreeCtrl* GetRenameTree() override { return useTree ? &tree : nullptr; }
     BOOL IsRenameFolder(HTREEITEM node) override { return node == folder; }
+    BOOL IsRenameFolderTaken(const CString& name) override { return name == "Obst"; }
     BOOL RenameTreeItem(HTREEITEM node, const CString& name) override
     {
         renamed.push_back(std::string(tree.GetItemText(node).GetString()) + " -> " + name.GetString());
@@ -101,6 +104,13 @@ protected:
         std::filesystem::remove_all(m_dir);
     }
     CString Path(const std::string& relative) const { return CString((m_dir / relative).string().c_str()); }
+    std::vector<CString> ShownTexts() const
+    {
+        std::vector<CString> texts;
+        for (const auto& shown : m_messages.shown())
+            texts.push_back(shown.text);
+        return texts;
+    }
     static void Touch(const std::filesystem::path& file) { std::ofstream(file) << "x"; }
 
     std::unique_ptr<CRenameObjectDialog> Dialog()
@@ -283,6 +293,15 @@ void TypeOver(CWnd& dialog, int field, const char* utf8)
     }
 }
 
+// The text put on the clipboard and pasted over the field's whole text with Ctrl+V.
+void PasteOver(CWnd& dialog, int field, const char* utf8)
+{
+    TypeOver(dialog, field, "");
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8));
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+    QApplication::sendEvent(QApplication::focusWidget(), &paste);
+}
+
 CString TextOf(CWnd& dialog, int id)
 {
     CString text;
@@ -318,7 +337,8 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
         ASSERT_TRUE(m_app->SetLanguageInterface(l.language));
 
         // The rename dialog: a book takes 30 characters whole and stops at 35, a list stops at
-        // 25, a folder takes a long name whole; the limit stands beside the field.
+        // 25, a folder takes a long name whole; the limit stands beside the field, and the keys
+        // past it are refused with the reason, once for the burst.
         const struct {
             const char* what;
             bool tree;
@@ -327,11 +347,13 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             const char* kept;
             const char* note;
             const char* renamed;
+            const char* told;
         } dialogs[] = {
-            {"book", false, nullptr, book30, book30, l.book, "row 1 -> "},
-            {"long book", false, nullptr, book44, "Märchen für Jörg – Frühjahr und Som", l.book, nullptr},
-            {"list", true, &TestTarget::list, "Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnopqrstuvwxy", l.list, nullptr},
-            {"folder", true, &TestTarget::folder, folder34, folder34, "", "Sammlung -> "},
+            {"book", false, nullptr, book30, book30, l.book, "row 1 -> ", nullptr},
+            {"long book", false, nullptr, book44, "Märchen für Jörg – Frühjahr und Som", l.book, nullptr, l.tooLongBook},
+            {"list", true, &TestTarget::list, "Abcdefghijklmnopqrstuvwxyz", "Abcdefghijklmnopqrstuvwxy", l.list, nullptr,
+             l.tooLongList},
+            {"folder", true, &TestTarget::folder, folder34, folder34, "", "Sammlung -> ", nullptr},
         };
         for (const auto& d : dialogs) {
             SCOPED_TRACE(d.what);
@@ -347,14 +369,34 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             RunModal(*dlg, [&](CRenameObjectDialog& r) {
                 TypeOver(r, CRenameObjectDialog::kNewName, d.typed);
                 Settle();
+                SaveScreenshot(r, (std::string("rename-") + (l.language == LANGUAGE_ENGLISH ? "en-" : "de-") + d.what).c_str());
                 shown = TextOf(r, CRenameObjectDialog::kNewName);
                 note = TextOf(r, CRenameObjectDialog::kNote);
                 r.SendMessage(WM_COMMAND, MAKEWPARAM(d.renamed ? IDOK : IDCANCEL, BN_CLICKED), 0);
             });
             EXPECT_EQ(shown, pellix::FromUtf8(d.kept)) << "the field stops at the limit, nothing given is cut";
             EXPECT_EQ(note, pellix::FromUtf8(d.note));
+            EXPECT_EQ(ShownTexts(), d.told ? std::vector<CString>{pellix::FromUtf8(d.told)} : std::vector<CString>{});
             if (d.renamed)
                 EXPECT_EQ(m_target.renamed, std::vector<std::string>{d.renamed + std::string(pellix::FromUtf8(d.typed).View())});
+        }
+
+        // A name pasted longer than the limit is refused whole, with the reason.
+        {
+            SCOPED_TRACE("pasted list name");
+            m_target.useTree = true;
+            m_target.tree.SelectItem(m_target.list);
+            m_messages.Clear();
+            auto dlg = Dialog();
+            CString shown;
+            RunModal(*dlg, [&](CRenameObjectDialog& r) {
+                PasteOver(r, CRenameObjectDialog::kNewName, "Waldtiere und Wiesentiere XYZ");
+                Settle();
+                shown = TextOf(r, CRenameObjectDialog::kNewName);
+                r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+            EXPECT_EQ(shown, "Tiere") << "nothing of it is taken";
+            EXPECT_EQ(ShownTexts(), std::vector<CString>{pellix::FromUtf8(l.tooLongList)});
         }
 
         // The book list's in-place edit brings its name to the rename without the dialog: a longer
@@ -393,7 +435,8 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             SCOPED_TRACE("new book");
             m_messages.Clear();
             CNewBookDlg book(nullptr, nullptr);
-            CString note;
+            CString note, typed;
+            std::vector<CString> toldWhileTyping;
             bool open = false;
             QTimer::singleShot(0, [&] {
                 for (CWnd* child = book.GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
@@ -402,6 +445,10 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
                     if (text.Find('3') >= 0)
                         note = text;
                 }
+                TypeOver(book, craftbay::ids::kBookTitle, book44);
+                Settle();
+                typed = TextOf(book, craftbay::ids::kBookTitle);
+                toldWhileTyping = ShownTexts();
                 book.SetDlgItemText(craftbay::ids::kBookTitle, pellix::FromUtf8(book44));
                 book.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                 open = book.IsWindowVisible() != FALSE;
@@ -409,6 +456,8 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             });
             book.DoModal();
             EXPECT_EQ(note, pellix::FromUtf8(l.book));
+            EXPECT_EQ(typed, pellix::FromUtf8("Märchen für Jörg – Frühjahr und Som"));
+            EXPECT_EQ(toldWhileTyping, std::vector<CString>{pellix::FromUtf8(l.tooLongBook)});
             EXPECT_TRUE(open) << "refused";
             ASSERT_FALSE(m_messages.shown().empty());
             EXPECT_EQ(m_messages.shown().back().text, pellix::FromUtf8(l.tooLongBook));
@@ -417,43 +466,71 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
             SCOPED_TRACE("new list");
             m_messages.Clear();
             CNewWortlisteDialog list(nullptr);
-            CString note;
+            CString note, typed;
             bool open = false;
             QTimer::singleShot(0, [&] {
                 note = TextOf(list, CNewWortlisteDialog::IDC_NOTE);
                 list.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
                 open = list.IsWindowVisible() != FALSE;
+                TypeOver(list, CNewWortlisteDialog::IDC_NAME, "Waldtiere und Wiesentiere XYZ");
+                Settle();
+                typed = TextOf(list, CNewWortlisteDialog::IDC_NAME);
                 list.EndDialog(IDCANCEL);
             });
             list.DoModal(Path("Wortlisten/de_DE"), "Tiere vom Bauernhof und aus dem Wald");
             EXPECT_EQ(note, pellix::FromUtf8(l.list));
             EXPECT_TRUE(open) << "refused";
-            ASSERT_EQ(m_messages.shown().size(), 1u);
-            EXPECT_EQ(m_messages.shown()[0].text, pellix::FromUtf8(l.tooLongList));
+            EXPECT_EQ(typed, "Waldtiere und Wiesentiere");
+            // OK's refusal, then the keys'.
+            EXPECT_EQ(ShownTexts(), std::vector<CString>(2, pellix::FromUtf8(l.tooLongList)));
         }
     }
     ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_GERMAN));
 }
 
-// A name of another list leaves OK grey and says why beside the field.
-TEST_F(DialogsTest, ATakenNameIsSaid)
+// A name another object of the same kind has leaves OK grey and says why beside the field,
+// while it is typed; a name only another kind has is free. Word lists are files of the list
+// folder, folders the tree's ("Obst" is one), books the other rows ("Fibel").
+TEST_F(DialogsTest, ATakenNameIsSaidForItsOwnKindOnly)
 {
     Touch(m_dir / "Wortlisten" / "de_DE" / "Pflanzen.wrdlst");
-    m_target.tree.SelectItem(m_target.list);
-    auto dlg = Dialog();
-    CString note, free;
-    bool ok = true;
-    RunModal(*dlg, [&](CRenameObjectDialog& r) {
-        TypeOver(r, CRenameObjectDialog::kNewName, "Pflanzen");
-        note = TextOf(r, CRenameObjectDialog::kNote);
-        ok = r.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
-        TypeOver(r, CRenameObjectDialog::kNewName, "Pilze");
-        free = TextOf(r, CRenameObjectDialog::kNote);
-        r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
-    });
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(note, "Dieser Name existiert bereits");
-    EXPECT_EQ(free, pellix::FromUtf8("(höchstens 25 Zeichen)"));
+    Touch(m_dir / "Wortlisten" / "de_DE" / "Farben.wrdlst");
+    const CString taken = "Dieser Name existiert bereits";
+    const struct {
+        const char* what;
+        HTREEITEM TestTarget::*node; // null: the book in row 1
+        const char* typed;
+        bool isTaken;
+    } cases[] = {
+        {"list, another list's name", &TestTarget::list, "Pflanzen", true},
+        {"list, a free name", &TestTarget::list, "Pilze", false},
+        {"list, a folder's name", &TestTarget::list, "Obst", false},
+        {"list, a book's name", &TestTarget::list, "Fibel", false},
+        {"folder, another folder's name", &TestTarget::folder, "Obst", true},
+        {"folder, a list's name", &TestTarget::folder, "Pflanzen", false},
+        {"book, another book's title", nullptr, "fibel", true},
+        {"book, a list's name", nullptr, "Farben", false},
+        {"book, its own title in capitals", nullptr, "MÄRCHEN", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_target.useTree = c.node != nullptr;
+        if (c.node)
+            m_target.tree.SelectItem(m_target.*(c.node));
+        else
+            m_target.books.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+        auto dlg = Dialog();
+        CString note;
+        bool ok = false;
+        RunModal(*dlg, [&](CRenameObjectDialog& r) {
+            TypeOver(r, CRenameObjectDialog::kNewName, c.typed);
+            note = TextOf(r, CRenameObjectDialog::kNote);
+            ok = r.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+            r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(ok, !c.isTaken);
+        EXPECT_EQ(note == taken, c.isTaken) << note.GetString();
+    }
 }
 
 TEST_F(DialogsTest, PictureDialogFallsBackFitsAndOffersCollecting)

@@ -108,6 +108,18 @@ TEST_F(OwnBookLanguageTest, ASpanishBookIsWrittenCompiledAndRead)
     const HTREEITEM chapter = FindInBookTree(nullptr, "El perro");
     ASSERT_NE(chapter, nullptr) << "the chapter is offered for reading";
     View()->GetBookTree().SelectItem(chapter);
+    // The texts folder of a language without a library has no list of segmentations: the box
+    // offers what the chapter was compiled in, as the chapter's info does.
+    auto* segmentation = static_cast<CComboBox*>(View()->GetDlgItem(CLesenView::kSegmentation));
+    std::vector<CString> offered;
+    for (int i = 0; i < segmentation->GetCount(); ++i) {
+        CString entry;
+        segmentation->GetLBText(i, entry);
+        offered.push_back(entry);
+    }
+    EXPECT_EQ(offered, (std::vector<CString>{"Silbenweise", pellix::FromUtf8("Wörter ohne Limit")}));
+    EXPECT_EQ(View()->GetBookTree().GetOfferedSegmentations(chapter),
+              pellix::FromUtf8("Wörter ohne Limit") + "\r\nSilbenweise\r\n");
     const Seen seen = Practise();
     EXPECT_EQ(seen.readingWindows, 1);
     EXPECT_EQ(seen.windowTitle, "Animales: El perro");

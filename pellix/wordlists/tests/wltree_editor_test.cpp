@@ -5,6 +5,7 @@
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/imaging/ImageListEx.h"
 #include "core/tests/TestDir.h"
+#include "core/tests/UserInput.h"
 #include "outside/diagnose/ListDialogs.h"
 #include "outside/diagnose/WortListMap.h"
 #include "outside/diagnose/WortListe.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -318,8 +320,11 @@ TEST_F(ListEditorTest, RenamingThroughTheRenameTarget)
     }
     EXPECT_TRUE(m_messages.shown().empty());
 
-    // A folder: the name of another folder is refused with a message; a new one is taken by
-    // the folder and its lists' entries.
+    // A folder: the name of another folder is taken (a list's is not, as the rename dialog
+    // asks while the name is typed) and refused with a message; a new one is taken by the
+    // folder and its lists' entries.
+    EXPECT_TRUE(target->IsRenameFolderTaken(" Essen "));
+    EXPECT_FALSE(target->IsRenameFolderTaken("Baum"));
     EXPECT_FALSE(target->RenameTreeItem(zoo, "Essen"));
     ASSERT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(m_messages.shown()[0].text, "Dieser Name existiert bereits");
@@ -591,6 +596,39 @@ TEST_F(ListEditorTest, EditingRefusesWhatCannotBeEdited)
     EXPECT_FALSE(Editor()->EditList(t.FindItem(nullptr, "Kaputt")));
     EXPECT_EQ(m_messages.shown().size(), 1u);
     EXPECT_EQ(ReadBytes(List("Kaputt")), "no list in here");
+}
+
+// A list whose file does not open (a folder stands in its place) is refused with the file's
+// message, in the interface's language; the file's name in it stays as it is.
+TEST_F(ListEditorTest, AFilesRefusalIsSaidInTheInterfacesLanguage)
+{
+    fs::copy_file(fs::path(PELLIX_DATA_DIR) / "en_US.csv", m_dir / "base" / "en_US.csv");
+    StandardLists();
+    AddProfileEntry("Schrank");
+    fs::create_directories(List("Schrank"));
+    Make();
+    CTreeWortListCtrl& t = Tree();
+    const struct {
+        LANGUAGES_TYPE language;
+        const char* before;
+        const char* after;
+    } languages[] = {
+        {LANGUAGE_GERMAN, "Der Zugriff auf ", " wurde verweigert."},
+        {LANGUAGE_ENGLISH, "Access to ", " was denied."},
+    };
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language == LANGUAGE_ENGLISH ? "English" : "German");
+        ASSERT_TRUE(m_app->SetLanguageInterface(l.language));
+        m_messages.Clear();
+        t.SelectItem(t.FindItem(nullptr, "Schrank"));
+        LeftClick(*Editor()->GetDlgItem(CListEditorView::kEditButton));
+        ASSERT_EQ(m_messages.shown().size(), 1u);
+        const CString text = m_messages.shown()[0].text;
+        EXPECT_EQ(text.Left(static_cast<int>(std::strlen(l.before))), l.before) << text.GetString();
+        EXPECT_EQ(text.Right(static_cast<int>(std::strlen(l.after))), l.after) << text.GetString();
+        EXPECT_NE(text.Find("Schrank.wrdlst"), -1) << text.GetString();
+    }
+    ASSERT_TRUE(m_app->SetLanguageInterface(LANGUAGE_GERMAN));
 }
 
 // One of the maker's own lists keeps its name as it keeps its words: "Umbenennen" is refused

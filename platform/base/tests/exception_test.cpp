@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
 
 TEST(Exception, GetErrorMessageNeverWritesPastTheBuffer)
 {
@@ -96,4 +97,33 @@ TEST(Exception, ReportErrorShowsTheMessageOrAFallback)
     EXPECT_GE(sink.shown()[0].text.Find("h.hal"), 0);
     EXPECT_EQ(sink.shown()[0].type & MB_ICONMASK, MB_ICONERROR);
     EXPECT_FALSE(sink.shown()[1].text.IsEmpty());
+}
+
+// The messages are translated on the thread whose translation table it is, the name put in after
+// (a file named like a message stays as it is); another thread reads no table and gets the German.
+TEST(Exception, MessagesFollowTheInterfaceLanguageOnTheTranslatorsThreadOnly)
+{
+    pellix::SetTextTranslator([](CString& text) {
+        if (text == "Der Zugriff auf %1 wurde verweigert.")
+            text = "Access to %1 was denied.";
+        else if (text == "Unbenannt")
+            text = "Untitled";
+    });
+    const struct {
+        const char* name;
+        const char* here;
+        const char* elsewhere;
+    } cases[] = {
+        {"Unbenannt", "Access to Unbenannt was denied.", "Der Zugriff auf Unbenannt wurde verweigert."},
+        {"", "Access to Untitled was denied.", "Der Zugriff auf Unbenannt wurde verweigert."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CFileException denied(CFileException::accessDenied, ERROR_ACCESS_DENIED, c.name);
+        EXPECT_EQ(denied.GetErrorMessage(), c.here);
+        CString elsewhere;
+        std::thread([&] { elsewhere = denied.GetErrorMessage(); }).join();
+        EXPECT_EQ(elsewhere, c.elsewhere);
+    }
+    pellix::SetTextTranslator(nullptr);
 }
