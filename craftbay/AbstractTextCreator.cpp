@@ -656,9 +656,11 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     CCompiledFiles::Impl& held = *files.m;
     CWinApp* app = AfxGetApp();
     const CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+    // What was put in place goes back before the box waits on the user: the stations read no
+    // half of a compile meanwhile, and an end of the program during the box leaves none behind.
     auto failed = [&](const CString& message, const CString& boxCaption) {
-        MessageOwned(message, boxCaption);
         files.Undo();
+        MessageOwned(message, boxCaption);
         return 0;
     };
     auto fileFailed = [&](int error, const CString& path) {

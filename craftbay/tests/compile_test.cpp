@@ -5,6 +5,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/values/StringEx.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +471,40 @@ TEST_F(CompileTest, AFailedOrUndoneCompileLeavesTextsAndBooksAsTheyWere)
         ASSERT_TRUE(onDisk.OnOpenDocument((books / "Tiere.book").c_str(), 0, 0));
         EXPECT_EQ(onDisk.m_pTexte[1].m_Dateiname, "Kater.qby");
     }
+}
+
+// A compile that fails at a later book tells of it only once what it put in place for the books
+// before is back: while the box waits, the stations read no book's new texts or book file.
+TEST_F(CompileTest, AFailureIsToldOnlyOnceWhatTheCompilePutInPlaceIsBack)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Pflanzen", {{"Rose", "Die Rose ist rot."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    doc.m_Books.GetHead()->m_pTexte[0].m_Text = "Der Hund bellt. Das Reh ist scheu.";
+    doc.m_Books.GetTail()->m_pTexte[0].m_Text = "Die Rose ist rot. Das Reh ist scheu.";
+    const fs::path blocked = m_texts / "Projekt/Pflanzen/8B/Rose.qby";
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+    const auto texts = ContentsBelow(m_texts), books = ContentsBelow(m_templates);
+
+    struct Watching : pellix::ScriptedSink {
+        std::function<void()> onShown;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            onShown();
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } watching;
+    std::map<std::string, std::string> textsShown, booksShown;
+    watching.onShown = [&] { textsShown = ContentsBelow(m_texts), booksShown = ContentsBelow(m_templates); };
+    pellix::ScopedMessageSink sink(&watching);
+    EXPECT_EQ(Compile(doc), 0);
+    ASSERT_EQ(watching.shown().size(), 1u);
+    EXPECT_EQ(textsShown, texts);
+    EXPECT_EQ(booksShown, books);
+    EXPECT_EQ(ContentsBelow(m_texts), texts);
+    EXPECT_EQ(ContentsBelow(m_templates), books);
 }
 
 // Two accounts compile one shared project, each with a store of its own. A word the compiling
