@@ -814,6 +814,8 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
             const CString bookTexts =
                 SafeBelow(textsBase, folder, compiled.m_strExtra + "\\" + MakeValidPathFromTitle(compiled.m_Titel));
             if (own && own->m_nText) {
+                // The texts of the chapters that left go only once no book file names them.
+                std::vector<std::pair<CString, CString>> left;
                 for (int i = compiled.m_nText - 1; i >= 0; --i) {
                     const CTextContents& chapter = compiled.m_pTexte[i];
                     bool present = false;
@@ -826,18 +828,19 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
                                                        compiled.m_strExtra + "\\" + chapter.listSeg[s].m_Subdir + "\\" +
                                                            chapter.m_Dateiname);
                         if (!text.IsEmpty())
-                            doomed.emplace_back(textsBase, text);
+                            left.emplace_back(textsBase, text);
                     }
                     compiled.RemoveAt(i);
                 }
                 if (compiled.m_nText) {
                     std::string bytes;
                     pellix::StagedFile saved;
-                    if (compiled.SaveToBytes(bytes) && saved.Stage(books, name, bytes) == 0)
-                        saved.Commit();
+                    if (compiled.SaveToBytes(bytes) && saved.Stage(books, name, bytes) == 0 && saved.Commit() == 0)
+                        doomed.insert(doomed.end(), left.begin(), left.end());
                     kept = 1;
                     continue;
                 }
+                doomed.insert(doomed.end(), left.begin(), left.end());
             }
             doomedBooks.push_back(name);
             if (!bookTexts.IsEmpty())

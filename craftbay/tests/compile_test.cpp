@@ -617,6 +617,37 @@ TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
     EXPECT_EQ(fs::current_path(), started);
 }
 
+// A cleanup after a chapter was deleted that cannot write the book file again (a full disk)
+// leaves the chapter's texts: the book file on disk still names them, and the stations read it.
+TEST_F(CompileTest, ACleanupThatCannotSaveTheBookFileKeepsTheTextsItNames)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}});
+    // The book file, with its long description, is the one a file-size limit stops.
+    doc.m_Books.GetHead()->m_Beschreibung = CString(std::string(200000, 'x').c_str());
+    ASSERT_EQ(Compile(doc), 1);
+    ASSERT_LT(fs::file_size(m_texts / "Projekt/Tiere/0B/Katze.qby"), 65536u);
+    const auto books = ContentsBelow(m_templates);
+
+    doc.SetActiveBook(INT_PTR{0});
+    doc.SetActiveKapitel(1);
+    doc.DeleteActiveText();
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int cleaned = m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase());
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, ignored);
+    EXPECT_EQ(cleaned, 1);
+    EXPECT_EQ(ContentsBelow(m_templates), books);
+    EXPECT_EQ(FilesBelow(m_texts), (std::vector<std::string>{"Projekt/Tiere/0B/Hund.qby", "Projekt/Tiere/0B/Katze.qby",
+                                                              "Projekt/Tiere/8B/Hund.qby", "Projekt/Tiere/8B/Katze.qby"}));
+}
+
 // Another account swapped the project's folder of book files for a link to a folder of this
 // account's holding the same book file: a cleanup after a chapter was deleted reads, saves and
 // removes nothing there, and nothing of the project's texts, whose books it cannot see.
