@@ -656,9 +656,11 @@ int CAbstractTextCreator::CreateTexte(CEditorDoc* project, const CString& textsF
     CCompiledFiles::Impl& held = *files.m;
     CWinApp* app = AfxGetApp();
     const CString caption = app && app->m_pszAppName ? app->m_pszAppName : "";
+    // What was put in place goes back before the box waits on the user: the stations read no
+    // half of a compile meanwhile, and an end of the program during the box leaves none behind.
     auto failed = [&](const CString& message, const CString& boxCaption) {
-        MessageOwned(message, boxCaption);
         files.Undo();
+        MessageOwned(message, boxCaption);
         return 0;
     };
     auto fileFailed = [&](int error, const CString& path) {
@@ -812,6 +814,8 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
             const CString bookTexts =
                 SafeBelow(textsBase, folder, compiled.m_strExtra + "\\" + MakeValidPathFromTitle(compiled.m_Titel));
             if (own && own->m_nText) {
+                // The texts of the chapters that left go only once no book file names them.
+                std::vector<std::pair<CString, CString>> left;
                 for (int i = compiled.m_nText - 1; i >= 0; --i) {
                     const CTextContents& chapter = compiled.m_pTexte[i];
                     bool present = false;
@@ -824,18 +828,19 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
                                                        compiled.m_strExtra + "\\" + chapter.listSeg[s].m_Subdir + "\\" +
                                                            chapter.m_Dateiname);
                         if (!text.IsEmpty())
-                            doomed.emplace_back(textsBase, text);
+                            left.emplace_back(textsBase, text);
                     }
                     compiled.RemoveAt(i);
                 }
                 if (compiled.m_nText) {
                     std::string bytes;
                     pellix::StagedFile saved;
-                    if (compiled.SaveToBytes(bytes) && saved.Stage(books, name, bytes) == 0)
-                        saved.Commit();
+                    if (compiled.SaveToBytes(bytes) && saved.Stage(books, name, bytes) == 0 && saved.Commit() == 0)
+                        doomed.insert(doomed.end(), left.begin(), left.end());
                     kept = 1;
                     continue;
                 }
+                doomed.insert(doomed.end(), left.begin(), left.end());
             }
             doomedBooks.push_back(name);
             if (!bookTexts.IsEmpty())

@@ -5,6 +5,7 @@
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
 #include "core/classes/values/StringEx.h"
+#include "platform/base/MessageSink.h"
 #include "platform/base/Module.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,40 @@ TEST_F(CompileTest, AFailedOrUndoneCompileLeavesTextsAndBooksAsTheyWere)
     }
 }
 
+// A compile that fails at a later book tells of it only once what it put in place for the books
+// before is back: while the box waits, the stations read no book's new texts or book file.
+TEST_F(CompileTest, AFailureIsToldOnlyOnceWhatTheCompilePutInPlaceIsBack)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Pflanzen", {{"Rose", "Die Rose ist rot."}}}});
+    ASSERT_EQ(Compile(doc), 1);
+    doc.m_Books.GetHead()->m_pTexte[0].m_Text = "Der Hund bellt. Das Reh ist scheu.";
+    doc.m_Books.GetTail()->m_pTexte[0].m_Text = "Die Rose ist rot. Das Reh ist scheu.";
+    const fs::path blocked = m_texts / "Projekt/Pflanzen/8B/Rose.qby";
+    fs::remove(blocked);
+    fs::create_directory(blocked);
+    const auto texts = ContentsBelow(m_texts), books = ContentsBelow(m_templates);
+
+    struct Watching : pellix::ScriptedSink {
+        std::function<void()> onShown;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            onShown();
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } watching;
+    std::map<std::string, std::string> textsShown, booksShown;
+    watching.onShown = [&] { textsShown = ContentsBelow(m_texts), booksShown = ContentsBelow(m_templates); };
+    pellix::ScopedMessageSink sink(&watching);
+    EXPECT_EQ(Compile(doc), 0);
+    ASSERT_EQ(watching.shown().size(), 1u);
+    EXPECT_EQ(textsShown, texts);
+    EXPECT_EQ(booksShown, books);
+    EXPECT_EQ(ContentsBelow(m_texts), texts);
+    EXPECT_EQ(ContentsBelow(m_templates), books);
+}
+
 // Two accounts compile one shared project, each with a store of its own. A word the compiling
 // account's store does not hold keeps the division its compiled text has (the other account's
 // correction), and the division compiled last where two books differ; the account's own
@@ -580,6 +615,37 @@ TEST_F(CompileTest, CleanupRemovesWhatLeftTheProject)
     // The working folder stays where the program was started: file dialogs never open in the
     // installation's folder after a cleanup.
     EXPECT_EQ(fs::current_path(), started);
+}
+
+// A cleanup after a chapter was deleted that cannot write the book file again (a full disk)
+// leaves the chapter's texts: the book file on disk still names them, and the stations read it.
+TEST_F(CompileTest, ACleanupThatCannotSaveTheBookFileKeepsTheTextsItNames)
+{
+    UseLibrary(Library::Fake);
+    CEditorDoc doc;
+    FillProject(doc, "Projekt", {{"Tiere", {{"Hund", "Bello bellt"}, {"Katze", "Minka schnurrt"}}}});
+    // The book file, with its long description, is the one a file-size limit stops.
+    doc.m_Books.GetHead()->m_Beschreibung = CString(std::string(200000, 'x').c_str());
+    ASSERT_EQ(Compile(doc), 1);
+    ASSERT_LT(fs::file_size(m_texts / "Projekt/Tiere/0B/Katze.qby"), 65536u);
+    const auto books = ContentsBelow(m_templates);
+
+    doc.SetActiveBook(INT_PTR{0});
+    doc.SetActiveKapitel(1);
+    doc.DeleteActiveText();
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit full = unlimited;
+    full.rlim_cur = 65536;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const int cleaned = m_creator.BereinigeTexte(&doc, TextsBase(), TemplatesBase());
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, ignored);
+    EXPECT_EQ(cleaned, 1);
+    EXPECT_EQ(ContentsBelow(m_templates), books);
+    EXPECT_EQ(FilesBelow(m_texts), (std::vector<std::string>{"Projekt/Tiere/0B/Hund.qby", "Projekt/Tiere/0B/Katze.qby",
+                                                              "Projekt/Tiere/8B/Hund.qby", "Projekt/Tiere/8B/Katze.qby"}));
 }
 
 // Another account swapped the project's folder of book files for a link to a folder of this

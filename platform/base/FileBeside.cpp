@@ -68,6 +68,36 @@ bool Holds(int folder, const std::string& name, const struct stat& file)
            st.st_mtim.tv_sec == file.st_mtim.tv_sec && st.st_mtim.tv_nsec == file.st_mtim.tv_nsec;
 }
 
+// A rename's flag the file system does not take: the exchange on a CIFS share or exFAT, any flag
+// on NFS or a FUSE file system.
+bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
+// Keeps what stands under `name` under a second name of its own beside it, for an undo: by a hard
+// link where the file system makes one, else (exFAT, FAT) by moving it there, which leaves the name
+// empty until the new file takes it. 0 with the second name in `aside` (empty when nothing stood
+// there) and `moved` telling whether it was moved; or the errno, nothing changed.
+int KeepAside(int folder, const std::string& name, std::string& aside, bool& moved)
+{
+    moved = false;
+    int error = EEXIST;
+    // A name taken already beside it (planted) is passed over, never used.
+    for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
+        aside = TemporaryName(name, ".old");
+        int kept = ::linkat(folder, name.c_str(), folder, aside.c_str(), 0);
+        if (kept != 0 && errno != EEXIST && errno != ENOENT) {
+            kept = ::renameat2(folder, name.c_str(), folder, aside.c_str(), RENAME_NOREPLACE);
+            if (kept != 0 && Unsupported(errno))
+                kept = ::renameat(folder, name.c_str(), folder, aside.c_str());
+            moved = kept == 0;
+        }
+        if (kept == 0)
+            return 0;
+        error = errno;
+    }
+    aside.clear();
+    return error == ENOENT ? 0 : error;
+}
+
 } // namespace
 
 int CreateFileAt(int folder, const std::string& stem, const char* suffix, int access, std::string& temporary,
@@ -168,26 +198,32 @@ int StagedFile::Commit()
         return 0;
     }
     error = errno;
-    if (error == ENOENT &&
-        ::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_NOREPLACE) == 0) {
-        m_temp.clear(); // nothing stood there
-        m_state = State::Committed;
-        return 0;
-    }
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        // A file system without the exchange (a network share): the old file is kept under a
-        // second name by a hard link where it allows one; else it cannot come back.
-        std::string old = TemporaryName(m_name, ".old");
-        if (::linkat(m_folder, m_name.c_str(), m_folder, old.c_str(), 0) != 0)
-            old.clear();
-        if (::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) == 0) {
-            m_temp = std::move(old);
+    if (error == ENOENT) {
+        if (::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_NOREPLACE) == 0) {
+            m_temp.clear(); // nothing stood there
             m_state = State::Committed;
             return 0;
         }
         error = errno;
-        if (!old.empty())
-            ::unlinkat(m_folder, old.c_str(), 0);
+    }
+    if (Unsupported(error)) {
+        // A file system without the exchange: what stands there is kept under a second name first,
+        // and comes back if the staged file cannot take its place.
+        std::string old;
+        bool moved = false;
+        error = KeepAside(m_folder, m_name, old, moved);
+        if (!error && ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) == 0) {
+            m_temp = std::move(old);
+            m_state = State::Committed;
+            return 0;
+        }
+        if (!error) {
+            error = errno;
+            if (moved)
+                ::renameat(m_folder, old.c_str(), m_folder, m_name.c_str());
+            else if (!old.empty())
+                ::unlinkat(m_folder, old.c_str(), 0);
+        }
     }
     ::unlinkat(m_folder, m_temp.c_str(), 0);
     m_temp.clear();
@@ -206,9 +242,12 @@ int StagedFile::Undo()
     if (m_temp.empty()) {
         if (::unlinkat(m_folder, m_name.c_str(), 0) != 0)
             error = errno;
-    } else if (::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE) != 0 &&
-               ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0) {
-        error = errno;
+    } else if (::renameat2(m_folder, m_temp.c_str(), m_folder, m_name.c_str(), RENAME_EXCHANGE) != 0) {
+        // Without the exchange what stood there takes its name back over the new file.
+        if (::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0)
+            error = errno;
+        else
+            m_temp.clear();
     }
     if (error)
         return error;

@@ -56,7 +56,9 @@ public:
     // 0, or the errno of what failed (nothing is left then).
     int Stage(int folder, const std::string& name, std::string_view bytes);
     // Puts the staged file in the name's place in one step; what stood there stays under another
-    // name for Undo. 0, or the errno (the staged file is gone then, the name holds what it held).
+    // name for Undo. Where the file system has no exchange of two names (exFAT, a network share),
+    // that is a hard link or, without hard links, the old file moved aside just before. 0, or the
+    // errno (the staged file is gone then, the name holds what it held).
     int Commit();
     // After Commit: puts back what stood there (removes the new file where nothing stood), as
     // long as the name still holds the file Commit put there. 0, or the errno of what failed.

@@ -13,9 +13,42 @@
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// What the file system under the shared folder cannot do, as on a stick or a share: exchange two
+// names (exFAT, a CIFS share), take any flag to a rename (NFS, a FUSE file system), make a hard
+// link (exFAT, FAT). As there, an exchange with a name that is missing fails for that first.
+struct Limits {
+    bool noExchange = false, noRenameFlags = false, noLinks = false;
+} g_limits;
+
+} // namespace
+
+extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
+{
+    struct stat st {};
+    if ((flags & RENAME_EXCHANGE) && ::fstatat(toFolder, to, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return -1;
+    if ((flags && g_limits.noRenameFlags) || ((flags & RENAME_EXCHANGE) && g_limits.noExchange)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_renameat2, fromFolder, from, toFolder, to, flags));
+}
+
+extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char* to, int flags) noexcept
+{
+    if (g_limits.noLinks) {
+        errno = EPERM;
+        return -1;
+    }
+    return static_cast<int>(::syscall(SYS_linkat, fromFolder, from, toFolder, to, flags));
+}
 
 namespace {
 
@@ -64,9 +97,9 @@ protected:
 };
 
 // Whatever stands under the name (a file with its rights, nothing, a link to a file of the
-// account's), the staged file changes nothing until it is committed; an undo brings back exactly
-// what stood there and leaves no temporary; a finished commit leaves only the new file, and the
-// link's target is never written.
+// account's) and whatever the file system can do, the staged file changes nothing until it is
+// committed; an undo brings back exactly what stood there and leaves no temporary; a finished
+// commit leaves only the new file, and the link's target is never written.
 TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
 {
     const fs::path shared = m_dir / "shared", name = shared / "Tiere.book";
@@ -82,33 +115,50 @@ TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
         {"nothing", [](const fs::path&, const fs::path&) {}},
         {"a link", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "mine", at); }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        fs::remove_all(shared);
-        fs::create_directory(shared);
-        ::close(m_folder);
-        m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        c.place(name, m_dir);
-        const auto before = Entries(shared);
-        const bool wasFile = fs::is_regular_file(fs::symlink_status(name));
+    const struct FileSystem {
+        const char* what;
+        Limits limits;
+    } systems[] = {
+        {"every rename and links", {}},
+        {"no exchange (a CIFS share)", {true, false, false}},
+        {"no rename flags (NFS)", {true, true, false}},
+        {"no exchange, no links (exFAT)", {true, false, true}},
+        {"no rename flags, no links (a FUSE file system)", {true, true, true}},
+    };
+    struct Restore {
+        ~Restore() { g_limits = {}; }
+    } restore;
+    for (const FileSystem& system : systems) {
+        SCOPED_TRACE(system.what);
+        g_limits = system.limits;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            fs::remove_all(shared);
+            fs::create_directory(shared);
+            ::close(m_folder);
+            m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            c.place(name, m_dir);
+            const auto before = Entries(shared);
+            const bool wasFile = fs::is_regular_file(fs::symlink_status(name));
 
-        pellix::StagedFile file;
-        ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
-        EXPECT_EQ(Entries(shared).size(), before.size() + 1) << "only a temporary beside it";
-        ASSERT_EQ(file.Commit(), 0);
-        EXPECT_EQ(Entries(shared)["Tiere.book"], "new");
-        if (wasFile) {
-            EXPECT_EQ(fs::status(name).permissions(), fs::perms(0640)) << "the rights of the file it replaced";
+            pellix::StagedFile file;
+            ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
+            EXPECT_EQ(Entries(shared).size(), before.size() + 1) << "only a temporary beside it";
+            ASSERT_EQ(file.Commit(), 0);
+            EXPECT_EQ(Entries(shared)["Tiere.book"], "new");
+            if (wasFile) {
+                EXPECT_EQ(fs::status(name).permissions(), fs::perms(0640)) << "the rights of the file it replaced";
+            }
+            ASSERT_EQ(file.Undo(), 0);
+            EXPECT_EQ(Entries(shared), before);
+
+            ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
+            ASSERT_EQ(file.Commit(), 0);
+            file.Finish();
+            EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "new"}}));
+            std::ifstream in(m_dir / "mine", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
         }
-        ASSERT_EQ(file.Undo(), 0);
-        EXPECT_EQ(Entries(shared), before);
-
-        ASSERT_EQ(file.Stage(m_folder, "Tiere.book", "new"), 0);
-        ASSERT_EQ(file.Commit(), 0);
-        file.Finish();
-        EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "new"}}));
-        std::ifstream in(m_dir / "mine", std::ios::binary);
-        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
     }
 }
 
