@@ -292,8 +292,9 @@ BEGIN
     IF has THEN
         RETURN '';
     END IF;
-    -- A session holds a few locks: its profile and what the program edits.
-    IF own >= 16 THEN
+    -- A session holds a few locks: its profile and what the program edits. A name's gate stays
+    -- with the transaction after its lock went again, so the gates it passed count as well.
+    IF own >= 16 OR public.servane_gates_held() >= 16 THEN
         RETURN NULL;
     END IF;
     -- Any other live session's row names the holder, but the lost session's handed back here. It

@@ -86,4 +86,16 @@ check "an older snapshot takes no lock another station holds" "t refused" \
       "$held $(if [ "$(tail -n 1 "$out")" = "" ]; then echo granted; else echo refused; fi)"
 rm -f "$out"
 
+# 6. station_a takes 40 names one after another in one transaction it keeps open, letting each go
+#    at once, so it never holds more than one: the names' gates it passed count toward its 16 as
+#    well, and station_b gets the last name at once.
+( echo "BEGIN; SELECT public.servane_open_session('pc-a6');"
+  echo "SELECT count(*) FILTER (WHERE public.servane_lock(1, 'cycle-' || g) = '' AND public.servane_unlock(1, 'cycle-' || g)) FROM generate_series(1, 40) g;"
+  sleep 8; echo "ROLLBACK;" ) | q station_a > /dev/null 2>&1 &
+await "SELECT 1 FROM pg_stat_activity WHERE usename = 'station_a' AND state = 'idle in transaction'"
+got=$(q station_b -c "SELECT public.servane_open_session('pc-b6') IS NOT NULL" \
+        -c "SELECT COALESCE(public.servane_lock(1, 'cycle-40'), '<busy>')" 2>&1 | tail -n 1)
+check "names taken and let go in an open transaction hold no more than 16 from the others" "" "$got"
+wait
+
 finish
