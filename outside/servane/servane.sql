@@ -195,7 +195,8 @@ DECLARE
     num bigint;
     said text := current_setting('servane.session', true);
 BEGIN
-    IF said ~ '^[0-9]{1,18}$' THEN
+    -- Numbers go up to 9.2e18: most have 19 digits.
+    IF said ~ '^[0-9]{1,19}$' AND said::numeric <= 9223372036854775807 THEN
         num := said::bigint;
     END IF;
     IF num IS NOT NULL THEN
