@@ -195,7 +195,8 @@ DECLARE
     num bigint;
     said text := current_setting('servane.session', true);
 BEGIN
-    IF said ~ '^[0-9]{1,18}$' THEN
+    -- Numbers go up to 9.2e18: most have 19 digits.
+    IF said ~ '^[0-9]{1,19}$' AND said::numeric <= 9223372036854775807 THEN
         num := said::bigint;
     END IF;
     IF num IS NOT NULL THEN
@@ -292,8 +293,9 @@ BEGIN
     IF has THEN
         RETURN '';
     END IF;
-    -- A session holds a few locks: its profile and what the program edits.
-    IF own >= 16 THEN
+    -- A session holds a few locks: its profile and what the program edits. A name's gate stays
+    -- with the transaction after its lock went again, so the gates it passed count as well.
+    IF own >= 16 OR public.servane_gates_held() >= 16 THEN
         RETURN NULL;
     END IF;
     -- Any other live session's row names the holder, but the lost session's handed back here. It

@@ -8,14 +8,24 @@
 statement_limit=4000
 source "$(dirname "$0")/station_sql.sh"
 
+# held_open COMPUTER SQL: station_a opens a session, runs SQL in a transaction it keeps open for 8 s
+# (in the background), and is waited for until it is idle in it. b_takes COMPUTER NAME: what
+# station_b's new session gets asking for the resource lock NAME ("<busy>" for null).
+held_open() {
+  ( echo "BEGIN; SELECT public.servane_open_session('$1');"; echo "$2"; sleep 8; echo "ROLLBACK;" ) |
+    q station_a > /dev/null 2>&1 &
+  await "SELECT 1 FROM pg_stat_activity WHERE usename = 'station_a' AND state = 'idle in transaction'"
+}
+b_takes() {
+  q station_b -c "SELECT public.servane_open_session('$1') IS NOT NULL" \
+    -c "SELECT COALESCE(public.servane_lock(1, '$2'), '<busy>')" 2>&1 | tail -n 1
+}
+
 # 1. station_a takes a free lock inside a transaction it keeps open; station_b asks for the same
 #    lock meanwhile: it is told who holds it (a text naming station_a), or gets it, never the
 #    anonymous "busy" answer (null) for as long as station_a likes.
-( echo "BEGIN; SELECT public.servane_open_session('pc-a'); SELECT public.servane_lock(1, 'EDIT_TEXTE');"
-  sleep 8; echo "ROLLBACK;" ) | q station_a > /dev/null 2>&1 &
-await "SELECT 1 FROM pg_stat_activity WHERE usename = 'station_a' AND state = 'idle in transaction'"
-got=$(q station_b -c "SELECT public.servane_open_session('pc-b') IS NOT NULL" \
-        -c "SELECT COALESCE(public.servane_lock(1, 'EDIT_TEXTE'), '<busy>')" 2>&1 | tail -n 1)
+held_open pc-a "SELECT public.servane_lock(1, 'EDIT_TEXTE');"
+got=$(b_takes pc-b EDIT_TEXTE)
 check "a lock held in another login's open transaction is not an anonymous 'busy'" "named" \
       "$(case $got in '<busy>') echo busy;; *station_a*|'') echo named;; *) echo "$got";; esac)"
 wait
@@ -24,11 +34,8 @@ wait
 #    a third station gets the free lock at once.
 q station_a -c "SELECT public.servane_open_session('pc-dies') IS NOT NULL" \
             -c "SELECT public.servane_lock(1, 'EDIT_WORTLISTEN')" > /dev/null 2>&1
-( echo "BEGIN; SELECT public.servane_open_session('pc-a2'); SELECT public.servane_drop_stale();"
-  sleep 8; echo "ROLLBACK;" ) | q station_a > /dev/null 2>&1 &
-await "SELECT 1 FROM pg_stat_activity WHERE usename = 'station_a' AND state = 'idle in transaction'"
-got=$(q station_b -c "SELECT public.servane_open_session('pc-b2') IS NOT NULL" \
-        -c "SELECT COALESCE(public.servane_lock(1, 'EDIT_WORTLISTEN'), '<busy>')" 2>&1 | tail -n 1)
+held_open pc-a2 "SELECT public.servane_drop_stale();"
+got=$(b_takes pc-b2 EDIT_WORTLISTEN)
 check "a dead station's lock is free while another transaction around drop_stale stays open" "" "$got"
 wait
 
@@ -48,9 +55,7 @@ reused=$(admin -c "SELECT pid FROM pg_stat_activity WHERE usename = 'station_ste
 admin -c "INSERT INTO servane_session (pid, login, computer, sid) VALUES ($reused, 'gone', 'pc-gone', 77)" \
       -c "INSERT INTO servane_lock_holder (kind, name, pid, sid, holder) VALUES (1, 'EDIT_BUECHER', $reused, 77, 'x')" \
       > /dev/null
-( echo "BEGIN; SELECT public.servane_open_session('pc-a3'); SELECT public.servane_drop_stale();"
-  sleep 8; echo "ROLLBACK;" ) | q station_a > /dev/null 2>&1 &
-await "SELECT 1 FROM pg_stat_activity WHERE usename = 'station_a' AND state = 'idle in transaction'"
+held_open pc-a3 "SELECT public.servane_drop_stale();"
 touch "$go"
 wait "$steer"
 check "a session whose pid an ended one had opens and ends past the rows another transaction drops" \
@@ -85,5 +90,14 @@ wait
 check "an older snapshot takes no lock another station holds" "t refused" \
       "$held $(if [ "$(tail -n 1 "$out")" = "" ]; then echo granted; else echo refused; fi)"
 rm -f "$out"
+
+# 6. station_a takes 40 names one after another in one transaction it keeps open, letting each go
+#    at once, so it never holds more than one: the names' gates it passed count toward its 16 as
+#    well, and station_b gets the last name at once.
+held_open pc-a6 "SELECT count(*) FILTER (WHERE public.servane_lock(1, 'cycle-' || g) = ''
+                                            AND public.servane_unlock(1, 'cycle-' || g)) FROM generate_series(1, 40) g;"
+got=$(b_takes pc-b6 cycle-40)
+check "names taken and let go in an open transaction hold no more than 16 from the others" "" "$got"
+wait
 
 finish

@@ -113,4 +113,23 @@ for sql in "SELECT pg_try_advisory_xact_lock(1, hashtext('EDIT_TEXTE'))" "SELECT
 done
 check "a station takes no advisory lock of the schema's" "6" "$refused"
 
+# 7. A session's calls find it by the number servane_open_session kept in the connection, not by
+#    asking the server's locks, whatever the number's length: most numbers have 19 digits. (The
+#    administrator's connection, which may count its function calls, stands in for a station.)
+calls=$(admin <<'SQL' | tail -n 1
+DO $$ BEGIN FOR i IN 1..50 LOOP
+  EXIT WHEN public.servane_open_session('pc-admin') >= 1000000000000000000;
+  PERFORM public.servane_end_session(); END LOOP; END $$;
+BEGIN;
+SET LOCAL track_functions = 'all';
+SELECT public.servane_holds(1, 'EDIT_TEXTE') IS NULL;
+SELECT public.servane_lock(1, 'EDIT_TEXTE') IS NULL;
+SELECT public.servane_unlock(1, 'EDIT_TEXTE') IS NULL;
+SELECT length(current_setting('servane.session')) || ' digits, ' ||
+       COALESCE((SELECT calls FROM pg_stat_xact_user_functions WHERE funcname = 'servane_live_sessions'), 0) || ' asks';
+COMMIT;
+SQL
+)
+check "a session of a 19-digit number is found without asking the server's locks" "19 digits, 0 asks" "$calls"
+
 finish
