@@ -24,9 +24,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <ios>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
