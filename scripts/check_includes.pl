@@ -277,9 +277,10 @@ for my $file (@files) {
         next if grep { $headers->{$_} } @$wanted;
         while ($code =~ /$pattern/g) {
             my ($symbol, $start, $end) = ($&, $-[0], $+[0]);
-            # A name of its own (mystrlen), a member (.free(), ->exit) or another namespace's (Q::min).
-            my $before = substr($code, $start >= 3 ? $start - 3 : 0, $start >= 3 ? 3 : $start);
-            next if $before =~ /\w$/ || ($symbol !~ /^std::/ && $before =~ /(?:[.:]|->)\s*$/);
+            # A name of its own (mystrlen), a member (.free(), ->exit) or another namespace's
+            # (Q::min); ::strlen is the C library's.
+            my $before = substr($code, $start >= 4 ? $start - 4 : 0, $start >= 4 ? 4 : $start);
+            next if $before =~ /\w$/ || ($symbol !~ /^std::/ && $before =~ /(?:\w::|\.|->)\s*$/);
             next if $call{$symbol} && substr($code, $end, 40) !~ /^\s*\(/;
             my $line = 1 + (substr($code, 0, $start) =~ tr/\n//);
             push @faults, sprintf("%s:%d: %s needs <%s>", $file, $line, $symbol, $wanted->[0]);
