@@ -13,7 +13,7 @@ add_compile_options(-Wall -Wextra)
 # it was built.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
   set(hardening -fstack-protector-strong -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2)
-  set(hardening_link -Wl,-z,relro)
+  set(hardening_link "")
   find_program(PELLIX_DPKG_BUILDFLAGS dpkg-buildflags)
   if(PELLIX_DPKG_BUILDFLAGS)
     set(flags "")
