@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFontMetricsF>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -257,16 +258,15 @@ TEST_F(ControlsFixture, ListViewRowsSortByCallbackAndReportSelection)
 }
 
 // A press and release on a list row (or below the rows when row < 0), with modifiers.
+// A click as the window system delivers a user's: a spontaneous event, which also sets the
+// keys the application sees held. Qt 6.8's item views take Shift from those for a range
+// selection; an event sent by hand leaves them empty, so a shift-click made so would select one row.
 void ClickRow(CListCtrl& lv, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     auto* w = qobject_cast<QTreeWidget*>(lv.GetWidget());
     ASSERT_NE(w, nullptr);
     const QPoint at = row >= 0 ? w->visualItemRect(w->topLevelItem(row)).center() : QPoint(5, w->viewport()->height() - 3);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, w->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
-        QApplication::sendEvent(w->viewport(), &e);
-    }
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, mods, at);
 }
 
 void KeyOn(CListCtrl& lv, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
