@@ -257,10 +257,10 @@ TEST_F(ControlsFixture, ListViewRowsSortByCallbackAndReportSelection)
     EXPECT_EQ(lv.GetItemCount(), 2);
 }
 
-// A press and release on a list row (or below the rows when row < 0), with modifiers.
-// A click as the window system delivers a user's: a spontaneous event, which also sets the
-// keys the application sees held. Qt 6.8's item views take Shift from those for a range
-// selection; an event sent by hand leaves them empty, so a shift-click made so would select one row.
+// A press and release on a list row (or below the rows when row < 0), with modifiers, delivered
+// as the window system delivers a user's: spontaneous events, which also set the keys the
+// application sees held. Qt 6.8's item views take Shift from those for a range selection; with
+// events sent by hand they stay empty, and a shift-click would select its row alone.
 void ClickRow(CListCtrl& lv, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     auto* w = qobject_cast<QTreeWidget*>(lv.GetWidget());
