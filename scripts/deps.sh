@@ -110,18 +110,20 @@ fi
 lists_updated=""
 # The versioned packages: the sanitizer and fuzzer runtimes of the release's clang, and the server
 # of its PostgreSQL, are the versions the release's own clang and postgresql packages depend on.
-versioned() { # package, name its dependency starts with: the version number
-  apt-cache "${options[@]:1}" depends "$1" 2> /dev/null | sed -n "s/^  Depends: $2\([0-9][0-9]*\)\$/\1/p" | head -n 1
+# One apt-cache call for both (each reads the package lists whole).
+versions() { # sets clang_version and pg_version
+  local depends
+  depends=$(apt-cache "${options[@]:1}" depends clang postgresql 2> /dev/null) || true
+  clang_version=$(sed -n 's/^  Depends: clang-\([0-9][0-9]*\)$/\1/p' <<< "$depends" | head -n 1)
+  pg_version=$(sed -n 's/^  Depends: postgresql-\([0-9][0-9]*\)$/\1/p' <<< "$depends" | head -n 1)
 }
 if [ "$purpose" = test ]; then
-  clang_version=$(versioned clang clang-)
-  pg_version=$(versioned postgresql postgresql-)
+  versions
   if [ -z "$clang_version" ] || [ -z "$pg_version" ]; then
     if [ -z "$simulate" ]; then
       update_lists
       lists_updated=1
-      clang_version=$(versioned clang clang-)
-      pg_version=$(versioned postgresql postgresql-)
+      versions
     fi
   fi
   if [ -z "$clang_version" ] || [ -z "$pg_version" ]; then
