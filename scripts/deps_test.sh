@@ -68,14 +68,22 @@ cases=(
   "$bare|run||qt6-base-dev libpq-dev|pulseaudio postgresql-[0-9]+ postgresql clang libclang-rt-[0-9]+-dev llvm googletest fonts-dejavu-extra|"
   "$conflicting|run||||would remove pellix-probe,"
 )
-for c in "${cases[@]}"; do
-  IFS='|' read -r dir purpose kind has hasnot says <<< "$c"
+# Each simulation reads the package lists whole, which takes seconds: they run side by side, and
+# are judged in order when all have ended.
+for i in "${!cases[@]}"; do
+  IFS='|' read -r dir purpose kind _ <<< "${cases[$i]}"
+  ( env -u PELLIX_SOUND_SERVER ${kind:+PELLIX_SOUND_SERVER=$kind} PELLIX_DEPS_SIMULATE=1 \
+      PELLIX_DEPS_ADMINDIR="$dir" bash "$src/scripts/deps.sh" "$purpose" > "$work/out.$i" 2>&1
+    echo $? > "$work/status.$i" ) &
+done
+wait
+for i in "${!cases[@]}"; do
+  IFS='|' read -r dir purpose kind has hasnot says <<< "${cases[$i]}"
   want=0
   [ -z "$says" ] || want=1
   what="$(basename "$dir") $purpose${kind:+ with PELLIX_SOUND_SERVER=$kind}"
-  out=$(env -u PELLIX_SOUND_SERVER ${kind:+PELLIX_SOUND_SERVER=$kind} PELLIX_DEPS_SIMULATE=1 \
-    PELLIX_DEPS_ADMINDIR="$dir" bash "$src/scripts/deps.sh" "$purpose" 2>&1)
-  status=$?
+  out=$(cat "$work/out.$i")
+  status=$(cat "$work/status.$i")
   [ "$status" -eq "$want" ] || { fail "$what: exit status $status, not $want"; echo "$out"; continue; }
   for p in $has; do grep -qxE "Inst $p" <<< "$out" || fail "$what does not install $p"; done
   for p in $hasnot; do ! grep -qxE "Inst $p" <<< "$out" || fail "$what installs $p"; done
