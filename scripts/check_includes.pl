@@ -3,7 +3,7 @@
 # the project's own headers. A standard header that brings in another is no promise: libstdc++ 14
 # no longer brings <cstdint> with the others, libc++ drops more with each release, and the test
 # build's precompiled header includes them all for every file, so no compile here would notice.
-# Reads only the sources (perl-base, no modules): about a second for the whole tree.
+# Reads only the sources (perl-base, no modules): seconds for the whole tree, one processor.
 # Usage: check_includes.pl <source root>; lists each file, symbol and header, fails when any.
 use strict;
 use warnings;
