@@ -23,6 +23,7 @@
 #include <cmath>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace pellix::media;

@@ -2,17 +2,46 @@
 
 add_compile_options(-Wall -Wextra)
 
-# Optimised builds are hardened the way Debian 12's dpkg-buildflags harden a package: stack
-# protector, checked string and memory calls, format checks, a read-only relocation table bound
-# at start. The sanitizers check memory calls themselves, and fortified calls would hide accesses
-# from them, so their builds leave _FORTIFY_SOURCE out. Paths in the binaries (__FILE__ in log
-# lines, debug information) are relative to the source tree, wherever it was built.
+# Optimised builds are hardened the way the building machine's dpkg-buildflags harden a Debian
+# package, so a package built on a release carries that release's protections (Debian 13 adds
+# stack clash and, on amd64, control-flow protection to Debian 12's): stack protector, checked
+# string and memory calls, format checks, a read-only relocation table. Only those flags are
+# taken, not its optimisation or paths, and the table is always bound at start. Without
+# dpkg-buildflags, Debian 12's set. The sanitizers check memory calls themselves, and fortified
+# calls would hide accesses from them, so their builds leave _FORTIFY_SOURCE out. Paths in the
+# binaries (__FILE__ in log lines, debug information) are relative to the source tree, wherever
+# it was built.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")
-  add_compile_options(-fstack-protector-strong -Wformat -Werror=format-security)
-  if(NOT (PELLIX_SANITIZE OR PELLIX_FUZZ))
-    add_compile_options(-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2)
+  set(hardening -fstack-protector-strong -Wformat -Werror=format-security -D_FORTIFY_SOURCE=2)
+  set(hardening_link "")
+  find_program(PELLIX_DPKG_BUILDFLAGS dpkg-buildflags)
+  if(PELLIX_DPKG_BUILDFLAGS)
+    set(flags "")
+    foreach(kind CXXFLAGS CPPFLAGS LDFLAGS)
+      execute_process(COMMAND ${PELLIX_DPKG_BUILDFLAGS} --get ${kind} OUTPUT_VARIABLE got
+        OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE result)
+      if(result EQUAL 0)
+        separate_arguments(got UNIX_COMMAND "${got}")
+        list(APPEND flags ${got})
+      endif()
+    endforeach()
+    set(hardening ${flags})
+    list(FILTER hardening INCLUDE REGEX "^(-fstack-protector|-fstack-clash-protection|-fcf-protection|-mbranch-protection=|-Wformat|-Werror=format-security|-D_FORTIFY_SOURCE=)")
+    set(hardening_link ${flags})
+    list(FILTER hardening_link INCLUDE REGEX "^-Wl,-z,")
   endif()
-  add_link_options(-Wl,-z,relro -Wl,-z,now)
+  if(PELLIX_SANITIZE OR PELLIX_FUZZ)
+    list(FILTER hardening EXCLUDE REGEX "^-D_FORTIFY_SOURCE=")
+  else()
+    # Over whatever level the compiler itself sets.
+    list(TRANSFORM hardening REPLACE "^-D_FORTIFY_SOURCE=" "-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=")
+  endif()
+  list(APPEND hardening_link -Wl,-z,relro -Wl,-z,now)
+  list(REMOVE_DUPLICATES hardening_link)
+  # The packages' hardening check reads which protections the programs must show.
+  set(PELLIX_HARDENING_FLAGS "${hardening};${hardening_link}" CACHE INTERNAL "Hardening flags of optimised builds")
+  add_compile_options(${hardening})
+  add_link_options(${hardening_link})
 endif()
 add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 

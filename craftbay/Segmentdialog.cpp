@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "craftbay/Segmentdialog.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/EditorIds.h"

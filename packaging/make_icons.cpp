@@ -9,6 +9,7 @@
 #include <QPolygonF>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 

@@ -6,6 +6,7 @@
 #include "platform/ui/Print.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "platform/media/MmSystem.h"
 #include "core/classes/values/StringEx.h"
 
+#include <climits>
 #include <cmath>
 #include <ctime>
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing on Debian 12, with apt-get (as root, or through sudo):
+# Installs what is missing on Debian 12 or 13, with apt-get (as root, or through sudo):
 #   deps.sh run    what building and running the program need (scripts/run.sh)
 #   deps.sh test   that, and what the tests need (scripts/test.sh)
 # Nothing installed is replaced: the installation is simulated first, and when apt would remove a
@@ -38,11 +38,11 @@ PACKAGES=(
 # llvm-symbolizer, which the sanitizers' reports need for the names of the functions (clang only
 # recommends it); fonts-dejavu-extra a face whose missing glyphs the font tests ask for.
 TEST_PACKAGES=(
-  clang lld libclang-rt-14-dev llvm
+  clang lld llvm
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales-all poppler-utils
   desktop-file-utils appstream file binutils dpkg-dev lintian devscripts man-db
-  postgresql-15 postgresql fonts-dejavu-extra
+  postgresql fonts-dejavu-extra
 )
 case "$purpose" in
   run) ;;
@@ -78,15 +78,6 @@ if [ "$purpose" = test ]; then
   fi
 fi
 
-missing=()
-for p in "${PACKAGES[@]}"; do
-  installed "$p" || missing+=("$p")
-done
-if [ ${#missing[@]} -eq 0 ]; then
-  [ -z "$simulate" ] || echo "Nothing to install"
-  exit 0
-fi
-
 SUDO=()
 if [ -z "$simulate" ] && [ "$(id -u)" -ne 0 ]; then SUDO=(sudo); fi
 # Another apt (unattended-upgrades, a software centre) may hold the package system's lock: wait
@@ -116,7 +107,51 @@ if [ -n "${PELLIX_DEPS_ADMINDIR:-}" ]; then
   options+=(-o Dir::State::status="$admindir/status" -o Dir::Cache::pkgcache= -o Dir::Cache::srcpkgcache=
     -o Dir::Log="$admindir")
 fi
-[ -n "$simulate" ] || update_lists
+lists_updated=""
+# The versioned packages: the sanitizer and fuzzer runtimes of the release's clang, and the server
+# of its PostgreSQL, are the versions the release's own clang and postgresql packages depend on.
+# One apt-cache call for both (each reads the package lists whole).
+versions() { # sets clang_version and pg_version
+  local depends
+  depends=$(apt-cache "${options[@]:1}" depends clang postgresql 2> /dev/null) || true
+  clang_version=$(sed -n 's/^  Depends: clang-\([0-9][0-9]*\)$/\1/p' <<< "$depends" | head -n 1)
+  pg_version=$(sed -n 's/^  Depends: postgresql-\([0-9][0-9]*\)$/\1/p' <<< "$depends" | head -n 1)
+}
+if [ "$purpose" = test ]; then
+  versions
+  if [ -z "$clang_version" ] || [ -z "$pg_version" ]; then
+    if [ -z "$simulate" ]; then
+      update_lists
+      lists_updated=1
+      versions
+    fi
+  fi
+  if [ -z "$clang_version" ] || [ -z "$pg_version" ]; then
+    echo "!! The package lists name no clang and postgresql packages with a versioned dependency" >&2
+    echo "!! (clang-N, postgresql-N): nothing to take the versions from; is this Debian?" >&2
+    exit 1
+  fi
+  # The releases the tests were run on, with the versions their packages name.
+  release=$(. /etc/os-release 2> /dev/null && echo "${VERSION_CODENAME:-}")
+  case "$release:$clang_version:$pg_version" in
+    bookworm:14:15 | trixie:19:17) ;;
+    *) echo "!! $(. /etc/os-release 2> /dev/null && echo "${PRETTY_NAME:-This system}") is not a release this project knows" \
+         "(Debian 12 \"bookworm\" with clang 14 and PostgreSQL 15, Debian 13 \"trixie\" with clang 19 and PostgreSQL 17):" >&2
+       echo "!! installing what its own packages name, clang $clang_version's runtimes and PostgreSQL $pg_version; the tests were not run with them." >&2 ;;
+  esac
+  PACKAGES+=("libclang-rt-$clang_version-dev" "postgresql-$pg_version")
+fi
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  installed "$p" || missing+=("$p")
+done
+if [ ${#missing[@]} -eq 0 ]; then
+  [ -z "$simulate" ] || echo "Nothing to install"
+  exit 0
+fi
+
+[ -n "$simulate" ] || [ -n "$lists_updated" ] || update_lists
 plan=$(apt_get -s "${options[@]}" install "${missing[@]}") || { printf '%s\n' "$plan" >&2; exit 1; }
 removed=$(sed -n 's/^Remv \([^ ]*\).*/\1/p' <<< "$plan" | tr '\n' ' ')
 if [ -n "$removed" ]; then
@@ -131,11 +166,11 @@ fi
 
 echo "Installing: ${missing[*]}"
 echo "(apt-get waits up to $((lock_wait / 60)) minutes for the package lock when another apt holds it)"
-# postgresql-15 makes a system cluster "main" (started at boot) on its first installation unless
+# postgresql-N makes a system cluster "main" (started at boot) on its first installation unless
 # told not to; the tests run a private server of their own. The setting is read from
 # createcluster.conf's include folder only while this installation runs.
 no_cluster=""
-if [[ " ${missing[*]} " == *" postgresql-15 "* ]]; then
+if [[ " ${missing[*]} " == *" postgresql-${pg_version:-} "* ]]; then
   no_cluster=/etc/postgresql-common/createcluster.d/pellix-no-main-cluster.conf
   "${SUDO[@]}" mkdir -p "$(dirname "$no_cluster")"
   echo "create_main_cluster = off" | "${SUDO[@]}" tee "$no_cluster" > /dev/null

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdint>
 
 #include "sysprobe/Probes.h"
 #include "sysprobe/SysProbe.h"

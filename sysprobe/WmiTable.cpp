@@ -1,6 +1,7 @@
 #include "sysprobe/WmiTable.h"
 
 #include <charconv>
+#include <system_error>
 
 #include "sysprobe/LinuxSources.h"
 

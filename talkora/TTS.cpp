@@ -10,6 +10,7 @@
 #include "platform/base/Registry.h"
 #include "platform/ui/WinApp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>

@@ -8,6 +8,7 @@
 #include <QImageWriter>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>

@@ -1,5 +1,7 @@
 // The colour and geometry rules of the owner-drawn controls and the layout mix-in: tables, no
 // window.
+#include <ios>
+
 #include "core/classes/controls/AbstractExtendedClass.h"
 #include "core/classes/controls/ControlColours.h"
 #include "core/classes/controls/ControlGeometry.h"

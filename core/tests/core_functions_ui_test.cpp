@@ -1,6 +1,8 @@
 // The screen functions against a real (offscreen) Qt screen.
 #ifdef PELLIX_HAVE_PLATFORM_UI
 
+#include <algorithm>
+
 #include "core/CoreFunctions.h"
 
 #include <gtest/gtest.h>

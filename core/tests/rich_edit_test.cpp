@@ -7,6 +7,7 @@
 #include "platform/base/Document.h"
 #include "platform/base/ResourceBytes.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/FrameWnd.h"
 #include "platform/ui/Print.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/Rtf.h"
@@ -415,19 +416,39 @@ TEST_F(RichEditTest, PrintingPagesWithTitlesEndsWhenNothingFits)
     EXPECT_GE(pages, 3);
     EXPECT_LE(pages, 6);
 
-    // The view protocol pages the same text through the same formatting.
+    // A view printing through the protocol prints as many pages as the protocol's count says.
+    // Its text area is the whole page less the view's margins, not the direct job's (from one
+    // inch to the last whole inch of the printable area), so the two jobs' counts differ where
+    // the text's height falls between them: with Qt 6.8's slightly lower lines, these 150 fit on
+    // two whole A4 pages, where the direct job needs three.
     {
+        struct ProtocolView : CView {
+            CRichEditCtrlGS* edit = nullptr;
+            void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override { edit->OnBeginPrinting(pDC, pInfo); }
+            void OnPrepareDC(CDC* pDC, CPrintInfo* pInfo) override { edit->OnPrepareDC(pDC, pInfo); }
+            void OnPrint(CDC* pDC, CPrintInfo* pInfo) override { edit->OnPrint(pDC, pInfo); }
+            void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override { edit->OnEndPrinting(pDC, pInfo); }
+        } view;
+        view.edit = &m_edit;
+        const QString protocolPdf = QString::fromStdString((m_dir / "protocol.pdf").string());
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString((m_dir / "protocol.pdf").string()));
+        printer.setOutputFileName(protocolPdf);
         printer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        CDC dc;
-        ASSERT_TRUE(dc.AttachDevice(&printer, printer.resolution(), printer.resolution(), TRUE));
+        int counted = 0;
+        {
+            CDC dc;
+            ASSERT_TRUE(dc.AttachDevice(&printer, printer.resolution(), printer.resolution(), TRUE));
+            CPrintInfo info;
+            m_edit.OnBeginPrinting(&dc, &info);
+            counted = m_edit.GetNSeiten(&dc, &info);
+            m_edit.OnEndPrinting(&dc, &info);
+            dc.ReleaseTarget();
+        }
+        EXPECT_GE(counted, 2);
         CPrintInfo info;
-        m_edit.OnBeginPrinting(&dc, &info);
-        EXPECT_EQ(m_edit.GetNSeiten(&dc, &info), pages);
-        m_edit.OnEndPrinting(&dc, &info);
-        dc.ReleaseTarget();
+        EXPECT_EQ(view.PrintTo(&printer, &info), counted);
+        EXPECT_EQ(PdfPages(protocolPdf), counted);
     }
 
     // Characters taller than the page's text area: nothing fits, and the job ends after one

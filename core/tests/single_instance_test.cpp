@@ -10,6 +10,7 @@
 #include <QProcess>
 
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <vector>

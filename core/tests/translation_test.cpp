@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace hearlo_test;
 using pellix::media::ScriptedAudioBackend;

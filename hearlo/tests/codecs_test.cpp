@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 
 using namespace hearlo_test;
 using pellix::media::ScriptedCompressor;

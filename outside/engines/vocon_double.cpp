@@ -2,6 +2,7 @@
 // what the test scripted (samples, events, results, abnormal conditions, failing calls).
 #include "hearlo/VoconApi.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>

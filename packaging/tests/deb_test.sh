@@ -81,17 +81,26 @@ echo "package $(basename "$network_deb"): $(stat -c %s "$network_deb") bytes; De
 ;;
 
 hardening)
-# Every program and library is hardened as Debian 12's dpkg-buildflags build a package: stack
-# protector, read-only relocations bound at start, PIE. Control-flow protection is not among
-# Debian 12's flags. Fortified calls are judged over the whole package: a library whose string
+# Every program and library is hardened as the building machine's dpkg-buildflags build a package
+# (the build's PELLIX_HARDENING_FLAGS): stack protector, read-only relocations bound at start, PIE.
+# Control-flow protection is compiled in where those flags have it (Debian 13 on amd64), but no
+# program shows it there: the C library's start files (crt1.o, crti.o) lack its marking, so the
+# linker leaves it off every program. Branch protection is an arm64 feature, checked where the
+# flags ask for it. Fortified calls are judged over the whole package: a library whose string
 # and memory calls all have sizes the compiler can prove has no checked call to show, which
 # hardening-check counts as a failure; the program must show them. A sanitizer build leaves
 # _FORTIFY_SOURCE out by design (the sanitizers check those calls themselves).
 command -v hardening-check >/dev/null || { echo "note: hardening-check (devscripts) is not installed; hardening not checked" >&2; exit 0; }
+flags=$(sed -n 's/^PELLIX_HARDENING_FLAGS:INTERNAL=//p' "$build/CMakeCache.txt")
+skip=(--nofortify --nocfprotection)
+# Debian 12's hardening-check knows no branch protection.
+if [[ ";$flags;" != *";-mbranch-protection="* ]] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+  skip+=(--nobranchprotection)
+fi
 elves
 # One file per run, as many at once as there are processors: each disassembles its file whole.
 (cd "$root" && printf '%s\0' "${elves[@]}" |
-   xargs -0 -n 1 -P "$(nproc)" hardening-check --quiet --nofortify --nocfprotection) > "$tmp/hardening" 2>&1 ||
+   xargs -0 -n 1 -P "$(nproc)" hardening-check --quiet "${skip[@]}") > "$tmp/hardening" 2>&1 ||
   { cat "$tmp/hardening"; fail "hardening-check"; }
 if [ "$sanitized" = 0 ]; then
   # Its exit status counts the checks left out above too: only the fortify line is read here.

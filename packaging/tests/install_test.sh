@@ -59,7 +59,11 @@ man -l "$prefix/share/man/man1/pellix.1.gz" 2>"$tmp/man.err" | grep -q 'pellix -
 grep -qx 'StartupWMClass=pellix' "$prefix/share/applications/$id.desktop" || fail "desktop entry names no window class"
 
 desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
-appstreamcli validate --no-net --explain "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
+# The program has no web page. AppStream 1.0 (Debian 13) warns of a missing one and lets a
+# component without one say so; 0.16 (Debian 12) neither asks for one nor knows the tag.
+overrides=()
+[[ "$(appstreamcli --version)" =~ version:\ 0\. ]] || overrides=(--override=url-homepage-missing=info)
+appstreamcli validate --no-net --explain "${overrides[@]}" "$prefix/share/metainfo/$id.metainfo.xml" || fail "metainfo"
 file "$prefix/share/icons/hicolor/48x48/apps/$id.png" | grep -q '48 x 48' || fail "icon size"
 
 # The file types as a desktop sees them once the package's types are in its MIME database.

@@ -147,8 +147,7 @@ for n in $(seq 1 "$count"); do
     "listen_addresses = '*'" "listen_addresses = '127.0.0.1'" \
     "/usr/share/pellix/servane.sql" "$schema" \
     "/srv/pellix" "$tmp/srv/pellix" "/etc/pellix" "$tmp/etc/pellix" \
-    "--gid 4000" "--gid $gid" "pellixnet" "$group" "therapie" "$steer" "<version>" "$version" \
-    "15 main" "$pg_version main"
+    "--gid 4000" "--gid $gid" "pellixnet" "$group" "therapie" "$steer" "<version>" "$version"
 done
 mkdir -p "$tmp/srv" "$tmp/etc"
 

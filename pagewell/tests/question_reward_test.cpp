@@ -1,6 +1,8 @@
 // The question dialog (answer order, hidden buttons, the first click deciding by the answer
 // behind the button, the end a second later) and the reward dialog (bars stepped to their
 // targets, closing five seconds later), on the virtual clock.
+#include <tuple>
+
 #include "core/classes/values/RandomizedList.h"
 #include "pagewell/FragenDialog.h"
 #include "pagewell/LesenBelohnung.h"

@@ -5,6 +5,7 @@
 #include "platform/base/CollCore.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 template <class TYPE, class ARG_TYPE = const TYPE&>

@@ -5,6 +5,7 @@
 #include "platform/base/String.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>

@@ -26,7 +26,9 @@
 #include <atomic>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <system_error>
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
 

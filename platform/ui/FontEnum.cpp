@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <string>

@@ -13,6 +13,7 @@
 #include <QWidget>
 #include <QPainter>
 
+#include <algorithm>
 #include <mutex>
 #include <unordered_map>
 

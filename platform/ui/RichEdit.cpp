@@ -17,9 +17,12 @@
 #include <QTextLayout>
 #include <QTextList>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <tuple>
 
 IMPLEMENT_DYNAMIC(CRichEditCtrl, CWnd)
 

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextList>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "platform/ui/ToolBar.h"
 
 #include "platform/base/Resources.h"

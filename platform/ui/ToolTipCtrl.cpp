@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QToolTip>
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <memory>
 #include <mutex>

@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QGroupBox>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 using namespace pellix::ui;

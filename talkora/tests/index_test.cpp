@@ -1,4 +1,6 @@
 // Index files, lookups, spoken punctuation, phoneme lengths and error texts of the speech object.
+#include <iterator>
+
 #include "TalkoraTestSupport.h"
 
 #include "platform/base/Archive.h"

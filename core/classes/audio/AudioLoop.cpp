@@ -1,5 +1,6 @@
 #include "core/classes/audio/AbstractAudioinClass.h"
 
+#include <algorithm>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CAudioLoop, CWinThread)

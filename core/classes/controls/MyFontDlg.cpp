@@ -9,6 +9,7 @@
 #include "platform/ui/FontEnum.h"
 #include "platform/ui/WinApp.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 

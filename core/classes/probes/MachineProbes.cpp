@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <dirent.h>
 #include <dlfcn.h>
 #include <grp.h>

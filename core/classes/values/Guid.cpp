@@ -6,6 +6,7 @@
 #include "platform/base/Codepage.h"
 #include "platform/base/Guid.h"
 
+#include <cstdio>
 #include <cstring>
 
 IMPLEMENT_SERIAL(CGUID, CObject, 1)

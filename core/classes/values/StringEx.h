@@ -1,6 +1,8 @@
 #pragma once
 // The system's string: the platform's 8-bit CString plus tokens, tag data, number texts and
 // whole-file reading and writing.
+#include <cstdlib>
+
 #include "platform/base/String.h"
 
 class CGUID;

@@ -1,5 +1,7 @@
 // The panes' window-free rules: fitting a picture, the language strip's marking, looks and
 // enabling, and the tree row's height.
+#include <utility>
+
 #include "pellix/panes/LanguageStrip.h"
 #include "pellix/panes/PictureFit.h"
 

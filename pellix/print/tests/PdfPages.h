@@ -4,7 +4,9 @@
 // not installed (scripts/deps.sh installs them).
 #include <QImage>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>

@@ -29,6 +29,7 @@
 #include <QPrinter>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>

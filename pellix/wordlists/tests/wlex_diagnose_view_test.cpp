@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>

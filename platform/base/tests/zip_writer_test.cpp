@@ -96,16 +96,18 @@ TEST_F(ZipWriterTest, EntriesReadBackWithNamesAndContents)
     };
     EXPECT_EQ(entries, expected);
 
-    // The local header's flags: bit 11 (UTF-8) on the umlaut name only.
+    // A name with umlauts carries the local header's UTF-8 flag (bit 11), without which a reader
+    // takes it for code page 437; on an ASCII name the flag changes nothing, and libzip releases
+    // differ in setting it.
     const std::string raw = Read("Anweisungen.zip");
     EXPECT_LT(raw.size(), text.size());
-    for (const auto& [name, flagged] : std::map<std::string, bool>{{"text.txt", false}, {"Erkl\xC3\xA4rung.rtf", true}}) {
+    for (const std::string name : {"Erkl\xC3\xA4rung.rtf", "\xC3\x9C" "bung \xC3\xA4\xC3\xB6\xC3\x9F.txt"}) {
         const size_t at = raw.find(name);
         ASSERT_NE(at, std::string::npos);
         ASSERT_GE(at, 30u);
         ASSERT_EQ(raw.compare(at - 30, 4, "PK\x03\x04"), 0) << name;
         const unsigned flags = static_cast<unsigned char>(raw[at - 24]) | static_cast<unsigned char>(raw[at - 23]) << 8;
-        EXPECT_EQ((flags & 0x800u) != 0, flagged) << name;
+        EXPECT_NE(flags & 0x800u, 0u) << name;
     }
 }
 

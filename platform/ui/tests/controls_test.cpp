@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFontMetricsF>
+#include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -24,9 +25,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <ios>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -253,17 +257,16 @@ TEST_F(ControlsFixture, ListViewRowsSortByCallbackAndReportSelection)
     EXPECT_EQ(lv.GetItemCount(), 2);
 }
 
-// A press and release on a list row (or below the rows when row < 0), with modifiers.
+// A press and release on a list row (or below the rows when row < 0), with modifiers, delivered
+// as the window system delivers a user's: spontaneous events, which also set the keys the
+// application sees held. Qt 6.8's item views take Shift from those for a range selection; with
+// events sent by hand they stay empty, and a shift-click would select its row alone.
 void ClickRow(CListCtrl& lv, int row, Qt::KeyboardModifiers mods = Qt::NoModifier)
 {
     auto* w = qobject_cast<QTreeWidget*>(lv.GetWidget());
     ASSERT_NE(w, nullptr);
     const QPoint at = row >= 0 ? w->visualItemRect(w->topLevelItem(row)).center() : QPoint(5, w->viewport()->height() - 3);
-    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent e(type, at, w->viewport()->mapToGlobal(at), Qt::LeftButton,
-                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, mods);
-        QApplication::sendEvent(w->viewport(), &e);
-    }
+    QTest::mouseClick(w->viewport(), Qt::LeftButton, mods, at);
 }
 
 void KeyOn(CListCtrl& lv, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)

@@ -2,6 +2,8 @@
 // maximised into the work area, a popup without a caption gets no title bar and a dialog's has
 // only its close button, a title bar without a text shows the program's name; and a frame's
 // status bar shows the idle text and keeps its key indicators' fields.
+#include <ios>
+
 #include "platform/base/Resources.h"
 #include "platform/ui/CmdUI.h"
 #include "platform/ui/Controls.h"
