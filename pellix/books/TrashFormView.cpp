@@ -69,6 +69,7 @@ protected:
     {
         return m_view.CAbstractTextCreator::LoadSegmentierungenFromTexts(project, texts, templates);
     }
+    CMapStringToString* OwnDivisions() override { return m_view.m_pUserSegmentMap; }
     void ProjectChanged(const CString& projectFile) override
     {
         CLeftView* tree = m_view.GetLeftView();

@@ -17,10 +17,43 @@
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace pellix::books {
 
 namespace {
+
+// The compiler's own corrections as they were, given back at the end of the scope. A restore takes
+// the shared texts' divisions for its compile only: whatever another account compiled there (any
+// number of words) neither replaces this account's corrections nor grows the file they are saved
+// to when the program ends, and a restore that fails leaves them as it found them.
+class OwnDivisionsKept {
+public:
+    explicit OwnDivisionsKept(CMapStringToString* map) : m_map(map)
+    {
+        for (POSITION p = m_map ? m_map->GetStartPosition() : nullptr; p;) {
+            CString word, division;
+            m_map->GetNextAssoc(p, word, division);
+            m_entries.emplace_back(word, division);
+        }
+    }
+    ~OwnDivisionsKept()
+    {
+        if (!m_map)
+            return;
+        m_map->RemoveAll();
+        for (const auto& [word, division] : m_entries)
+            m_map->SetAt(word, division);
+    }
+    OwnDivisionsKept(const OwnDivisionsKept&) = delete;
+    OwnDivisionsKept& operator=(const OwnDivisionsKept&) = delete;
+
+private:
+    CMapStringToString* m_map;
+    std::vector<std::pair<CString, CString>> m_entries;
+};
+
 constexpr UINT kIdsReplaceQuestion = 61251; // "In diesem Ordner existiert bereits ein Objekt ..."
 constexpr UINT kIdsRestoreFailed = 61289;   // "Wiederherstellen fehlgeschlagen."
 constexpr UINT kIdsError = 27020;           // "Fehler"
@@ -307,6 +340,7 @@ CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, cons
     // is no longer this program's (a box may have been up long) or the project changed since it
     // was read.
     const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
+    const OwnDivisionsKept kept(OwnDivisions());
     bool ran = false, compiled = false;
     const bool saved = pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::Texts, file, read, [&] {
         ran = true;

@@ -141,6 +141,9 @@ protected:
     // Takes the divisions of the project's compiled texts into the compiler's own corrections.
     virtual int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase,
                                              const CString& templatesBase) = 0;
+    // The compiler's own corrections the import writes into (saved when the program ends); null
+    // where there are none.
+    virtual CMapStringToString* OwnDivisions() { return nullptr; }
     // The project's books changed on disk (a book came back, was replaced or made anew): the tree
     // shows the project's books again, each with its index. projectFile is the project's path.
     virtual void ProjectChanged(const CString& projectFile) = 0;
@@ -171,7 +174,8 @@ private:
     // Compiles the project's texts and saves it, once the texts lock is confirmed and the project
     // file still holds what was read (read: its stamp from before). The words are divided as the
     // project's compiled texts divide them, before this account's own corrections: a correction
-    // another account compiled into the shared texts stays.
+    // another account compiled into the shared texts stays. This account's own corrections stand
+    // after it as they were, whether it failed or not.
     Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read);
 
     RestoreFolders m_folders;

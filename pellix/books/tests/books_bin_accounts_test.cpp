@@ -408,6 +408,8 @@ public:
     using CTrashRestorer::CTrashRestorer;
     CAbstractTextCreator creator;
     std::vector<CString> told;
+    // The compile refuses, as it does a text it cannot write.
+    bool refuseCompile = false;
 
 protected:
     int Ask(const CString&, const CString&) override { return IDOK; }
@@ -415,7 +417,7 @@ protected:
     BOOL MayRestore(CObject*) override { return TRUE; }
     int CreateTexte(CEditorDoc* project, const CString& texts, const CString& templates, int onlyChanged) override
     {
-        return creator.CreateTexte(project, texts, templates, onlyChanged);
+        return refuseCompile ? 0 : creator.CreateTexte(project, texts, templates, onlyChanged);
     }
     int BereinigeTexte(CEditorDoc* project, const CString& texts, const CString& templates) override
     {
@@ -425,6 +427,7 @@ protected:
     {
         return creator.LoadSegmentierungenFromTexts(project, texts, templates);
     }
+    CMapStringToString* OwnDivisions() override { return creator.m_pUserSegmentMap; }
     void ProjectChanged(const CString&) override {}
 };
 
@@ -510,7 +513,8 @@ std::string SyllableTexts(const fs::path& texts)
 // The first account corrects a word's division and compiles the project, both of whose books
 // hold the word, then deletes one book into the bin. The second account, whose own corrections
 // still divide the word as the syllable library did, restores it: every text reads the
-// correction, as the shared texts had it.
+// correction, as the shared texts had it, while the second account's own corrections stay its
+// own; so they do after a restore whose compile is refused.
 TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
 {
     const DesktopUmask umask;
@@ -547,14 +551,30 @@ TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
     const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst L\xC3\xB6wen|zahn\n";
     ASSERT_EQ(SyllableTexts(texts), plants);
     corrections.RemoveAll();
-    corrections.SetAt(word, pellix::FromUtf8("lö|wen|zahn"));
+    const CString own = pellix::FromUtf8("lö|wen|zahn");
+    corrections.SetAt(word, own);
     {
         ActingAs second(m_second, m_group);
         std::vector<POSITION> entries{bin.GetHeadPosition()};
         CWrdListList lists;
+        // The shared texts' divisions serve the restore's compile only, failed or not.
+        const auto ownStands = [&] {
+            CString kept;
+            EXPECT_EQ(corrections.GetCount(), 1);
+            EXPECT_TRUE(corrections.Lookup(word, kept) && kept == own) << kept.GetString();
+        };
+        restorer.refuseCompile = true;
+        EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Failed);
+        ownStands();
+        EXPECT_EQ(SyllableTexts(texts), plants);
+
+        restorer.refuseCompile = false;
+        restorer.told.clear();
+        entries = {bin.GetHeadPosition()};
         EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
         for (const CString& text : restorer.told)
             ADD_FAILURE() << text.GetString();
+        ownStands();
     }
     EXPECT_EQ(SyllableTexts(texts), plants + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
 }
