@@ -159,7 +159,7 @@ bool CFragenEditor::TypedChanges() const
     return false;
 }
 
-CString CFragenEditor::TypedText() const
+CString CFragenEditor::TypedWorkText() const
 {
     CString text;
     GetWindowText(text);
@@ -317,7 +317,7 @@ bool CEditFrage::TypedChanges() const
     return typed != m_pFrage->m_strTextVorher || !SameQuestion(m_Frage, *m_pFrage);
 }
 
-CString CEditFrage::TypedText() const
+CString CEditFrage::TypedWorkText() const
 {
     CString typed;
     m_FrageEdit.GetWindowText(typed);

@@ -21,7 +21,7 @@ public:
     CTextFragenMap m_Fragen;
 
     bool TypedChanges() const override;
-    CString TypedText() const override;
+    CString TypedWorkText() const override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
@@ -56,7 +56,7 @@ public:
     CTextFrage m_Frage;
 
     bool TypedChanges() const override;
-    CString TypedText() const override;
+    CString TypedWorkText() const override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -137,6 +137,7 @@ void CBookView::OnUpdate(CView*, LPARAM, CObject*)
             tree->PostMessage(WM_TREECOMMAND, 2);
     }
     m_strShownDescription = book ? book->m_Beschreibung : CString();
+    m_strOffered.Empty();
 
     UpdateData(FALSE);
     if (CWnd* heading = GetDlgItem(kHeading))
@@ -392,7 +393,7 @@ bool CBookView::TypedChanges() const
     return typed != m_strShownDescription;
 }
 
-CString CBookView::TypedText() const
+CString CBookView::TypedWorkText() const
 {
     CString typed;
     if (const CWnd* edit = GetSafeHwnd() ? GetDlgItem(kDescription) : nullptr)

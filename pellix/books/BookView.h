@@ -50,7 +50,7 @@ public:
 
     // A description typed here and not saved.
     bool TypedChanges() const override;
-    CString TypedText() const override;
+    CString TypedWorkText() const override;
 
 protected:
     CBookView();

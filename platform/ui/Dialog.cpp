@@ -760,7 +760,7 @@ bool CDialog::TypedChanges() const
     return false;
 }
 
-CString CDialog::TypedText() const
+CString CDialog::TypedWorkText() const
 {
     if (!m_hWnd)
         return {};
@@ -788,8 +788,10 @@ BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (LOWORD(wParam) != IDCANCEL || HIWORD(wParam) != BN_CLICKED || m_bDiscardConfirmed)
         return CWnd::OnCommand(wParam, lParam);
+    if (!TypedChanges())
+        return CWnd::OnCommand(wParam, lParam);
     auto alive = Private()->Alive();
-    if (TypedChanges() && !pellix::ui::AskDiscardTypedWork(this, TypedWorkQuestion()))
+    if (!pellix::ui::AskDiscardTypedWork(this, TypedWorkQuestion(), TypedWorkCaption()))
         return TRUE; // back to the work
     if (alive.expired())
         return TRUE;

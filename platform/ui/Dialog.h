@@ -164,9 +164,11 @@ public:
     // dialog with a model of its own compares that with what is saved.
     bool TypedChanges() const override;
     // By default the caption, then each of those controls' text under the label before it.
-    CString TypedText() const override;
-    // The question asked before typed work goes (German; empty: the general one).
+    CString TypedWorkText() const override;
+    // The question asked before typed work goes and its caption (German; empty: the general
+    // question, the program's name).
     virtual CString TypedWorkQuestion() const { return {}; }
+    virtual CString TypedWorkCaption() const { return {}; }
     // True while the Cancel the user confirmed runs.
     bool DiscardConfirmed() const { return m_bDiscardConfirmed; }
 

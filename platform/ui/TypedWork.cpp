@@ -121,7 +121,7 @@ TypedWorkHolder::~TypedWorkHolder()
     std::erase_if(holders, [this](const Entry& e) { return e.holder == this; });
 }
 
-bool AskDiscardTypedWork(CWnd* owner, const CString& question)
+bool AskDiscardTypedWork(CWnd* owner, const CString& question, const CString& caption)
 {
     if (SessionEnding())
         return true;
@@ -132,7 +132,8 @@ bool AskDiscardTypedWork(CWnd* owner, const CString& question)
         question.IsEmpty() ? pellix::FromUtf8("Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
                                               "Möchten Sie Ihre Eingaben verwerfen?")
                            : question);
-    return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, Caption(),
+    return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text,
+                        caption.IsEmpty() ? Caption() : pellix::Translated(caption),
                         MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
 }
 
@@ -144,7 +145,7 @@ std::string KeepAllTypedWork()
     for (const Entry& e : holders) {
         if (e.alive.expired() || !e.holder->TypedChanges())
             continue;
-        const CString text = e.holder->TypedText();
+        const CString text = e.holder->TypedWorkText();
         if (e.alive.expired())
             continue;
         if (std::string written = Add(Lines(text)); !written.empty())

@@ -30,16 +30,17 @@ public:
     virtual bool TypedChanges() const = 0;
     // The typed work as text to be kept: Windows-1252, lines ended with "\r\n". Asked only when
     // TypedChanges() holds.
-    virtual CString TypedText() const = 0;
+    virtual CString TypedWorkText() const = 0;
 
 private:
     std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
 };
 
 // Before typed work goes: a Yes/No question, "No" the default that goes back to the work; true
-// for Yes. `question` is German, shown in the interface's language; empty asks the general one.
-// Once the program ends nobody answers: true, unasked, the end having kept the work in its file.
-bool AskDiscardTypedWork(CWnd* owner, const CString& question = CString());
+// for Yes. `question` and `caption` are German, shown in the interface's language; empty ones
+// ask the general question under the program's name. Once the program ends nobody answers: true,
+// unasked, the end having kept the work in its file.
+bool AskDiscardTypedWork(CWnd* owner, const CString& question = CString(), const CString& caption = CString());
 
 // The end's file: the typed work of every holder that has some, written without asking. One
 // file for one end; a later call (a refused save during the end) adds to it. The file's path

@@ -75,7 +75,7 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
             return true;
         }
     }
-    // Not saved: the clipboard holds it while the program runs (it does: see above).
+    // Not saved: the clipboard holds it, the program going on running (an ending one kept it above).
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     Box(owner, Shown(work.copied, "Ihre Eingaben wurden in die Zwischenablage kopiert."), MB_OK | MB_ICONINFORMATION);

@@ -302,7 +302,7 @@ TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
         CString text;
         std::function<void()> onAsked;
         bool TypedChanges() const override { return true; }
-        CString TypedText() const override
+        CString TypedWorkText() const override
         {
             if (onAsked)
                 onAsked();
