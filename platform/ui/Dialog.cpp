@@ -744,8 +744,9 @@ std::vector<std::pair<int, CString>> CDialog::TypedFields() const
 
 bool CDialog::TypedChanges() const
 {
-    // An ended dialog's work went where its OK or Cancel sent it.
-    if (!m_hWnd || m_bEnded)
+    // An ended dialog's work went where its OK or Cancel sent it (a modeless one shown again
+    // holds work again).
+    if (!m_hWnd || (m_bEnded && !IsWindowVisible()))
         return false;
     // A field the dialog made after it opened counts from empty.
     auto opened = [this](int id) {

@@ -187,6 +187,7 @@ TEST_F(DialogsTest, RenamesTheSelectedListOrFolder)
             PressOk(d);
             if (c.result == IDCANCEL) {
                 EXPECT_EQ(m_messages.shown().size(), 1u); // the length limit's message
+                m_messages.QueueAnswer(IDYES); // the typed name may go
                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             }
         });
@@ -349,6 +350,8 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
                 Settle();
                 shown = TextOf(r, CRenameObjectDialog::kNewName);
                 note = TextOf(r, CRenameObjectDialog::kNote);
+                if (!d.renamed)
+                    m_messages.QueueAnswer(IDYES); // the typed name may go
                 r.SendMessage(WM_COMMAND, MAKEWPARAM(d.renamed ? IDOK : IDCANCEL, BN_CLICKED), 0);
             });
             EXPECT_EQ(shown, pellix::FromUtf8(d.kept)) << "the field stops at the limit, nothing given is cut";
@@ -449,6 +452,7 @@ TEST_F(DialogsTest, ATakenNameIsSaid)
         ok = r.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
         TypeOver(r, CRenameObjectDialog::kNewName, "Pilze");
         free = TextOf(r, CRenameObjectDialog::kNote);
+        m_messages.QueueAnswer(IDYES); // the typed name may go
         r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     });
     EXPECT_FALSE(ok);
