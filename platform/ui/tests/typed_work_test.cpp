@@ -1,5 +1,6 @@
 // Typed work in dialogs: Esc, "Abbrechen" and the close box ask before it goes; the session's end
 // asks nothing and keeps it in a file of the user's data folder that the next start names.
+#include "core/tests/UserInput.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,17 +115,6 @@ void TypeText(const QString& text)
         Key(0, QString(ch));
 }
 
-void Click(CWnd* button)
-{
-    QWidget* widget = button->GetWidget();
-    const QPointF at = QRectF(widget->rect()).center();
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
-}
-
 // The user's data folder of one test, put back after it.
 class DataHome {
 public:
@@ -217,11 +206,11 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
                 TypeText(QString::fromUtf8(c.typed));
             }
             if (c.addRow)
-                Click(dialog.GetDlgItem(IDC_ADD));
+                LeftClick(*dialog.GetDlgItem(IDC_ADD));
             FocusOn(dialog.GetDlgItem(IDC_NAME));
             switch (c.way) {
             case Way::Esc: Key(Qt::Key_Escape); break;
-            case Way::CancelButton: Click(dialog.GetDlgItem(IDCANCEL)); break;
+            case Way::CancelButton: LeftClick(*dialog.GetDlgItem(IDCANCEL)); break;
             case Way::CloseBox: dialog.GetWidget()->close(); break;
             }
             Settle();
