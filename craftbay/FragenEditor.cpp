@@ -2,7 +2,6 @@
 #include "craftbay/EditorIds.h"
 #include "craftbay/QuestionRules.h"
 
-#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 
@@ -23,6 +22,28 @@ void TranslateExcept(CWnd* dialog, std::initializer_list<CWnd*> kept)
     for (CWnd* wnd : kept)
         app->SetWndNoTranslation(wnd);
     app->Translate(dialog);
+}
+
+bool SameQuestion(const CTextFrage& a, const CTextFrage& b)
+{
+    if (a.m_strTextVorher != b.m_strTextVorher || a.m_strAntwortRichtig != b.m_strAntwortRichtig ||
+        a.antworten.GetCount() != b.antworten.GetCount())
+        return false;
+    for (POSITION p = a.antworten.GetHeadPosition(), q = b.antworten.GetHeadPosition(); p && q;)
+        if (a.antworten.GetNext(p) != b.antworten.GetNext(q))
+            return false;
+    return true;
+}
+
+// The question with its answers, the right one marked, as a kept file shows it.
+CString QuestionText(const CString& typed, const CTextFrage& question)
+{
+    CString text = typed;
+    for (POSITION p = question.antworten.GetHeadPosition(); p;) {
+        const CString& answer = question.antworten.GetNext(p);
+        text += "\r\n" + CString(answer == question.m_strAntwortRichtig ? "+ " : "- ") + answer;
+    }
+    return text;
 }
 
 } // namespace
@@ -117,6 +138,38 @@ void CFragenEditor::OnDelFrage()
     m_Fragen.RemoveKey(*static_cast<CString*>(m_FragenList.GetItemDataPtr(row)));
     m_FragenList.DeleteString(static_cast<UINT>(row));
     EnableControls();
+}
+
+bool CFragenEditor::TypedChanges() const
+{
+    // Compared with what the book holds: a question finished in its own editor is work of this
+    // list until OK hands the list to the book.
+    const CTextFragenMap* saved = m_pBook ? m_pBook->GetFrage(INT_PTR{m_nKapitel}) : nullptr;
+    const INT_PTR count = saved ? saved->GetCount() : 0;
+    if (m_Fragen.GetCount() != count)
+        return true;
+    for (POSITION p = m_Fragen.GetStartPosition(); p;) {
+        CString key;
+        CTextFrage question;
+        m_Fragen.GetNextAssoc(p, key, question);
+        CTextFrage* kept = nullptr;
+        if (!saved->Lookup(key, kept) || !SameQuestion(question, *kept))
+            return true;
+    }
+    return false;
+}
+
+CString CFragenEditor::TypedWorkText() const
+{
+    CString text;
+    GetWindowText(text);
+    for (POSITION p = m_Fragen.GetStartPosition(); p;) {
+        CString key;
+        CTextFrage question;
+        m_Fragen.GetNextAssoc(p, key, question);
+        text += "\r\n\r\n" + QuestionText(question.m_strTextVorher, question);
+    }
+    return text;
 }
 
 void CFragenEditor::OnOK()
@@ -254,19 +307,21 @@ void CEditFrage::OnOK()
     EndDialog(IDOK);
 }
 
-void CEditFrage::OnCancel()
+bool CEditFrage::TypedChanges() const
 {
     // The question as typed and the answers added, changed or deleted are typed work.
+    if (!GetSafeHwnd())
+        return false;
     CString typed;
     m_FrageEdit.GetWindowText(typed);
-    bool changed = typed != m_pFrage->m_strTextVorher || m_Frage.m_strAntwortRichtig != m_pFrage->m_strAntwortRichtig ||
-                   m_Frage.antworten.GetCount() != m_pFrage->antworten.GetCount();
-    for (POSITION a = m_Frage.antworten.GetHeadPosition(), b = m_pFrage->antworten.GetHeadPosition();
-         !changed && a && b;)
-        changed = m_Frage.antworten.GetNext(a) != m_pFrage->antworten.GetNext(b);
-    if (changed && !pellix::core::AskDiscardTypedWork(this))
-        return;
-    CDialog::OnCancel();
+    return typed != m_pFrage->m_strTextVorher || !SameQuestion(m_Frage, *m_pFrage);
+}
+
+CString CEditFrage::TypedWorkText() const
+{
+    CString typed;
+    m_FrageEdit.GetWindowText(typed);
+    return QuestionText(typed, m_Frage);
 }
 
 // --- One answer -----------------------------------------------------------------------------

@@ -20,6 +20,9 @@ public:
     int m_nKapitel = 0;
     CTextFragenMap m_Fragen;
 
+    bool TypedChanges() const override;
+    CString TypedWorkText() const override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
@@ -52,11 +55,13 @@ public:
     CTextFrage* m_pFrage = nullptr;
     CTextFrage m_Frage;
 
+    bool TypedChanges() const override;
+    CString TypedWorkText() const override;
+
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     void UpdateState();
 
     afx_msg void OnAdd();

@@ -1,7 +1,6 @@
 #include "craftbay/NewBookDlg.h"
 #include "craftbay/EditorIds.h"
 
-#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "platform/base/MessageSink.h"
@@ -44,8 +43,6 @@ void CNewBookDlg::DoDataExchange(CDataExchange* pDX)
 
 BOOL CNewBookDlg::OnInitDialog()
 {
-    m_strShownTitel = m_strTitel;
-    m_strShownBeschreibung = m_strBeschreibung;
     CDialogEx::OnInitDialog();
     m_TitelEdit.SetFocus();
     m_TitelEdit.SetPromptText(CStringEx(22130));
@@ -90,17 +87,18 @@ void CNewBookDlg::OnOK()
     if (!UpdateData(TRUE) || !m_rules.BookTitleOk(m_strTitel))
         return;
     m_strTitel.Trim();
+    if (m_store) {
+        // The dialog belongs to the caller of DoModal, below this on the stack: only its window
+        // may have gone while the store's boxes ran.
+        const bool stored = m_store(*this);
+        if (!GetSafeHwnd())
+            return;
+        if (!stored) {
+            TestDataValid(); // a title taken meanwhile says so beside the field
+            return;
+        }
+    }
     EndDialog(IDOK);
-}
-
-void CNewBookDlg::OnCancel()
-{
-    CString title, description;
-    m_TitelEdit.GetWindowText(title);
-    m_BeschreibungEdit.GetWindowText(description);
-    if ((title != m_strShownTitel || description != m_strShownBeschreibung) && !pellix::core::AskDiscardTypedWork(this))
-        return;
-    CDialogEx::OnCancel();
 }
 
 // --- A new chapter ----------------------------------------------------------------------------

@@ -4,6 +4,8 @@
 #include "craftbay/DialogBases.h"
 #include "craftbay/TitleRules.h"
 
+#include <functional>
+
 class CEditorDoc;
 
 class CNewBookDlg : public CDialogEx {
@@ -13,6 +15,10 @@ public:
     void SetTitel(const CString& title, const CString& description);
     CString GetTitel() const { return m_strTitel; }
     CString GetBeschreibung() const { return m_strBeschreibung; }
+    // Stores the book when OK is pressed, with the title and description as typed. False (a
+    // refused save, a title another station took meanwhile) keeps the dialog open with them;
+    // the store has said why and offered to keep them. Unset: OK only ends the dialog.
+    std::function<bool(CNewBookDlg&)> m_store;
 
     CSymbolEdit m_BeschreibungEdit;
     CSymbolEdit m_TitelEdit;
@@ -24,7 +30,6 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
     void TestDataValid();
 
     afx_msg void OnChangeBuchtitel();
@@ -34,9 +39,6 @@ protected:
 private:
     CEditorDoc* m_pProject = nullptr;
     CString m_strOwn;
-    // What the dialog opened with: anything else in the fields is typed work.
-    CString m_strShownTitel;
-    CString m_strShownBeschreibung;
 };
 
 class CNewKapitelDlg : public CDialogEx {

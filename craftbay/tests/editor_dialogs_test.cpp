@@ -13,6 +13,7 @@
 
 #include "platform/ui/FrameWnd.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -726,6 +727,157 @@ TEST_F(EditorDialogsTest, NewBookAndQuestionAskBeforeTypedWorkGoes)
         EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
         if (!c.ends)
             EXPECT_EQ(text, pellix::FromUtf8(QString::fromUtf16(c.typed).toStdString())) << "kept as typed";
+        EXPECT_TRUE(question.m_strTextVorher.IsEmpty()) << "the question takes nothing without OK";
+    }
+}
+
+// Runs script on the next modal dialog once its loop runs.
+void OnNextModal(std::function<void(CDialog&)> script)
+{
+    QTimer::singleShot(0, [script = std::move(script)] {
+        Settle();
+        auto* dialog = dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget()));
+        ASSERT_NE(dialog, nullptr);
+        MakeActive(*dialog);
+        script(*dialog);
+    });
+}
+
+// A question made in the question list ("Neue Frage erstellen", its text and a right and a wrong
+// answer, OK) is work of the list until the list's OK: Esc, Abbrechen or the close box asks, and
+// "No", the default, keeps it in the list; an answer typed in its own dialog asks the same way.
+TEST_F(EditorDialogsTest, TheQuestionListAsksBeforeAFinishedQuestionGoes)
+{
+    const auto answer = [](const char16_t* text, bool right) {
+        return [text, right](CDialog& dialog) {
+            FocusOn(dialog.GetDlgItem(I::kAnswerEdit));
+            TypeText(text);
+            if (right)
+                LeftClick(*dialog.GetDlgItem(I::kRightAnswerCheck));
+            LeftClick(*dialog.GetDlgItem(IDOK));
+        };
+    };
+    for (const Way way : {Way::Esc, Way::CancelButton, Way::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        m_messages.Clear();
+        CFragenEditor list(m_doc.GetActiveBook(), 0, nullptr);
+        int rows = -1;
+        bool open = false;
+        int answerAsks = 0;
+        OnNextModal([&](CDialog& shown) {
+            OnNextModal([&](CDialog& question) {
+                FocusOn(question.GetDlgItem(I::kQuestionEdit));
+                static_cast<CEdit*>(question.GetDlgItem(I::kQuestionEdit))->SetSel(0, -1);
+                TypeText(u"Wer bellt?");
+                OnNextModal(answer(u"Bello", true));
+                LeftClick(*question.GetDlgItem(I::kAddAnswer));
+                OnNextModal([&](CDialog& second) {
+                    // Typed, then Esc: asked, and "No" keeps the answer's dialog as typed.
+                    FocusOn(second.GetDlgItem(I::kAnswerEdit));
+                    TypeText(u"Minka");
+                    Type(Qt::Key_Escape);
+                    Settle();
+                    answerAsks = static_cast<int>(m_messages.shown().size());
+                    CString typed;
+                    second.GetDlgItemText(I::kAnswerEdit, typed);
+                    EXPECT_EQ(typed, "Minka");
+                    LeftClick(*second.GetDlgItem(IDOK));
+                });
+                LeftClick(*question.GetDlgItem(I::kAddAnswer));
+                LeftClick(*question.GetDlgItem(IDOK));
+            });
+            LeftClick(*shown.GetDlgItem(I::kNewQuestion));
+            Settle();
+            MakeActive(shown);
+            rows = static_cast<CListBox*>(shown.GetDlgItem(I::kQuestionList))->GetCount();
+            FocusOn(shown.GetDlgItem(I::kQuestionList));
+            switch (way) {
+            case Way::Esc: Type(Qt::Key_Escape); break;
+            case Way::CancelButton: LeftClick(*shown.GetDlgItem(IDCANCEL)); break;
+            case Way::CloseBox: shown.GetWidget()->close(); break;
+            }
+            Settle();
+            open = shown.GetSafeHwnd() && shown.IsWindowVisible();
+            if (open)
+                shown.EndDialog(-7);
+        });
+        EXPECT_EQ(list.DoModal(), -7);
+        EXPECT_EQ(answerAsks, 1) << "the typed answer asked before it went";
+        EXPECT_EQ(rows, 1) << "the question is in the list";
+        EXPECT_TRUE(open) << "the list stays with the question";
+        ASSERT_EQ(m_messages.shown().size(), 2u);
+        EXPECT_EQ(m_messages.shown()[1].type & MB_DEFMASK, MB_DEFBUTTON2);
+        const CTextFragenMap* saved = m_doc.GetActiveBook()->GetFrage(INT_PTR{0});
+        EXPECT_TRUE(!saved || saved->GetCount() == 0) << "nothing reaches the book without OK";
+    }
+}
+
+// A logout while a new book, a question or the question list holds typed work: nothing is asked,
+// and what was typed is in a file of the user's data folder once the program is gone.
+TEST_F(EditorDialogsTest, ALogoutKeepsWhatWasTypedInTheEditorsDialogs)
+{
+    enum class Which { Book, Question, QuestionList };
+    const struct Case {
+        const char* name;
+        Which which;
+        int field;
+        const char16_t* typed;
+        const char* kept; // UTF-8, as the file holds it
+    } cases[] = {
+        {"a new book", Which::Book, I::kBookDescription, u"Tiere im Wald", "Tiere im Wald"},
+        {"a question", Which::Question, I::kQuestionEdit, u"Wer bellt?", "Wer bellt?"},
+        {"the question list", Which::QuestionList, 0, nullptr, "Wo schläft der Fuchs?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        fs::remove_all(m_data / "pellix");
+        CTextFrage question;
+        std::unique_ptr<CDialog> dialog;
+        if (c.which == Which::Question)
+            dialog = std::make_unique<CEditFrage>(&question, nullptr);
+        else if (c.which == Which::Book)
+            dialog = std::make_unique<CNewBookDlg>(&m_doc, nullptr);
+        else
+            dialog = std::make_unique<CFragenEditor>(m_doc.GetActiveBook(), 0, nullptr);
+        {
+            pellix::ui::SessionEndNotices notices;
+            OnNextModal([&](CDialog& shown) {
+                if (c.field) {
+                    FocusOn(shown.GetDlgItem(c.field));
+                    TypeText(c.typed);
+                } else {
+                    // A question made in the list: its text and two answers, OK.
+                    OnNextModal([](CDialog& made) {
+                        FocusOn(made.GetDlgItem(I::kQuestionEdit));
+                        static_cast<CEdit*>(made.GetDlgItem(I::kQuestionEdit))->SetSel(0, -1);
+                        TypeText(u"Wo schläft der Fuchs?");
+                        const std::pair<const char16_t*, bool> answers[] = {{u"Im Bau", true}, {u"Im Baum", false}};
+                        for (const auto& pick : answers) {
+                            OnNextModal([pick](CDialog& one) {
+                                FocusOn(one.GetDlgItem(I::kAnswerEdit));
+                                TypeText(pick.first);
+                                if (pick.second)
+                                    LeftClick(*one.GetDlgItem(I::kRightAnswerCheck));
+                                LeftClick(*one.GetDlgItem(IDOK));
+                            });
+                            LeftClick(*made.GetDlgItem(I::kAddAnswer));
+                        }
+                        LeftClick(*made.GetDlgItem(IDOK));
+                    });
+                    LeftClick(*shown.GetDlgItem(I::kNewQuestion));
+                }
+                std::raise(SIGTERM); // the desktop session ends
+            });
+            EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+        }
+        EXPECT_TRUE(m_messages.shown().empty()) << "nobody is there to answer";
+        std::string kept;
+        if (fs::exists(m_data / "pellix"))
+            for (const auto& e : fs::recursive_directory_iterator(m_data / "pellix"))
+                if (e.path().extension() == ".txt")
+                    kept += ReadBytes(e.path());
+        EXPECT_NE(kept.find(c.kept), std::string::npos) << kept;
         EXPECT_TRUE(question.m_strTextVorher.IsEmpty()) << "the question takes nothing without OK";
     }
 }

@@ -88,6 +88,9 @@ public:
     int m_nViewMode = 0;
     int m_bHausaufgabe = 0;
 
+    // A run's answers are counted by its end, not kept as typed work: Escape ends it unasked.
+    bool TypedChanges() const override { return false; }
+
 protected:
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -3,7 +3,6 @@
 #include "DiagnoseStrings.h"
 #include "Templates_p.h"
 #include "WortListe.h"
-#include "core/classes/app/TypedWork.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 
@@ -65,26 +64,7 @@ BOOL CWortListeEditor::OnInitDialog()
         for (int id : {IDC_DESCRIPTION, IDC_INSTRUCTION, IDC_WORDS})
             static_cast<CEdit*>(GetDlgItem(id))->SetReadOnly(TRUE);
     }
-    m_shown = Fields();
     return TRUE;
-}
-
-std::vector<CString> CWortListeEditor::Fields() const
-{
-    std::vector<CString> fields;
-    for (int id : {IDC_DESCRIPTION, IDC_INSTRUCTION, IDC_WORDS}) {
-        CString text;
-        GetDlgItemText(id, text);
-        fields.push_back(text);
-    }
-    return fields;
-}
-
-void CWortListeEditor::OnCancel()
-{
-    if (!m_List.m_bGeschuetzt && Fields() != m_shown && !pellix::core::AskDiscardTypedWork(this))
-        return;
-    CDialog::OnCancel();
 }
 
 void CWortListeEditor::OnOK()

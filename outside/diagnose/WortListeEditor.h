@@ -18,12 +18,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
-    void OnCancel() override;
 
 private:
-    // The three fields as they are shown now.
-    std::vector<CString> Fields() const;
-
     CWortListeDlg& m_List;
-    std::vector<CString> m_shown; // the fields as the editor opened with them
 };

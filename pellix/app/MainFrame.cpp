@@ -25,6 +25,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/PlatformStrings.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
@@ -708,6 +709,8 @@ LRESULT CMainFrame::OnNetworkQuit(WPARAM /*wParam*/, LPARAM lParam)
     const CString reason = text ? *text : CString();
     if (m_bEndingForLostServer)
         return 0; // the program is ending already
+    // From here work that cannot be stored goes to a file, not to a clipboard that ends with us.
+    pellix::ui::ProgramWillEnd();
     // While one of our modal windows runs (a dialog, a box, a menu), the close would pull the
     // frame from under the code that opened it. The request is said only once and the server
     // has already freed this station's profile for the others, so it waits for the window's end

@@ -137,6 +137,7 @@ void CBookView::OnUpdate(CView*, LPARAM, CObject*)
             tree->PostMessage(WM_TREECOMMAND, 2);
     }
     m_strShownDescription = book ? book->m_Beschreibung : CString();
+    m_strOffered.Empty();
 
     UpdateData(FALSE);
     if (CWnd* heading = GetDlgItem(kHeading))
@@ -323,11 +324,19 @@ void CBookView::SaveDescription()
         return;
     std::optional<pellix::books::TextsLock> lock;
     lock.emplace(GetSafeHwnd());
-    if (!lock->Held())
+    if (!lock->Held()) {
+        lock.reset();
+        KeepDescription(); // the lock said who holds the texts
         return;
+    }
     CEditorDoc project;
     const BOOL opened = OpenBook(project);
-    CBook* book = opened ? project.GetActiveBook() : nullptr;
+    if (!opened) {
+        lock.reset();
+        KeepDescription();
+        return;
+    }
+    CBook* book = project.GetActiveBook();
     // What was typed replaces the description this pane showed, never one another station saved
     // since (or a book it took away): the learner is told and sees the book as it is now.
     if (!book || book->m_Beschreibung != m_strShownDescription) {
@@ -340,10 +349,7 @@ void CBookView::SaveDescription()
             pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
             // The pane is about to show the other station's text: what was typed here is kept
             // where the learner wants it.
-            pellix::core::TypedWork work;
-            work.fileName = m_strTitel;
-            work.text = m_strBeschreibung;
-            pellix::core::OfferToKeepTypedWork(this, work);
+            KeepDescription();
         }
         if (known)
             if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
@@ -352,8 +358,11 @@ void CBookView::SaveDescription()
     }
     const CEditorDoc::FileStamp read = project.GetFileStamp();
     book->m_Beschreibung = m_strBeschreibung;
-    if (!project.OnSaveDocument(m_TextList.m_strProjectPath))
+    if (!project.OnSaveDocument(m_TextList.m_strProjectPath)) {
+        lock.reset();
+        KeepDescription(); // the save said why
         return;
+    }
     m_strShownDescription = m_strBeschreibung;
     if (book->m_nText > 0)
         ChangeCompiledBook(project, FALSE, [this](CBook& compiled) {
@@ -363,6 +372,33 @@ void CBookView::SaveDescription()
             return true;
         });
     FollowProject(read, project);
+}
+
+void CBookView::KeepDescription()
+{
+    if (m_strBeschreibung == m_strOffered)
+        return;
+    m_strOffered = m_strBeschreibung;
+    pellix::core::TypedWork work;
+    work.fileName = m_strTitel;
+    work.text = m_strBeschreibung;
+    pellix::core::OfferToKeepTypedWork(this, work);
+}
+
+bool CBookView::TypedChanges() const
+{
+    CString typed;
+    if (const CWnd* edit = GetSafeHwnd() ? GetDlgItem(kDescription) : nullptr)
+        edit->GetWindowText(typed);
+    return typed != m_strShownDescription;
+}
+
+CString CBookView::TypedWorkText() const
+{
+    CString typed;
+    if (const CWnd* edit = GetSafeHwnd() ? GetDlgItem(kDescription) : nullptr)
+        edit->GetWindowText(typed);
+    return m_strTitel + "\r\n\r\n" + typed;
 }
 
 void CBookView::OnAddChapter()

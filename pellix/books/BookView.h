@@ -10,10 +10,12 @@
 #include "craftbay/EditorDoc.h"
 #include "pellix/books/TextListeCltl.h"
 #include "pellix/panes/AbstractRightView.h"
+#include "platform/ui/TypedWork.h"
 
 #include <functional>
 
-class CBookView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView {
+class CBookView : public CFormViewEx, public CAbstractTextCreator, public CAbstractRightView,
+                  public pellix::ui::TypedWorkHolder {
     DECLARE_DYNCREATE(CBookView)
 public:
     enum { IDD = 248 };
@@ -46,6 +48,10 @@ public:
     // The description as the project held it when the pane was filled or last saved it.
     CString m_strShownDescription;
 
+    // A description typed here and not saved.
+    bool TypedChanges() const override;
+    CString TypedWorkText() const override;
+
 protected:
     CBookView();
     void DoDataExchange(CDataExchange* pDX) override;
@@ -77,6 +83,10 @@ private:
     // written back over the file as read, under the texts lock the caller holds.
     void ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::function<bool(CBook&)>& change);
     void FitList();
+    // A refused save of the description: what was typed stays in the pane and is offered to be
+    // kept, once for one text.
+    void KeepDescription();
+    CString m_strOffered;
 
     CBrush m_brushWhite;
     CFont m_fontHeading;

@@ -1,6 +1,7 @@
 #include "pellix/books/TexteEditView.h"
 
 #include "core/classes/app/ModalDialogGuard.h"
+#include "core/classes/app/TypedWork.h"
 #include "core/classes/app/WinAppEx.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/EditorDoc.h"
@@ -186,25 +187,41 @@ void CTexteEditView::NewBook()
         return;
     CNewBookDlg dialog(&shown, this);
     HTREEITEM added = nullptr;
-    if (dialog.DoModal() == IDOK) {
-        // The book goes into the project as it is once the lock is held: what another station
-        // saved while the dialog was up stays, and a title it took meanwhile is refused.
-        const pellix::books::TextsLock lock(GetSafeHwnd());
+    // The book goes into the project as it is once the lock is held: what another station saved
+    // while the dialog was up stays, and a title it took meanwhile is refused. A refusal keeps
+    // the dialog with what was typed.
+    dialog.m_store = [this, &added](CNewBookDlg& typed) {
         CEditorDoc project;
-        CLeftView* tree = GetLeftView();
-        CTitleRules titles;
-        if (lock.Held() && OpenProject(project)) {
-            titles.LoadBooks(&project);
-            if (!titles.BookTitleOk(dialog.GetTitel())) {
-                CString text = CStringEx(kIdsDoubleTitle);
-                text.Replace("%name", dialog.GetTitel());
-                ::MessageBox(GetSafeHwnd(), text, TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
-            } else if (project.AddBook(dialog.GetTitel(), dialog.GetBeschreibung()) != -1
-                       && project.OnSaveDocument(GetProjectPath()) && tree) {
-                added = ShowBookNodes(*tree, tree->GetCurrentItem(), project, dialog.GetTitel());
+        bool stored = false;
+        {
+            const pellix::books::TextsLock lock(GetSafeHwnd());
+            CTitleRules titles;
+            if (lock.Held() && OpenProject(project)) {
+                titles.LoadBooks(&project);
+                if (!titles.BookTitleOk(typed.GetTitel())) {
+                    typed.m_rules.LoadBooks(&project);
+                    CString text = CStringEx(kIdsDoubleTitle);
+                    text.Replace("%name", typed.GetTitel());
+                    ::MessageBox(typed.GetSafeHwnd(), text, TranslatedText(kIdsError), MB_OK | MB_ICONERROR);
+                    return false; // another title is typed in the dialog
+                }
+                stored = project.AddBook(typed.GetTitel(), typed.GetBeschreibung()) != -1 &&
+                         project.OnSaveDocument(GetProjectPath());
             }
         }
-    }
+        if (!stored) {
+            // The lock or the save said why; the other stations have the texts back.
+            pellix::core::TypedWork work;
+            work.fileName = typed.GetTitel();
+            work.text = typed.GetTitel() + "\r\n\r\n" + typed.GetBeschreibung();
+            pellix::core::OfferToKeepTypedWork(&typed, work);
+            return false;
+        }
+        if (CLeftView* tree = GetLeftView())
+            added = ShowBookNodes(*tree, tree->GetCurrentItem(), project, typed.GetTitel());
+        return true;
+    };
+    dialog.DoModal();
     if (doc)
         doc->UpdateViews(nullptr, 1);
     if (added)

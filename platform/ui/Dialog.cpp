@@ -9,6 +9,7 @@
 #include "platform/ui/Gdi_p.h"
 #include "platform/ui/SessionEnd.h"
 #include "platform/ui/DC.h"
+#include "platform/ui/RichEdit.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -683,7 +684,11 @@ void CDialog::EndDialog(int nResult)
 
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM)
 {
+    auto alive = Private()->Alive();
     BOOL focusDefault = OnInitDialog();
+    if (alive.expired())
+        return FALSE;
+    m_openedWith = TypedFields();
     if (focusDefault && m_hWnd) {
         // The first tab stop gets the focus.
         for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT))
@@ -711,6 +716,94 @@ void CDialog::OnOK()
 void CDialog::OnCancel()
 {
     EndDialog(IDCANCEL);
+}
+
+std::vector<std::pair<int, CString>> CDialog::TypedFields() const
+{
+    std::vector<std::pair<int, CString>> fields;
+    if (!m_hWnd)
+        return fields;
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        CString text;
+        if (dynamic_cast<CEdit*>(c) || dynamic_cast<CRichEditCtrl*>(c)) {
+            // Shown, not typed: read-only fields; a password is never kept anywhere.
+            if (c->GetStyle() & (ES_READONLY | ES_PASSWORD))
+                continue;
+            c->GetWindowText(text);
+        } else if (auto* list = dynamic_cast<CListBox*>(c)) {
+            for (int i = 0, n = list->GetCount(); i < n; ++i) {
+                CString row;
+                list->GetText(i, row);
+                text += (i ? "\r\n" : "") + row;
+            }
+        } else {
+            continue;
+        }
+        fields.emplace_back(c->GetDlgCtrlID(), text);
+    }
+    return fields;
+}
+
+bool CDialog::TypedChanges() const
+{
+    // An ended dialog's work went where its OK or Cancel sent it (a modeless one shown again
+    // holds work again).
+    if (!m_hWnd || (m_bEnded && !IsWindowVisible()))
+        return false;
+    // A field the dialog made after it opened counts from empty.
+    auto opened = [this](int id) {
+        for (const auto& [openedId, text] : m_openedWith)
+            if (openedId == id)
+                return text;
+        return CString();
+    };
+    for (const auto& [id, text] : TypedFields())
+        if (text != opened(id))
+            return true;
+    return false;
+}
+
+CString CDialog::TypedWorkText() const
+{
+    if (!m_hWnd)
+        return {};
+    CString text;
+    GetWindowText(text);
+    CString label;
+    for (CWnd* c = GetWindow(GW_CHILD); c; c = c->GetWindow(GW_HWNDNEXT)) {
+        if (dynamic_cast<CStatic*>(c)) {
+            c->GetWindowText(label);
+            label.Remove('&');
+            continue;
+        }
+        for (const auto& [id, field] : TypedFields()) {
+            if (id != c->GetDlgCtrlID() || field.IsEmpty())
+                continue;
+            text += "\r\n\r\n" + (label.IsEmpty() ? CString() : label + "\r\n") + field;
+            break;
+        }
+        label.Empty();
+    }
+    return text;
+}
+
+BOOL CDialog::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) != IDCANCEL || HIWORD(wParam) != BN_CLICKED || m_bDiscardConfirmed)
+        return CWnd::OnCommand(wParam, lParam);
+    if (!TypedChanges())
+        return CWnd::OnCommand(wParam, lParam);
+    auto alive = Private()->Alive();
+    if (!pellix::ui::AskDiscardTypedWork(this, TypedWorkQuestion(), TypedWorkCaption()))
+        return TRUE; // back to the work
+    if (alive.expired())
+        return TRUE;
+    // The dialog's own Cancel runs once the user said so; a question of its own is not asked again.
+    m_bDiscardConfirmed = true;
+    const BOOL handled = CWnd::OnCommand(wParam, lParam);
+    if (!alive.expired())
+        m_bDiscardConfirmed = false;
+    return handled;
 }
 
 BOOL CDialog::PreTranslateMessage(MSG* pMsg)

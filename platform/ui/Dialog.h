@@ -16,6 +16,7 @@
 // runs with DoModal() (a nested loop that keeps delivering posted messages and timers to every
 // window) or Create() (modeless).
 #include "platform/base/String.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/Wnd.h"
 
 #include <memory>
@@ -127,7 +128,10 @@ void DDV_MinMaxDWord(CDataExchange* pDX, DWORD value, DWORD minVal, DWORD maxVal
 void DDV_MinMaxDouble(CDataExchange* pDX, const double& value, double minVal, double maxVal);
 void DDV_MinMaxFloat(CDataExchange* pDX, const float& value, float minVal, float maxVal);
 
-class CDialog : public CWnd {
+// Typed work: Esc, "Abbrechen" and the close box (all three IDCANCEL) ask before they throw away
+// what TypedChanges() says was typed, before the dialog's own OnCancel runs; at the program's
+// end they ask nothing, the end having kept it (pellix::ui::KeepAllTypedWork).
+class CDialog : public CWnd, public pellix::ui::TypedWorkHolder {
     DECLARE_DYNAMIC(CDialog)
 public:
     CDialog();
@@ -155,6 +159,19 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // By default the texts of the dialog's edit controls (not read-only ones, nor passwords) and
+    // the entries of its list boxes, compared with what they held once OnInitDialog had run. A
+    // dialog with a model of its own compares that with what is saved.
+    bool TypedChanges() const override;
+    // By default the caption, then each of those controls' text under the label before it.
+    CString TypedWorkText() const override;
+    // The question asked before typed work goes and its caption (German; empty: the general
+    // question, the program's name).
+    virtual CString TypedWorkQuestion() const { return {}; }
+    virtual CString TypedWorkCaption() const { return {}; }
+    // True while the Cancel the user confirmed runs.
+    bool DiscardConfirmed() const { return m_bDiscardConfirmed; }
+
     void NextDlgCtrl() const;
     void PrevDlgCtrl() const;
     void GotoDlgCtrl(CWnd* pWndCtrl);
@@ -170,12 +187,15 @@ public:
 
 protected:
     QWidget* CreateWidget(LPCSTR lpszClassName, DWORD dwStyle, QWidget* parent) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg LRESULT HandleInitDialog(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     BOOL CreateFromTemplate(const pellix::ui::DialogTemplate& tmpl, CWnd* pParentWnd, bool modal);
     std::shared_ptr<const pellix::ui::DialogTemplate> ResolveTemplate() const;
+    // The typed fields by control id, with their texts.
+    std::vector<std::pair<int, CString>> TypedFields() const;
 
     std::shared_ptr<const pellix::ui::DialogTemplate> m_pTemplate;
     std::unique_ptr<CFont> m_pDialogFont;
@@ -184,6 +204,8 @@ private:
     BOOL m_bEnded = FALSE;
     int m_nModalResult = -1;
     UINT m_nDefID = IDOK;
+    std::vector<std::pair<int, CString>> m_openedWith;
+    bool m_bDiscardConfirmed = false;
 };
 
 // The application's modal-dialog flag (set while any DoModal runs, counted).

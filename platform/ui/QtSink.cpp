@@ -95,10 +95,11 @@ int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType
     for (auto& [b, id] : buttons)
         if (b == clicked)
             return id;
-    // Closed without a button: Cancel when there is one, else the default.
-    for (int id : ids)
-        if (id == IDCANCEL)
-            return IDCANCEL;
+    // Closed without a button (by the user's close box or by the session's end): the answer
+    // that changes nothing, never a default "Yes" nobody gave.
+    for (int quiet : {IDCANCEL, IDNO, IDABORT})
+        if (std::find(ids.begin(), ids.end(), quiet) != ids.end())
+            return quiet;
     return def;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
 
@@ -30,6 +31,7 @@ constexpr int kSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kStepMs = 20;
 
 bool g_ending = false;
+bool g_programWillEnd = false;
 int g_pipe[2] = {-1, -1};
 
 extern "C" void OnEndSignal(int signal)
@@ -123,11 +125,24 @@ bool SessionEnding()
     return g_ending;
 }
 
+bool ProgramEnds()
+{
+    return g_ending || g_programWillEnd;
+}
+
+void ProgramWillEnd()
+{
+    g_programWillEnd = true;
+}
+
 void EndSession()
 {
     if (g_ending)
         return;
     g_ending = true;
+    // Before anything is cancelled: what is typed in the open windows goes to the end's file,
+    // unasked, so no window's Cancel throws it away.
+    KeepAllTypedWork();
     if (g_ender)
         g_ender->Begin();
 }
@@ -203,6 +218,7 @@ SessionEndNotices::~SessionEndNotices()
         fd = -1;
     }
     g_ending = false;
+    g_programWillEnd = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -225,6 +241,8 @@ void DisplayLost()
         return; // Qt's own end follows
     once = true;
     g_ending = true; // nothing waits for an answer any more
+    // The windows' objects still hold what was typed into them, though none can be shown.
+    KeepAllTypedWork();
     CWinApp* app = AfxGetApp();
     const bool saved = !app || app->SaveWithoutWindows();
     const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();

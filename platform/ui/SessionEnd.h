@@ -9,6 +9,10 @@
 // and ends nothing. A signal its starter ignored
 // (nohup) stays ignored.
 //
+// The end never discards: before anything is cancelled, the typed work of every open dialog and
+// pane is written to a file of the user's own data (pellix::ui::KeepAllTypedWork), unasked, and
+// the next start names it; the lost display does the same before it saves.
+//
 // From the first request on, SessionEnding() holds for the rest of the run, and a second request
 // changes nothing. The end waits for no one: every modal window and menu that runs is cancelled
 // (a dialog as its Cancel command does, so a window that counts an early end counts it), one that
@@ -35,6 +39,11 @@ private:
 };
 
 bool SessionEnding();
+// Whether the program ends once what runs now has returned: the session ends, or the program
+// was told it will (a lost server). What lasts only while it runs (the clipboard) is no place
+// to keep work in then.
+bool ProgramEnds();
+void ProgramWillEnd();
 // Begins the end as a signal does.
 void EndSession();
 

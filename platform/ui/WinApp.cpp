@@ -7,6 +7,7 @@
 #include "platform/ui/PrintSetup.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/SessionEnd.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/WndPrivate_p.h"
 
 #include <QApplication>
@@ -446,6 +447,8 @@ int AfxWinMain(int argc, char** argv)
         a->ExitInstance();
         return a->m_nInitExitCode;
     }
+    // Typed work an earlier end kept in a file is named once, now that someone is there.
+    pellix::ui::NameKeptTypedWork();
     return a->Run();
 }
 

@@ -7,6 +7,8 @@
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/Wnd.h"
 
 #include <QClipboard>
@@ -37,13 +39,6 @@ int Box(CWnd* owner, const CString& text, UINT type)
 
 } // namespace
 
-bool AskDiscardTypedWork(CWnd* owner, const CString& question)
-{
-    const CString text = Shown(question, "Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
-                                         "Möchten Sie Ihre Eingaben verwerfen?");
-    return Box(owner, text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
-}
-
 bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
 {
     CString text = Shown(work.question, "Ihre Eingaben können nicht gespeichert werden. Möchten Sie sie als "
@@ -51,6 +46,19 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
                                         "Mit „Nein“ werden sie in die Zwischenablage kopiert.");
     if (!work.reason.IsEmpty())
         text = work.reason + "\n\n" + text;
+    // The program ends once this returns (the session, a lost server): nothing to ask, and the
+    // clipboard would go with it. The file in the user's own data folder is named at the next
+    // start.
+    if (pellix::ui::ProgramEnds()) {
+        const std::string path = pellix::ui::KeepTypedWorkAtEnd(work.text);
+        if (path.empty() || pellix::ui::SessionEnding())
+            return !path.empty();
+        Box(owner,
+            (work.reason.IsEmpty() ? CString() : work.reason + "\n\n") +
+                Shown(CString(), "Ihre Eingaben wurden in dieser Datei gesichert:") + "\n\n" + pellix::FromUtf8(path),
+            MB_OK | MB_ICONINFORMATION);
+        return true;
+    }
     const int answer = Box(owner, text, MB_YESNOCANCEL | MB_ICONWARNING);
     if (answer == IDCANCEL)
         return false;
@@ -67,7 +75,7 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
             return true;
         }
     }
-    // Not saved: the clipboard holds it, whatever else happens to the program.
+    // Not saved: the clipboard holds it, the program going on running (an ending one kept it above).
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     Box(owner, Shown(work.copied, "Ihre Eingaben wurden in die Zwischenablage kopiert."), MB_OK | MB_ICONINFORMATION);

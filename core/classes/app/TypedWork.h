@@ -3,14 +3,14 @@
 // same way before Esc, "Abbrechen" or its close box throws it away, and offers the same ways to
 // keep it when its save is refused: a text file elsewhere, or the clipboard.
 #include "platform/base/String.h"
+#include "platform/ui/TypedWork.h"
 
 class CWnd;
 
 namespace pellix::core {
 
-// A Yes/No question, "No" the default that goes back to the work; true for Yes. The question is
-// German (shown in the interface's language); empty asks the general one.
-bool AskDiscardTypedWork(CWnd* owner, const CString& question = CString());
+// The question before typed work goes is the dialog base's (pellix::ui::AskDiscardTypedWork).
+using pellix::ui::AskDiscardTypedWork;
 
 // What a refused save keeps. Texts are German, shown in the interface's language; the empty ones
 // take the general wording.
@@ -24,7 +24,9 @@ struct TypedWork {
 };
 
 // Yes: a text file chosen in a save dialog, written whole or not at all; No, or a file that was
-// not written: the clipboard; Cancel: nothing kept (false).
+// not written: the clipboard; Cancel: nothing kept (false). Once the program is ending (the
+// session, a lost server) nothing is asked: the work goes to the end's file in the user's data
+// folder (pellix::ui::KeepTypedWorkAtEnd), told now while someone is there, and at the next start.
 bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work);
 
 } // namespace pellix::core

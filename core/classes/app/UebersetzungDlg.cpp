@@ -226,10 +226,18 @@ void CUebersetzungDlg::OnSilentEntry()
     EnterTranslation(false);
 }
 
+CString CUebersetzungDlg::TypedWorkQuestion() const
+{
+    return CStringEx(27461u);
+}
+
+CString CUebersetzungDlg::TypedWorkCaption() const
+{
+    return CStringEx(27462u);
+}
+
 void CUebersetzungDlg::OnCancel()
 {
-    if (m_bChanged && MessageBox(CStringEx(27461u), CStringEx(27462u), MB_YESNO | MB_DEFBUTTON2) != IDYES)
-        return;
     m_bChanged = 0;
     CDialog::OnCancel();
 }

@@ -54,6 +54,10 @@ public:
     void SetTranslationText(CString text);
     BOOL IsPicking() const { return m_bPickMode; }
     BOOL HasUnsavedChange() const { return m_bChanged; }
+    // Entries made and not saved are the typed work here; the fields follow the chosen entry.
+    bool TypedChanges() const override { return m_bChanged != 0; }
+    CString TypedWorkQuestion() const override;
+    CString TypedWorkCaption() const override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

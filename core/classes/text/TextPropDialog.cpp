@@ -352,7 +352,8 @@ void CTextPropDialog::SaveSelected(int ask)
         CreateDirectoryRecurse(pellix::FromNativePath(pellix::paths::AppConfigDir()), nullptr, TRUE);
         props.m_Filename = pellix::FromNativePath(pellix::paths::AppConfigDir() + "/") + name;
     }
-    props.SelectAndSave(ask);
+    if (props.SelectAndSave(ask))
+        m_strSaved = CDialog::TypedWorkText();
 }
 
 void CTextPropDialog::OnMenuSave() { SaveSelected(0); }

@@ -35,6 +35,12 @@ public:
     // <config folder>/colors.ini
     static CString ColorsFilePath();
 
+    // Fields saved to a properties file are no typed work any more, until they change again.
+    bool TypedChanges() const override
+    {
+        return m_strSaved.IsEmpty() ? CDialog::TypedChanges() : CDialog::TypedWorkText() != m_strSaved;
+    }
+
     COLORREF* GetCustomColors() { return m_pCustomColors.get(); }
     CMenu* GetDialogMenu() { return m_pMenu.get(); }
 
@@ -81,4 +87,5 @@ private:
     std::unique_ptr<CMenu> m_pMenu;
     std::unique_ptr<COLORREF[]> m_pCustomColors;
     CTextProp m_Given;
+    CString m_strSaved; // the fields as last saved; empty: never saved
 };

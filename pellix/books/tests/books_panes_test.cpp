@@ -39,6 +39,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +51,8 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 namespace I = craftbay::ids;
@@ -1115,14 +1118,24 @@ protected:
                  m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
                  Click(*Pane<CBookView>(), CBookView::kDeleteChapter);
              }},
-            {"Buchbeschreibung", [&] { TypeIntoDescription(*ShowBook("Tiere")); }},
+            {"Buchbeschreibung", [&] {
+                 m_messages.QueueAnswer(IDOK);     // the refusal
+                 m_messages.QueueAnswer(IDCANCEL); // the offer to keep the typing: nothing kept
+                 TypeIntoDescription(*ShowBook("Tiere"));
+             }},
             {"Neues Buch anlegen", [&] {
                  Select(ProjectNode());
-                 WhenShown([] {
+                 WhenShown([this] {
                      CDialog* dialog = ModalDialog();
                      ASSERT_NE(dialog, nullptr);
                      dialog->SetDlgItemText(I::kBookTitle, "Wald");
+                     m_messages.QueueAnswer(IDOK);     // the refusal
+                     m_messages.QueueAnswer(IDCANCEL); // the offer to keep the typing: nothing kept
+                     m_messages.QueueAnswer(IDYES);    // the typing may go
                      dialog->SendMessage(WM_COMMAND, IDOK, 0);
+                     // A refusal keeps the dialog with what was typed: left with Esc.
+                     if (ModalDialog() == dialog)
+                         PressKey(dialog->GetDlgItem(I::kBookTitle)->GetWidget(), Qt::Key_Escape);
                  });
                  Click(*Pane<CTexteEditView>(), CTexteEditView::kNewBook);
              }},
@@ -1722,4 +1735,155 @@ TEST_F(SharedProjectTest, ADescriptionTypedAtBothStationsIsNotLostSilently)
     EXPECT_EQ(descriptions(), std::pair(std::string("Von Station 2x"), std::string("Von Station 2x")));
     EXPECT_EQ(Project(), "Tiere(Katze,Hund)");
     EXPECT_EQ(TextsLockServer::holder, "") << "given back";
+}
+
+// Answers the offer to keep typed work with "No" (the clipboard) and the question before typed
+// work goes with "Yes"; every other box with its default.
+class KeepingSink : public pellix::ScriptedSink {
+public:
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNOCANCEL)
+            QueueAnswer(IDNO);
+        else if ((type & MB_TYPEMASK) == MB_YESNO && text.Find("verwerfen") != -1)
+            QueueAnswer(IDYES);
+        ++(((type & MB_TYPEMASK) == MB_YESNOCANCEL) ? offers : others);
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+    int offers = 0;
+    int others = 0;
+};
+
+// A refused store of typed text, as the learner meets it: another station holds the texts, the
+// server is gone, or the disk is full.
+struct Refusal {
+    const char* what;
+    std::string holder; // the lock's holder; empty: granted
+    bool diskFull;
+};
+const Refusal kRefusals[] = {
+    {"another station holds the texts", "EDIT_TEXTE*tom*station2*01.02.2026 10:00:00", false},
+    {"the server is gone", "Keine Verbindung zum Server", false},
+    {"the disk is full", "", true},
+};
+
+// Runs act with the disk full (writes beyond a few bytes refused) when asked.
+void MaybeDiskFull(bool full, const std::function<void()>& act)
+{
+    rlimit unlimited{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    const auto ignored = ::signal(SIGXFSZ, SIG_IGN);
+    if (full) {
+        rlimit limited = unlimited;
+        limited.rlim_cur = 4;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    act();
+    ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ::signal(SIGXFSZ, ignored);
+}
+
+void TypeInto(CDialog& dialog, int id, const char* text)
+{
+    CWnd* field = dialog.GetDlgItem(id);
+    dialog.SetForegroundWindow();
+    field->SetFocus();
+    for (int i = 0; i < 100 && QApplication::focusWidget() != field->GetWidget(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), field->GetWidget());
+    for (const QChar ch : QString::fromUtf8(text)) {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(field->GetWidget(), &key);
+    }
+}
+
+// "Buch einfügen" whose store is refused keeps the dialog with the title and description as
+// typed and offers to keep them; a title another station took meanwhile is said, and the dialog
+// stays for another one. Leaving it then asks before the typing goes.
+TEST_F(SharedProjectTest, ARefusedNewBookKeepsTheDialogWithWhatWasTyped)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    struct Case {
+        const char* what;
+        std::string holder;
+        bool diskFull;
+        bool takenMeanwhile;
+    };
+    std::vector<Case> cases;
+    for (const Refusal& r : kRefusals)
+        cases.push_back({r.what, r.holder, r.diskFull, false});
+    cases.push_back({"the title was taken meanwhile", "", false, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeepingSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        QGuiApplication::clipboard()->clear();
+        Select(ProjectNode());
+        const std::string before = ProjectBytes();
+        bool open = false;
+        CString title, description;
+        WhenShown([&] {
+            CDialog* dialog = ModalDialog();
+            ASSERT_NE(dialog, nullptr);
+            TypeInto(*dialog, I::kBookTitle, "Wald");
+            TypeInto(*dialog, I::kBookDescription, "Von Tieren");
+            if (c.takenMeanwhile)
+                OtherStationSaves([](CEditorDoc& project) { project.AddBook("Wald", "Von Station 2"); });
+            TextsLockServer::holder = c.holder;
+            MaybeDiskFull(c.diskFull, [&] { dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+            TextsLockServer::holder.clear();
+            open = dialog->GetSafeHwnd() && dialog->IsWindowVisible();
+            dialog->GetDlgItemText(I::kBookTitle, title);
+            dialog->GetDlgItemText(I::kBookDescription, description);
+            PressKey(dialog->GetDlgItem(I::kBookTitle)->GetWidget(), Qt::Key_Escape);
+        });
+        Click(*Pane<CTexteEditView>(), CTexteEditView::kNewBook);
+        m_clock.Settle();
+        EXPECT_TRUE(open) << "the dialog stays";
+        EXPECT_EQ(title, "Wald");
+        EXPECT_EQ(description, "Von Tieren");
+        EXPECT_EQ(boxes.offers, c.takenMeanwhile ? 0 : 1) << "a refused store offers to keep the typing";
+        if (!c.takenMeanwhile) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Wald\r\n\r\nVon Tieren"));
+            EXPECT_EQ(ProjectBytes(), before);
+        }
+        EXPECT_EQ(ModalDialog(), nullptr) << "Esc, answered yes, ended it";
+    }
+}
+
+// A book's description whose store is refused stays in the pane as typed and is offered to be
+// kept, once: the pane moving on later loses nothing unoffered.
+TEST_F(SharedProjectTest, ARefusedDescriptionIsOfferedToBeKept)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    for (const Refusal& r : kRefusals) {
+        SCOPED_TRACE(r.what);
+        KeepingSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        QGuiApplication::clipboard()->clear();
+        CBookView* book = ShowBook("Tiere");
+        ASSERT_NE(book, nullptr);
+        const std::string before = ProjectBytes();
+        const auto refused = [&](const std::function<void()>& act) {
+            TextsLockServer::holder = r.holder;
+            MaybeDiskFull(r.diskFull, act);
+            TextsLockServer::holder.clear();
+            m_clock.Settle();
+        };
+        refused([&] { TypeIntoDescription(*book); });
+        EXPECT_EQ(boxes.offers, 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
+        CString shown;
+        book->GetDlgItemText(CBookView::kDescription, shown);
+        EXPECT_EQ(shown, "x") << "the pane keeps what was typed";
+        EXPECT_EQ(ProjectBytes(), before);
+        refused([&] {
+            FocusOn(*book->GetDlgItem(CBookView::kDescription));
+            FocusOn(book->m_TextList);
+        });
+        EXPECT_EQ(boxes.offers, 1) << "offered once for one text";
+        Select(ProjectNode()); // moves on, the typing put back
+    }
 }

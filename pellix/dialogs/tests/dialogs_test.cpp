@@ -197,6 +197,7 @@ TEST_F(DialogsTest, RenamesTheSelectedListOrFolder)
             PressOk(d);
             if (c.result == IDCANCEL) {
                 EXPECT_EQ(m_messages.shown().size(), 1u); // the length limit's message
+                m_messages.QueueAnswer(IDYES); // the typed name may go
                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             }
         });
@@ -372,6 +373,8 @@ TEST_F(DialogsTest, EveryRoadSaysItsNameLimitAndNeverCuts)
                 SaveScreenshot(r, (std::string("rename-") + (l.language == LANGUAGE_ENGLISH ? "en-" : "de-") + d.what).c_str());
                 shown = TextOf(r, CRenameObjectDialog::kNewName);
                 note = TextOf(r, CRenameObjectDialog::kNote);
+                if (!d.renamed)
+                    m_messages.QueueAnswer(IDYES); // the typed name may go
                 r.SendMessage(WM_COMMAND, MAKEWPARAM(d.renamed ? IDOK : IDCANCEL, BN_CLICKED), 0);
             });
             EXPECT_EQ(shown, pellix::FromUtf8(d.kept)) << "the field stops at the limit, nothing given is cut";
@@ -526,6 +529,7 @@ TEST_F(DialogsTest, ATakenNameIsSaidForItsOwnKindOnly)
             TypeOver(r, CRenameObjectDialog::kNewName, c.typed);
             note = TextOf(r, CRenameObjectDialog::kNote);
             ok = r.GetDlgItem(IDOK)->IsWindowEnabled() != FALSE;
+            m_messages.QueueAnswer(IDYES); // the typed name may go
             r.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         });
         EXPECT_EQ(ok, !c.isTaken);

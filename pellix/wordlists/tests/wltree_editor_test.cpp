@@ -20,6 +20,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/base/Registry.h"
 #include "platform/ui/QtSink.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/SplitterWnd.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/TreeView.h"
@@ -33,6 +34,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -932,6 +934,50 @@ TEST_F(SharedListsTest, AListChangedWhileItsEditorWasUpIsNotWrittenOver)
             EXPECT_EQ(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\r\n")), c.other != Nobody);
         }
     }
+}
+
+// After a lost server the program ends once the learner has finished: a refused OK then asks
+// nothing and keeps the typed words in a file of the user's own data (named there and at the next
+// start), never on a clipboard that goes with the program.
+TEST_F(SharedListsTest, AfterALostServerARefusedSaveKeepsTheWordsInTheUsersData)
+{
+    StandardLists();
+    Make();
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
+    {
+        pellix::ui::SessionEndNotices notices;
+        pellix::ui::ProgramWillEnd(); // as the lost server's notice says
+        m_messages.Clear();
+        QGuiApplication::clipboard()->setText("vorher");
+        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
+            CWortListeDlg theirs;
+            theirs.AddWort("Reifen");
+            ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Auto")), FALSE));
+            CString words;
+            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+            editor.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
+        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+    }
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(m_dir / "data"))
+        if (e.path().extension() == ".txt")
+            files.push_back(e.path());
+    if (before)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(ReadBytes(files[0]), "Rad\nZweig\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("vorher")) << "the clipboard is not offered";
+    const std::vector<CString> shown = ShownTexts();
+    ASSERT_EQ(shown.size(), 2u) << "the refusal and where the words are, nothing asked";
+    EXPECT_GE(shown[1].Find(pellix::FromUtf8(files[0].string()).GetString()), 0);
+    EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"});
 }
 
 // The folder map is the stations' too: a change made here goes to the map as it is on disk now,

@@ -1,0 +1,317 @@
+// Typed work in dialogs: Esc, "Abbrechen" and the close box ask before it goes; the session's end
+// asks nothing and keeps it in a file of the user's data folder that the next start names.
+#include "core/tests/UserInput.h"
+#include "platform/base/MessageSink.h"
+#include "platform/ui/Controls.h"
+#include "platform/ui/Dialog.h"
+#include "platform/ui/SessionEnd.h"
+#include "platform/ui/TypedWork.h"
+#include "platform/ui/WinApp.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pellix::ui::DialogItem;
+using pellix::ui::DialogTemplate;
+
+enum : int { IDC_NAME = 1001, IDC_NOTE = 1002, IDC_SHOWN = 1003, IDC_SECRET = 1004, IDC_ROWS = 1005, IDC_ADD = 1006 };
+
+std::shared_ptr<DialogTemplate> NoteTemplate()
+{
+    auto t = std::make_shared<DialogTemplate>();
+    t->style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+    t->cx = 220;
+    t->cy = 130;
+    t->caption = "Notiz";
+    const DWORD edit = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
+    t->items = {
+        DialogItem("STATIC", "&Name", -1, 7, 7, 60, 8, WS_VISIBLE),
+        DialogItem("EDIT", "", IDC_NAME, 7, 17, 100, 14, edit),
+        DialogItem("STATIC", "Notiz", -1, 7, 35, 60, 8, WS_VISIBLE),
+        DialogItem("EDIT", "", IDC_NOTE, 7, 45, 100, 30, edit | ES_MULTILINE | ES_WANTRETURN),
+        DialogItem("EDIT", "", IDC_SHOWN, 112, 17, 100, 14, edit | ES_READONLY),
+        DialogItem("EDIT", "", IDC_SECRET, 112, 35, 100, 14, edit | ES_PASSWORD),
+        DialogItem("LISTBOX", "", IDC_ROWS, 112, 53, 100, 40, WS_VISIBLE | WS_BORDER, 0, {"Hase"}),
+        DialogItem("BUTTON", "Dazu", IDC_ADD, 7, 80, 50, 14, WS_VISIBLE | WS_TABSTOP),
+        DialogItem("BUTTON", "OK", IDOK, 108, 110, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
+        DialogItem("BUTTON", "Abbrechen", IDCANCEL, 162, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
+    };
+    return t;
+}
+
+// Fields filled while it opens (a name, a shown text), a button that adds a row to the list, and
+// a Cancel of its own that says it ran.
+class NoteDlg : public CDialog {
+public:
+    NoteDlg() { SetTemplate(NoteTemplate()); }
+    std::function<void()> onShown;
+    int cancels = 0;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        SetDlgItemText(IDC_NAME, "Anna");
+        SetDlgItemText(IDC_SHOWN, "angezeigt");
+        if (onShown)
+            QTimer::singleShot(0, onShown);
+        return TRUE;
+    }
+    void OnCancel() override
+    {
+        ++cancels;
+        CDialog::OnCancel();
+    }
+    afx_msg void OnAdd() { static_cast<CListBox*>(GetDlgItem(IDC_ROWS))->AddString("Igel"); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(NoteDlg, CDialog)
+    ON_BN_CLICKED(IDC_ADD, OnAdd)
+END_MESSAGE_MAP()
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+}
+
+void FocusOn(CWnd* control)
+{
+    control->GetWidget()->window()->activateWindow();
+    control->SetFocus();
+    for (int i = 0; i < 200 && QApplication::focusWidget() != control->GetWidget(); ++i)
+        QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), control->GetWidget());
+}
+
+void Key(int key, const QString& text = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent e(type, key, Qt::NoModifier, text);
+        QApplication::sendEvent(focus, &e);
+    }
+}
+
+void TypeText(const QString& text)
+{
+    for (const QChar ch : text)
+        Key(0, QString(ch));
+}
+
+// The user's data folder of one test, put back after it.
+class DataHome {
+public:
+    DataHome()
+    {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        m_before = before ? before : "";
+        m_had = before != nullptr;
+        ::setenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit().constData(), 1);
+    }
+    ~DataHome()
+    {
+        if (m_had)
+            ::setenv("XDG_DATA_HOME", m_before.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+    }
+    // Every file below it with its content (UTF-8).
+    std::vector<std::pair<QString, QString>> Files() const
+    {
+        std::vector<std::pair<QString, QString>> files;
+        for (QDirIterator it(m_dir.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                files.emplace_back(file.fileName(), QString::fromUtf8(file.readAll()));
+        }
+        return files;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    std::string m_before;
+    bool m_had = false;
+};
+
+std::vector<CString> BoxTexts(const pellix::ScriptedSink& boxes)
+{
+    std::vector<CString> texts;
+    for (const auto& b : boxes.shown())
+        texts.push_back(b.text);
+    return texts;
+}
+
+enum class Way { Esc, CancelButton, CloseBox };
+
+class TypedWorkTest : public ::testing::Test {
+protected:
+    pellix::ScriptedSink m_boxes;
+    pellix::ScopedMessageSink m_scoped{&m_boxes};
+};
+
+// What counts as typed: text typed into an edit and a row added to a list; a field filled while
+// the dialog opened, a read-only one and a password do not. Each way out asks when there is
+// typed work, "No" (the default) going back to it with the text as typed; the dialog's own
+// Cancel runs only once the user said yes.
+TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
+{
+    const struct Case {
+        const char* name;
+        int field;        // 0: nothing typed
+        const char* typed;
+        bool addRow;      // the button that adds a row to the list is clicked
+        Way way;
+        int answer;       // 0: the box's default
+        bool asks;
+        bool ends;
+    } cases[] = {
+        {"nothing typed, Esc", 0, "", false, Way::Esc, 0, false, true},
+        {"only a password typed, Esc", IDC_SECRET, "geheim", false, Way::Esc, 0, false, true},
+        {"a note typed, Esc, the default", IDC_NOTE, "Der Igel", false, Way::Esc, 0, true, false},
+        {"a name typed, Abbrechen, the default", IDC_NAME, " Maria", false, Way::CancelButton, 0, true, false},
+        {"a note typed, the close box, No", IDC_NOTE, "Der Igel", false, Way::CloseBox, IDNO, true, false},
+        {"a row added, Esc, the default", 0, "", true, Way::Esc, 0, true, false},
+        {"a note typed, Esc, discarded", IDC_NOTE, "Der Igel", false, Way::Esc, IDYES, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes.Clear();
+        if (c.answer)
+            m_boxes.QueueAnswer(c.answer);
+        NoteDlg dialog;
+        bool open = false;
+        CString kept;
+        dialog.onShown = [&] {
+            Settle();
+            if (c.field) {
+                FocusOn(dialog.GetDlgItem(c.field));
+                Key(Qt::Key_End);
+                TypeText(QString::fromUtf8(c.typed));
+            }
+            if (c.addRow)
+                LeftClick(*dialog.GetDlgItem(IDC_ADD));
+            FocusOn(dialog.GetDlgItem(IDC_NAME));
+            switch (c.way) {
+            case Way::Esc: Key(Qt::Key_Escape); break;
+            case Way::CancelButton: LeftClick(*dialog.GetDlgItem(IDCANCEL)); break;
+            case Way::CloseBox: dialog.GetWidget()->close(); break;
+            }
+            Settle();
+            open = dialog.GetSafeHwnd() && dialog.IsWindowVisible();
+            if (open) {
+                if (c.field)
+                    dialog.GetDlgItemText(c.field, kept);
+                dialog.EndDialog(-7);
+            }
+        };
+        const INT_PTR result = dialog.DoModal();
+        ASSERT_EQ(m_boxes.shown().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(m_boxes.shown()[0].type & MB_TYPEMASK, MB_YESNO);
+            EXPECT_EQ(m_boxes.shown()[0].type & MB_DEFMASK, MB_DEFBUTTON2) << "the default goes back to the work";
+        }
+        EXPECT_EQ(!open, c.ends);
+        EXPECT_EQ(result, c.ends ? IDCANCEL : -7);
+        EXPECT_EQ(dialog.cancels, c.ends ? 1 : 0) << "the dialog's own Cancel runs only for a Cancel carried out";
+        if (!c.ends && c.field)
+            EXPECT_EQ(kept, (c.field == IDC_NAME ? CString("Anna") : CString()) + c.typed) << "kept as typed";
+    }
+}
+
+// A logout while two dialogs hold typed work (one modal over a modeless one): nothing asks, both
+// are written into one file of the user's data folder before anything is cancelled, with the
+// labels they stand under; no password or read-only field goes into it. The next start names the
+// file once.
+TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
+{
+    DataHome data;
+    NoteDlg modeless;
+    ASSERT_TRUE(modeless.CreateIndirect(*NoteTemplate()));
+    modeless.ShowWindow(SW_SHOW);
+    modeless.SetDlgItemText(IDC_NOTE, "Fuchs im Bau");
+    NoteDlg dialog;
+    {
+        pellix::ui::SessionEndNotices notices;
+        dialog.onShown = [&] {
+            Settle();
+            FocusOn(dialog.GetDlgItem(IDC_NOTE));
+            TypeText(QString::fromUtf8("Der Igel schläft"));
+            FocusOn(dialog.GetDlgItem(IDC_SECRET));
+            TypeText("geheim");
+            std::raise(SIGTERM);
+        };
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+        EXPECT_TRUE(pellix::ui::SessionEnding());
+        EXPECT_TRUE(m_boxes.shown().empty()) << "nobody is there to answer";
+        EXPECT_EQ(dialog.cancels, 1);
+    }
+    modeless.DestroyWindow();
+    std::vector<QString> kept;
+    for (const auto& [name, text] : data.Files())
+        if (name.endsWith(".txt"))
+            kept.push_back(text);
+    ASSERT_EQ(kept.size(), 1u) << "one file for one end";
+    const QString& file = kept[0];
+    EXPECT_TRUE(file.contains(QString::fromUtf8("Notiz\nDer Igel schläft"))) << file.toStdString();
+    EXPECT_TRUE(file.contains("Fuchs im Bau")) << "the modeless dialog's work too";
+    EXPECT_TRUE(file.contains("Name\nAnna"));
+    EXPECT_FALSE(file.contains("geheim")) << "a password is never written";
+    EXPECT_FALSE(file.contains("angezeigt")) << "a read-only field is not typed work";
+
+    pellix::ui::NameKeptTypedWork();
+    ASSERT_EQ(m_boxes.shown().size(), 1u);
+    EXPECT_NE(BoxTexts(m_boxes)[0].Find(".txt"), -1) << "the box names the file";
+    pellix::ui::NameKeptTypedWork();
+    EXPECT_EQ(m_boxes.shown().size(), 1u) << "named once";
+}
+
+// A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
+// another window) is passed over, never used.
+TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
+{
+    DataHome data;
+    struct Piece : pellix::ui::TypedWorkHolder {
+        CString text;
+        std::function<void()> onAsked;
+        bool TypedChanges() const override { return true; }
+        CString TypedWorkText() const override
+        {
+            if (onAsked)
+                onAsked();
+            return text;
+        }
+    };
+    auto first = std::make_unique<Piece>();
+    auto second = std::make_unique<Piece>();
+    first->text = "erstes";
+    second->text = "zweites";
+    first->onAsked = [&] { second.reset(); };
+    pellix::ui::KeepAllTypedWork();
+    bool found = false;
+    for (const auto& [name, text] : data.Files())
+        if (name.endsWith(".txt")) {
+            found = true;
+            EXPECT_TRUE(text.contains("erstes"));
+            EXPECT_FALSE(text.contains("zweites"));
+        }
+    EXPECT_TRUE(found);
+}
+
+} // namespace
