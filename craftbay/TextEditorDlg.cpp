@@ -296,21 +296,17 @@ void CTextEditorDlg::OnOK()
     }
 }
 
-bool CTextEditorDlg::HoldsTypedWork() const
+bool CTextEditorDlg::TypedChanges() const
 {
     // The model follows every change of the fields, as OK's state does; questions changed in
     // their editor go with the chapter too.
     return m_model.TypedChanges() || m_bQuestionsChanged;
 }
 
-void CTextEditorDlg::OnCancel()
+CString CTextEditorDlg::TypedWorkQuestion() const
 {
-    if (HoldsTypedWork() &&
-        !pellix::core::AskDiscardTypedWork(this, pellix::FromUtf8("Der Lesetext wurde geändert. Beim Abbrechen gehen "
-                                                                  "Ihre Eingaben verloren.\n\n"
-                                                                  "Möchten Sie Ihre Eingaben verwerfen?")))
-        return;
-    CDialogEx::OnCancel();
+    return pellix::FromUtf8("Der Lesetext wurde geändert. Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
+                            "Möchten Sie Ihre Eingaben verwerfen?");
 }
 
 CString CTextEditorDlg::TypedWork() const

@@ -24,11 +24,12 @@ protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // Esc, "Abbrechen" and the close box: typed work goes only when the user says so.
-    void OnCancel() override;
     // What a cancel would lose: fields that differ from the chapter as saved, or questions
-    // changed in their editor.
-    bool HoldsTypedWork() const;
+    // changed in their editor. The dialog base asks before Esc, "Abbrechen" or the close box
+    // throws it away, and keeps it at the program's end.
+    bool TypedChanges() const override;
+    CString TypedWorkText() const override { return TypedWork(); }
+    CString TypedWorkQuestion() const override;
 
     // 1 when the text holds no forbidden character and nothing the code page cannot hold.
     int ChangedKapitelText(int quiet);

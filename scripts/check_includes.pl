@@ -27,7 +27,9 @@ my @table = (
         strcpy strncpy strcat strncat strerror strspn strcspn strpbrk strtok strcoll strxfrm)],
     ['cstdio stdio.h', (map { "$_(" } qw(printf sprintf snprintf vsnprintf vsprintf fprintf vfprintf fopen fclose fread
         fwrite fflush fputs fgets fgetc fputc getc putc fseek ftell feof ferror fscanf sscanf fileno fdopen perror tmpfile
-        popen pclose puts)), qw(FILE std::FILE std::remove std::rename)],
+        popen pclose puts)), qw(FILE std::FILE std::rename)],
+    # std::remove is <algorithm>'s on a range and <cstdio>'s on a file name.
+    ['algorithm cstdio stdio.h', 'std::remove'],
     ['cstdlib stdlib.h', (map { "$_(" } qw(getenv setenv unsetenv malloc calloc realloc free abort atexit strtol strtoul
         strtoll strtoull strtod strtof strtold atoi atol qsort bsearch mkstemp mkdtemp realpath)),
         qw(EXIT_SUCCESS EXIT_FAILURE std::exit)],
