@@ -6,6 +6,7 @@
 #include "platform/ui/Wnd.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QTimer>
@@ -117,6 +118,26 @@ TEST_F(EditLimitBox, ATextPastTheLimitMayBeShortenedButNotLengthened)
         EXPECT_EQ(text, "Waldtiere");
         EXPECT_EQ(seen.texts.size(), 1u) << "a key that lengthens it is refused and said";
     }
+}
+
+// Input composed by an input method is refused whole when its committed text passes the limit,
+// as a paste is; what is being composed is not yet text and says nothing.
+TEST_F(EditLimitBox, ComposedInputPastTheLimitIsRefusedWhole)
+{
+    QWidget* field = edit->GetWidget();
+    Key(field, 'a');
+    QInputMethodEvent composing(QStringLiteral("ëëë"), {});
+    QApplication::sendEvent(field, &composing);
+    Settle();
+    EXPECT_TRUE(seen.texts.empty());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("ëëë"));
+    QApplication::sendEvent(field, &commit);
+    Settle();
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, "a");
+    EXPECT_EQ(seen.texts.size(), 1u);
 }
 
 } // namespace
