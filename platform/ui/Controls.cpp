@@ -551,6 +551,11 @@ class EditValidator final : public QValidator {
 public:
     EditValidator(QObject* parent, bool digits) : QValidator(parent), m_digits(digits) {}
     int limit = 0;
+    // The program is setting the text: taken whatever its length.
+    bool fromCode = false;
+    // The length of the text last taken. A text already past the limit (set by code, or before
+    // the limit was) may lose characters; only a change that makes it longer is refused.
+    mutable qsizetype kept = 0;
     // The last text refused was longer than the limit (not a wrong character): what the field
     // says when the input is rejected.
     mutable bool overLimit = false;
@@ -558,13 +563,14 @@ public:
     bool telling = false;
     State validate(QString& input, int&) const override
     {
-        overLimit = limit > 0 && input.size() > limit;
+        overLimit = !fromCode && limit > 0 && input.size() > limit && input.size() > kept;
         if (overLimit)
             return Invalid;
         if (m_digits)
             for (QChar c : input)
                 if (!c.isDigit())
                     return Invalid;
+        kept = input.size();
         return Acceptable;
     }
 
@@ -799,7 +805,12 @@ void CEdit::SetWindowText(LPCSTR lpszString)
 {
     m_strText = lpszString ? lpszString : "";
     if (auto* e = W<QLineEdit>(this)) {
+        auto* v = const_cast<EditValidator*>(dynamic_cast<const EditValidator*>(e->validator()));
+        if (v)
+            v->fromCode = true;
         e->setText(ToQt(m_strText));
+        if (v)
+            v->fromCode = false;
         e->setModified(false);
     } else if (auto* m = W<QPlainTextEdit>(this)) {
         m->setPlainText(ToQt(FromCrLf(m_strText)));
