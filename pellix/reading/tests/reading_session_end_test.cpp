@@ -7,8 +7,10 @@
 #include "pellix/tree/TreeNodes.h"
 #include "platform/ui/SessionEnd.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QString>
 #include <QTimer>
 
 #include <csignal>
@@ -343,20 +345,29 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
 
 // The session ends when the profile cannot be saved in its place (its folder gone, a file where it
 // was): nobody is there to choose another, so the session goes to the user's own data folder, the
-// program ends with 1, and the next start names the file, once.
+// program ends with 1, and the next start names the file, once. A profile whose name fills a file
+// name has its kept file made all the same.
 TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAsideAndSaysSo)
 {
     enum class End { Signal, LostDisplay };
+    std::string longName = "Anna";
+    while (longName.size() < 245)
+        longName += "\xC3\xBC"; // ü, two bytes: the cut must not split one
     const fs::path keptFolder = m_dir / "home/.local/share/pellix/Nicht gespeichert";
-    for (const End end : {End::Signal, End::LostDisplay}) {
+    const struct {
+        std::string name;
+        End end;
+    } cases[] = {{"Anna", End::Signal}, {"Anna", End::LostDisplay}, {longName, End::Signal}, {longName, End::LostDisplay}};
+    for (const auto& [name, end] : cases) {
         SCOPED_TRACE(end == End::Signal ? "a signal" : "a lost display");
+        SCOPED_TRACE(name.size() > 4 ? "a name that fills a file name" : "a short name");
         if (m_app) {
             Close();
             m_app.reset();
             m_exited = false;
         }
         fs::remove_all(keptFolder);
-        const fs::path profile = m_dir / "stick/Anna.pdt";
+        const fs::path profile = m_dir / "stick" / (name + ".pdt");
         fs::remove_all(profile.parent_path());
         fs::create_directories(profile.parent_path());
         ASSERT_TRUE(Start({profile.string()}));
@@ -389,7 +400,9 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
         }
         notices.reset();
         ASSERT_EQ(kept.size(), 1u) << "the session is kept in the user's own data folder, once";
-        EXPECT_EQ(kept[0].filename().string().rfind("Anna ", 0), 0u) << kept[0];
+        const std::string keptName = kept[0].filename().string();
+        EXPECT_EQ(keptName.rfind(name.size() > 4 ? "Anna\xC3\xBC" : "Anna ", 0), 0u) << kept[0];
+        EXPECT_TRUE(QString::fromUtf8(keptName.c_str()).toUtf8() == QByteArray(keptName.c_str())) << "cut inside a character";
 
         // The next start names the file once; the file holds the session.
         fs::remove(profile.parent_path());
@@ -400,13 +413,15 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
         m_exited = false;
         m_messages.Clear();
         ASSERT_TRUE(Start({kept[0].string()}));
-        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 1);
+        const CString keptPath = pellix::FromNativePath(kept[0].string());
+        EXPECT_EQ(BoxesSaying(keptPath), 1);
         EXPECT_EQ(Profile()->m_nPoints, 5);
         Close();
         m_app.reset();
         m_exited = false;
         m_messages.Clear();
         ASSERT_TRUE(Start({kept[0].string()}));
-        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 0) << "named once";
+        EXPECT_EQ(BoxesSaying(keptPath), 0) << "named once";
     }
 }
+
