@@ -544,21 +544,25 @@ void CPellixDoc::NoteNotStored(const CString& what, const CString& keptIn)
     key.SetStringValue(kKeptAsideValue, list + keptIn);
 }
 
-CString CPellixDoc::TakeKeptAside()
+CString CPellixDoc::KeptAsideText()
 {
     CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS)
         return {};
     char files[4096] = {};
     ULONG chars = sizeof files;
-    if (key.QueryStringValue(kKeptAsideValue, files, &chars) != ERROR_SUCCESS)
-        return {};
-    key.DeleteValue(kKeptAsideValue);
-    if (!files[0])
+    if (key.QueryStringValue(kKeptAsideValue, files, &chars) != ERROR_SUCCESS || !files[0])
         return {};
     return pellix::Translated(pellix::FromUtf8("Beim letzten Beenden konnte nicht alles gespeichert werden. Die "
                                                "Sitzung wurde hier aufbewahrt:")) +
            "\n\n" + CString(files);
+}
+
+void CPellixDoc::ForgetKeptAside()
+{
+    CRegKey key;
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
+        key.DeleteValue(kKeptAsideValue);
 }
 
 BOOL CPellixDoc::IsStored() const

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <optional>
 
@@ -425,3 +426,43 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
     }
 }
 
+// The end comes while the start names what an earlier end kept aside: the box closes unread, so
+// the next start names the file again.
+TEST_F(ReadingSessionEndTest, AKeptSessionWhoseNoteTheEndClosedIsNamedAgain)
+{
+    const CString keptPath =
+        pellix::FromNativePath((m_dir / "home/.local/share/pellix/Nicht gespeichert/Anna 2026-01-02 10-00-00.pdt").string());
+    ASSERT_TRUE(Start());
+    CPellixDoc::NoteNotStored("Anna.pdt", keptPath); // as the end that kept it aside notes it
+    Close();
+    m_app.reset();
+    m_exited = false;
+
+    // The logout's signal arrives while the note is up: the end closes the box.
+    struct EndingSink : pellix::ScriptedSink {
+        CString cue;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            if (text.Find(cue) >= 0)
+                pellix::ui::EndSession(); // as the end does before it closes the box
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } sink;
+    sink.cue = keptPath;
+    std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
+    {
+        const pellix::ScopedMessageSink scoped(&sink);
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(std::count_if(sink.shown().begin(), sink.shown().end(),
+                                [&](const auto& box) { return box.text.Find(keptPath) >= 0; }),
+                  1);
+    }
+    ASSERT_TRUE(RunUntilEnded());
+    notices.reset();
+
+    m_app.reset();
+    m_exited = false;
+    m_messages.Clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(BoxesSaying(keptPath), 1) << "a note the end closed unread is lost";
+}
