@@ -7,15 +7,19 @@
 #include "pellix/tree/TreeNodes.h"
 #include "platform/ui/SessionEnd.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QString>
 #include <QTimer>
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace reading_road;
 
@@ -465,4 +469,49 @@ TEST_F(ReadingSessionEndTest, AKeptSessionWhoseNoteTheEndClosedIsNamedAgain)
     m_messages.Clear();
     ASSERT_TRUE(Start());
     EXPECT_EQ(BoxesSaying(keptPath), 1) << "a note the end closed unread is lost";
+}
+
+// A word-list homework run ends and its results cannot go to the file (a newer homework came in
+// its place): the display is lost while the learner is told so, and that end says too that not
+// everything was stored.
+TEST_F(ReadingSessionEndTest, ALostDisplayUnderAWordListRunsUnsavedResultsEndsAsNotStored)
+{
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+    const fs::path file = UseStick() / "Woerter.hal";
+    WriteWordListHomework(file);
+    ASSERT_TRUE(Start());
+    CDiagnoseView* view = nullptr;
+    const HTREEITEM list = ShowWordListTask(file, view);
+    ASSERT_NE(list, nullptr);
+    view->GetListTree().SelectItem(list);
+    pellix::ui::PumpMessages();
+
+    // The display goes while the box is up: the program's end runs inside the box's loop.
+    struct LosingSink : pellix::ScriptedSink {
+        std::function<void()> atBox;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            if (text == pellix::homework::ResultsNotSavedText() && atBox)
+                std::exchange(atBox, nullptr)();
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } sink;
+    std::optional<BOOL> saved;
+    sink.atBox = [&] { saved = m_app->SaveWithoutWindows(); };
+    bool newer = false;
+    {
+        const pellix::ScopedMessageSink scoped(&sink);
+        RunWordList(*view, [&](CDiagnoseFenster& window) {
+            if (!newer && window.GetStatistic()->GetNEntries() >= 2) {
+                CopyNewerHomeworkInPlace(file); // the teacher's next homework arrives
+                newer = true;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); // the learner ends the run
+                QApplication::sendEvent(window.GetWidget(), &escape);
+            }
+            return !newer;
+        });
+    }
+    ASSERT_TRUE(newer) << "the exercise never got to its answers";
+    ASSERT_TRUE(saved.has_value()) << "the learner was not told that the results were not saved";
+    EXPECT_FALSE(*saved) << "the lost display's end says all was stored";
 }
