@@ -355,7 +355,7 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
 TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAsideAndSaysSo)
 {
     enum class End { Signal, LostDisplay };
-    std::string longName = "Anna";
+    std::string longName = "Annas"; // an odd start: the cut falls inside a character
     while (longName.size() < 245)
         longName += "\xC3\xBC"; // ü, two bytes: the cut must not split one
     const fs::path keptFolder = m_dir / "home/.local/share/pellix/Nicht gespeichert";
@@ -406,7 +406,7 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
         notices.reset();
         ASSERT_EQ(kept.size(), 1u) << "the session is kept in the user's own data folder, once";
         const std::string keptName = kept[0].filename().string();
-        EXPECT_EQ(keptName.rfind(name.size() > 4 ? "Anna\xC3\xBC" : "Anna ", 0), 0u) << kept[0];
+        EXPECT_EQ(keptName.rfind(name.size() > 4 ? "Annas\xC3\xBC" : "Anna ", 0), 0u) << kept[0];
         EXPECT_TRUE(QString::fromUtf8(keptName.c_str()).toUtf8() == QByteArray(keptName.c_str())) << "cut inside a character";
 
         // The next start names the file once; the file holds the session.
