@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -487,13 +488,21 @@ BOOL CPellixDoc::KeepAside()
     std::tm local{};
     localtime_r(&now, &local);
     std::strftime(stamp, sizeof stamp, " %Y-%m-%d %H-%M-%S", &local);
+    // A long profile name leaves no room for the time and a number: it is cut, at a character,
+    // or the file could not be made at all.
+    std::string base = pellix::ToUtf8(title.IsEmpty() ? CString("Profil") : title);
+    const size_t room = NAME_MAX - std::strlen(stamp) - std::strlen(" (99).pdt");
+    if (base.size() > room) {
+        size_t cut = room;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    base += stamp;
     CString kept;
     // A new name each time: an earlier end's file is never written over.
     for (int n = 1; n < 100 && kept.IsEmpty(); ++n) {
-        CString name = (title.IsEmpty() ? CString("Profil") : title) + stamp;
-        if (n > 1)
-            name.AppendFormat(" (%d)", n);
-        const std::string candidate = folder + "/" + pellix::ToUtf8(name) + ".pdt";
+        const std::string candidate = folder + "/" + base + (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".pdt";
         if (::access(candidate.c_str(), F_OK) != 0)
             kept = pellix::FromNativePath(candidate);
     }
@@ -535,21 +544,25 @@ void CPellixDoc::NoteNotStored(const CString& what, const CString& keptIn)
     key.SetStringValue(kKeptAsideValue, list + keptIn);
 }
 
-CString CPellixDoc::TakeKeptAside()
+CString CPellixDoc::KeptAsideText()
 {
     CRegKey key;
-    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) != ERROR_SUCCESS)
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ) != ERROR_SUCCESS)
         return {};
     char files[4096] = {};
     ULONG chars = sizeof files;
-    if (key.QueryStringValue(kKeptAsideValue, files, &chars) != ERROR_SUCCESS)
-        return {};
-    key.DeleteValue(kKeptAsideValue);
-    if (!files[0])
+    if (key.QueryStringValue(kKeptAsideValue, files, &chars) != ERROR_SUCCESS || !files[0])
         return {};
     return pellix::Translated(pellix::FromUtf8("Beim letzten Beenden konnte nicht alles gespeichert werden. Die "
                                                "Sitzung wurde hier aufbewahrt:")) +
            "\n\n" + CString(files);
+}
+
+void CPellixDoc::ForgetKeptAside()
+{
+    CRegKey key;
+    if (key.Open(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath(), KEY_READ | KEY_WRITE) == ERROR_SUCCESS)
+        key.DeleteValue(kKeptAsideValue);
 }
 
 BOOL CPellixDoc::IsStored() const

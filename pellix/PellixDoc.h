@@ -62,7 +62,7 @@ public:
     // the session's end nobody answers: the session is kept aside (KeepAside) and the end goes on.
     BOOL AskEndWithoutSaving(const CString& path);
     // An end that cannot save the profile in its file and cannot ask: the session goes to a new
-    // file in the user's own data folder, which the next start names (TakeKeptAside). TRUE when it
+    // file in the user's own data folder, which the next start names (KeptAsideText). TRUE when it
     // was written there. Either way the end is recorded as one that did not store everything.
     BOOL KeepAside();
     // Whether every end of this run stored what it was to store (the program's exit status).
@@ -72,8 +72,10 @@ public:
     static void NoteNotStored(const CString& what, const CString& keptIn);
     // A new run starts with nothing recorded.
     static void ForgetNotStored();
-    // The files earlier runs kept aside, named once: the text that names them (empty when none).
-    static CString TakeKeptAside();
+    // The files earlier runs kept aside: the text that names them (empty when none). They are
+    // named until ForgetKeptAside, once the learner has had the text before them.
+    static CString KeptAsideText();
+    static void ForgetKeptAside();
     // Saves the profile at once where the end of the run would: TRUE when it was saved. A delete
     // into the recycle bin saves first, so that a file goes only once the bin holding its contents
     // is on disk; a profile that is not stored (a guest's, one without a path) holds no bin, and

@@ -29,6 +29,7 @@
 #include "platform/base/Registry.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FileCommandIds.h"
+#include "platform/ui/SessionEnd.h"
 
 #include <QPrinterInfo>
 
@@ -582,9 +583,13 @@ BOOL CPellixApp::InitInstance()
     if (!cmdInfo.m_strSplashTitle.IsEmpty())
         CloseSpashScreen(cmdInfo.m_strSplashTitle);
     CheckColourDepth(colourDepth);
-    // What an earlier end could not save in its place and kept aside is named once.
-    if (const CString kept = CPellixDoc::TakeKeptAside(); !kept.IsEmpty())
+    // What an earlier end could not save in its place and kept aside is named once. A note the
+    // session's end closed was never read: the next start names it again.
+    if (const CString kept = CPellixDoc::KeptAsideText(); !kept.IsEmpty()) {
         ::MessageBox(nullptr, kept, CStringEx(27144), MB_OK | MB_ICONWARNING);
+        if (!pellix::ui::SessionEnding())
+            CPellixDoc::ForgetKeptAside();
+    }
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     CRichEditCtrlGS::SetPageTitle(CStringEx(61536));
     CEnTabCtrl::EnableCustomLook(0xFFFFFF, 11);

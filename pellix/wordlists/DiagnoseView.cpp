@@ -732,21 +732,23 @@ void CDiagnoseView::RunExercise()
                 homework && tree ? tree->GetHomeworkCache().Save(homeworkPath, *homework) : hw::SaveResult::Gone;
         return *stored;
     };
-    {
-        const struct EndRelease {
-            std::function<BOOL()>& end;
-            ~EndRelease() { end = nullptr; }
-        } release{m_endRunWithoutWindows};
-        m_endRunWithoutWindows = [&]() -> BOOL {
+    // Until the learner has heard what could not be stored, a lost display's end says it too.
+    const struct EndRelease {
+        std::function<BOOL()>& end;
+        ~EndRelease() { end = nullptr; }
+    } release{m_endRunWithoutWindows};
+    m_endRunWithoutWindows = [&]() -> BOOL {
+        // The window goes once the run is stored.
+        if (!stored) {
             if (window->GetSafeHwnd())
                 window->SendMessage(WM_COMMAND, IDCANCEL, 0); // Escape: what was answered counts
             window->FinishRun(); // as the window's loop does on its return
-            const Stored& run = storeRun();
-            return !run.answered || run.homework == hw::SaveResult::Saved ? TRUE : FALSE;
-        };
-        RunExerciseWindow(*window);
-        storeRun();
-    }
+        }
+        const Stored& run = storeRun();
+        return !run.answered || run.homework == hw::SaveResult::Saved ? TRUE : FALSE;
+    };
+    RunExerciseWindow(*window);
+    storeRun();
     const bool answered = stored->answered;
     m_nWordMs = current.m_nWordDisplayMs;
     m_nPauseMs = current.m_nPauseDurationMs;

@@ -165,7 +165,7 @@ private:
     CComboBox m_wndSpeak;
 
     std::unique_ptr<CDiagnoseFenster> m_pExerciseWindow;
-    std::function<BOOL()> m_endRunWithoutWindows; // set while RunExercise runs the exercise window
+    std::function<BOOL()> m_endRunWithoutWindows; // set while RunExercise runs and stores a run
     CImageListEx m_Images;
     CImageList m_TabImages;
     CImageList m_TabImagesSelected;

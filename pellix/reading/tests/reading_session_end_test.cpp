@@ -7,12 +7,19 @@
 #include "pellix/tree/TreeNodes.h"
 #include "platform/ui/SessionEnd.h"
 
+#include <QApplication>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <optional>
+#include <utility>
 
 using namespace reading_road;
 
@@ -343,20 +350,29 @@ TEST_F(ReadingSessionEndTest, AWordListRunEndedBySignalOrLostDisplayIsStored)
 
 // The session ends when the profile cannot be saved in its place (its folder gone, a file where it
 // was): nobody is there to choose another, so the session goes to the user's own data folder, the
-// program ends with 1, and the next start names the file, once.
+// program ends with 1, and the next start names the file, once. A profile whose name fills a file
+// name has its kept file made all the same.
 TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAsideAndSaysSo)
 {
     enum class End { Signal, LostDisplay };
+    std::string longName = "Annas"; // an odd start: the cut falls inside a character
+    while (longName.size() < 245)
+        longName += "\xC3\xBC"; // ü, two bytes: the cut must not split one
     const fs::path keptFolder = m_dir / "home/.local/share/pellix/Nicht gespeichert";
-    for (const End end : {End::Signal, End::LostDisplay}) {
+    const struct {
+        std::string name;
+        End end;
+    } cases[] = {{"Anna", End::Signal}, {"Anna", End::LostDisplay}, {longName, End::Signal}, {longName, End::LostDisplay}};
+    for (const auto& [name, end] : cases) {
         SCOPED_TRACE(end == End::Signal ? "a signal" : "a lost display");
+        SCOPED_TRACE(name.size() > 4 ? "a name that fills a file name" : "a short name");
         if (m_app) {
             Close();
             m_app.reset();
             m_exited = false;
         }
         fs::remove_all(keptFolder);
-        const fs::path profile = m_dir / "stick/Anna.pdt";
+        const fs::path profile = m_dir / "stick" / (name + ".pdt");
         fs::remove_all(profile.parent_path());
         fs::create_directories(profile.parent_path());
         ASSERT_TRUE(Start({profile.string()}));
@@ -389,7 +405,9 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
         }
         notices.reset();
         ASSERT_EQ(kept.size(), 1u) << "the session is kept in the user's own data folder, once";
-        EXPECT_EQ(kept[0].filename().string().rfind("Anna ", 0), 0u) << kept[0];
+        const std::string keptName = kept[0].filename().string();
+        EXPECT_EQ(keptName.rfind(name.size() > 4 ? "Annas\xC3\xBC" : "Anna ", 0), 0u) << kept[0];
+        EXPECT_TRUE(QString::fromUtf8(keptName.c_str()).toUtf8() == QByteArray(keptName.c_str())) << "cut inside a character";
 
         // The next start names the file once; the file holds the session.
         fs::remove(profile.parent_path());
@@ -400,13 +418,100 @@ TEST_F(ReadingSessionEndTest, AnEndWhoseProfileCannotBeSavedKeepsTheSessionAside
         m_exited = false;
         m_messages.Clear();
         ASSERT_TRUE(Start({kept[0].string()}));
-        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 1);
+        const CString keptPath = pellix::FromNativePath(kept[0].string());
+        EXPECT_EQ(BoxesSaying(keptPath), 1);
         EXPECT_EQ(Profile()->m_nPoints, 5);
         Close();
         m_app.reset();
         m_exited = false;
         m_messages.Clear();
         ASSERT_TRUE(Start({kept[0].string()}));
-        EXPECT_EQ(BoxesSaying(kept[0].c_str()), 0) << "named once";
+        EXPECT_EQ(BoxesSaying(keptPath), 0) << "named once";
     }
+}
+
+// The end comes while the start names what an earlier end kept aside: the box closes unread, so
+// the next start names the file again.
+TEST_F(ReadingSessionEndTest, AKeptSessionWhoseNoteTheEndClosedIsNamedAgain)
+{
+    const CString keptPath =
+        pellix::FromNativePath((m_dir / "home/.local/share/pellix/Nicht gespeichert/Anna 2026-01-02 10-00-00.pdt").string());
+    ASSERT_TRUE(Start());
+    CPellixDoc::NoteNotStored("Anna.pdt", keptPath); // as the end that kept it aside notes it
+    Close();
+    m_app.reset();
+    m_exited = false;
+
+    // The logout's signal arrives while the note is up: the end closes the box.
+    struct EndingSink : pellix::ScriptedSink {
+        CString cue;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            if (text.Find(cue) >= 0)
+                pellix::ui::EndSession(); // as the end does before it closes the box
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } sink;
+    sink.cue = keptPath;
+    std::optional<pellix::ui::SessionEndNotices> notices(std::in_place);
+    {
+        const pellix::ScopedMessageSink scoped(&sink);
+        ASSERT_TRUE(Start());
+        ASSERT_EQ(std::count_if(sink.shown().begin(), sink.shown().end(),
+                                [&](const auto& box) { return box.text.Find(keptPath) >= 0; }),
+                  1);
+    }
+    ASSERT_TRUE(RunUntilEnded());
+    notices.reset();
+
+    m_app.reset();
+    m_exited = false;
+    m_messages.Clear();
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(BoxesSaying(keptPath), 1) << "a note the end closed unread is lost";
+}
+
+// A word-list homework run ends and its results cannot go to the file (a newer homework came in
+// its place): the display is lost while the learner is told so, and that end says too that not
+// everything was stored.
+TEST_F(ReadingSessionEndTest, ALostDisplayUnderAWordListRunsUnsavedResultsEndsAsNotStored)
+{
+    CDiagLeiste::SetOpenAtStartup(FALSE);
+    const fs::path file = UseStick() / "Woerter.hal";
+    WriteWordListHomework(file);
+    ASSERT_TRUE(Start());
+    CDiagnoseView* view = nullptr;
+    const HTREEITEM list = ShowWordListTask(file, view);
+    ASSERT_NE(list, nullptr);
+    view->GetListTree().SelectItem(list);
+    pellix::ui::PumpMessages();
+
+    // The display goes while the box is up: the program's end runs inside the box's loop.
+    struct LosingSink : pellix::ScriptedSink {
+        std::function<void()> atBox;
+        int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+        {
+            if (text == pellix::homework::ResultsNotSavedText() && atBox)
+                std::exchange(atBox, nullptr)();
+            return ScriptedSink::MessageBox(owner, text, caption, type);
+        }
+    } sink;
+    std::optional<BOOL> saved;
+    sink.atBox = [&] { saved = m_app->SaveWithoutWindows(); };
+    bool newer = false;
+    {
+        const pellix::ScopedMessageSink scoped(&sink);
+        RunWordList(*view, [&](CDiagnoseFenster& window) {
+            if (!newer && window.GetStatistic()->GetNEntries() >= 2) {
+                CopyNewerHomeworkInPlace(file); // the teacher's next homework arrives
+                newer = true;
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); // the learner ends the run
+                QApplication::sendEvent(window.GetWidget(), &escape);
+            }
+            return !newer;
+        });
+    }
+    ASSERT_TRUE(newer) << "the exercise never got to its answers";
+    ASSERT_TRUE(saved.has_value()) << "the learner was not told that the results were not saved";
+    EXPECT_FALSE(*saved) << "the lost display's end says all was stored";
 }
