@@ -3,6 +3,7 @@
 // the same bytes, and installing adds only what is missing.
 #include "core/classes/text/Book.h"
 #include "core/classes/text/Lesenbase.h"
+#include "core/tests/TestDir.h"
 #include "platform/base/Codepage.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/String.h"
@@ -24,12 +25,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const fs::path kImage = LIBRARY_IMAGE;
-
-std::string ReadBytes(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<fs::path> FilesBelow(const fs::path& root)
 {
