@@ -942,6 +942,85 @@ TEST_F(SharedListsTest, AfterALostServerARefusedSaveKeepsTheWordsInTheUsersData)
     EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"});
 }
 
+// Answers the offer to keep typed work with what onOffer gives, every other box as scripted.
+class OfferSink : public pellix::ScriptedSink {
+public:
+    std::function<int()> onOffer;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNOCANCEL && onOffer)
+            QueueAnswer(onOffer());
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
+
+// The program learns that it ends while the offer to keep the words is up: the session's end
+// closes the question unanswered, or the server is lost and the learner then takes the clipboard,
+// which goes with the program. The words are kept in a file of the user's own data either way.
+TEST_F(SharedListsTest, AnEndThatComesWhileTheOfferIsUpStillKeepsTheWords)
+{
+    StandardLists();
+    Make();
+    // The user's data folder, put back however the test ends.
+    struct DataHome {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        std::string saved = before ? before : "";
+        ~DataHome()
+        {
+            if (before)
+                ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+            else
+                ::unsetenv("XDG_DATA_HOME");
+        }
+    } home;
+    const struct {
+        const char* what;
+        bool sessionEnds; // else the server is lost
+        int answer;       // what the box returns once the end came
+        const char* theirs;
+        const char* kept;
+    } cases[] = {
+        {"the session ends, the question closed unanswered", true, IDCANCEL, "Reifen", "Rad\nZweig\n"},
+        {"the server is lost, the learner takes the clipboard", false, IDNO, "Sattel", "Reifen\nZweig\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = m_dir / (std::string("data-") + c.theirs);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        OfferSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        {
+            pellix::ui::SessionEndNotices notices;
+            boxes.onOffer = [&] {
+                if (c.sessionEnds)
+                    pellix::ui::EndSession();
+                else
+                    pellix::ui::ProgramWillEnd(); // the lost server's notice, delivered by the box's loop
+                return c.answer;
+            };
+            WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
+                CWortListeDlg theirs;
+                theirs.AddWort(c.theirs);
+                ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Auto")), FALSE));
+                CString words;
+                editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+                editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+                editor.SendMessage(WM_COMMAND, IDOK, 0);
+            });
+            Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
+            Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+        }
+        std::vector<fs::path> files;
+        if (fs::exists(data))
+            for (const auto& e : fs::recursive_directory_iterator(data))
+                if (e.path().extension() == ".txt")
+                    files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u) << "the words are kept";
+        EXPECT_EQ(ReadBytes(files[0]), c.kept);
+        EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{c.theirs});
+    }
+}
+
 // The folder map is the stations' too: a change made here goes to the map as it is on disk now,
 // and keeps what another station changed in it since this pane read it.
 TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
