@@ -721,6 +721,22 @@ protected:
                 ADD_FAILURE() << "no dialog with control " << control << " came up";
         });
     }
+    // Opens "Auto" in its editor and adds "Zweig" there while another station saves the list
+    // with only `theirs` in it; then OK, whose save is refused.
+    void AddZweigWhileAnotherStationSaves(const char* theirs)
+    {
+        WhenDialogWith(CWortListeEditor::IDC_WORDS, [this, theirs](CDialog& editor) {
+            CWortListeDlg other;
+            other.AddWort(theirs);
+            ASSERT_TRUE(other.OnSaveDocument(Path(List("Auto")), FALSE));
+            CString words;
+            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+            editor.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
+        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+    }
     static std::vector<std::string> Words(const fs::path& file)
     {
         CWortListeDlg list;
@@ -913,17 +929,7 @@ TEST_F(SharedListsTest, AfterALostServerARefusedSaveKeepsTheWordsInTheUsersData)
         pellix::ui::ProgramWillEnd(); // as the lost server's notice says
         m_messages.Clear();
         QGuiApplication::clipboard()->setText("vorher");
-        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
-            CWortListeDlg theirs;
-            theirs.AddWort("Reifen");
-            ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Auto")), FALSE));
-            CString words;
-            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
-            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
-            editor.SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
-        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+        AddZweigWhileAnotherStationSaves("Reifen");
     }
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(m_dir / "data"))
@@ -998,17 +1004,7 @@ TEST_F(SharedListsTest, AnEndThatComesWhileTheOfferIsUpStillKeepsTheWords)
                     pellix::ui::ProgramWillEnd(); // the lost server's notice, delivered by the box's loop
                 return c.answer;
             };
-            WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
-                CWortListeDlg theirs;
-                theirs.AddWort(c.theirs);
-                ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Auto")), FALSE));
-                CString words;
-                editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
-                editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
-                editor.SendMessage(WM_COMMAND, IDOK, 0);
-            });
-            Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
-            Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+            AddZweigWhileAnotherStationSaves(c.theirs);
         }
         std::vector<fs::path> files;
         if (fs::exists(data))
