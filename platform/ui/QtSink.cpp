@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeView>
 
@@ -63,40 +64,47 @@ int ShowBox(HWND hOwner, const CString& text, const CString& caption, UINT nType
 {
     // A worker's box shows later, outside the call that asked for it.
     pellix::ModalScope modal;
-    QMessageBox box(OwnerWidget(hOwner));
-    box.setText(ToQt(text));
+    // On the heap: the owner may go while the box runs (a posted message, a timer), and takes
+    // its children with it. A box gone so was not answered.
+    QPointer<QMessageBox> box = new QMessageBox(OwnerWidget(hOwner));
+    box->setText(ToQt(text));
     CString cap = caption.IsEmpty() ? CString(AfxGetAppName()) : caption;
-    box.setWindowTitle(ToQt(cap));
+    box->setWindowTitle(ToQt(cap));
     switch (nType & MB_ICONMASK) {
-    case MB_ICONHAND: box.setIcon(QMessageBox::Critical); break;
-    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-    case MB_ICONEXCLAMATION: box.setIcon(QMessageBox::Warning); break;
-    case MB_ICONASTERISK: box.setIcon(QMessageBox::Information); break;
+    case MB_ICONHAND: box->setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box->setIcon(QMessageBox::Question); break;
+    case MB_ICONEXCLAMATION: box->setIcon(QMessageBox::Warning); break;
+    case MB_ICONASTERISK: box->setIcon(QMessageBox::Information); break;
     default: break;
     }
     if (nType & MB_TOPMOST)
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
     std::vector<int> ids = pellix::MessageBoxButtons(nType);
     const int def = pellix::DefaultButton(nType);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (int id : ids) {
         QMessageBox::ButtonRole role = (id == IDCANCEL || id == IDNO || id == IDABORT) ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
-        QPushButton* b = box.addButton(ButtonLabel(id), role);
+        QPushButton* b = box->addButton(ButtonLabel(id), role);
         buttons.emplace_back(b, id);
         if (id == def)
-            box.setDefaultButton(b);
+            box->setDefaultButton(b);
         if (id == IDCANCEL || (ids.size() == 1))
-            box.setEscapeButton(b);
+            box->setEscapeButton(b);
     }
     // The session is ending: the box closes unanswered, as the end closes a box that is up.
     if (!pellix::ui::SessionEnding())
-        box.exec();
-    QAbstractButton* clicked = box.clickedButton();
-    for (auto& [b, id] : buttons)
-        if (b == clicked)
-            return id;
-    // Closed without a button (by the user's close box or by the session's end): the answer
-    // that changes nothing, never a default "Yes" nobody gave.
+        box->exec();
+    int answer = 0;
+    if (box) {
+        for (auto& [b, id] : buttons)
+            if (b == box->clickedButton())
+                answer = id;
+        delete box.data();
+    }
+    if (answer)
+        return answer;
+    // Closed without a button (by the user's close box, by the session's end, with its owner):
+    // the answer that changes nothing, never a default "Yes" nobody gave.
     for (int quiet : {IDCANCEL, IDNO, IDABORT})
         if (std::find(ids.begin(), ids.end(), quiet) != ids.end())
             return quiet;
@@ -206,20 +214,25 @@ DialogSink* g_dialogSink = nullptr;
 
 std::optional<CString> QtDialogSink::FileDialog(HWND hOwner, const FileDialogRequest& r)
 {
-    QFileDialog dlg(OwnerWidget(hOwner), ToQt(r.title), DiskPath(r.initialPath), QtFilter(r.filter));
-    dlg.setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dlg.setFileMode(r.open ? ((r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile)
-                           : QFileDialog::AnyFile);
+    // On the heap, as a box is: its owner may go while it runs.
+    QPointer<QFileDialog> dlg = new QFileDialog(OwnerWidget(hOwner), ToQt(r.title), DiskPath(r.initialPath), QtFilter(r.filter));
+    dlg->setAcceptMode(r.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg->setFileMode(r.open ? ((r.flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile)
+                            : QFileDialog::AnyFile);
     if (!r.defaultExt.IsEmpty())
-        dlg.setDefaultSuffix(ToQt(r.defaultExt));
-    dlg.setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
+        dlg->setDefaultSuffix(ToQt(r.defaultExt));
+    dlg->setOption(QFileDialog::DontConfirmOverwrite, !(r.flags & OFN_OVERWRITEPROMPT));
     // Qt's own dialog cuts the size, type and date columns of its detail view to "Ver…nis".
-    if (auto* details = dlg.findChild<QTreeView*>(QStringLiteral("treeView")))
+    if (auto* details = dlg->findChild<QTreeView*>(QStringLiteral("treeView")))
         for (int column = 1; column < details->header()->count(); ++column)
             details->header()->setSectionResizeMode(column, QHeaderView::ResizeToContents);
-    if (pellix::ui::SessionEnding() || dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const bool chosen = !pellix::ui::SessionEnding() && dlg->exec() == QDialog::Accepted && dlg &&
+                        !dlg->selectedFiles().isEmpty();
+    const QString path = chosen ? dlg->selectedFiles().front() : QString();
+    delete dlg.data();
+    if (!chosen)
         return std::nullopt;
-    return FromDiskPath(dlg.selectedFiles().front());
+    return FromDiskPath(path);
 }
 
 std::optional<COLORREF> QtDialogSink::ColorDialog(HWND hOwner, COLORREF initial, const CString& title,

@@ -37,6 +37,21 @@ int Box(CWnd* owner, const CString& text, UINT type)
     return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, Caption(), type);
 }
 
+// The program ends once the offer returns (the session, a lost server): the work goes to the
+// end's file in the user's own data folder, named at the next start and, while someone is there,
+// now.
+bool KeepAtEnd(CWnd* owner, const TypedWork& work)
+{
+    const std::string path = pellix::ui::KeepTypedWorkAtEnd(work.text);
+    if (path.empty() || pellix::ui::SessionEnding())
+        return !path.empty();
+    Box(owner,
+        (work.reason.IsEmpty() ? CString() : work.reason + "\n\n") +
+            Shown(CString(), "Ihre Eingaben wurden in dieser Datei gesichert:") + "\n\n" + pellix::FromUtf8(path),
+        MB_OK | MB_ICONINFORMATION);
+    return true;
+}
+
 } // namespace
 
 bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
@@ -46,20 +61,13 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
                                         "Mit „Nein“ werden sie in die Zwischenablage kopiert.");
     if (!work.reason.IsEmpty())
         text = work.reason + "\n\n" + text;
-    // The program ends once this returns (the session, a lost server): nothing to ask, and the
-    // clipboard would go with it. The file in the user's own data folder is named at the next
-    // start.
-    if (pellix::ui::ProgramEnds()) {
-        const std::string path = pellix::ui::KeepTypedWorkAtEnd(work.text);
-        if (path.empty() || pellix::ui::SessionEnding())
-            return !path.empty();
-        Box(owner,
-            (work.reason.IsEmpty() ? CString() : work.reason + "\n\n") +
-                Shown(CString(), "Ihre Eingaben wurden in dieser Datei gesichert:") + "\n\n" + pellix::FromUtf8(path),
-            MB_OK | MB_ICONINFORMATION);
-        return true;
-    }
+    // Nothing to ask once the program ends, and the clipboard would go with it.
+    if (pellix::ui::ProgramEnds())
+        return KeepAtEnd(owner, work);
     const int answer = Box(owner, text, MB_YESNOCANCEL | MB_ICONWARNING);
+    // The session's end closes the question unanswered (Cancel): that is nobody's "keep nothing".
+    if (pellix::ui::SessionEnding())
+        return KeepAtEnd(owner, work);
     if (answer == IDCANCEL)
         return false;
     const std::string utf8 = pellix::Cp1252ToUtf8(work.text.View());
@@ -75,7 +83,10 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
             return true;
         }
     }
-    // Not saved: the clipboard holds it, the program going on running (an ending one kept it above).
+    // The end came while the file was chosen, or the server was lost meanwhile.
+    if (pellix::ui::ProgramEnds())
+        return KeepAtEnd(owner, work);
+    // Not saved: the clipboard holds it, the program going on running.
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     Box(owner, Shown(work.copied, "Ihre Eingaben wurden in die Zwischenablage kopiert."), MB_OK | MB_ICONINFORMATION);

@@ -759,6 +759,22 @@ protected:
                 ADD_FAILURE() << "no dialog with control " << control << " came up";
         });
     }
+    // Opens "Auto" in its editor and adds "Zweig" there while another station saves the list
+    // with only `theirs` in it; then OK, whose save is refused.
+    void AddZweigWhileAnotherStationSaves(const char* theirs)
+    {
+        WhenDialogWith(CWortListeEditor::IDC_WORDS, [this, theirs](CDialog& editor) {
+            CWortListeDlg other;
+            other.AddWort(theirs);
+            ASSERT_TRUE(other.OnSaveDocument(Path(List("Auto")), FALSE));
+            CString words;
+            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+            editor.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
+        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+    }
     static std::vector<std::string> Words(const fs::path& file)
     {
         CWortListeDlg list;
@@ -951,17 +967,7 @@ TEST_F(SharedListsTest, AfterALostServerARefusedSaveKeepsTheWordsInTheUsersData)
         pellix::ui::ProgramWillEnd(); // as the lost server's notice says
         m_messages.Clear();
         QGuiApplication::clipboard()->setText("vorher");
-        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
-            CWortListeDlg theirs;
-            theirs.AddWort("Reifen");
-            ASSERT_TRUE(theirs.OnSaveDocument(Path(List("Auto")), FALSE));
-            CString words;
-            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
-            editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
-            editor.SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
-        Editor()->SendMessage(WM_COMMAND, CListEditorView::kEditButton, 0);
+        AddZweigWhileAnotherStationSaves("Reifen");
     }
     std::vector<fs::path> files;
     for (const auto& e : fs::recursive_directory_iterator(m_dir / "data"))
@@ -978,6 +984,75 @@ TEST_F(SharedListsTest, AfterALostServerARefusedSaveKeepsTheWordsInTheUsersData)
     ASSERT_EQ(shown.size(), 2u) << "the refusal and where the words are, nothing asked";
     EXPECT_GE(shown[1].Find(pellix::FromUtf8(files[0].string()).GetString()), 0);
     EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"});
+}
+
+// Answers the offer to keep typed work with what onOffer gives, every other box as scripted.
+class OfferSink : public pellix::ScriptedSink {
+public:
+    std::function<int()> onOffer;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) == MB_YESNOCANCEL && onOffer)
+            QueueAnswer(onOffer());
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
+
+// The program learns that it ends while the offer to keep the words is up: the session's end
+// closes the question unanswered, or the server is lost and the learner then takes the clipboard,
+// which goes with the program. The words are kept in a file of the user's own data either way.
+TEST_F(SharedListsTest, AnEndThatComesWhileTheOfferIsUpStillKeepsTheWords)
+{
+    StandardLists();
+    Make();
+    // The user's data folder, put back however the test ends.
+    struct DataHome {
+        const char* before = std::getenv("XDG_DATA_HOME");
+        std::string saved = before ? before : "";
+        ~DataHome()
+        {
+            if (before)
+                ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+            else
+                ::unsetenv("XDG_DATA_HOME");
+        }
+    } home;
+    const struct {
+        const char* what;
+        bool sessionEnds; // else the server is lost
+        int answer;       // what the box returns once the end came
+        const char* theirs;
+        const char* kept;
+    } cases[] = {
+        {"the session ends, the question closed unanswered", true, IDCANCEL, "Reifen", "Rad\nZweig\n"},
+        {"the server is lost, the learner takes the clipboard", false, IDNO, "Sattel", "Reifen\nZweig\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path data = m_dir / (std::string("data-") + c.theirs);
+        ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+        OfferSink boxes;
+        pellix::ScopedMessageSink scoped(&boxes);
+        {
+            pellix::ui::SessionEndNotices notices;
+            boxes.onOffer = [&] {
+                if (c.sessionEnds)
+                    pellix::ui::EndSession();
+                else
+                    pellix::ui::ProgramWillEnd(); // the lost server's notice, delivered by the box's loop
+                return c.answer;
+            };
+            AddZweigWhileAnotherStationSaves(c.theirs);
+        }
+        std::vector<fs::path> files;
+        if (fs::exists(data))
+            for (const auto& e : fs::recursive_directory_iterator(data))
+                if (e.path().extension() == ".txt")
+                    files.push_back(e.path());
+        ASSERT_EQ(files.size(), 1u) << "the words are kept";
+        EXPECT_EQ(ReadBytes(files[0]), c.kept);
+        EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{c.theirs});
+    }
 }
 
 // The folder map is the stations' too: a change made here goes to the map as it is on disk now,

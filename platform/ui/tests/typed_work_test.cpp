@@ -4,6 +4,7 @@
 #include "platform/base/MessageSink.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/QtSink.h"
 #include "platform/ui/SessionEnd.h"
 #include "platform/ui/TypedWork.h"
 #include "platform/ui/WinApp.h"
@@ -12,8 +13,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -102,9 +106,12 @@ void FocusOn(CWnd* control)
 
 void Key(int key, const QString& text = {})
 {
-    QWidget* focus = QApplication::focusWidget();
+    // Guarded: the press may free the window (and the widget) it went to.
+    QPointer<QWidget> focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        if (!focus)
+            break;
         QKeyEvent e(type, key, Qt::NoModifier, text);
         QApplication::sendEvent(focus, &e);
     }
@@ -313,6 +320,50 @@ TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
             EXPECT_FALSE(text.contains("zweites"));
         }
     EXPECT_TRUE(found);
+}
+
+// A window may go while its question is up (a posted message, a timer, its owner closing): the
+// question goes with it, unanswered, and nothing of the window is touched after it.
+TEST_F(TypedWorkTest, AWindowFreedWhileItsQuestionIsUpTakesTheQuestionAlong)
+{
+    pellix::ui::QtMessageSink real;
+    pellix::ScopedMessageSink scoped(&real);
+    for (const bool destroyOnly : {false, true}) {
+        SCOPED_TRACE(destroyOnly ? "its window destroyed" : "the modeless dialog deleted");
+        auto dialog = std::make_unique<NoteDlg>();
+        ASSERT_TRUE(dialog->CreateIndirect(*NoteTemplate()));
+        dialog->ShowWindow(SW_SHOW);
+        Settle();
+        FocusOn(dialog->GetDlgItem(IDC_NOTE));
+        TypeText("Igel");
+        bool asked = false;
+        QTimer::singleShot(0, [&] {
+            asked = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+            if (destroyOnly)
+                dialog->DestroyWindow();
+            else
+                dialog.reset();
+        });
+        Key(Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(asked);
+        if (dialog)
+            EXPECT_EQ(dialog->cancels, 0) << "nothing is left to cancel";
+    }
+    // The same for a file chosen over it (where typed work is offered to be kept).
+    pellix::ui::QtDialogSink files;
+    auto owner = std::make_unique<NoteDlg>();
+    ASSERT_TRUE(owner->CreateIndirect(*NoteTemplate()));
+    owner->ShowWindow(SW_SHOW);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr;
+        owner.reset();
+    });
+    pellix::ui::FileDialogRequest save;
+    save.open = false;
+    EXPECT_EQ(files.FileDialog(owner->GetSafeHwnd(), save), std::nullopt);
+    EXPECT_TRUE(shown);
 }
 
 } // namespace
