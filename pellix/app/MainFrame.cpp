@@ -26,6 +26,7 @@
 #include "platform/ui/PlatformStrings.h"
 #include "platform/ui/QtSink.h"
 #include "platform/ui/SessionEnd.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/WinApp.h"
 
 #include <algorithm>
@@ -783,6 +784,9 @@ void CMainFrame::EndForLostServer(const CString& reason)
 {
     // From here the close cannot be refused: the server has freed the profile for the others.
     m_bEndingForLostServer = true;
+    // What is typed in a window that the close takes down goes to the end's file first, unasked,
+    // as at the session's end.
+    pellix::ui::KeepAllTypedWork();
     MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
     // Closed here, from the outermost loop this runs in, rather than posted: a message handled
     // before a posted close could open a box whose loop would close the frame under it.

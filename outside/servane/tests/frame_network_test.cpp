@@ -150,8 +150,9 @@ TEST_F(FrameStations, ALostMainConnectionEndsTheProgramAsALostServer)
 }
 
 // The main connection goes while the learner types a chapter: OK says that the server is lost,
-// before any other reason, and keeps the typed text where the learner says (a file); the end
-// for the lost server follows once the editor is closed.
+// before any other reason, and keeps the typed text unasked in a file of the user's own data,
+// which it names (the program is ending: no clipboard that would end with it); the end for the
+// lost server follows once the editor is closed.
 TEST_F(FrameStations, AChapterTypedWhenTheServerWentIsKeptAndTheRealCauseSaid)
 {
     auto station = Start("station_a", "typing", "Anna");
@@ -162,16 +163,16 @@ TEST_F(FrameStations, AChapterTypedWhenTheServerWentIsKeptAndTheRealCauseSaid)
 
     EXPECT_EQ(station->Call({"dialogok"}), "Bello bellt laut.") << "the editor stays with the text";
     const std::string told = NextCommand(*station);
-    EXPECT_EQ(told.find("|Die Verbindung zum Server ist abgebrochen.  Der Lesetext kann nicht mehr gespeichert werden."),
-              told.find('|'))
-        << told;
-    EXPECT_EQ(NextCommand(*station).substr(0, 5), "file ") << "the place for the text is asked";
-    EXPECT_EQ(NextCommand(*station).substr(0, 4), "box ");
-    const fs::path kept = m_root / "typing/elsewhere/Hund.txt";
-    ASSERT_TRUE(fs::exists(kept));
+    const std::string cause = "|Die Verbindung zum Server ist abgebrochen.  ";
+    EXPECT_EQ(told.find(cause), told.find('|')) << told;
+    const std::string mark = "gesichert:  ";
+    const size_t at = told.find(mark);
+    ASSERT_NE(at, std::string::npos) << told;
+    const fs::path kept = told.substr(at + mark.size());
+    EXPECT_EQ(kept.parent_path(), m_root / "typing/.local/share/pellix/Kept") << "the user's own data";
     std::ifstream in(kept);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(bytes, "Hund\r\n\r\nBello bellt laut.");
+    EXPECT_NE(bytes.find("Bello bellt laut."), std::string::npos) << bytes;
 
     station->Call({"endmodal"});
     EXPECT_EQ(NextCommand(*station), "box Fehler|Die Verbindung zum Server ist abgebrochen.");

@@ -43,6 +43,13 @@ protected:
         pellix::ui::SetDialogSink(&m_dialogs);
         m_app = std::make_unique<CPellixApp>();
         m_app->m_pszAppName = "PellixTest";
+        // The documents' folders lie in the test's own folder: an empty path would make the
+        // tree's own-texts project in the file system's root.
+        m_app->m_PathDocuments = (m_dir / "docs").string().c_str();
+        m_app->m_PathVorlagen = (m_dir / "docs/Vorlagen").string().c_str();
+        m_app->m_PathTexte = (m_dir / "docs/Texte").string().c_str();
+        m_app->m_PathWortlisten = (m_dir / "docs/Wortlisten").string().c_str();
+        m_app->m_PathTrash = (m_dir / "docs/Papierkorb").string().c_str();
         m_doc = std::make_unique<CPellixDoc>();
         m_doc->m_bAutoDelete = FALSE; // the test owns it; the frame's views only show it
     }

@@ -144,7 +144,7 @@ protected:
     {
         m_dir = UniqueTestDir("books-panes");
         fs::remove_all(m_dir);
-        for (const char* sub : {"base", "config", "data", "Vorlagen", "Texte"})
+        for (const char* sub : {"base", "config", "data", "Vorlagen", "Texte", "Wortlisten"})
             fs::create_directories(m_dir / sub);
         m_savedData = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
         ::setenv("XDG_DATA_HOME", (m_dir / "data").c_str(), 1);
@@ -157,6 +157,7 @@ protected:
         m_app->m_templates = Path("Vorlagen");
         m_app->m_texts = Path("Texte");
         m_app->m_PathConfigFiles = Path("config");
+        m_app->m_PathWortlisten = Path("Wortlisten");
         m_app->m_nLanguageKontent = LANGUAGE_GERMAN;
         m_doc = std::make_unique<CPellixDoc>();
         m_doc->m_bAutoDelete = FALSE;

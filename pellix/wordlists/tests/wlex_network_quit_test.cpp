@@ -12,6 +12,7 @@
 #include "pellix/wordlists/DiagnoseView.h"
 #include "pellix/wordlists/TreeWortListCtrl.h"
 #include "platform/base/FileSystem.h"
+#include "platform/ui/TypedWork.h"
 #include "platform/ui/VirtualClock.h"
 
 #include <QApplication>
@@ -137,6 +138,41 @@ TEST_F(NetworkQuitDuringExercise, TheProgramEndsAfterTheRunWithItsResultsSaved)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(bytes.find("Tiere"), std::string::npos) << "the last word list is saved";
     // The frame's end asked Qt to quit; one turn of the application loop takes that back.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+}
+
+// A lost server with no modal loop closes the frame at once: what a window that the close takes
+// down holds typed goes to the end's file of the user's own data before the close.
+TEST_F(NetworkQuitDuringExercise, TheCloseForALostServerKeepsTypedWork)
+{
+    struct Typed : pellix::ui::TypedWorkHolder {
+        bool TypedChanges() const override { return true; }
+        CString TypedWorkText() const override { return "Der Igel schnauft im Laub.\r\n"; }
+    };
+    ASSERT_TRUE(Start());
+    const fs::path kept = pellix::ui::KeptTypedWorkFolder();
+    std::error_code ec;
+    fs::remove_all(kept, ec);
+    auto typed = std::make_unique<Typed>();
+
+    m_messages.QueueAnswer(IDOK);
+    pellix::ui::PostMessageOwned(m_app->m_pMainWnd->GetSafeHwnd(), WM_NETWORKQUIT, 0,
+                                 std::make_unique<CString>(kLostServer));
+    for (int i = 0; i < 3; ++i)
+        pellix::ui::PumpMessages();
+    EXPECT_EQ(LostServerBoxes(m_messages), 1);
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr) << "the frame is closed";
+    typed.reset();
+
+    std::string found;
+    if (fs::is_directory(kept))
+        for (const auto& entry : fs::directory_iterator(kept))
+            if (entry.is_regular_file()) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                found += std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            }
+    EXPECT_NE(found.find("Der Igel schnauft im Laub."), std::string::npos) << "kept in " << kept;
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
 }

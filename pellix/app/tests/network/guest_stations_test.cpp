@@ -116,10 +116,10 @@ TEST_F(GuestStations, AGuestChangesNothingTheStationsShareAndIsToldWhy)
         const char* role;
         std::optional<std::string> server; // the "Server" the station is given; nullopt: the test's
         const char* profile;
-        const char* told;   // the start's box, its beginning; null: none
+        const char* told;   // the start's box, its beginning
         const std::string& refusal;
     } guests[] = {
-        {"logon cancelled", "station_b", std::nullopt, "-", nullptr, kGuest},
+        {"logon cancelled", "station_b", std::nullopt, "-", "box Hinweis|", kGuest},
         {"server refused", "no_such_station", std::nullopt, "Ben", "box Fehler|Keine Verbindung zum Server.  ",
          kUnconnected},
         // Nothing listens on port 1 of this computer.
