@@ -367,3 +367,46 @@ TEST_F(TypedWorkTest, AWindowFreedWhileItsQuestionIsUpTakesTheQuestionAlong)
 }
 
 } // namespace
+
+// A lost display ends the program without windows: what the dialogs hold typed is kept in the
+// end's file all the same. The end runs in a child (it ends the process); the folder it writes is
+// handed to that child by name, as the child runs this test again from its start.
+TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKept)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kFolderVar = "PELLIX_TEST_LOST_DISPLAY_DATA";
+    std::unique_ptr<QTemporaryDir> made;
+    if (!std::getenv(kFolderVar)) {
+        made = std::make_unique<QTemporaryDir>();
+        ::setenv(kFolderVar, made->path().toLocal8Bit().constData(), 1);
+    }
+    const std::string folder = std::getenv(kFolderVar);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string earlier = before ? before : "";
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            NoteDlg dialog;
+            if (!dialog.CreateIndirect(*NoteTemplate()))
+                std::exit(3);
+            dialog.ShowWindow(SW_SHOW);
+            dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
+            pellix::ui::WatchForLostDisplay();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(0), "the connection to the display was lost");
+    if (before)
+        ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv(kFolderVar);
+
+    QString kept;
+    for (QDirIterator it(QString::fromLocal8Bit(folder.c_str()), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        QFile file(it.next());
+        if (file.fileName().endsWith(".txt") && file.open(QIODevice::ReadOnly))
+            kept += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
+}
