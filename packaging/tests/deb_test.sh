@@ -94,7 +94,10 @@ command -v hardening-check >/dev/null || { echo "note: hardening-check (devscrip
 flags=$(sed -n 's/^PELLIX_HARDENING_FLAGS:INTERNAL=//p' "$build/CMakeCache.txt")
 skip=(--nofortify --nocfprotection)
 # Debian 12's hardening-check knows no branch protection.
-if [[ ";$flags;" != *";-mbranch-protection="* ]] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
+# Its help is read whole first: grep -q would end the pipe early, and the writer's SIGPIPE
+# would fail the test under pipefail.
+help=$(hardening-check --help 2>&1 || true)
+if [[ ";$flags;" != *";-mbranch-protection="* && $help == *--nobranchprotection* ]]; then
   skip+=(--nobranchprotection)
 fi
 elves
