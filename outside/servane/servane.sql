@@ -232,11 +232,16 @@ $$;
 -- transaction open around it and is named as the holder. Nobody waits for it longer. Kind 1 and 2
 -- are the locks', 3 the logon identifiers'. A transaction passes few gates: a lock's only for a
 -- name nobody holds, which it then holds (16 at most), a logon identifier's only once.
+-- A transaction that passed a gate cannot be prepared (a notice to nobody forbids it): a prepared
+-- transaction outlives its station and would hold the gate until an administrator ends it.
 CREATE OR REPLACE FUNCTION public.servane_gate(gate_kind integer, gate_name text) RETURNS boolean
 LANGUAGE plpgsql SET search_path = pg_catalog, pg_temp AS $$
 BEGIN
     FOR attempt IN 1..20 LOOP
         IF pg_try_advisory_xact_lock(gate_kind, hashtext(gate_name)) THEN
+            IF current_setting('max_prepared_transactions')::integer > 0 THEN
+                PERFORM pg_notify('servane_gate', '');
+            END IF;
             RETURN true;
         END IF;
         PERFORM pg_sleep(0.005);

@@ -100,4 +100,19 @@ got=$(b_takes pc-b6 cycle-40)
 check "names taken and let go in an open transaction hold no more than 16 from the others" "" "$got"
 wait
 
+# 7. On a server that allows prepared transactions, station_a prepares the transaction in which it
+#    took a free lock and a logon identifier, and goes: the prepare is refused, and station_b gets
+#    both at once (a prepared transaction would hold their gates until an administrator ended it).
+admin -c "ALTER SYSTEM SET max_prepared_transactions = 4" > /dev/null
+as_pg_owner "$pg_bin/pg_ctl" -D "$pg_dir/data" -w -t 60 restart > /dev/null 2>&1
+q station_a -c "SELECT public.servane_open_session('pc-a7') IS NOT NULL" -c "BEGIN" \
+  -c "SELECT public.servane_lock(1, 'EDIT_PREPARED')" -c "SELECT public.servane_set_logon('{PREPARED}')" \
+  -c "PREPARE TRANSACTION 'servane-held'" > /dev/null 2>&1
+got=$(q station_b -c "SELECT public.servane_open_session('pc-b7') IS NOT NULL" \
+        -c "SELECT COALESCE(public.servane_lock(1, 'EDIT_PREPARED'), '<busy>')" -c "SELECT public.servane_set_logon('{PREPARED}')" \
+        -c "SELECT (public.servane_own_session()).logon" 2>&1 | tail -n 3 | tr '\n' '|')
+check "a transaction prepared by a station that went holds no gate" "||{PREPARED}|" \
+      "$got$(admin -c "SELECT count(*) FROM pg_prepared_xacts" | sed 's/^0$//')"
+admin -c "ALTER SYSTEM RESET max_prepared_transactions" > /dev/null
+
 finish
