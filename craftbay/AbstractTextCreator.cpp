@@ -443,6 +443,11 @@ BOOL CAbstractTextCreator::IsPlainComponent(const CString& name)
     return text.find_first_of(std::string_view("\\/\0", 3)) == std::string_view::npos;
 }
 
+int CAbstractTextCreator::OpenSharedProjectFolder(const CString& folder)
+{
+    return OpenProjectFolder(folder, false);
+}
+
 CString CAbstractTextCreator::GetProjectFolder(CEditorDoc* project)
 {
     if (!project)

@@ -66,6 +66,10 @@ public:
     static CString GetProjectFolder(CEditorDoc* project);
     // Not empty, not "." or "..", no separator.
     static BOOL IsPlainComponent(const CString& name);
+    // A project's folder of book files or texts (`folder`, its last part the project's), opened
+    // without following a link another account put in its place: the descriptor, which the caller
+    // closes and reaches every file of the folder through, or -1 when it cannot be had.
+    static int OpenSharedProjectFolder(const CString& folder);
     // Creates the folder and every missing parent; 0 when a level is not a folder or cannot be
     // made.
     static int CreateDirectoryA(const CString& path);

@@ -2,11 +2,21 @@
 
 #include "core/classes/text/Book.h"
 #include "core/classes/values/StringEx.h"
+#include "craftbay/AbstractTextCreator.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/TitleRules.h"
+#include "platform/base/FileBeside.h"
 #include "platform/base/FileSystem.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <string>
 
 namespace pellix::books {
 
@@ -96,10 +106,64 @@ CString QuestionsFileOf(const CString& bookFile)
     return (dot > slash ? bookFile.Left(dot) : bookFile) + CString(CStringEx(kIdsQuestionsExt));
 }
 
+namespace {
+
+// A file or folder of a project's folder: that folder's path and the plain name in it.
+struct InProjectFolder {
+    explicit InProjectFolder(const CString& path)
+    {
+        const int slash = path.ReverseFind('/');
+        folder = slash > 0 ? path.Left(slash) : CString();
+        const CString last = path.Mid(slash + 1);
+        if (CAbstractTextCreator::IsPlainComponent(last))
+            name = pellix::ToNativePath(last);
+    }
+    CString folder;
+    std::string name; // empty when the path ends in no plain name
+};
+
+// An open folder, closed at the end of the scope.
+struct HeldFolder {
+    explicit HeldFolder(const CString& path) : fd(CAbstractTextCreator::OpenSharedProjectFolder(path)) {}
+    ~HeldFolder()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+    int fd;
+};
+
+// Moves `from` to `to` in the open folder, never over something under the new name.
+int MoveNoReplaceAt(int folder, const std::string& from, const std::string& to)
+{
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    struct stat st {};
+    if (::fstatat(folder, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+} // namespace
+
 CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle)
 {
+    // Every step goes through the project's folders of book files and of texts, each opened once
+    // without following a link another account put in its place: a folder swapped meanwhile
+    // leads no write, move or delete elsewhere.
+    const InProjectFolder oldBook(files.oldBookFile), newBook(files.newBookFile);
+    const InProjectFolder oldTexts(files.oldTextsFolder), newTexts(files.newTextsFolder);
+    if (oldBook.name.empty() || newBook.name.empty() || oldBook.folder != newBook.folder)
+        return CompiledRename::NotOpened;
+    const HeldFolder books(oldBook.folder);
     CBook book;
-    if (!book.OnOpenDocument(files.oldBookFile, FALSE, FALSE))
+    std::string bytes;
+    if (books.fd < 0 || !pellix::ReadRegularFileAt(books.fd, oldBook.name, std::uint64_t{1} << 30, bytes) ||
+        !book.LoadFromBytes(bytes))
         return CompiledRename::NotOpened;
     book.m_Titel = newTitle;
     for (int c = 0; c < book.m_nText; ++c) {
@@ -107,24 +171,29 @@ CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString
         for (int s = 0; s < chapter.m_nSegmentierungen; ++s)
             chapter.listSeg[s].m_Subdir = RetitleSubFolder(chapter.listSeg[s].m_Subdir, newTitle);
     }
-    if (!book.OnSaveDocument(files.newBookFile, FALSE, FALSE))
+    std::string renamed;
+    if (!book.SaveToBytes(renamed) || pellix::ReplaceFileAt(books.fd, newBook.name, renamed) != 0)
         return CompiledRename::NotSaved;
     // The questions file is named after the book file and moves with it; a book without
     // questions has none to move.
-    const CString oldQuestions = QuestionsFileOf(files.oldBookFile);
-    const CString newQuestions = QuestionsFileOf(files.newBookFile);
-    const bool questions = ::GetFileAttributes(oldQuestions) != INVALID_FILE_ATTRIBUTES;
-    if (questions && !::MoveFileEx(oldQuestions, newQuestions, MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFile(files.newBookFile);
+    const std::string oldQuestions = pellix::ToNativePath(QuestionsFileOf(pellix::FromNativePath(oldBook.name)));
+    const std::string newQuestions = pellix::ToNativePath(QuestionsFileOf(pellix::FromNativePath(newBook.name)));
+    struct stat st {};
+    const bool questions = ::fstatat(books.fd, oldQuestions.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (questions && ((::fstatat(books.fd, newQuestions.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)) ||
+                      ::renameat(books.fd, oldQuestions.c_str(), books.fd, newQuestions.c_str()) != 0)) {
+        ::unlinkat(books.fd, newBook.name.c_str(), 0);
         return CompiledRename::QuestionsKept;
     }
-    if (!::MoveFile(files.oldTextsFolder, files.newTextsFolder)) {
+    const HeldFolder texts(oldTexts.folder);
+    if (oldTexts.name.empty() || newTexts.name.empty() || oldTexts.folder != newTexts.folder || texts.fd < 0 ||
+        MoveNoReplaceAt(texts.fd, oldTexts.name, newTexts.name) != 0) {
         if (questions)
-            ::MoveFileEx(newQuestions, oldQuestions, MOVEFILE_REPLACE_EXISTING);
-        ::DeleteFile(files.newBookFile);
+            ::renameat(books.fd, newQuestions.c_str(), books.fd, oldQuestions.c_str());
+        ::unlinkat(books.fd, newBook.name.c_str(), 0);
         return CompiledRename::FolderKept;
     }
-    ::DeleteFile(files.oldBookFile);
+    ::unlinkat(books.fd, oldBook.name.c_str(), 0);
     return CompiledRename::Done;
 }
 

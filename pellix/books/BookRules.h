@@ -89,7 +89,8 @@ CString QuestionsFileOf(const CString& bookFile);
 // The old book file retitled and written as the new one, its questions file moved to the new
 // name, then the texts folder moved (never over an existing one), and only then the old book
 // file deleted, so that no book file ever names folders that are not there and the questions
-// stay with the book; a step that fails undoes the ones before.
+// stay with the book; a step that fails undoes the ones before. Each step goes through the
+// project's folders, opened once without following a link in their place (refused then).
 CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString& newTitle);
 
 // --- Finding again

@@ -13,8 +13,15 @@
 #include "pellix/panes/SharedWrite.h"
 #include "pellix/panes/ShellAccess.h"
 #include "pellix/tree/LeftView.h"
+#include "platform/base/FileBeside.h"
+#include "platform/base/FileSystem.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <optional>
+#include <string>
 
 namespace {
 constexpr UINT kIdsChooseChapter = 61222;       // "Wählen Sie das Kapitel aus, das Sie löschen wollen."
@@ -307,13 +314,49 @@ void CBookView::ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::
     CWinAppEx* app = AfxGetAppEx();
     if (!app)
         return;
-    const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
-                                                     project.GetActiveBook()->m_Titel, CString(CStringEx(kIdsBookExt)));
+    const CString ext = CStringEx(kIdsBookExt);
+    const CString title = project.GetActiveBook()->m_Titel;
+    const CString folder = app->GetPathVorlagen(LANGUAGE_ALL) + "/" + GetProjectFolder(&project) + ext;
+    const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project), title, ext);
     const pellix::shared::FileStamp read = pellix::shared::StampOf(file);
+    auto fileFailed = [&](int error) {
+        if (!report)
+            return;
+        const LONG osError = CFileException::ErrnoToOsError(error);
+        CFileException failure(CFileException::OsErrorToException(osError), osError, file);
+        failure.ReportError();
+    };
+    // Read and written through the project's folder of book files, opened without following a
+    // link another account put in its place: a folder swapped meanwhile leads the save nowhere else.
+    errno = 0;
+    const int books = IsPlainComponent(title + ext) ? OpenSharedProjectFolder(folder) : -1;
+    const std::string name = pellix::ToNativePath(title + ext);
+    std::string bytes;
+    if (books < 0 || !pellix::ReadRegularFileAt(books, name, std::uint64_t{1} << 30, bytes)) {
+        fileFailed(errno ? errno : ENOENT);
+        if (books >= 0)
+            ::close(books);
+        return;
+    }
     CBook compiled;
-    if (compiled.OnOpenDocument(file, report, FALSE) && change(compiled))
-        pellix::shared::WriteAsRead(GetSafeHwnd(), pellix::shared::Kind::Texts, file, read,
-                                    [&] { return compiled.OnSaveDocument(file, report, FALSE) != 0; });
+    if (!compiled.LoadFromBytes(bytes)) {
+        if (report)
+            AfxMessageBox(compiled.m_strLastError, MB_OK | MB_ICONERROR);
+    } else if (change(compiled)) {
+        pellix::shared::WriteAsRead(GetSafeHwnd(), pellix::shared::Kind::Texts, file, read, [&] {
+            std::string changed;
+            if (!compiled.SaveToBytes(changed)) {
+                if (report)
+                    AfxMessageBox(compiled.m_strLastError, MB_OK | MB_ICONERROR);
+                return false;
+            }
+            const int error = pellix::ReplaceFileAt(books, name, changed);
+            if (error)
+                fileFailed(error);
+            return error == 0;
+        });
+    }
+    ::close(books);
 }
 
 void CBookView::SaveDescription()

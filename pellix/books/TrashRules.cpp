@@ -65,14 +65,6 @@ bool FileThere(const CString& path)
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-// A file of its own under that name, not a link: in a folder others may write, a link planted
-// in place of a questions file would carry another file's bytes into the bin and back out.
-bool PlainFileThere(const CString& path)
-{
-    struct stat st {};
-    return !path.IsEmpty() && ::lstat(pellix::ToNativePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Whether the bin's folder may hold a file under that name that this account cannot read: the
 // file, or the folder, is another account's without the rights the profile gives. A link or a
 // file that is not what the program keeps there is no copy of it (CBinFolder::OpenKept).
@@ -205,6 +197,18 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     // copies this delete made go again when it fails; a copy that was there before belongs to an
     // older entry and stays.
     std::vector<std::unique_ptr<CBinFolder>> folders(what.keep.size());
+    // Each kept file's own folder (the project's folder of book files), held open from the copy to
+    // the delete and opened without following a link another account put in its place: a file is
+    // neither taken nor removed where such a link leads.
+    struct Held {
+        int fd = -1;
+        ~Held()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    };
+    std::vector<Held> sources(what.keep.size());
     std::vector<size_t> made;
     auto dropCopies = [&] {
         for (const size_t i : made)
@@ -213,14 +217,28 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     if (bin) {
         for (size_t i = 0; i < what.keep.size(); ++i) {
             const BinKeep& keep = what.keep[i];
-            const bool there = PlainFileThere(keep.file);
+            sources[i].fd = keep.file.IsEmpty() ? -1 : CAbstractTextCreator::OpenSharedProjectFolder(FolderOfFile(keep.file));
+            // A file of its own under that name, not a link (which would carry another file's bytes
+            // into the bin and back out), opened without blocking (a pipe would wait for a writer).
+            const int in = sources[i].fd < 0 ? -1
+                                              : ::openat(sources[i].fd, pellix::ToNativePath(NameOfFile(keep.file)).c_str(),
+                                                         O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+            struct stat st {};
+            const bool there = in >= 0 && ::fstat(in, &st) == 0 && S_ISREG(st.st_mode);
+            if (!there && in >= 0)
+                ::close(in);
             if (!there && !keep.write)
                 continue;
             const CString name = NameOfFile(keep.copy);
             folders[i] = std::make_unique<CBinFolder>(FolderOfFile(keep.copy), true);
             const bool before = folders[i]->HasFile(name);
             const CString copy = folders[i]->PathOf(name);
-            if (copy.IsEmpty() || !(there ? pellix::CopyFileNoLink(keep.file, copy) != FALSE : keep.write(copy))) {
+            const bool copied =
+                !copy.IsEmpty() && (there ? pellix::CopyOpenedFile(in, copy, (st.st_mode & 0666) | S_IRUSR | S_IWUSR) != FALSE
+                                          : keep.write(copy));
+            if (there)
+                ::close(in);
+            if (!copied) {
                 dropCopies();
                 // The stores below say why they fail; this one would leave the delete unanswered.
                 CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "
@@ -266,8 +284,8 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     }
     if (entry)
         for (size_t i = 0; i < what.keep.size(); ++i)
-            if (folders[i] && folders[i]->HasFile(NameOfFile(what.keep[i].copy)))
-                ::DeleteFile(what.keep[i].file);
+            if (folders[i] && folders[i]->HasFile(NameOfFile(what.keep[i].copy)) && sources[i].fd >= 0)
+                ::unlinkat(sources[i].fd, pellix::ToNativePath(NameOfFile(what.keep[i].file)).c_str(), 0);
     for (const auto& object : oldest)
         bin->LetGoOfKept(KeptQuestionsName(object.get()));
     return BinDeleteOutcome::Deleted;

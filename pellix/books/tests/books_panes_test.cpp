@@ -675,6 +675,32 @@ TEST_F(BooksPanesTest, DeletingCleansCompiledFilesOnlyOnceTheProjectWasSaved)
     ::SetFileAttributes(Path("data/LastData.pdt"), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST_F(BooksPanesTest, ADeletedBookTakesNoFileFromWhereALinkInItsFoldersPlaceLeads)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);
+    // Another account that writes the shared folder puts a link to a folder of this user's in the
+    // place of the project's book files; that folder holds a file of the book's questions' name.
+    const fs::path own = m_dir / "own";
+    fs::rename(m_dir / "Vorlagen/Eigene Lesetexte.book", own);
+    fs::create_directory_symlink(own, m_dir / "Vorlagen/Eigene Lesetexte.book");
+    {
+        std::ofstream mine(own / "Tiere.frg", std::ios::binary);
+        mine << "mine";
+    }
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK); // the question, answered with OK (Cancel is its default)
+    books->SendMessage(WM_COMMAND, MAKEWPARAM(CTexteEditView::kDeleteBook, BN_CLICKED), 0);
+    m_clock.Settle();
+
+    EXPECT_EQ(Project(), "Meer()");
+    EXPECT_EQ(ReadBytes(own / "Tiere.frg"), "mine");
+    EXPECT_TRUE(fs::exists(own / "Tiere.book"));
+}
+
 TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
 {
     CBook book;
@@ -1379,6 +1405,46 @@ TEST_F(SharedProjectTest, AStalePaneActsOnWhatItShows)
 // project meanwhile, or holds the lock now and may save at any moment. OK then writes nothing:
 // not the project, not the compiled book; the learner is told and the editor stays with the text
 // typed.
+TEST_F(SharedProjectTest, AChangedBookFileIsNeverWrittenWhereALinkInItsFoldersPlaceLeads)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    // Another account that writes the shared folder puts a link to a folder of this user's in the
+    // place of the project's book files; that folder holds a book file of the same name.
+    const fs::path own = m_dir / "own";
+    fs::rename(m_dir / "Vorlagen/Eigene Lesetexte.book", own);
+    fs::create_directory_symlink(own, m_dir / "Vorlagen/Eigene Lesetexte.book");
+    const std::string before = ReadBytes(own / "Tiere.book");
+    auto names = [&own] {
+        std::vector<std::string> out;
+        for (const auto& entry : fs::directory_iterator(own))
+            out.push_back(entry.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const std::vector<std::string> there = names();
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+
+    // A chapter moved down and a description typed: both change the book file in their project's
+    // folder, and change the project alone when a link stands there.
+    ClickRow(book->m_TextList, 0);
+    Click(*book, CBookView::kDown);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Katze,Hund)");
+    book = Pane<CBookView>();
+    ASSERT_NE(book, nullptr);
+    TypeIntoDescription(*book);
+    m_clock.Settle();
+    CEditorDoc project;
+    project.m_bAutoDelete = FALSE;
+    ASSERT_TRUE(project.OnOpenDocument(ProjectPath()));
+    EXPECT_EQ(project.m_Books.GetHead()->m_Beschreibung, "x");
+    EXPECT_EQ(ReadBytes(own / "Tiere.book"), before) << "nothing written through the link";
+    EXPECT_EQ(names(), there) << "nor beside the file";
+    EXPECT_TRUE(fs::is_symlink(m_dir / "Vorlagen/Eigene Lesetexte.book"));
+}
+
 TEST_F(SharedProjectTest, AfterALostLockOkWritesOverNothing)
 {
     const CString changed = pellix::FromUtf8("Das Projekt wurde inzwischen an einem anderen Rechner "

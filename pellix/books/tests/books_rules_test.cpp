@@ -186,6 +186,33 @@ TEST_F(CompiledRenameTest, ATextsFolderThatCannotMoveKeepsTheOldBookFile)
     EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::NotOpened);
 }
 
+TEST_F(CompiledRenameTest, ALinkInAProjectFoldersPlaceLeadsNothingElsewhere)
+{
+    // Another account that writes the shared folders puts a link to a folder of this user's, which
+    // holds a folder of the book's name, in the place of the project's texts folder.
+    const fs::path own = m_dir / "own";
+    fs::create_directories(own / "Tiere");
+    fs::rename(m_dir / "Texte", m_dir / "Texte.real");
+    fs::create_directory_symlink(own, m_dir / "Texte");
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::FolderKept);
+    EXPECT_TRUE(fs::exists(own / "Tiere"));
+    EXPECT_FALSE(fs::exists(own / "Zoo"));
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Tiere.book"));
+    EXPECT_TRUE(fs::exists(m_dir / "Vorlagen/Tiere.frg"));
+    EXPECT_FALSE(fs::exists(m_dir / "Vorlagen/Zoo.book"));
+
+    // The same in the place of the folder of book files, to a folder holding a book of the name.
+    fs::remove(m_dir / "Texte");
+    fs::rename(m_dir / "Texte.real", m_dir / "Texte");
+    fs::rename(m_dir / "Vorlagen", own / "books");
+    fs::create_directory_symlink(own / "books", m_dir / "Vorlagen");
+    EXPECT_EQ(RenameCompiledBook(m_files, "Zoo"), CompiledRename::NotOpened);
+    EXPECT_TRUE(fs::exists(own / "books/Tiere.book"));
+    EXPECT_TRUE(fs::exists(own / "books/Tiere.frg"));
+    EXPECT_FALSE(fs::exists(own / "books/Zoo.book"));
+    EXPECT_TRUE(fs::exists(m_dir / "Texte/Tiere/8B/Hund.qby"));
+}
+
 // --- The recycle bin
 
 TEST(TrashRules, RowsOfTheContentLanguage)
