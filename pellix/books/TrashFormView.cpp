@@ -59,7 +59,7 @@ protected:
     BOOL MayRestore(CObject* object) override { return !m_doc || m_doc->CheckEditRights(object, FALSE); }
     int CreateTexte(CEditorDoc* project, const CString& texts, const CString& templates, int onlyChanged) override
     {
-        return m_view.CAbstractTextCreator::CreateTexte(project, texts, templates, onlyChanged);
+        return m_view.CAbstractTextCreator::CreateTexte(project, texts, templates, onlyChanged, CompiledUntilSaved());
     }
     int BereinigeTexte(CEditorDoc* project, const CString& texts, const CString& templates) override
     {

@@ -360,13 +360,23 @@ CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, cons
     const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
     const OwnDivisionsKept kept(OwnDivisions());
     bool ran = false, compiled = false;
+    CCompiledFiles placed;
+    m_compiled = &placed;
     const bool saved = pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::Texts, file, read, [&] {
         ran = true;
         LoadSegmentierungenFromTexts(&project, m_folders.texts, m_folders.templates);
         compiled = CreateTexte(&project, m_folders.texts + "/" + folder,
                                m_folders.templates + "/" + folder + m_folders.bookExt, project.m_bCompiledOnce) != 0;
-        return compiled && SaveProject(project, file) != FALSE;
+        if (!compiled)
+            return false;
+        if (SaveProject(project, file) != FALSE) {
+            placed.Keep();
+            return true;
+        }
+        placed.Undo();
+        return false;
     });
+    m_compiled = nullptr;
     if (saved)
         return Outcome::Done;
     if (!ran)

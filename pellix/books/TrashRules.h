@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CCompiledFiles;
 class CEditorDoc;
 
 namespace pellix::books {
@@ -137,6 +138,9 @@ protected:
     virtual BOOL MayRestore(CObject* object) = 0;
     virtual int CreateTexte(CEditorDoc* project, const CString& textsFolder, const CString& templatesFolder,
                             int onlyChanged) = 0;
+    // While a restore compiles: where the compile leaves what it put in place (CAbstractTextCreator::
+    // CreateTexte's `placed`), kept once the project is saved and put back when its save fails.
+    CCompiledFiles* CompiledUntilSaved() const { return m_compiled; }
     virtual int BereinigeTexte(CEditorDoc* project, const CString& textsBase, const CString& templatesBase) = 0;
     // Takes the divisions of the project's compiled texts into the compiler's own corrections.
     virtual int LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase,
@@ -175,10 +179,12 @@ private:
     // file still holds what was read (read: its stamp from before). The words are divided as the
     // project's compiled texts divide them, before this account's own corrections: a correction
     // another account compiled into the shared texts stays. This account's own corrections stand
-    // after it as they were, whether it failed or not.
+    // after it as they were, whether it failed or not. What the compile put in place stays only
+    // with the project saved: the texts and book files never name a book the project does not.
     Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read);
 
     RestoreFolders m_folders;
+    CCompiledFiles* m_compiled = nullptr;
     int m_nRefused = 0;
     int m_nRestored = 0;
 };

@@ -511,6 +511,39 @@ TEST_F(BooksPanesTest, AChapterRestoredBeforeItsBookBringsTheBookBack)
     EXPECT_EQ(stored.m_TrashList.GetEntryCount(), 0) << "the restore was not stored";
 }
 
+TEST_F(BooksPanesTest, ARestoreWhoseProjectCannotBeSavedLeavesNoCompiledFiles)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    SelectRow(books->m_BookList, 0);
+    m_messages.QueueAnswer(IDOK);
+    books->SendMessage(WM_COMMAND, MAKEWPARAM(CTexteEditView::kDeleteBook, BN_CLICKED), 0);
+    m_clock.Settle();
+    ASSERT_EQ(Project(), "Meer()");
+    const fs::path bookFile = m_dir / "Vorlagen/Eigene Lesetexte.book/Tiere.book";
+    const fs::path text = m_dir / "Texte/Eigene Lesetexte/Tiere/8B/Hund.qby";
+    ASSERT_FALSE(fs::exists(bookFile));
+
+    // The project cannot be saved: the book stays in the bin, and the stations find no compiled
+    // book and no texts of a book their project does not hold.
+    ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_READONLY);
+    Select(Slot(kSlotTrash));
+    auto* bin = Pane<CTrashFormView>();
+    ASSERT_NE(bin, nullptr);
+    ASSERT_EQ(Rows(bin->m_List), std::vector<std::string>{"Tiere"});
+    SelectRow(bin->m_List, 0);
+    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+    m_clock.Settle();
+    ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(Project(), "Meer()");
+    EXPECT_EQ(Rows(bin->m_List), std::vector<std::string>{"Tiere"});
+    EXPECT_FALSE(fs::exists(bookFile));
+    EXPECT_FALSE(fs::exists(text));
+}
+
 TEST_F(BooksPanesTest, RenameChecksAndATextsFolderThatCannotMove)
 {
     SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);
