@@ -365,18 +365,31 @@ void CBookView::SaveDescription()
     // Only a description typed here is saved: leaving the edit unchanged takes no lock.
     if (m_strBeschreibung == m_strShownDescription)
         return;
+    // A box's loop may deliver a reload of the texts (another station's), which takes this pane
+    // away: after each box nothing of it is touched then, and what was typed, taken now, is still
+    // offered to be kept.
+    const HWND self = GetSafeHwnd();
+    pellix::core::TypedWork typed;
+    typed.fileName = m_strTitel;
+    typed.text = m_strBeschreibung;
+    const auto keep = [this, self, &typed] {
+        if (::IsWindow(self))
+            KeepDescription();
+        else
+            pellix::core::OfferToKeepTypedWork(nullptr, typed);
+    };
     std::optional<pellix::books::TextsLock> lock;
-    lock.emplace(GetSafeHwnd());
-    if (!lock->Held()) {
+    lock.emplace(self);
+    if (!lock->Held() || !::IsWindow(self)) {
         lock.reset();
-        KeepDescription(); // the lock said who holds the texts
+        keep(); // the lock said who holds the texts
         return;
     }
     CEditorDoc project;
     const BOOL opened = OpenBook(project);
-    if (!opened) {
+    if (!opened || !::IsWindow(self)) {
         lock.reset();
-        KeepDescription();
+        keep();
         return;
     }
     CBook* book = project.GetActiveBook();
@@ -389,12 +402,12 @@ void CBookView::SaveDescription()
         // answers the boxes.
         lock.reset();
         if (lost) {
-            pellix::shared::TellChangedElsewhere(GetSafeHwnd(), pellix::shared::Kind::Texts);
+            pellix::shared::TellChangedElsewhere(self, pellix::shared::Kind::Texts);
             // The pane is about to show the other station's text: what was typed here is kept
             // where the learner wants it.
-            KeepDescription();
+            keep();
         }
-        if (known)
+        if (known && ::IsWindow(self))
             if (CPellixDoc* doc = dynamic_cast<CPellixDoc*>(GetDocument()))
                 doc->UpdateViews(nullptr, 0);
         return;
@@ -403,18 +416,19 @@ void CBookView::SaveDescription()
     book->m_Beschreibung = m_strBeschreibung;
     if (!project.OnSaveDocument(m_TextList.m_strProjectPath)) {
         lock.reset();
-        KeepDescription(); // the save said why
+        keep(); // the save said why
         return;
     }
     m_strShownDescription = m_strBeschreibung;
     if (book->m_nText > 0)
-        ChangeCompiledBook(project, FALSE, [this](CBook& compiled) {
-            if (compiled.m_Beschreibung == m_strBeschreibung)
+        ChangeCompiledBook(project, FALSE, [&typed](CBook& compiled) {
+            if (compiled.m_Beschreibung == typed.text)
                 return false;
-            compiled.m_Beschreibung = m_strBeschreibung;
+            compiled.m_Beschreibung = typed.text;
             return true;
         });
-    FollowProject(read, project);
+    if (::IsWindow(self))
+        FollowProject(read, project);
 }
 
 void CBookView::KeepDescription()

@@ -1837,6 +1837,44 @@ TEST_F(SharedProjectTest, ADescriptionTypedAtBothStationsIsNotLostSilently)
     EXPECT_EQ(TextsLockServer::holder, "") << "given back";
 }
 
+// While the learner reads that another station changed the description, the tree rebuilds its
+// book nodes (a reload of the texts delivered by the box's loop) and the book's pane goes: what
+// was typed is still offered, and nothing of the gone pane is touched.
+TEST_F(SharedProjectTest, ThePaneGoneWhileTheDescriptionsBoxIsUpIsNotTouched)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    OtherStationSaves([](CEditorDoc& project) {
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        project.GetActiveBook()->m_Beschreibung = "Von Station 2";
+    });
+    BoxWhileItIsUp sink;
+    sink.match = pellix::FromUtf8("anderen Rechner");
+    sink.meanwhile = [this] {
+        m_tree->SendMessage(WM_TREECOMMAND, 2);
+        m_clock.Settle();
+    };
+    sink.QueueAnswer(IDOK);
+    sink.QueueAnswer(IDNO); // what was typed goes to the clipboard
+    QGuiApplication::clipboard()->clear();
+    pellix::ScopedMessageSink scoped(&sink);
+    // An "x" typed at the end of the description, then a click into the tree (the pane may be gone).
+    CWnd* description = book->GetDlgItem(CBookView::kDescription);
+    FocusOn(*description);
+    PressKey(description->GetWidget(), Qt::Key_End);
+    QKeyEvent typed(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x");
+    QApplication::sendEvent(description->GetWidget(), &typed);
+    FocusOn(Tree());
+    m_clock.Settle();
+    EXPECT_EQ(std::count_if(sink.shown().begin(), sink.shown().end(),
+                            [](const auto& box) { return box.text.Find(pellix::FromUtf8("als Textdatei")) >= 0; }),
+              1)
+        << "what was typed is offered once";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
+}
+
 // Answers the offer to keep typed work with "No" (the clipboard) and the question before typed
 // work goes with "Yes"; every other box with its default.
 class KeepingSink : public pellix::ScriptedSink {
