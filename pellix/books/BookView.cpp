@@ -222,13 +222,16 @@ void CBookView::DeleteChapter()
         const int chapter = pellix::books::FindChapter(*project.GetActiveBook(), chapterId);
         return chapter >= 0 && project.SetActiveKapitel(chapter) && project.GetActiveKapitel();
     };
+    // A reload of the texts delivered while the question is up may take this pane away: its
+    // answer then deletes nothing, and nothing of the pane is touched.
+    const HWND self = GetSafeHwnd();
     if (row < 0) {
-        ::MessageBox(GetSafeHwnd(), TranslatedText(kIdsChooseChapter), TranslatedText(kIdsWarning),
-                     MB_OK | MB_ICONWARNING);
-    } else if (::MessageBox(GetSafeHwnd(),
-                            m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
+        ::MessageBox(self, TranslatedText(kIdsChooseChapter), TranslatedText(kIdsWarning), MB_OK | MB_ICONWARNING);
+    } else if (::MessageBox(self, m_TextList.GetItemText(row, 0) + "\n\n" + TranslatedText(kIdsReallyDeleteChapter),
                             TranslatedText(kIdsWarning), MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) == IDOK) {
-        const pellix::books::TextsLock lock(GetSafeHwnd());
+        if (!::IsWindow(self))
+            return;
+        const pellix::books::TextsLock lock(self);
         CEditorDoc project;
         if (lock.Held() && findAgain(project)) {
             const CTextContents copy(*project.GetActiveKapitel());
@@ -256,7 +259,8 @@ void CBookView::DeleteChapter()
             }
         }
     }
-    UpdateButtons();
+    if (::IsWindow(self))
+        UpdateButtons();
     if (doc)
         doc->UpdateViews(nullptr, 3);
 }

@@ -1875,6 +1875,30 @@ TEST_F(SharedProjectTest, ThePaneGoneWhileTheDescriptionsBoxIsUpIsNotTouched)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x"));
 }
 
+// The same while the learner answers whether a chapter goes: the answer deletes nothing once the
+// pane that asked is gone, and nothing of it is touched.
+TEST_F(SharedProjectTest, ThePaneGoneWhileTheDeleteQuestionIsUpDeletesNothing)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}, {"Katze", "Die Katze schläft."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    ClickRow(book->m_TextList, 0);
+    BoxWhileItIsUp sink;
+    sink.match = pellix::FromUtf8("wirklich gelöscht");
+    sink.meanwhile = [this] {
+        m_tree->SendMessage(WM_TREECOMMAND, 2);
+        m_clock.Settle();
+    };
+    sink.QueueAnswer(IDOK);
+    pellix::ScopedMessageSink scoped(&sink);
+    Click(*book, CBookView::kDeleteChapter);
+    m_clock.Settle();
+    EXPECT_EQ(Project(), "Tiere(Hund,Katze)");
+    EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 0);
+    EXPECT_EQ(TextsLockServer::holder, "");
+}
+
 // Answers the offer to keep typed work with "No" (the clipboard) and the question before typed
 // work goes with "Yes"; every other box with its default.
 class KeepingSink : public pellix::ScriptedSink {
