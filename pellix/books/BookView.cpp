@@ -320,8 +320,8 @@ void CBookView::ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::
         return;
     const CString ext = CStringEx(kIdsBookExt);
     const CString title = project.GetActiveBook()->m_Titel;
-    const CString folder = app->GetPathVorlagen(LANGUAGE_ALL) + "/" + GetProjectFolder(&project) + ext;
     const CString file = pellix::books::BookFilePath(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project), title, ext);
+    const CString folder = file.Left(file.ReverseFind('/'));
     const pellix::shared::FileStamp read = pellix::shared::StampOf(file);
     auto fileFailed = [&](int error) {
         if (!report)

@@ -201,12 +201,15 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     // the delete and opened without following a link another account put in its place: a file is
     // neither taken nor removed where such a link leads.
     struct Held {
-        int fd = -1;
+        Held() = default;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
         ~Held()
         {
             if (fd >= 0)
                 ::close(fd);
         }
+        int fd = -1;
     };
     std::vector<Held> sources(what.keep.size());
     std::vector<size_t> made;
