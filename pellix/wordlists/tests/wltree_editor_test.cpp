@@ -1055,6 +1055,37 @@ TEST_F(SharedListsTest, AnEndThatComesWhileTheOfferIsUpStillKeepsTheWords)
     }
 }
 
+// A refused OK whose offer to keep the words is cancelled changes nothing: the editor comes back
+// with the words as typed. Its OK is refused again (the other station's list stands) and offered
+// again, and the clipboard then takes them.
+TEST_F(SharedListsTest, ACancelledOfferBringsTheEditorBackWithTheTypedWords)
+{
+    StandardLists();
+    Make();
+    m_messages.Clear();
+    QGuiApplication::clipboard()->clear();
+    OfferSink boxes;
+    pellix::ScopedMessageSink scoped(&boxes);
+    int offers = 0;
+    CString shownAgain;
+    boxes.onOffer = [&] {
+        if (++offers > 1)
+            return IDNO;
+        // The editor has closed by now: the next editor up is the one the cancel brings back.
+        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
+            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, shownAgain);
+            editor.SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        return IDCANCEL;
+    };
+    AddZweigWhileAnotherStationSaves("Reifen");
+    EXPECT_EQ(offers, 2);
+    EXPECT_NE(shownAgain.Find("Zweig"), -1) << shownAgain.GetString();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\r\n")));
+    EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"});
+    EXPECT_EQ(ListsLockServer::holder, "") << "given back";
+}
+
 // The folder map is the stations' too: a change made here goes to the map as it is on disk now,
 // and keeps what another station changed in it since this pane read it.
 TEST_F(SharedListsTest, AFolderChangeKeepsWhatAnotherStationChangedInTheMap)
