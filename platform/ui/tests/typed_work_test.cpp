@@ -36,7 +36,16 @@ namespace {
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
 
-enum : int { IDC_NAME = 1001, IDC_NOTE = 1002, IDC_SHOWN = 1003, IDC_SECRET = 1004, IDC_ROWS = 1005, IDC_ADD = 1006 };
+enum : int {
+    IDC_NAME = 1001,
+    IDC_NOTE = 1002,
+    IDC_SHOWN = 1003,
+    IDC_SECRET = 1004,
+    IDC_ROWS = 1005,
+    IDC_ADD = 1006,
+    IDC_PLACE = 1007,
+    IDC_KIND = 1008,
+};
 
 std::shared_ptr<DialogTemplate> NoteTemplate()
 {
@@ -55,6 +64,9 @@ std::shared_ptr<DialogTemplate> NoteTemplate()
         DialogItem("EDIT", "", IDC_SECRET, 112, 35, 100, 14, edit | ES_PASSWORD),
         DialogItem("LISTBOX", "", IDC_ROWS, 112, 53, 100, 40, WS_VISIBLE | WS_BORDER, 0, {"Hase"}),
         DialogItem("BUTTON", "Dazu", IDC_ADD, 7, 80, 50, 14, WS_VISIBLE | WS_TABSTOP),
+        DialogItem("STATIC", "Ort", -1, 62, 82, 20, 8, WS_VISIBLE),
+        DialogItem("COMBOBOX", "", IDC_PLACE, 85, 80, 60, 60, edit | CBS_DROPDOWN, 0, {"Wald", "Wiese"}),
+        DialogItem("COMBOBOX", "", IDC_KIND, 150, 80, 62, 60, edit | CBS_DROPDOWNLIST, 0, {"Igel", "Hase"}),
         DialogItem("BUTTON", "OK", IDOK, 108, 110, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
         DialogItem("BUTTON", "Abbrechen", IDCANCEL, 162, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
     };
@@ -174,8 +186,9 @@ protected:
     pellix::ScopedMessageSink m_scoped{&m_boxes};
 };
 
-// What counts as typed: text typed into an edit and a row added to a list; a field filled while
-// the dialog opened, a read-only one and a password do not. Each way out asks when there is
+// What counts as typed: text typed into an edit or an editable combo box and a row added to a
+// list; a field filled while the dialog opened, a read-only one, a password and an entry picked
+// from a combo box's list do not. Each way out asks when there is
 // typed work, "No" (the default) going back to it with the text as typed; the dialog's own
 // Cancel runs only once the user said yes.
 TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
@@ -185,18 +198,25 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
         int field;        // 0: nothing typed
         const char* typed;
         bool addRow;      // the button that adds a row to the list is clicked
+        int pick;         // a combo box whose next entry is picked with the arrow key
         Way way;
         int answer;       // 0: the box's default
         bool asks;
         bool ends;
     } cases[] = {
-        {"nothing typed, Esc", 0, "", false, Way::Esc, 0, false, true},
-        {"only a password typed, Esc", IDC_SECRET, "geheim", false, Way::Esc, 0, false, true},
-        {"a note typed, Esc, the default", IDC_NOTE, "Der Igel", false, Way::Esc, 0, true, false},
-        {"a name typed, Abbrechen, the default", IDC_NAME, " Maria", false, Way::CancelButton, 0, true, false},
-        {"a note typed, the close box, No", IDC_NOTE, "Der Igel", false, Way::CloseBox, IDNO, true, false},
-        {"a row added, Esc, the default", 0, "", true, Way::Esc, 0, true, false},
-        {"a note typed, Esc, discarded", IDC_NOTE, "Der Igel", false, Way::Esc, IDYES, true, true},
+        {"nothing typed, Esc", 0, "", false, 0, Way::Esc, 0, false, true},
+        {"only a password typed, Esc", IDC_SECRET, "geheim", false, 0, Way::Esc, 0, false, true},
+        {"a note typed, Esc, the default", IDC_NOTE, "Der Igel", false, 0, Way::Esc, 0, true, false},
+        {"a name typed, Abbrechen, the default", IDC_NAME, " Maria", false, 0, Way::CancelButton, 0, true, false},
+        {"a note typed, the close box, No", IDC_NOTE, "Der Igel", false, 0, Way::CloseBox, IDNO, true, false},
+        {"a row added, Esc, the default", 0, "", true, 0, Way::Esc, 0, true, false},
+        {"a note typed, Esc, discarded", IDC_NOTE, "Der Igel", false, 0, Way::Esc, IDYES, true, true},
+        {"a place typed into the editable box, Esc, the default", IDC_PLACE, "Waldrand", false, 0, Way::Esc, 0, true,
+         false},
+        {"a place typed into the editable box, Abbrechen, No", IDC_PLACE, "Waldrand", false, 0, Way::CancelButton, IDNO,
+         true, false},
+        {"a place picked from the editable box's list, Esc", 0, "", false, IDC_PLACE, Way::Esc, 0, false, true},
+        {"a kind picked from the drop-down list, Esc", 0, "", false, IDC_KIND, Way::Esc, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +235,13 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
             }
             if (c.addRow)
                 LeftClick(*dialog.GetDlgItem(IDC_ADD));
+            if (c.pick) {
+                FocusOn(dialog.GetDlgItem(c.pick));
+                Key(Qt::Key_Down);
+                CString picked;
+                dialog.GetDlgItemText(c.pick, picked);
+                EXPECT_FALSE(picked.IsEmpty()) << "an entry was picked";
+            }
             FocusOn(dialog.GetDlgItem(IDC_NAME));
             switch (c.way) {
             case Way::Esc: Key(Qt::Key_Escape); break;
@@ -261,6 +288,8 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
             Settle();
             FocusOn(dialog.GetDlgItem(IDC_NOTE));
             TypeText(QString::fromUtf8("Der Igel schläft"));
+            FocusOn(dialog.GetDlgItem(IDC_PLACE));
+            TypeText("Waldrand");
             FocusOn(dialog.GetDlgItem(IDC_SECRET));
             TypeText("geheim");
             std::raise(SIGTERM);
@@ -278,6 +307,7 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
     ASSERT_EQ(kept.size(), 1u) << "one file for one end";
     const QString& file = kept[0];
     EXPECT_TRUE(file.contains(QString::fromUtf8("Notiz\nDer Igel schläft"))) << file.toStdString();
+    EXPECT_TRUE(file.contains("Ort\nWaldrand")) << "what the editable combo box holds typed";
     EXPECT_TRUE(file.contains("Fuchs im Bau")) << "the modeless dialog's work too";
     EXPECT_TRUE(file.contains("Name\nAnna"));
     EXPECT_FALSE(file.contains("geheim")) << "a password is never written";
