@@ -1,7 +1,9 @@
 // Typed work in dialogs: Esc, "Abbrechen" and the close box ask before it goes; the session's end
 // asks nothing and keeps it in a file of the user's data folder that the next start names.
 #include "core/tests/UserInput.h"
+#include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -30,6 +33,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -318,6 +325,107 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
     EXPECT_NE(BoxTexts(m_boxes)[0].Find(".txt"), -1) << "the box names the file";
     pellix::ui::NameKeptTypedWork();
     EXPECT_EQ(m_boxes.shown().size(), 1u) << "named once";
+}
+
+// Two ends in the same second, in two processes (two windows of one user, two instances): each
+// keeps its own file, neither written over the other, and no piece of a file is left beside them.
+TEST_F(TypedWorkTest, EndsOfTwoProcessesAtOnceKeepAFileEach)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        DataHome data;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (const char* text : {"erstes Fenster", "zweites Fenster"}) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char byte;
+                (void)!::read(go[0], &byte, 1); // both go once the pipe closes
+                ::_exit(pellix::ui::KeepTypedWorkAtEnd(text).empty() ? 1 : 0);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t pid : children) {
+            int status = -1;
+            ASSERT_TRUE(pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::vector<std::string> kept;
+        for (const auto& [name, text] : data.Files()) {
+            EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+            if (name.endsWith(".txt"))
+                kept.push_back(text.toStdString());
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{"erstes Fenster\n", "zweites Fenster\n"}));
+    }
+}
+
+// A Kept folder that is not the user's alone (another account's, where its rights cannot be made
+// the user's) takes no file: the typed work goes to a new folder of the user's beside it, which
+// the next start names. Where no folder of the user's takes it, the end says so. Run as root,
+// the test acts as "nobody", whom root's folders refuse; otherwise the Kept folder is a link to
+// the root folder.
+TEST_F(TypedWorkTest, AKeptFolderNotTheUsersAloneIsPassedOverAndNothingKeptIsSaid)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    for (const bool dataWritable : {true, false}) {
+        SCOPED_TRACE(dataWritable ? "the data folder is the user's" : "no folder is the user's");
+        m_boxes.Clear();
+        DataHome data;
+        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+        const std::string kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+        if (asRoot) {
+            ASSERT_EQ(::mkdir(kept.c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+            if (dataWritable) {
+                ASSERT_EQ(::chown(home.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+                ASSERT_EQ(::chown(own.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+            }
+            ASSERT_EQ(::seteuid(nobody), 0);
+        } else {
+            ASSERT_EQ(::symlink("/", kept.c_str()), 0);
+            if (!dataWritable) {
+                ASSERT_EQ(::chmod(own.c_str(), 0555), 0);
+                ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+            }
+        }
+        const std::string path = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        const bool lost = pellix::ui::TypedWorkLost();
+        const bool said = pellix::ui::SayIfTypedWorkLost();
+        struct stat st {};
+        const bool there = !path.empty() && ::stat(path.c_str(), &st) == 0;
+        pellix::ui::NameKeptTypedWork(); // the next start
+        if (asRoot) {
+            ASSERT_EQ(::seteuid(0), 0);
+        } else {
+            ::chmod(own.c_str(), 0755);
+            ::chmod(home.c_str(), 0755);
+        }
+        EXPECT_EQ(lost, !dataWritable);
+        EXPECT_EQ(said, !dataWritable) << "the end says that nothing was kept";
+        if (!dataWritable) {
+            EXPECT_TRUE(path.empty());
+            EXPECT_TRUE(m_boxes.shown().empty());
+            continue;
+        }
+        ASSERT_TRUE(there) << path;
+        EXPECT_NE(path.rfind(kept + "/", 0), 0u) << "not in the Kept folder: " << path;
+        EXPECT_EQ(path.rfind(home + "/", 0), 0u) << path;
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the user's alone";
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("Der Igel\n"));
+        ASSERT_EQ(m_boxes.shown().size(), 1u);
+        EXPECT_NE(m_boxes.shown()[0].text.Find(pellix::FromUtf8(path)), -1) << "the next start names the file";
+    }
 }
 
 // A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
