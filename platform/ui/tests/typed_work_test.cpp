@@ -548,3 +548,43 @@ TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKept)
     }
     EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
 }
+
+// Where no folder of the user's takes the typed work (the data folder is not the user's to write),
+// the lost display's end says so on the standard error and in its status.
+TEST(TypedWorkAtLostDisplay, NothingKeptIsSaidInTheEndsStatus)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    constexpr const char* kFolderVar = "PELLIX_TEST_LOST_DISPLAY_CLOSED_DATA";
+    std::unique_ptr<QTemporaryDir> made;
+    if (!std::getenv(kFolderVar)) {
+        made = std::make_unique<QTemporaryDir>();
+        ::setenv(kFolderVar, made->path().toLocal8Bit().constData(), 1);
+    }
+    const std::string folder = std::getenv(kFolderVar);
+    // Root's folder, which the "nobody" account the child acts as may not write; else the test's
+    // own, closed to writing.
+    ASSERT_EQ(::chmod(folder.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+    const char* before = std::getenv("XDG_DATA_HOME");
+    const std::string earlier = before ? before : "";
+    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            NoteDlg dialog;
+            if (!dialog.CreateIndirect(*NoteTemplate()))
+                std::exit(3);
+            dialog.ShowWindow(SW_SHOW);
+            dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
+            if (::geteuid() == 0 && ::seteuid(65534) != 0)
+                std::exit(4);
+            pellix::ui::WatchForLostDisplay();
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(7);
+        },
+        ::testing::ExitedWithCode(1), "what was typed in the open windows could not be kept");
+    if (before)
+        ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    ::unsetenv(kFolderVar);
+    ::chmod(folder.c_str(), 0700);
+}
