@@ -167,7 +167,8 @@ std::string Add(const std::string& piece)
     for (const std::string& p : file.pieces)
         all += (all.empty() ? "" : "\n\n") + p;
     all += "\n";
-    if (file.name.empty() ? WriteFirst(file, all) : WriteAgain(file, all))
+    // A file gone since (its folder removed) is written anew, with all of it, under a new name.
+    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all))
         return file.folder + "/" + file.name;
     file.pieces.pop_back();
     file.lost = true;
