@@ -507,84 +507,67 @@ TEST_F(TypedWorkTest, AWindowFreedWhileItsQuestionIsUpTakesTheQuestionAlong)
 } // namespace
 
 // A lost display ends the program without windows: what the dialogs hold typed is kept in the
-// end's file all the same. The end runs in a child (it ends the process); the folder it writes is
-// handed to that child by name, as the child runs this test again from its start.
-TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKept)
+// end's file all the same, and where no folder of the user's takes it (the data folder is not the
+// user's to write), the end says so on the standard error and in its status. The end runs in a
+// child (it ends the process); the folder it writes is handed to that child by name, as the child
+// runs this test again from its start.
+TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKeptOrTheEndSaysItWasNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr const char* kFolderVar = "PELLIX_TEST_LOST_DISPLAY_DATA";
-    std::unique_ptr<QTemporaryDir> made;
-    if (!std::getenv(kFolderVar)) {
-        made = std::make_unique<QTemporaryDir>();
-        ::setenv(kFolderVar, made->path().toLocal8Bit().constData(), 1);
+    const struct Case {
+        const char* folderVar;
+        bool closed; // the data folder not the user's to write
+        int status;
+        const char* says;
+    } cases[] = {
+        {"PELLIX_TEST_LOST_DISPLAY_DATA", false, 0, "the connection to the display was lost: the program ends, its work saved"},
+        {"PELLIX_TEST_LOST_DISPLAY_CLOSED_DATA", true, 1, "what was typed in the open windows could not be kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderVar);
+        std::unique_ptr<QTemporaryDir> made;
+        if (!std::getenv(c.folderVar)) {
+            made = std::make_unique<QTemporaryDir>();
+            ::setenv(c.folderVar, made->path().toLocal8Bit().constData(), 1);
+        }
+        const std::string folder = std::getenv(c.folderVar);
+        // Closed: root's folder, which the "nobody" account the child then acts as may not write;
+        // else the test's own, closed to writing.
+        if (c.closed) {
+            ASSERT_EQ(::chmod(folder.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+        }
+        const char* before = std::getenv("XDG_DATA_HOME");
+        const std::string earlier = before ? before : "";
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        EXPECT_EXIT(
+            {
+                NoteDlg dialog;
+                if (!dialog.CreateIndirect(*NoteTemplate()))
+                    std::exit(3);
+                dialog.ShowWindow(SW_SHOW);
+                dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
+                if (c.closed && ::geteuid() == 0 && ::seteuid(65534) != 0)
+                    std::exit(4);
+                pellix::ui::WatchForLostDisplay();
+                qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                std::exit(7);
+            },
+            ::testing::ExitedWithCode(c.status), c.says);
+        if (before)
+            ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv(c.folderVar);
+        ::chmod(folder.c_str(), 0700);
+        if (c.closed)
+            continue;
+        QString kept;
+        for (QDirIterator it(QString::fromLocal8Bit(folder.c_str()), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile file(it.next());
+            if (file.fileName().endsWith(".txt") && file.open(QIODevice::ReadOnly))
+                kept += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
     }
-    const std::string folder = std::getenv(kFolderVar);
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::string earlier = before ? before : "";
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    EXPECT_EXIT(
-        {
-            NoteDlg dialog;
-            if (!dialog.CreateIndirect(*NoteTemplate()))
-                std::exit(3);
-            dialog.ShowWindow(SW_SHOW);
-            dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
-            pellix::ui::WatchForLostDisplay();
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(0), "the connection to the display was lost");
-    if (before)
-        ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv(kFolderVar);
-
-    QString kept;
-    for (QDirIterator it(QString::fromLocal8Bit(folder.c_str()), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.fileName().endsWith(".txt") && file.open(QIODevice::ReadOnly))
-            kept += QString::fromUtf8(file.readAll());
-    }
-    EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
-}
-
-// Where no folder of the user's takes the typed work (the data folder is not the user's to write),
-// the lost display's end says so on the standard error and in its status.
-TEST(TypedWorkAtLostDisplay, NothingKeptIsSaidInTheEndsStatus)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr const char* kFolderVar = "PELLIX_TEST_LOST_DISPLAY_CLOSED_DATA";
-    std::unique_ptr<QTemporaryDir> made;
-    if (!std::getenv(kFolderVar)) {
-        made = std::make_unique<QTemporaryDir>();
-        ::setenv(kFolderVar, made->path().toLocal8Bit().constData(), 1);
-    }
-    const std::string folder = std::getenv(kFolderVar);
-    // Root's folder, which the "nobody" account the child acts as may not write; else the test's
-    // own, closed to writing.
-    ASSERT_EQ(::chmod(folder.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::string earlier = before ? before : "";
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    EXPECT_EXIT(
-        {
-            NoteDlg dialog;
-            if (!dialog.CreateIndirect(*NoteTemplate()))
-                std::exit(3);
-            dialog.ShowWindow(SW_SHOW);
-            dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
-            if (::geteuid() == 0 && ::seteuid(65534) != 0)
-                std::exit(4);
-            pellix::ui::WatchForLostDisplay();
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(1), "what was typed in the open windows could not be kept");
-    if (before)
-        ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv(kFolderVar);
-    ::chmod(folder.c_str(), 0700);
 }
