@@ -214,7 +214,9 @@ int COnsetDetect::DetectOnset(const CWave& buffer, DWORD bytes)
                 m_bInSpeech = 1;
                 m_nQuietSamples = 0;
                 RestartTimer();
-                PostEvent(4, 0);
+                // The position goes with the message: by the time the window reads it, later
+                // buffers (a backlog handed over at once) may have found the next onset.
+                PostEvent(4, static_cast<LPARAM>(position));
             }
         } else if (m_Stats.onsetLevel > m_Stats.shortMean) {
             // Speech ends only after the hold: a stream's gap of a few ms or a dip inside a

@@ -3,11 +3,12 @@
 // WM_USER+5 messages (wParam the code), and the captured buffers kept in a recorder.
 //
 // Codes: 1 device opened, 2 every buffer back and none requeued, 3 device closed (lParam 1 from
-// Close), 4 voice onset, 5 end of speech (the level stayed below the onset's for 20 ms; a
-// shorter gap continues the same sound), 6 statistics after a buffer (analysis mode 2; lParam
-// points at a copy of the block the queue owns), 7 the previous buffer's peak (analysis mode 2),
-// 8 timer 8 ran out (no onset or end for the end-of-speech delay), 14 the pre-recording buffer
-// holds at least the recording-time limit (lParam the limit). SuppressEvents holds back 4 to 8.
+// Close), 4 voice onset (lParam its position: samples since the device opened), 5 end of speech
+// (the level stayed below the onset's for 20 ms; a shorter gap continues the same sound), 6
+// statistics after a buffer (analysis mode 2; lParam points at a copy of the block the queue
+// owns), 7 the previous buffer's peak (analysis mode 2), 8 timer 8 ran out (no onset or end for
+// the end-of-speech delay), 14 the pre-recording buffer holds at least the recording-time limit
+// (lParam the limit). SuppressEvents holds back 4 to 8.
 //
 // Threads: the driver's callback analyses the samples and feeds the recorder on the device's
 // thread; it reaches the window only by posts carrying values and by timer 8 set through the

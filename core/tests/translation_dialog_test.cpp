@@ -2,6 +2,7 @@
 #include "core/classes/app/UebersetzungDlg.h"
 #include "core/classes/values/StringEx.h"
 #include "core/tests/Screenshot.h"
+#include "core/tests/UserInput.h"
 #include "core/tests/WinAppExTestApp.h"
 #include "platform/ui/Controls.h"
 
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -374,6 +376,59 @@ TEST_F(TranslationDialogTest, MonitorDialog)
     CMonitorDiagonalSelect plain;
     EXPECT_EQ(plain.m_strDiagonal, "17");
     EXPECT_EQ(plain.m_nDetected, 0);
+}
+
+// What is typed into the diagonal's box is typed work: Esc asks before it goes, and the default
+// (No) goes back to it as typed; a size picked from the box's list is a choice, which Esc drops
+// unasked.
+TEST_F(TranslationDialogTest, MonitorDialogAsksBeforeATypedDiagonalGoes)
+{
+    const struct Case {
+        const char* name;
+        const char* typed; // null: the next size picked with the arrow key
+        bool asks;
+    } cases[] = {{"a diagonal typed", "23", true}, {"a diagonal picked from the list", nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.Clear();
+        CMonitorDiagonalSelect dlg(15, 0);
+        CString kept;
+        QTimer::singleShot(0, [&] {
+            CWnd* box = dlg.GetDlgItem(CMonitorDiagonalSelect::IDC_MONITOR);
+            MakeActive(dlg);
+            box->SetFocus();
+            for (int i = 0; i < 200 && QApplication::focusWidget() != box->GetWidget(); ++i)
+                QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), box->GetWidget());
+            if (c.typed) {
+                PressKey(Qt::Key_End);
+                PressKey(Qt::Key_Backspace);
+                PressKey(Qt::Key_Backspace);
+                for (const char* ch = c.typed; *ch; ++ch) {
+                    for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent key(type, Qt::Key_0 + (*ch - '0'), Qt::NoModifier, QString(QChar(*ch)));
+                        QApplication::sendEvent(QApplication::focusWidget(), &key);
+                    }
+                }
+            } else {
+                PressKey(Qt::Key_Down);
+            }
+            box->GetWindowText(kept);
+            EXPECT_EQ(kept, c.typed ? c.typed : "16");
+            PressKey(Qt::Key_Escape);
+            QApplication::processEvents();
+            if (dlg.GetSafeHwnd() && dlg.IsWindowVisible()) {
+                box->GetWindowText(kept);
+                dlg.EndDialog(-7);
+            }
+        });
+        const INT_PTR result = dlg.DoModal();
+        EXPECT_EQ(m_messages.shown().size(), c.asks ? 1u : 0u);
+        EXPECT_EQ(result, c.asks ? -7 : IDCANCEL) << "Esc goes back to what was typed, or closes";
+        if (c.asks)
+            EXPECT_EQ(kept, c.typed) << "kept as typed";
+        EXPECT_EQ(dlg.m_strDiagonal, "15");
+    }
 }
 
 } // namespace

@@ -28,7 +28,7 @@ public:
     std::vector<pellix::onsetfilter::OnsetRecord> onsets;
     struct Code {
         WPARAM code;
-        uint64_t onset; // the detector's onset position (samples) at code 4
+        LPARAM value; // at code 4 the onset's position (samples)
     };
     std::vector<Code> detector;
     COnsetDetect* owner = nullptr;
@@ -39,9 +39,9 @@ public:
             onsets.push_back(*reinterpret_cast<const pellix::onsetfilter::OnsetRecord*>(l));
         return 0;
     }
-    afx_msg LRESULT OnDetector(WPARAM w, LPARAM)
+    afx_msg LRESULT OnDetector(WPARAM w, LPARAM l)
     {
-        detector.push_back({w, w == 4 && owner ? static_cast<uint64_t>(owner->GetOnsetPosition()) : 0});
+        detector.push_back({w, l});
         return 0;
     }
     afx_msg LRESULT OnGraph(WPARAM, LPARAM) { return 0; }
@@ -177,12 +177,15 @@ TEST_F(ServerTest, OnsetDetectorFindsEachBurstOnce)
         << codes(4) << " onsets and " << codes(5) << " ends came";
     detector.StopCapture();
     ASSERT_EQ(detector.Close(), MMSYSERR_NOERROR);
-    pellix::WaitFor(50);
+    // Close's own notice comes after everything the capture posted before it.
+    ASSERT_TRUE(pellix::WaitUntil(
+        [&] { return std::any_of(m_wnd.detector.begin(), m_wnd.detector.end(), [](const auto& c) { return c.code == 3 && c.value == 1; }); },
+        kPatienceMs));
     std::vector<uint64_t> onsets;
     int fives = 0;
     for (const auto& c : m_wnd.detector) {
         if (c.code == 4)
-            onsets.push_back(c.onset);
+            onsets.push_back(static_cast<uint64_t>(c.value));
         fives += c.code == 5;
     }
     ASSERT_EQ(onsets.size(), kBursts.size());

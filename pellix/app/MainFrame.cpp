@@ -787,7 +787,10 @@ void CMainFrame::EndForLostServer(const CString& reason)
     // What is typed in a window that the close takes down goes to the end's file first, unasked,
     // as at the session's end.
     pellix::ui::KeepAllTypedWork();
-    MessageBox(reason, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
+    CString text = reason;
+    if (pellix::ui::TypedWorkLost())
+        text += "\n\n" + pellix::ui::TypedWorkNotKeptText();
+    MessageBox(text, CStringEx(kIdsError), MB_OK | MB_ICONERROR);
     // Closed here, from the outermost loop this runs in, rather than posted: a message handled
     // before a posted close could open a box whose loop would close the frame under it.
     SendMessage(WM_CLOSE);

@@ -145,6 +145,49 @@ int ReplaceFileAt(int folder, const std::string& name, std::string_view bytes)
     return error;
 }
 
+int WriteNewFileAt(int folder, const std::string& stem, const std::string& suffix, std::string_view bytes,
+                   std::string& name, unsigned mode)
+{
+    std::string temp;
+    const int fd = CreateFileAt(folder, stem, ".part", O_WRONLY, temp, mode);
+    if (fd < 0)
+        return errno;
+    int error = WriteAndClose(fd, bytes, nullptr);
+    for (int n = 1; !error && n <= 1000; ++n) {
+        name = n == 1 ? stem + suffix : stem + " (" + std::to_string(n) + ")" + suffix;
+        if (::renameat2(folder, temp.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+            return 0;
+        error = errno;
+        if (Unsupported(error)) {
+            // Without the flag a second name made by a hard link is as exclusive; without hard
+            // links (FAT) the name is taken by a new empty file and the written one put over it.
+            if (::linkat(folder, temp.c_str(), folder, name.c_str(), 0) == 0) {
+                ::unlinkat(folder, temp.c_str(), 0);
+                return 0;
+            }
+            error = errno;
+            if (error != EEXIST) {
+                const int taken = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+                error = taken < 0 ? errno : 0;
+                if (taken >= 0) {
+                    ::close(taken);
+                    if (::renameat(folder, temp.c_str(), folder, name.c_str()) == 0)
+                        return 0;
+                    error = errno;
+                    ::unlinkat(folder, name.c_str(), 0);
+                }
+            }
+        }
+        if (error == EEXIST)
+            error = 0; // taken: the next name
+        else
+            break;
+    }
+    ::unlinkat(folder, temp.c_str(), 0);
+    name.clear();
+    return error ? error : EEXIST;
+}
+
 StagedFile::StagedFile(StagedFile&& other) noexcept { *this = std::move(other); }
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept

@@ -37,6 +37,13 @@ int ReplaceFileWhole(const std::string& nativePath, std::string_view bytes);
 // The same for the file `name` in the open folder `folder` (AT_FDCWD: `name` is a path), so that a
 // caller that opened the folder without following links writes nowhere else.
 int ReplaceFileAt(int folder, const std::string& name, std::string_view bytes);
+// Writes the bytes as a new file in the open folder `folder`, never over another: as
+// "<stem><suffix>", or where that name is taken (by another process that chose it in the same
+// moment) "<stem> (2)<suffix>" and so on. The file is written whole beside it first and only then
+// takes its name, so no half of it is ever found under the name. 0 with the name taken in `name`,
+// or the errno of what failed.
+int WriteNewFileAt(int folder, const std::string& stem, const std::string& suffix, std::string_view bytes,
+                   std::string& name, unsigned mode = 0666);
 // One file of a save that changes several files together (a compiled book and its texts), each in
 // an open folder the caller keeps open until Finish: every file is first written whole beside its
 // target, then each is put in place, and what stood there is kept until Finish so that a later

@@ -730,6 +730,18 @@ std::vector<std::pair<int, CString>> CDialog::TypedFields() const
             if (c->GetStyle() & (ES_READONLY | ES_PASSWORD))
                 continue;
             c->GetWindowText(text);
+        } else if (auto* combo = dynamic_cast<CComboBox*>(c)) {
+            // What is typed into an editable box; a drop-down list's choice, or an entry of the
+            // box's own list, is picked, not typed.
+            if ((c->GetStyle() & 0x3) == CBS_DROPDOWNLIST)
+                continue;
+            c->GetWindowText(text);
+            for (int i = 0, n = combo->GetCount(); i < n && !text.IsEmpty(); ++i) {
+                CString entry;
+                combo->GetLBText(i, entry);
+                if (entry == text)
+                    text.Empty();
+            }
         } else if (auto* list = dynamic_cast<CListBox*>(c)) {
             for (int i = 0, n = list->GetCount(); i < n; ++i) {
                 CString row;

@@ -161,8 +161,9 @@ public:
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // By default the texts of the dialog's edit controls (not read-only ones, nor passwords) and
-    // the entries of its list boxes, compared with what they held once OnInitDialog had run. A
-    // dialog with a model of its own compares that with what is saved.
+    // editable combo boxes (not an entry of their list), and the entries of its list boxes,
+    // compared with what they held once OnInitDialog had run. A dialog with a model of its own
+    // compares that with what is saved.
     bool TypedChanges() const override;
     // By default the caption, then each of those controls' text under the label before it.
     CString TypedWorkText() const override;

@@ -244,10 +244,11 @@ void DisplayLost()
     // The windows' objects still hold what was typed into them, though none can be shown.
     KeepAllTypedWork();
     CWinApp* app = AfxGetApp();
-    const bool saved = !app || app->SaveWithoutWindows();
+    const bool saved = (!app || app->SaveWithoutWindows()) && !TypedWorkLost();
     const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
     std::fprintf(stderr, "%s: the connection to the display was lost: %s\n", name.constData(),
                  saved ? "the program ends, its work saved" : "the program ends, and not all of its work could be saved");
+    SayIfTypedWorkLost();
     std::fflush(stdout);
     std::fflush(stderr);
     // Ended here: the windows are gone, and nothing of them may run in a destructor.

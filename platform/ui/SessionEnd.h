@@ -22,7 +22,7 @@
 //
 // A lost display (the X11 connection broke) leaves no window to close: the application saves what
 // needs none (CWinApp::SaveWithoutWindows) and the program ends there, with 0 when all of it was
-// saved, else 1.
+// saved and the typed work kept, else 1.
 namespace pellix::ui {
 
 // Starts listening on the UI thread; the handle's end stops it and puts the signals' earlier

@@ -8,14 +8,18 @@
 #include "platform/ui/SessionEnd.h"
 #include "platform/ui/WinApp.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -35,9 +39,11 @@ std::vector<Entry>& Holders()
 
 // The end's file and what it holds so far.
 struct EndFile {
-    std::string folder;
-    std::string path;
+    std::string dataFolder; // the user's data folder it belongs to
+    std::string folder;     // where it lies
+    std::string name;
     std::vector<std::string> pieces; // UTF-8
+    bool lost = false;               // a piece could be written nowhere
 };
 
 EndFile& TheEndFile()
@@ -54,48 +60,119 @@ CString Caption()
     return app && app->m_pszAppName ? CString(app->m_pszAppName) : CString();
 }
 
-bool MakeFolder(const std::string& folder)
+// Where the end's file goes when the Kept folder is not the user's alone: a new folder of its own
+// beside it, or, where the data folder is not the user's either, in the data home.
+struct Fallback {
+    std::string parent;
+    std::string prefix;
+};
+std::vector<Fallback> Fallbacks()
 {
+    return {{pellix::paths::AppDataDir(), "Kept."}, {pellix::paths::XdgDataHome(), "pellix-Kept."}};
+}
+
+// The folder opened without following a link, when it is the user's own and nobody else may write
+// into it: made so where the file system keeps modes (typed work is the user's own: nobody else
+// reads it); where it keeps none, or the folder is another account's, it is no place for it.
+int OpenOwnFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    (void)::fchmod(fd, 0700);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// A folder this process made (or a Kept folder it took), opened without following a link, when
+// it is still the user's.
+int OpenMadeFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid())) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Writes the first piece as a new file (never over another's end of the same moment) in the Kept
+// folder or else a fallback, noting in `file` where; false when no folder took it.
+bool WriteFirst(EndFile& file, const std::string& bytes)
+{
+    const std::string stem =
+        "Eingaben " + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")).toStdString();
+    auto writeIn = [&](const std::string& folder, int fd) {
+        std::string name;
+        const int error = pellix::WriteNewFileAt(fd, stem, ".txt", bytes, name, 0600);
+        if (error == 0) {
+            file.folder = folder;
+            file.name = name;
+            const int untold = ::openat(fd, kUntold, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (untold >= 0) {
+                const std::string line = folder + "/" + name + "\n";
+                const ssize_t written = ::write(untold, line.data(), line.size());
+                (void)written;
+                ::close(untold);
+            }
+        }
+        ::close(fd);
+        return error == 0;
+    };
     std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // Typed work is the user's own: nobody else reads it.
-    return !error && ::chmod(folder.c_str(), 0700) == 0;
+    std::filesystem::create_directories(file.dataFolder, error);
+    if (const int fd = OpenOwnFolder(file.dataFolder); fd >= 0 && writeIn(file.dataFolder, fd))
+        return true;
+    for (const Fallback& f : Fallbacks()) {
+        std::filesystem::create_directories(f.parent, error);
+        std::string made = f.parent + "/" + f.prefix + "XXXXXX";
+        if (!::mkdtemp(made.data()))
+            continue;
+        // Made now under a name nobody could foresee: the user's own even where modes are not kept.
+        const int fd = OpenMadeFolder(made);
+        if (fd >= 0 && writeIn(made, fd))
+            return true;
+        ::rmdir(made.c_str());
+    }
+    return false;
+}
+
+// Writes the file again with the pieces so far (its own name, taken at the first).
+bool WriteAgain(const EndFile& file, const std::string& bytes)
+{
+    const int fd = OpenMadeFolder(file.folder);
+    if (fd < 0)
+        return false;
+    const int error = pellix::ReplaceFileAt(fd, file.name, bytes);
+    ::close(fd);
+    return error == 0;
 }
 
 std::string Add(const std::string& piece)
 {
     EndFile& file = TheEndFile();
-    const std::string folder = KeptTypedWorkFolder();
-    if (file.folder != folder)
-        file = EndFile{folder, {}, {}}; // another user's data folder (a test's): its own file
+    const std::string dataFolder = KeptTypedWorkFolder();
+    if (file.dataFolder != dataFolder)
+        file = EndFile{dataFolder, {}, {}, {}, false}; // another user's data folder (a test's): its own file
+    const std::string path = file.name.empty() ? std::string() : file.folder + "/" + file.name;
     if (piece.empty() || std::find(file.pieces.begin(), file.pieces.end(), piece) != file.pieces.end())
-        return file.path;
-    if (!MakeFolder(folder))
-        return {};
-    const bool first = file.path.empty();
-    if (first) {
-        const std::string stamp =
-            QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")).toStdString();
-        std::string path = folder + "/Eingaben " + stamp + ".txt";
-        for (int n = 2; std::filesystem::exists(path); ++n)
-            path = folder + "/Eingaben " + stamp + " (" + std::to_string(n) + ").txt";
-        file.path = path;
-    }
+        return path;
     file.pieces.push_back(piece);
     std::string all;
     for (const std::string& p : file.pieces)
         all += (all.empty() ? "" : "\n\n") + p;
-    if (pellix::WriteKeptFile(file.path, all + "\n") != 0) {
-        file.pieces.pop_back();
-        if (first)
-            file.path.clear();
-        return {};
-    }
-    if (first) {
-        std::ofstream untold(folder + "/" + kUntold, std::ios::app);
-        untold << file.path << '\n';
-    }
-    return file.path;
+    all += "\n";
+    // A file gone since (its folder removed) is written anew, with all of it, under a new name.
+    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all))
+        return file.folder + "/" + file.name;
+    file.pieces.pop_back();
+    file.lost = true;
+    return {};
 }
 
 std::string Lines(const CString& cp1252)
@@ -164,19 +241,58 @@ std::string KeptTypedWorkFolder()
     return pellix::paths::AppDataDir() + "/Kept";
 }
 
+bool TypedWorkLost()
+{
+    return TheEndFile().lost;
+}
+
+CString TypedWorkNotKeptText()
+{
+    return pellix::Translated(pellix::FromUtf8("Ihre Eingaben konnten nirgends gesichert werden."));
+}
+
+bool SayIfTypedWorkLost()
+{
+    if (!TypedWorkLost())
+        return false;
+    const QByteArray name = QCoreApplication::applicationName().toLocal8Bit();
+    std::fprintf(stderr, "%s: what was typed in the open windows could not be kept: no folder of the user's took the "
+                 "file (%s)\n", name.constData(), KeptTypedWorkFolder().c_str());
+    std::fflush(stderr);
+    return true;
+}
+
 void NameKeptTypedWork()
 {
-    const std::string list = KeptTypedWorkFolder() + "/" + kUntold;
-    std::ifstream in(list);
-    if (!in)
-        return;
+    // The Kept folder and those an end made when it was not the user's alone; each list is read
+    // only where the folder is the user's.
+    std::vector<std::string> folders{KeptTypedWorkFolder()};
+    for (const Fallback& f : Fallbacks()) {
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(f.parent, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename().string().starts_with(f.prefix))
+                folders.push_back(it->path().string());
+    }
     std::vector<std::string> paths;
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && std::filesystem::exists(line))
-            paths.push_back(line);
-    in.close();
-    std::error_code error;
-    std::filesystem::remove(list, error); // told once
+    for (const std::string& folder : folders) {
+        const int fd = OpenMadeFolder(folder);
+        if (fd < 0)
+            continue;
+        const int list = ::openat(fd, kUntold, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        std::string text;
+        char chunk[4096];
+        for (ssize_t n; list >= 0 && (n = ::read(list, chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(n));
+        if (list >= 0) {
+            ::close(list);
+            ::unlinkat(fd, kUntold, 0); // told once
+        }
+        ::close(fd);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (!line.empty() && std::filesystem::exists(line))
+                paths.push_back(line);
+    }
     if (paths.empty())
         return;
     CString text = pellix::Translated(pellix::FromUtf8(

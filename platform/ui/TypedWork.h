@@ -43,15 +43,26 @@ private:
 bool AskDiscardTypedWork(CWnd* owner, const CString& question = CString(), const CString& caption = CString());
 
 // The end's file: the typed work of every holder that has some, written without asking. One
-// file for one end; a later call (a refused save during the end) adds to it. The file's path
+// file for one end, under a name no other end takes (two ends in the same second each get their
+// own); a later call (a refused save during the end) adds to it. It goes into the Kept folder
+// when that is the user's alone, else into a new folder of the user's beside it. The file's path
 // (UTF-8), or empty when nothing was typed or it could not be written.
 std::string KeepAllTypedWork();
 // Adds one piece of typed work (Windows-1252) to the end's file, as above.
 std::string KeepTypedWorkAtEnd(const CString& text);
 
+// Whether typed work was to be kept at the end and could be written nowhere: the end says so.
+bool TypedWorkLost();
+// When it was, says so on the standard error (the session's log, as nobody may be there to read a
+// box) and gives true: the program's end status then says it too.
+bool SayIfTypedWorkLost();
+// The sentence that tells someone there of it, in the interface's language.
+CString TypedWorkNotKeptText();
+
 // The folder of those files: <the user's data folder>/pellix/Kept.
 std::string KeptTypedWorkFolder();
-// At a start: tells of the files written at an earlier end that nobody was told of yet, once.
+// At a start: tells of the files written at an earlier end that nobody was told of yet (in the
+// Kept folder and those made beside it), once.
 void NameKeptTypedWork();
 
 } // namespace pellix::ui

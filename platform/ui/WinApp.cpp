@@ -449,7 +449,9 @@ int AfxWinMain(int argc, char** argv)
     }
     // Typed work an earlier end kept in a file is named once, now that someone is there.
     pellix::ui::NameKeptTypedWork();
-    return a->Run();
+    const int code = a->Run();
+    // Typed work the end could keep nowhere: the end's status says so.
+    return pellix::ui::SayIfTypedWorkLost() && code == 0 ? 1 : code;
 }
 
 CWaitCursor::CWaitCursor()

@@ -43,8 +43,14 @@ int Box(CWnd* owner, const CString& text, UINT type)
 bool KeepAtEnd(CWnd* owner, const TypedWork& work)
 {
     const std::string path = pellix::ui::KeepTypedWorkAtEnd(work.text);
-    if (path.empty() || pellix::ui::SessionEnding())
+    if (pellix::ui::SessionEnding())
         return !path.empty();
+    if (path.empty()) {
+        // Someone is there: told now, not only in the end's status.
+        Box(owner, (work.reason.IsEmpty() ? CString() : work.reason + "\n\n") + pellix::ui::TypedWorkNotKeptText(),
+            MB_OK | MB_ICONERROR);
+        return false;
+    }
     Box(owner,
         (work.reason.IsEmpty() ? CString() : work.reason + "\n\n") +
             Shown(CString(), "Ihre Eingaben wurden in dieser Datei gesichert:") + "\n\n" + pellix::FromUtf8(path),

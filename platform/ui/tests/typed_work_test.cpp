@@ -1,7 +1,9 @@
 // Typed work in dialogs: Esc, "Abbrechen" and the close box ask before it goes; the session's end
 // asks nothing and keeps it in a file of the user's data folder that the next start names.
 #include "core/tests/UserInput.h"
+#include "platform/base/Clock.h"
 #include "platform/base/MessageSink.h"
+#include "platform/base/Paths.h"
 #include "platform/ui/Controls.h"
 #include "platform/ui/Dialog.h"
 #include "platform/ui/QtSink.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -31,12 +34,25 @@
 #include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace {
 
 using pellix::ui::DialogItem;
 using pellix::ui::DialogTemplate;
 
-enum : int { IDC_NAME = 1001, IDC_NOTE = 1002, IDC_SHOWN = 1003, IDC_SECRET = 1004, IDC_ROWS = 1005, IDC_ADD = 1006 };
+enum : int {
+    IDC_NAME = 1001,
+    IDC_NOTE = 1002,
+    IDC_SHOWN = 1003,
+    IDC_SECRET = 1004,
+    IDC_ROWS = 1005,
+    IDC_ADD = 1006,
+    IDC_PLACE = 1007,
+    IDC_KIND = 1008,
+};
 
 std::shared_ptr<DialogTemplate> NoteTemplate()
 {
@@ -55,6 +71,9 @@ std::shared_ptr<DialogTemplate> NoteTemplate()
         DialogItem("EDIT", "", IDC_SECRET, 112, 35, 100, 14, edit | ES_PASSWORD),
         DialogItem("LISTBOX", "", IDC_ROWS, 112, 53, 100, 40, WS_VISIBLE | WS_BORDER, 0, {"Hase"}),
         DialogItem("BUTTON", "Dazu", IDC_ADD, 7, 80, 50, 14, WS_VISIBLE | WS_TABSTOP),
+        DialogItem("STATIC", "Ort", -1, 62, 82, 20, 8, WS_VISIBLE),
+        DialogItem("COMBOBOX", "", IDC_PLACE, 85, 80, 60, 60, edit | CBS_DROPDOWN, 0, {"Wald", "Wiese"}),
+        DialogItem("COMBOBOX", "", IDC_KIND, 150, 80, 62, 60, edit | CBS_DROPDOWNLIST, 0, {"Igel", "Hase"}),
         DialogItem("BUTTON", "OK", IDOK, 108, 110, 50, 14, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON),
         DialogItem("BUTTON", "Abbrechen", IDCANCEL, 162, 110, 50, 14, WS_VISIBLE | WS_TABSTOP),
     };
@@ -174,8 +193,9 @@ protected:
     pellix::ScopedMessageSink m_scoped{&m_boxes};
 };
 
-// What counts as typed: text typed into an edit and a row added to a list; a field filled while
-// the dialog opened, a read-only one and a password do not. Each way out asks when there is
+// What counts as typed: text typed into an edit or an editable combo box and a row added to a
+// list; a field filled while the dialog opened, a read-only one, a password and an entry picked
+// from a combo box's list do not. Each way out asks when there is
 // typed work, "No" (the default) going back to it with the text as typed; the dialog's own
 // Cancel runs only once the user said yes.
 TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
@@ -185,18 +205,25 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
         int field;        // 0: nothing typed
         const char* typed;
         bool addRow;      // the button that adds a row to the list is clicked
+        int pick;         // a combo box whose next entry is picked with the arrow key
         Way way;
         int answer;       // 0: the box's default
         bool asks;
         bool ends;
     } cases[] = {
-        {"nothing typed, Esc", 0, "", false, Way::Esc, 0, false, true},
-        {"only a password typed, Esc", IDC_SECRET, "geheim", false, Way::Esc, 0, false, true},
-        {"a note typed, Esc, the default", IDC_NOTE, "Der Igel", false, Way::Esc, 0, true, false},
-        {"a name typed, Abbrechen, the default", IDC_NAME, " Maria", false, Way::CancelButton, 0, true, false},
-        {"a note typed, the close box, No", IDC_NOTE, "Der Igel", false, Way::CloseBox, IDNO, true, false},
-        {"a row added, Esc, the default", 0, "", true, Way::Esc, 0, true, false},
-        {"a note typed, Esc, discarded", IDC_NOTE, "Der Igel", false, Way::Esc, IDYES, true, true},
+        {"nothing typed, Esc", 0, "", false, 0, Way::Esc, 0, false, true},
+        {"only a password typed, Esc", IDC_SECRET, "geheim", false, 0, Way::Esc, 0, false, true},
+        {"a note typed, Esc, the default", IDC_NOTE, "Der Igel", false, 0, Way::Esc, 0, true, false},
+        {"a name typed, Abbrechen, the default", IDC_NAME, " Maria", false, 0, Way::CancelButton, 0, true, false},
+        {"a note typed, the close box, No", IDC_NOTE, "Der Igel", false, 0, Way::CloseBox, IDNO, true, false},
+        {"a row added, Esc, the default", 0, "", true, 0, Way::Esc, 0, true, false},
+        {"a note typed, Esc, discarded", IDC_NOTE, "Der Igel", false, 0, Way::Esc, IDYES, true, true},
+        {"a place typed into the editable box, Esc, the default", IDC_PLACE, "Waldrand", false, 0, Way::Esc, 0, true,
+         false},
+        {"a place typed into the editable box, Abbrechen, No", IDC_PLACE, "Waldrand", false, 0, Way::CancelButton, IDNO,
+         true, false},
+        {"a place picked from the editable box's list, Esc", 0, "", false, IDC_PLACE, Way::Esc, 0, false, true},
+        {"a kind picked from the drop-down list, Esc", 0, "", false, IDC_KIND, Way::Esc, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -215,6 +242,13 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
             }
             if (c.addRow)
                 LeftClick(*dialog.GetDlgItem(IDC_ADD));
+            if (c.pick) {
+                FocusOn(dialog.GetDlgItem(c.pick));
+                Key(Qt::Key_Down);
+                CString picked;
+                dialog.GetDlgItemText(c.pick, picked);
+                EXPECT_FALSE(picked.IsEmpty()) << "an entry was picked";
+            }
             FocusOn(dialog.GetDlgItem(IDC_NAME));
             switch (c.way) {
             case Way::Esc: Key(Qt::Key_Escape); break;
@@ -261,6 +295,8 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
             Settle();
             FocusOn(dialog.GetDlgItem(IDC_NOTE));
             TypeText(QString::fromUtf8("Der Igel schläft"));
+            FocusOn(dialog.GetDlgItem(IDC_PLACE));
+            TypeText("Waldrand");
             FocusOn(dialog.GetDlgItem(IDC_SECRET));
             TypeText("geheim");
             std::raise(SIGTERM);
@@ -278,6 +314,7 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
     ASSERT_EQ(kept.size(), 1u) << "one file for one end";
     const QString& file = kept[0];
     EXPECT_TRUE(file.contains(QString::fromUtf8("Notiz\nDer Igel schläft"))) << file.toStdString();
+    EXPECT_TRUE(file.contains("Ort\nWaldrand")) << "what the editable combo box holds typed";
     EXPECT_TRUE(file.contains("Fuchs im Bau")) << "the modeless dialog's work too";
     EXPECT_TRUE(file.contains("Name\nAnna"));
     EXPECT_FALSE(file.contains("geheim")) << "a password is never written";
@@ -288,6 +325,107 @@ TEST_F(TypedWorkTest, TheSessionsEndKeepsTypedWorkUnaskedAndTheNextStartNamesIt)
     EXPECT_NE(BoxTexts(m_boxes)[0].Find(".txt"), -1) << "the box names the file";
     pellix::ui::NameKeptTypedWork();
     EXPECT_EQ(m_boxes.shown().size(), 1u) << "named once";
+}
+
+// Two ends in the same second, in two processes (two windows of one user, two instances): each
+// keeps its own file, neither written over the other, and no piece of a file is left beside them.
+TEST_F(TypedWorkTest, EndsOfTwoProcessesAtOnceKeepAFileEach)
+{
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        DataHome data;
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        std::vector<pid_t> children;
+        for (const char* text : {"erstes Fenster", "zweites Fenster"}) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                ::close(go[1]);
+                char byte;
+                (void)!::read(go[0], &byte, 1); // both go once the pipe closes
+                ::_exit(pellix::ui::KeepTypedWorkAtEnd(text).empty() ? 1 : 0);
+            }
+            children.push_back(pid);
+        }
+        ::close(go[0]);
+        ::close(go[1]);
+        for (const pid_t pid : children) {
+            int status = -1;
+            ASSERT_TRUE(pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000));
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        std::vector<std::string> kept;
+        for (const auto& [name, text] : data.Files()) {
+            EXPECT_FALSE(name.endsWith(".part")) << name.toStdString();
+            if (name.endsWith(".txt"))
+                kept.push_back(text.toStdString());
+        }
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(kept, (std::vector<std::string>{"erstes Fenster\n", "zweites Fenster\n"}));
+    }
+}
+
+// A Kept folder that is not the user's alone (another account's, where its rights cannot be made
+// the user's) takes no file: the typed work goes to a new folder of the user's beside it, which
+// the next start names. Where no folder of the user's takes it, the end says so. Run as root,
+// the test acts as "nobody", whom root's folders refuse; otherwise the Kept folder is a link to
+// the root folder.
+TEST_F(TypedWorkTest, AKeptFolderNotTheUsersAloneIsPassedOverAndNothingKeptIsSaid)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    for (const bool dataWritable : {true, false}) {
+        SCOPED_TRACE(dataWritable ? "the data folder is the user's" : "no folder is the user's");
+        m_boxes.Clear();
+        DataHome data;
+        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+        const std::string kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+        if (asRoot) {
+            ASSERT_EQ(::mkdir(kept.c_str(), 0755), 0);
+            ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+            if (dataWritable) {
+                ASSERT_EQ(::chown(home.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+                ASSERT_EQ(::chown(own.c_str(), nobody, static_cast<gid_t>(-1)), 0);
+            }
+            ASSERT_EQ(::seteuid(nobody), 0);
+        } else {
+            ASSERT_EQ(::symlink("/", kept.c_str()), 0);
+            if (!dataWritable) {
+                ASSERT_EQ(::chmod(own.c_str(), 0555), 0);
+                ASSERT_EQ(::chmod(home.c_str(), 0555), 0);
+            }
+        }
+        const std::string path = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        const bool lost = pellix::ui::TypedWorkLost();
+        const bool said = pellix::ui::SayIfTypedWorkLost();
+        struct stat st {};
+        const bool there = !path.empty() && ::stat(path.c_str(), &st) == 0;
+        pellix::ui::NameKeptTypedWork(); // the next start
+        if (asRoot) {
+            ASSERT_EQ(::seteuid(0), 0);
+        } else {
+            ::chmod(own.c_str(), 0755);
+            ::chmod(home.c_str(), 0755);
+        }
+        EXPECT_EQ(lost, !dataWritable);
+        EXPECT_EQ(said, !dataWritable) << "the end says that nothing was kept";
+        if (!dataWritable) {
+            EXPECT_TRUE(path.empty());
+            EXPECT_TRUE(m_boxes.shown().empty());
+            continue;
+        }
+        ASSERT_TRUE(there) << path;
+        EXPECT_NE(path.rfind(kept + "/", 0), 0u) << "not in the Kept folder: " << path;
+        EXPECT_EQ(path.rfind(home + "/", 0), 0u) << path;
+        EXPECT_EQ(st.st_mode & 077, 0u) << "the user's alone";
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("Der Igel\n"));
+        ASSERT_EQ(m_boxes.shown().size(), 1u);
+        EXPECT_NE(m_boxes.shown()[0].text.Find(pellix::FromUtf8(path)), -1) << "the next start names the file";
+    }
 }
 
 // A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
@@ -369,44 +507,67 @@ TEST_F(TypedWorkTest, AWindowFreedWhileItsQuestionIsUpTakesTheQuestionAlong)
 } // namespace
 
 // A lost display ends the program without windows: what the dialogs hold typed is kept in the
-// end's file all the same. The end runs in a child (it ends the process); the folder it writes is
-// handed to that child by name, as the child runs this test again from its start.
-TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKept)
+// end's file all the same, and where no folder of the user's takes it (the data folder is not the
+// user's to write), the end says so on the standard error and in its status. The end runs in a
+// child (it ends the process); the folder it writes is handed to that child by name, as the child
+// runs this test again from its start.
+TEST(TypedWorkAtLostDisplay, TheWindowsTypedWorkIsKeptOrTheEndSaysItWasNot)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    constexpr const char* kFolderVar = "PELLIX_TEST_LOST_DISPLAY_DATA";
-    std::unique_ptr<QTemporaryDir> made;
-    if (!std::getenv(kFolderVar)) {
-        made = std::make_unique<QTemporaryDir>();
-        ::setenv(kFolderVar, made->path().toLocal8Bit().constData(), 1);
+    const struct Case {
+        const char* folderVar;
+        bool closed; // the data folder not the user's to write
+        int status;
+        const char* says;
+    } cases[] = {
+        {"PELLIX_TEST_LOST_DISPLAY_DATA", false, 0, "the connection to the display was lost: the program ends, its work saved"},
+        {"PELLIX_TEST_LOST_DISPLAY_CLOSED_DATA", true, 1, "what was typed in the open windows could not be kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folderVar);
+        std::unique_ptr<QTemporaryDir> made;
+        if (!std::getenv(c.folderVar)) {
+            made = std::make_unique<QTemporaryDir>();
+            ::setenv(c.folderVar, made->path().toLocal8Bit().constData(), 1);
+        }
+        const std::string folder = std::getenv(c.folderVar);
+        // Closed: root's folder, which the "nobody" account the child then acts as may not write;
+        // else the test's own, closed to writing.
+        if (c.closed) {
+            ASSERT_EQ(::chmod(folder.c_str(), ::geteuid() == 0 ? 0755 : 0555), 0);
+        }
+        const char* before = std::getenv("XDG_DATA_HOME");
+        const std::string earlier = before ? before : "";
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+        EXPECT_EXIT(
+            {
+                NoteDlg dialog;
+                if (!dialog.CreateIndirect(*NoteTemplate()))
+                    std::exit(3);
+                dialog.ShowWindow(SW_SHOW);
+                dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
+                if (c.closed && ::geteuid() == 0 && ::seteuid(65534) != 0)
+                    std::exit(4);
+                pellix::ui::WatchForLostDisplay();
+                qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+                std::exit(7);
+            },
+            ::testing::ExitedWithCode(c.status), c.says);
+        if (before)
+            ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
+        else
+            ::unsetenv("XDG_DATA_HOME");
+        ::unsetenv(c.folderVar);
+        ::chmod(folder.c_str(), 0700);
+        if (c.closed)
+            continue;
+        QString kept;
+        for (QDirIterator it(QString::fromLocal8Bit(folder.c_str()), QDir::Files, QDirIterator::Subdirectories);
+             it.hasNext();) {
+            QFile file(it.next());
+            if (file.fileName().endsWith(".txt") && file.open(QIODevice::ReadOnly))
+                kept += QString::fromUtf8(file.readAll());
+        }
+        EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
     }
-    const std::string folder = std::getenv(kFolderVar);
-    const char* before = std::getenv("XDG_DATA_HOME");
-    const std::string earlier = before ? before : "";
-    ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    EXPECT_EXIT(
-        {
-            NoteDlg dialog;
-            if (!dialog.CreateIndirect(*NoteTemplate()))
-                std::exit(3);
-            dialog.ShowWindow(SW_SHOW);
-            dialog.SetDlgItemText(IDC_NOTE, pellix::FromUtf8("Der Dachs gräbt"));
-            pellix::ui::WatchForLostDisplay();
-            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
-            std::exit(7);
-        },
-        ::testing::ExitedWithCode(0), "the connection to the display was lost");
-    if (before)
-        ::setenv("XDG_DATA_HOME", earlier.c_str(), 1);
-    else
-        ::unsetenv("XDG_DATA_HOME");
-    ::unsetenv(kFolderVar);
-
-    QString kept;
-    for (QDirIterator it(QString::fromLocal8Bit(folder.c_str()), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        QFile file(it.next());
-        if (file.fileName().endsWith(".txt") && file.open(QIODevice::ReadOnly))
-            kept += QString::fromUtf8(file.readAll());
-    }
-    EXPECT_TRUE(kept.contains(QString::fromUtf8("Der Dachs gräbt"))) << kept.toStdString();
 }
