@@ -184,6 +184,27 @@ std::string Lines(const CString& cp1252)
     return text;
 }
 
+// The list of files not named yet in the open folder, removed once read (told once). Read only
+// when it is the user's own file: a list another account put into a folder it may write names
+// nothing, and a pipe under its name does not hold up the start.
+std::string ReadOwnList(int folder)
+{
+    const int list = ::openat(folder, kUntold, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (list < 0)
+        return {};
+    struct stat st {};
+    std::string text;
+    if (::fstat(list, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        constexpr size_t kMost = 1 << 20; // far more lines than ends ever write
+        char chunk[4096];
+        for (ssize_t n; text.size() < kMost && (n = ::read(list, chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(n));
+        ::unlinkat(folder, kUntold, 0);
+    }
+    ::close(list);
+    return text;
+}
+
 } // namespace
 
 TypedWorkHolder::TypedWorkHolder()
@@ -278,20 +299,17 @@ void NameKeptTypedWork()
         const int fd = OpenMadeFolder(folder);
         if (fd < 0)
             continue;
-        const int list = ::openat(fd, kUntold, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        std::string text;
-        char chunk[4096];
-        for (ssize_t n; list >= 0 && (n = ::read(list, chunk, sizeof chunk)) > 0;)
-            text.append(chunk, static_cast<size_t>(n));
-        if (list >= 0) {
-            ::close(list);
-            ::unlinkat(fd, kUntold, 0); // told once
+        std::istringstream lines(ReadOwnList(fd));
+        for (std::string line; std::getline(lines, line);) {
+            // Only a file of the user's in this very folder, never through a link: another
+            // account that may write the folder could have put its own under a kept file's name.
+            const std::string name = line.substr(line.find_last_of('/') + 1);
+            struct stat st {};
+            if (!name.empty() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid())
+                paths.push_back(folder + "/" + name);
         }
         ::close(fd);
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && std::filesystem::exists(line))
-                paths.push_back(line);
     }
     if (paths.empty())
         return;

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -425,6 +426,107 @@ TEST_F(TypedWorkTest, AKeptFolderNotTheUsersAloneIsPassedOverAndNothingKeptIsSai
         EXPECT_EQ(file.readAll(), QByteArray("Der Igel\n"));
         ASSERT_EQ(m_boxes.shown().size(), 1u);
         EXPECT_NE(m_boxes.shown()[0].text.Find(pellix::FromUtf8(path)), -1) << "the next start names the file";
+    }
+}
+
+// What another account that may write into a folder of the user's (made writable by hand, or a
+// shared data folder) puts there is never named at the next start: its file or a link under the
+// name of a kept file, a list of its own, a pipe under the list's name (which would stall the
+// start). The user's own kept file beside them is named. Run as root, the other account is
+// "nobody"; otherwise the user plants what needs no other account.
+TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const struct Case {
+        const char* what;
+        bool needsOtherAccount;
+        bool usersList;       // the user's end wrote the list, naming both files
+        void (*plant)(const std::string& kept, const std::string& home);
+        bool ownNamed;        // the user's file "a" is named
+    } cases[] = {
+        {"its file under a kept file's name", true, true,
+         [](const std::string& kept, const std::string&) {
+             ::unlink((kept + "/Eingaben b.txt").c_str());
+             QFile f(QString::fromStdString(kept + "/Eingaben b.txt"));
+             (void)f.open(QIODevice::WriteOnly);
+             f.write("fremd");
+         },
+         true},
+        {"a link under a kept file's name", false, true,
+         [](const std::string& kept, const std::string& home) {
+             ::unlink((kept + "/Eingaben b.txt").c_str());
+             (void)::symlink((home + "/geheim.txt").c_str(), (kept + "/Eingaben b.txt").c_str());
+         },
+         true},
+        {"a list of its own", true, false,
+         [](const std::string& kept, const std::string& home) {
+             QFile f(QString::fromStdString(kept + "/.untold"));
+             (void)f.open(QIODevice::WriteOnly);
+             f.write(QByteArray::fromStdString(home + "/geheim.txt\n" + kept + "/Eingaben a.txt\n"));
+         },
+         false},
+        {"a pipe under the list's name", false, false,
+         [](const std::string& kept, const std::string&) { (void)::mkfifo((kept + "/.untold").c_str(), 0666); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOtherAccount && !asRoot)
+            continue;
+        m_boxes.Clear();
+        DataHome data;
+        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+        const std::string kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(kept.c_str(), 0777), 0); // others may write it
+        for (const char* name : {"/geheim.txt", "/pellix/Kept/Eingaben a.txt", "/pellix/Kept/Eingaben b.txt"}) {
+            QFile f(QString::fromStdString(home + name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Igel");
+        }
+        if (c.usersList) {
+            QFile f(QString::fromStdString(kept + "/.untold"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(kept + "/Eingaben a.txt\n" + kept + "/Eingaben b.txt\n"));
+        }
+        if (asRoot)
+            ASSERT_EQ(::seteuid(nobody), 0);
+        c.plant(kept, home);
+        if (asRoot)
+            ASSERT_EQ(::seteuid(0), 0);
+
+        // The start, in a child where it might stall.
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(out[0]);
+            pellix::ui::NameKeptTypedWork();
+            std::string said;
+            for (const CString& text : BoxTexts(m_boxes))
+                said += std::string(text.GetString()) + "\n";
+            (void)!::write(out[1], said.data(), said.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        int status = -1;
+        const bool ended = pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        std::string said;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+            said.append(chunk, static_cast<size_t>(n));
+        ::close(out[0]);
+        ASSERT_TRUE(ended) << "the start stalled";
+        EXPECT_EQ(said.find("geheim"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Eingaben b.txt"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Eingaben a.txt") != std::string::npos, c.ownNamed) << said;
     }
 }
 
