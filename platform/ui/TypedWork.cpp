@@ -101,6 +101,22 @@ int OpenMadeFolder(const std::string& folder)
     return fd;
 }
 
+// The list of files not named yet in the open folder, opened to add to: the user's own file, made
+// anew where something else stands under its name (put there by another account while it could
+// write the folder: a pipe, which would hold up the end, or a list of its own). -1 when none.
+int OpenOwnList(int folder)
+{
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int list = ::openat(folder, kUntold, kFlags, 0600);
+    struct stat st {};
+    if (list >= 0 && ::fstat(list, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        return list;
+    if (list >= 0)
+        ::close(list);
+    ::unlinkat(folder, kUntold, 0);
+    return ::openat(folder, kUntold, kFlags | O_EXCL, 0600);
+}
+
 // Writes the first piece as a new file (never over another's end of the same moment) in the Kept
 // folder or else a fallback, noting in `file` where; false when no folder took it.
 bool WriteFirst(EndFile& file, const std::string& bytes)
@@ -113,7 +129,7 @@ bool WriteFirst(EndFile& file, const std::string& bytes)
         if (error == 0) {
             file.folder = folder;
             file.name = name;
-            const int untold = ::openat(fd, kUntold, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            const int untold = OpenOwnList(fd);
             if (untold >= 0) {
                 const std::string line = folder + "/" + name + "\n";
                 const ssize_t written = ::write(untold, line.data(), line.size());

@@ -530,6 +530,63 @@ TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
     }
 }
 
+// What another account put into the Kept folder while it could write it (before the end made it
+// the user's alone) neither holds up the end nor keeps the next start from naming the file: a
+// pipe or a list of its own under the list's name.
+TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    const struct Case {
+        const char* what;
+        bool needsOtherAccount;
+        void (*plant)(const std::string& kept);
+    } cases[] = {
+        {"a pipe under the list's name", false, [](const std::string& kept) { (void)::mkfifo((kept + "/.untold").c_str(), 0666); }},
+        {"a list of its own", true,
+         [](const std::string& kept) {
+             QFile f(QString::fromStdString(kept + "/.untold"));
+             if (f.open(QIODevice::WriteOnly))
+                 f.setPermissions(QFileDevice::Permissions(0x6666));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOtherAccount && !asRoot)
+            continue;
+        m_boxes.Clear();
+        DataHome data;
+        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+        const std::string kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+        ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
+        if (asRoot)
+            ASSERT_EQ(::seteuid(nobody), 0);
+        c.plant(kept);
+        if (asRoot)
+            ASSERT_EQ(::seteuid(0), 0);
+
+        // The end, in a child where it might stall.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            ::_exit(pellix::ui::KeepTypedWorkAtEnd("Der Igel").empty() ? 1 : 0);
+        int status = -1;
+        const bool ended = pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(ended) << "the end stalled";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pellix::ui::NameKeptTypedWork(); // the next start
+        ASSERT_EQ(m_boxes.shown().size(), 1u) << "the next start names the kept file";
+        EXPECT_NE(BoxTexts(m_boxes)[0].Find(pellix::FromUtf8(kept + "/Eingaben ")), -1);
+    }
+}
+
 // A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
 // another window) is passed over, never used.
 TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
