@@ -44,6 +44,16 @@ struct EndFile {
     std::string name;
     std::vector<std::string> pieces; // UTF-8
     bool lost = false;               // a piece could be written nowhere
+    // The folder it lies in, held open from its first write: a later piece goes into that very
+    // folder, whatever has been put under its name since.
+    int folderFd = -1;
+    void Reset(const std::string& data)
+    {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        *this = EndFile{};
+        dataFolder = data;
+    }
 };
 
 EndFile& TheEndFile()
@@ -129,6 +139,9 @@ bool WriteFirst(EndFile& file, const std::string& bytes)
         if (error == 0) {
             file.folder = folder;
             file.name = name;
+            if (file.folderFd >= 0)
+                ::close(file.folderFd);
+            file.folderFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             const int untold = OpenOwnList(fd);
             if (untold >= 0) {
                 const std::string line = folder + "/" + name + "\n";
@@ -158,15 +171,11 @@ bool WriteFirst(EndFile& file, const std::string& bytes)
     return false;
 }
 
-// Writes the file again with the pieces so far (its own name, taken at the first).
+// Writes the file again with the pieces so far (its own name, taken at the first) in the folder
+// it was first written in; false where that is gone (removed with the file).
 bool WriteAgain(const EndFile& file, const std::string& bytes)
 {
-    const int fd = OpenMadeFolder(file.folder);
-    if (fd < 0)
-        return false;
-    const int error = pellix::ReplaceFileAt(fd, file.name, bytes);
-    ::close(fd);
-    return error == 0;
+    return file.folderFd >= 0 && pellix::ReplaceFileAt(file.folderFd, file.name, bytes) == 0;
 }
 
 std::string Add(const std::string& piece)
@@ -174,7 +183,7 @@ std::string Add(const std::string& piece)
     EndFile& file = TheEndFile();
     const std::string dataFolder = KeptTypedWorkFolder();
     if (file.dataFolder != dataFolder)
-        file = EndFile{dataFolder, {}, {}, {}, false}; // another user's data folder (a test's): its own file
+        file.Reset(dataFolder); // another user's data folder (a test's): its own file
     const std::string path = file.name.empty() ? std::string() : file.folder + "/" + file.name;
     if (piece.empty() || std::find(file.pieces.begin(), file.pieces.end(), piece) != file.pieces.end())
         return path;

@@ -587,6 +587,46 @@ TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
     }
 }
 
+// A later piece of the end's typed work goes where the first went: into the folder it was first
+// written in, even when another folder has been put under that folder's name since (one others
+// may write, moved there by an account that writes the data folder); where the file went with
+// its folder, the pieces so far go into a new file.
+TEST_F(TypedWorkTest, ALaterPieceGoesWhereTheFirstWent)
+{
+    const struct Case {
+        const char* what;
+        bool swapped; // else removed
+    } cases[] = {{"the folder swapped for one others may write", true}, {"the file and its folder removed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataHome data;
+        const std::string own = pellix::paths::AppDataDir(), kept = pellix::ui::KeptTypedWorkFolder();
+        const std::string first = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        ASSERT_EQ(first.rfind(kept + "/", 0), 0u) << first;
+        const std::string name = first.substr(kept.size() + 1);
+        if (c.swapped) {
+            ASSERT_EQ(::rename(kept.c_str(), (own + "/weg").c_str()), 0);
+            ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
+        } else {
+            std::error_code error;
+            std::filesystem::remove_all(kept, error);
+            ASSERT_FALSE(error);
+        }
+        const std::string later = pellix::ui::KeepTypedWorkAtEnd("Der Hase");
+        EXPECT_FALSE(later.empty());
+        EXPECT_FALSE(pellix::ui::TypedWorkLost());
+        std::vector<std::pair<QString, QString>> kepts;
+        for (const auto& [path, text] : data.Files())
+            if (path.endsWith(".txt"))
+                kepts.emplace_back(path, text);
+        ASSERT_EQ(kepts.size(), 1u);
+        EXPECT_EQ(kepts[0].second, "Der Igel\n\nDer Hase\n");
+        if (c.swapped)
+            EXPECT_EQ(kepts[0].first.toStdString(), own + "/weg/" + name) << "in the folder the first went to";
+    }
+}
+
 // A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
 // another window) is passed over, never used.
 TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
