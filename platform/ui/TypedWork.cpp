@@ -43,7 +43,7 @@ struct EndFile {
     std::string folder;     // where it lies
     std::string name;
     std::vector<std::string> pieces; // UTF-8
-    bool lost = false;               // a piece could be written nowhere
+    std::vector<std::string> unkept; // pieces that could be written nowhere (yet)
     // The folder it lies in, held open from its first write: a later piece goes into that very
     // folder, whatever has been put under its name since.
     int folderFd = -1;
@@ -193,10 +193,13 @@ std::string Add(const std::string& piece)
         all += (all.empty() ? "" : "\n\n") + p;
     all += "\n";
     // A file gone since (its folder removed) is written anew, with all of it, under a new name.
-    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all))
+    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all)) {
+        std::erase(file.unkept, piece);
         return file.folder + "/" + file.name;
+    }
     file.pieces.pop_back();
-    file.lost = true;
+    if (std::find(file.unkept.begin(), file.unkept.end(), piece) == file.unkept.end())
+        file.unkept.push_back(piece);
     return {};
 }
 
@@ -289,7 +292,7 @@ std::string KeptTypedWorkFolder()
 
 bool TypedWorkLost()
 {
-    return TheEndFile().lost;
+    return !TheEndFile().unkept.empty();
 }
 
 CString TypedWorkNotKeptText()

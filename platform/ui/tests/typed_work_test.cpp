@@ -627,6 +627,41 @@ TEST_F(TypedWorkTest, ALaterPieceGoesWhereTheFirstWent)
     }
 }
 
+// Typed work that could be kept nowhere at a first try and is kept at a later one (the user,
+// told, gave the folder back) is not said to be lost at the end.
+TEST_F(TypedWorkTest, WorkKeptAtALaterTryIsNotSaidLost)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    DataHome data;
+    const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+    ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    auto keep = [&](bool writable) {
+        if (asRoot) {
+            const uid_t owner = writable ? nobody : 0;
+            EXPECT_EQ(::chown(home.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(::chown(own.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(::seteuid(nobody), 0);
+        } else {
+            ::chmod(own.c_str(), writable ? 0755 : 0555);
+            ::chmod(home.c_str(), writable ? 0755 : 0555);
+        }
+        std::string path = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        if (asRoot)
+            EXPECT_EQ(::seteuid(0), 0);
+        return path;
+    };
+    EXPECT_TRUE(keep(false).empty());
+    EXPECT_TRUE(pellix::ui::TypedWorkLost());
+    EXPECT_FALSE(keep(true).empty());
+    EXPECT_FALSE(pellix::ui::TypedWorkLost()) << "the work was kept";
+    if (asRoot) {
+        ::chown(home.c_str(), 0, static_cast<gid_t>(-1));
+        ::chown(own.c_str(), 0, static_cast<gid_t>(-1));
+    }
+}
+
 // A holder the end's walk reaches after an earlier one freed it (as a window's answer may end
 // another window) is passed over, never used.
 TEST_F(TypedWorkTest, AHolderFreedWhileTheEndWalksIsNeverTouched)
