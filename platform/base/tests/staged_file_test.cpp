@@ -88,6 +88,15 @@ protected:
         m_folder = ::open((m_dir / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(m_folder, 0);
     }
+    // The shared folder empty again, opened anew.
+    void Empty()
+    {
+        fs::remove_all(m_dir / "shared");
+        fs::create_directory(m_dir / "shared");
+        ::close(m_folder);
+        m_folder = ::open((m_dir / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(m_folder, 0);
+    }
     void TearDown() override
     {
         ::close(m_folder);
@@ -135,10 +144,7 @@ TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
         g_limits = system.limits;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            fs::remove_all(shared);
-            fs::create_directory(shared);
-            ::close(m_folder);
-            m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            Empty();
             c.place(name, m_dir);
             const auto before = Entries(shared);
             const bool wasFile = fs::is_regular_file(fs::symlink_status(name));
@@ -230,10 +236,7 @@ TEST_F(StagedFileTest, ANewFileTakesAFreeNameWholeOrLeavesNothing)
         g_limits = system.limits;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            fs::remove_all(shared);
-            fs::create_directory(shared);
-            ::close(m_folder);
-            m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            Empty();
             c.place(shared, m_dir);
             const auto before = Entries(shared);
 

@@ -188,6 +188,38 @@ std::vector<CString> BoxTexts(const pellix::ScriptedSink& boxes)
 
 enum class Way { Esc, CancelButton, CloseBox };
 
+// The user's data folder with a Kept folder in it that others may write (made so by hand, or a
+// data folder shared by a group).
+void KeptFolderOthersMayWrite()
+{
+    const std::string home = pellix::paths::XdgDataHome(), kept = pellix::ui::KeptTypedWorkFolder();
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(pellix::paths::AppDataDir().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
+}
+
+// Runs as another account: "nobody" when the test runs as root, else as the user.
+void AsAnotherAccount(const std::function<void()>& act)
+{
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(::seteuid(65534), 0);
+    act();
+    if (asRoot)
+        ASSERT_EQ(::seteuid(0), 0);
+}
+
+// Whether the child ended within a bound; one that did not is ended.
+bool EndsInTime(pid_t pid, int& status)
+{
+    if (pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000))
+        return true;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
 class TypedWorkTest : public ::testing::Test {
 protected:
     pellix::ScriptedSink m_boxes;
@@ -436,7 +468,6 @@ TEST_F(TypedWorkTest, AKeptFolderNotTheUsersAloneIsPassedOverAndNothingKeptIsSai
 // "nobody"; otherwise the user plants what needs no other account.
 TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
 {
-    const uid_t nobody = 65534;
     const bool asRoot = ::geteuid() == 0;
     const struct Case {
         const char* what;
@@ -475,12 +506,8 @@ TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
             continue;
         m_boxes.Clear();
         DataHome data;
-        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
-        const std::string kept = pellix::ui::KeptTypedWorkFolder();
-        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
-        ASSERT_EQ(::chmod(kept.c_str(), 0777), 0); // others may write it
+        const std::string home = pellix::paths::XdgDataHome(), kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_NO_FATAL_FAILURE(KeptFolderOthersMayWrite());
         for (const char* name : {"/geheim.txt", "/pellix/Kept/Eingaben a.txt", "/pellix/Kept/Eingaben b.txt"}) {
             QFile f(QString::fromStdString(home + name));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -491,11 +518,7 @@ TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(QByteArray::fromStdString(kept + "/Eingaben a.txt\n" + kept + "/Eingaben b.txt\n"));
         }
-        if (asRoot)
-            ASSERT_EQ(::seteuid(nobody), 0);
-        c.plant(kept, home);
-        if (asRoot)
-            ASSERT_EQ(::seteuid(0), 0);
+        AsAnotherAccount([&] { c.plant(kept, home); });
 
         // The start, in a child where it might stall.
         int out[2];
@@ -513,11 +536,7 @@ TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
         }
         ::close(out[1]);
         int status = -1;
-        const bool ended = pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
+        const bool ended = EndsInTime(pid, status);
         std::string said;
         char chunk[4096];
         for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
@@ -535,7 +554,6 @@ TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
 // pipe or a list of its own under the list's name.
 TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
 {
-    const uid_t nobody = 65534;
     const bool asRoot = ::geteuid() == 0;
     const struct Case {
         const char* what;
@@ -556,17 +574,9 @@ TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
             continue;
         m_boxes.Clear();
         DataHome data;
-        const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
         const std::string kept = pellix::ui::KeptTypedWorkFolder();
-        ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
-        ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
-        ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
-        if (asRoot)
-            ASSERT_EQ(::seteuid(nobody), 0);
-        c.plant(kept);
-        if (asRoot)
-            ASSERT_EQ(::seteuid(0), 0);
+        ASSERT_NO_FATAL_FAILURE(KeptFolderOthersMayWrite());
+        AsAnotherAccount([&] { c.plant(kept); });
 
         // The end, in a child where it might stall.
         const pid_t pid = ::fork();
@@ -574,11 +584,7 @@ TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
         if (pid == 0)
             ::_exit(pellix::ui::KeepTypedWorkAtEnd("Der Igel").empty() ? 1 : 0);
         int status = -1;
-        const bool ended = pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000);
-        if (!ended) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-        }
+        const bool ended = EndsInTime(pid, status);
         ASSERT_TRUE(ended) << "the end stalled";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         pellix::ui::NameKeptTypedWork(); // the next start
