@@ -29,6 +29,17 @@ struct Limits {
     bool noExchange = false, noRenameFlags = false, noLinks = false;
 } g_limits;
 
+const struct FileSystem {
+    const char* what;
+    Limits limits;
+} kFileSystems[] = {
+    {"every rename and links", {}},
+    {"no exchange (a CIFS share)", {true, false, false}},
+    {"no rename flags (NFS)", {true, true, false}},
+    {"no exchange, no links (exFAT)", {true, false, true}},
+    {"no rename flags, no links (a FUSE file system)", {true, true, true}},
+};
+
 } // namespace
 
 extern "C" int renameat2(int fromFolder, const char* from, int toFolder, const char* to, unsigned flags) noexcept
@@ -99,6 +110,7 @@ protected:
     }
     void TearDown() override
     {
+        g_limits = {};
         ::close(m_folder);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
@@ -126,20 +138,7 @@ TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
         {"nothing", [](const fs::path&, const fs::path&) {}},
         {"a link", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "mine", at); }},
     };
-    const struct FileSystem {
-        const char* what;
-        Limits limits;
-    } systems[] = {
-        {"every rename and links", {}},
-        {"no exchange (a CIFS share)", {true, false, false}},
-        {"no rename flags (NFS)", {true, true, false}},
-        {"no exchange, no links (exFAT)", {true, false, true}},
-        {"no rename flags, no links (a FUSE file system)", {true, true, true}},
-    };
-    struct Restore {
-        ~Restore() { g_limits = {}; }
-    } restore;
-    for (const FileSystem& system : systems) {
+    for (const FileSystem& system : kFileSystems) {
         SCOPED_TRACE(system.what);
         g_limits = system.limits;
         for (const Case& c : cases) {
@@ -220,18 +219,7 @@ TEST_F(StagedFileTest, ANewFileTakesAFreeNameWholeOrLeavesNothing)
              Write(at / "Eingaben (2).txt", "old");
          }, "Eingaben (3).txt"},
     };
-    const struct FileSystem {
-        const char* what;
-        Limits limits;
-    } systems[] = {
-        {"every rename and links", {}},
-        {"no rename flags (NFS)", {true, true, false}},
-        {"no rename flags, no links (a FUSE file system)", {true, true, true}},
-    };
-    struct Restore {
-        ~Restore() { g_limits = {}; }
-    } restore;
-    for (const FileSystem& system : systems) {
+    for (const FileSystem& system : kFileSystems) {
         SCOPED_TRACE(system.what);
         g_limits = system.limits;
         for (const Case& c : cases) {
