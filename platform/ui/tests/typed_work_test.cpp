@@ -87,11 +87,14 @@ class NoteDlg : public CDialog {
 public:
     NoteDlg() { SetTemplate(NoteTemplate()); }
     std::function<void()> onShown;
+    CString place; // the editable box's text as it opens (say, from the last time)
     int cancels = 0;
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
         SetDlgItemText(IDC_NAME, "Anna");
+        if (!place.IsEmpty())
+            SetDlgItemText(IDC_PLACE, place);
         SetDlgItemText(IDC_SHOWN, "angezeigt");
         if (onShown)
             QTimer::singleShot(0, onShown);
@@ -307,6 +310,40 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
         EXPECT_EQ(dialog.cancels, c.ends ? 1 : 0) << "the dialog's own Cancel runs only for a Cancel carried out";
         if (!c.ends && c.field)
             EXPECT_EQ(kept, (c.field == IDC_NAME ? CString("Anna") : CString()) + c.typed) << "kept as typed";
+    }
+}
+
+// An editable box that opens with a text not in its list (one typed the last time): an entry then
+// picked from the list is no typed work, so Esc closes unasked; a text typed over it is.
+TEST_F(TypedWorkTest, AnEntryPickedOverAnOpeningTextNotInTheListIsNoTypedWork)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a place typed" : "a place picked");
+        m_boxes.Clear();
+        NoteDlg dialog;
+        dialog.place = "Feld";
+        bool open = false;
+        dialog.onShown = [&] {
+            Settle();
+            FocusOn(dialog.GetDlgItem(IDC_PLACE));
+            if (typed) {
+                Key(Qt::Key_End);
+                TypeText("rand");
+            } else {
+                Key(Qt::Key_Down);
+            }
+            CString now;
+            dialog.GetDlgItemText(IDC_PLACE, now);
+            EXPECT_EQ(now, typed ? "Feldrand" : "Wald");
+            Key(Qt::Key_Escape);
+            Settle();
+            open = dialog.GetSafeHwnd() && dialog.IsWindowVisible();
+            if (open)
+                dialog.EndDialog(-7);
+        };
+        const INT_PTR result = dialog.DoModal();
+        EXPECT_EQ(m_boxes.shown().size(), typed ? 1u : 0u);
+        EXPECT_EQ(result, typed ? -7 : IDCANCEL);
     }
 }
 
