@@ -718,6 +718,24 @@ void CDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
+namespace {
+
+// Whether the box's text is an entry of its list.
+bool EntryOfItsList(const CComboBox& combo)
+{
+    CString text;
+    combo.GetWindowText(text);
+    for (int i = 0, n = text.IsEmpty() ? 0 : combo.GetCount(); i < n; ++i) {
+        CString entry;
+        combo.GetLBText(i, entry);
+        if (entry == text)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::vector<std::pair<int, CString>> CDialog::TypedFields() const
 {
     std::vector<std::pair<int, CString>> fields;
@@ -732,16 +750,11 @@ std::vector<std::pair<int, CString>> CDialog::TypedFields() const
             c->GetWindowText(text);
         } else if (auto* combo = dynamic_cast<CComboBox*>(c)) {
             // What is typed into an editable box; a drop-down list's choice, or an entry of the
-            // box's own list, is picked, not typed.
-            if ((c->GetStyle() & 0x3) == CBS_DROPDOWNLIST)
+            // box's own list, is picked, not typed: such a box holds no typed work, whatever it
+            // opened with.
+            if ((c->GetStyle() & 0x3) == CBS_DROPDOWNLIST || EntryOfItsList(*combo))
                 continue;
             c->GetWindowText(text);
-            for (int i = 0, n = combo->GetCount(); i < n && !text.IsEmpty(); ++i) {
-                CString entry;
-                combo->GetLBText(i, entry);
-                if (entry == text)
-                    text.Empty();
-            }
         } else if (auto* list = dynamic_cast<CListBox*>(c)) {
             for (int i = 0, n = list->GetCount(); i < n; ++i) {
                 CString row;

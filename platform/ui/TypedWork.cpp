@@ -43,7 +43,17 @@ struct EndFile {
     std::string folder;     // where it lies
     std::string name;
     std::vector<std::string> pieces; // UTF-8
-    bool lost = false;               // a piece could be written nowhere
+    std::vector<std::string> unkept; // pieces that could be written nowhere (yet)
+    // The folder it lies in, held open from its first write: a later piece goes into that very
+    // folder, whatever has been put under its name since.
+    int folderFd = -1;
+    void Reset(const std::string& data)
+    {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        *this = EndFile{};
+        dataFolder = data;
+    }
 };
 
 EndFile& TheEndFile()
@@ -101,6 +111,22 @@ int OpenMadeFolder(const std::string& folder)
     return fd;
 }
 
+// The list of files not named yet in the open folder, opened to add to: the user's own file, made
+// anew where something else stands under its name (put there by another account while it could
+// write the folder: a pipe, which would hold up the end, or a list of its own). -1 when none.
+int OpenOwnList(int folder)
+{
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    int list = ::openat(folder, kUntold, kFlags, 0600);
+    struct stat st {};
+    if (list >= 0 && ::fstat(list, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+        return list;
+    if (list >= 0)
+        ::close(list);
+    ::unlinkat(folder, kUntold, 0);
+    return ::openat(folder, kUntold, kFlags | O_EXCL, 0600);
+}
+
 // Writes the first piece as a new file (never over another's end of the same moment) in the Kept
 // folder or else a fallback, noting in `file` where; false when no folder took it.
 bool WriteFirst(EndFile& file, const std::string& bytes)
@@ -113,7 +139,10 @@ bool WriteFirst(EndFile& file, const std::string& bytes)
         if (error == 0) {
             file.folder = folder;
             file.name = name;
-            const int untold = ::openat(fd, kUntold, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (file.folderFd >= 0)
+                ::close(file.folderFd);
+            file.folderFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            const int untold = OpenOwnList(fd);
             if (untold >= 0) {
                 const std::string line = folder + "/" + name + "\n";
                 const ssize_t written = ::write(untold, line.data(), line.size());
@@ -142,15 +171,11 @@ bool WriteFirst(EndFile& file, const std::string& bytes)
     return false;
 }
 
-// Writes the file again with the pieces so far (its own name, taken at the first).
+// Writes the file again with the pieces so far (its own name, taken at the first) in the folder
+// it was first written in; false where that is gone (removed with the file).
 bool WriteAgain(const EndFile& file, const std::string& bytes)
 {
-    const int fd = OpenMadeFolder(file.folder);
-    if (fd < 0)
-        return false;
-    const int error = pellix::ReplaceFileAt(fd, file.name, bytes);
-    ::close(fd);
-    return error == 0;
+    return file.folderFd >= 0 && pellix::ReplaceFileAt(file.folderFd, file.name, bytes) == 0;
 }
 
 std::string Add(const std::string& piece)
@@ -158,7 +183,7 @@ std::string Add(const std::string& piece)
     EndFile& file = TheEndFile();
     const std::string dataFolder = KeptTypedWorkFolder();
     if (file.dataFolder != dataFolder)
-        file = EndFile{dataFolder, {}, {}, {}, false}; // another user's data folder (a test's): its own file
+        file.Reset(dataFolder); // another user's data folder (a test's): its own file
     const std::string path = file.name.empty() ? std::string() : file.folder + "/" + file.name;
     if (piece.empty() || std::find(file.pieces.begin(), file.pieces.end(), piece) != file.pieces.end())
         return path;
@@ -168,10 +193,13 @@ std::string Add(const std::string& piece)
         all += (all.empty() ? "" : "\n\n") + p;
     all += "\n";
     // A file gone since (its folder removed) is written anew, with all of it, under a new name.
-    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all))
+    if ((!file.name.empty() && WriteAgain(file, all)) || WriteFirst(file, all)) {
+        std::erase(file.unkept, piece);
         return file.folder + "/" + file.name;
+    }
     file.pieces.pop_back();
-    file.lost = true;
+    if (std::find(file.unkept.begin(), file.unkept.end(), piece) == file.unkept.end())
+        file.unkept.push_back(piece);
     return {};
 }
 
@@ -181,6 +209,27 @@ std::string Lines(const CString& cp1252)
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
+    return text;
+}
+
+// The list of files not named yet in the open folder, removed once read (told once). Read only
+// when it is the user's own file: a list another account put into a folder it may write names
+// nothing, and a pipe under its name does not hold up the start.
+std::string ReadOwnList(int folder)
+{
+    const int list = ::openat(folder, kUntold, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (list < 0)
+        return {};
+    struct stat st {};
+    std::string text;
+    if (::fstat(list, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()) {
+        constexpr size_t kMost = 1 << 20; // far more lines than ends ever write
+        char chunk[4096];
+        for (ssize_t n; text.size() < kMost && (n = ::read(list, chunk, sizeof chunk)) > 0;)
+            text.append(chunk, static_cast<size_t>(n));
+        ::unlinkat(folder, kUntold, 0);
+    }
+    ::close(list);
     return text;
 }
 
@@ -243,7 +292,7 @@ std::string KeptTypedWorkFolder()
 
 bool TypedWorkLost()
 {
-    return TheEndFile().lost;
+    return !TheEndFile().unkept.empty();
 }
 
 CString TypedWorkNotKeptText()
@@ -278,20 +327,17 @@ void NameKeptTypedWork()
         const int fd = OpenMadeFolder(folder);
         if (fd < 0)
             continue;
-        const int list = ::openat(fd, kUntold, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        std::string text;
-        char chunk[4096];
-        for (ssize_t n; list >= 0 && (n = ::read(list, chunk, sizeof chunk)) > 0;)
-            text.append(chunk, static_cast<size_t>(n));
-        if (list >= 0) {
-            ::close(list);
-            ::unlinkat(fd, kUntold, 0); // told once
+        std::istringstream lines(ReadOwnList(fd));
+        for (std::string line; std::getline(lines, line);) {
+            // Only a file of the user's in this very folder, never through a link: another
+            // account that may write the folder could have put its own under a kept file's name.
+            const std::string name = line.substr(line.find_last_of('/') + 1);
+            struct stat st {};
+            if (!name.empty() && ::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+                st.st_uid == ::geteuid())
+                paths.push_back(folder + "/" + name);
         }
         ::close(fd);
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            if (!line.empty() && std::filesystem::exists(line))
-                paths.push_back(line);
     }
     if (paths.empty())
         return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -26,6 +28,17 @@ namespace {
 struct Limits {
     bool noExchange = false, noRenameFlags = false, noLinks = false;
 } g_limits;
+
+const struct FileSystem {
+    const char* what;
+    Limits limits;
+} kFileSystems[] = {
+    {"every rename and links", {}},
+    {"no exchange (a CIFS share)", {true, false, false}},
+    {"no rename flags (NFS)", {true, true, false}},
+    {"no exchange, no links (exFAT)", {true, false, true}},
+    {"no rename flags, no links (a FUSE file system)", {true, true, true}},
+};
 
 } // namespace
 
@@ -86,8 +99,18 @@ protected:
         m_folder = ::open((m_dir / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         ASSERT_GE(m_folder, 0);
     }
+    // The shared folder empty again, opened anew.
+    void Empty()
+    {
+        fs::remove_all(m_dir / "shared");
+        fs::create_directory(m_dir / "shared");
+        ::close(m_folder);
+        m_folder = ::open((m_dir / "shared").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(m_folder, 0);
+    }
     void TearDown() override
     {
+        g_limits = {};
         ::close(m_folder);
         std::error_code ec;
         fs::remove_all(m_dir, ec);
@@ -115,28 +138,12 @@ TEST_F(StagedFileTest, UndoBringsBackWhatStoodThereAndFinishKeepsOnlyTheNewFile)
         {"nothing", [](const fs::path&, const fs::path&) {}},
         {"a link", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "mine", at); }},
     };
-    const struct FileSystem {
-        const char* what;
-        Limits limits;
-    } systems[] = {
-        {"every rename and links", {}},
-        {"no exchange (a CIFS share)", {true, false, false}},
-        {"no rename flags (NFS)", {true, true, false}},
-        {"no exchange, no links (exFAT)", {true, false, true}},
-        {"no rename flags, no links (a FUSE file system)", {true, true, true}},
-    };
-    struct Restore {
-        ~Restore() { g_limits = {}; }
-    } restore;
-    for (const FileSystem& system : systems) {
+    for (const FileSystem& system : kFileSystems) {
         SCOPED_TRACE(system.what);
         g_limits = system.limits;
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
-            fs::remove_all(shared);
-            fs::create_directory(shared);
-            ::close(m_folder);
-            m_folder = ::open(shared.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            Empty();
             c.place(name, m_dir);
             const auto before = Entries(shared);
             const bool wasFile = fs::is_regular_file(fs::symlink_status(name));
@@ -189,6 +196,62 @@ TEST_F(StagedFileTest, RefusedTargetsAndAnotherAccountsFileStay)
     EXPECT_EQ(file.Undo(), ESTALE);
     file.Finish();
     EXPECT_EQ(Entries(shared), (std::map<std::string, std::string>{{"Tiere.book", "theirs"}}));
+}
+
+// A new file never takes a name that stands already (a file, a link, a dangling link: each
+// stays as it was, its target unwritten), whatever the file system can do; and a write that fails
+// (the disk full) leaves neither a temporary nor anything under the name.
+TEST_F(StagedFileTest, ANewFileTakesAFreeNameWholeOrLeavesNothing)
+{
+    const fs::path shared = m_dir / "shared";
+    Write(m_dir / "mine", "mine");
+    const struct Case {
+        const char* what;
+        void (*place)(const fs::path& shared, const fs::path& dir);
+        const char* name; // the name the new file takes
+    } cases[] = {
+        {"nothing", [](const fs::path&, const fs::path&) {}, "Eingaben.txt"},
+        {"a file", [](const fs::path& at, const fs::path&) { Write(at / "Eingaben.txt", "old"); }, "Eingaben (2).txt"},
+        {"a link", [](const fs::path& at, const fs::path& dir) { fs::create_symlink(dir / "mine", at / "Eingaben.txt"); },
+         "Eingaben (2).txt"},
+        {"a dangling link and a file", [](const fs::path& at, const fs::path& dir) {
+             fs::create_symlink(dir / "gone", at / "Eingaben.txt");
+             Write(at / "Eingaben (2).txt", "old");
+         }, "Eingaben (3).txt"},
+    };
+    for (const FileSystem& system : kFileSystems) {
+        SCOPED_TRACE(system.what);
+        g_limits = system.limits;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            Empty();
+            c.place(shared, m_dir);
+            const auto before = Entries(shared);
+
+            // The disk full at the first byte.
+            struct rlimit limit {};
+            ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+            const struct rlimit full {0, limit.rlim_max};
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+            std::string name = "unchanged";
+            const int error = pellix::WriteNewFileAt(m_folder, "Eingaben", ".txt", "neu", name, 0600);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+            std::signal(SIGXFSZ, oldHandler);
+            EXPECT_EQ(error, EFBIG);
+            EXPECT_TRUE(name.empty());
+            EXPECT_EQ(Entries(shared), before) << "nothing left of the write";
+
+            ASSERT_EQ(pellix::WriteNewFileAt(m_folder, "Eingaben", ".txt", "neu", name, 0600), 0);
+            EXPECT_EQ(name, c.name);
+            auto expected = before;
+            expected[c.name] = "neu";
+            EXPECT_EQ(Entries(shared), expected) << "the new file alone beside what stood there";
+            EXPECT_EQ(fs::status(shared / name).permissions(), fs::perms(0600));
+            std::ifstream in(m_dir / "mine", std::ios::binary);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "mine");
+        }
+    }
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -86,11 +87,14 @@ class NoteDlg : public CDialog {
 public:
     NoteDlg() { SetTemplate(NoteTemplate()); }
     std::function<void()> onShown;
+    CString place; // the editable box's text as it opens (say, from the last time)
     int cancels = 0;
     BOOL OnInitDialog() override
     {
         CDialog::OnInitDialog();
         SetDlgItemText(IDC_NAME, "Anna");
+        if (!place.IsEmpty())
+            SetDlgItemText(IDC_PLACE, place);
         SetDlgItemText(IDC_SHOWN, "angezeigt");
         if (onShown)
             QTimer::singleShot(0, onShown);
@@ -187,6 +191,38 @@ std::vector<CString> BoxTexts(const pellix::ScriptedSink& boxes)
 
 enum class Way { Esc, CancelButton, CloseBox };
 
+// The user's data folder with a Kept folder in it that others may write (made so by hand, or a
+// data folder shared by a group).
+void KeptFolderOthersMayWrite()
+{
+    const std::string home = pellix::paths::XdgDataHome(), kept = pellix::ui::KeptTypedWorkFolder();
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(pellix::paths::AppDataDir().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
+}
+
+// Runs as another account: "nobody" when the test runs as root, else as the user.
+void AsAnotherAccount(const std::function<void()>& act)
+{
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot)
+        ASSERT_EQ(::seteuid(65534), 0);
+    act();
+    if (asRoot)
+        ASSERT_EQ(::seteuid(0), 0);
+}
+
+// Whether the child ended within a bound; one that did not is ended.
+bool EndsInTime(pid_t pid, int& status)
+{
+    if (pellix::WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, 20000))
+        return true;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return false;
+}
+
 class TypedWorkTest : public ::testing::Test {
 protected:
     pellix::ScriptedSink m_boxes;
@@ -274,6 +310,40 @@ TEST_F(TypedWorkTest, EscCancelAndTheCloseBoxAskBeforeTypedWorkGoes)
         EXPECT_EQ(dialog.cancels, c.ends ? 1 : 0) << "the dialog's own Cancel runs only for a Cancel carried out";
         if (!c.ends && c.field)
             EXPECT_EQ(kept, (c.field == IDC_NAME ? CString("Anna") : CString()) + c.typed) << "kept as typed";
+    }
+}
+
+// An editable box that opens with a text not in its list (one typed the last time): an entry then
+// picked from the list is no typed work, so Esc closes unasked; a text typed over it is.
+TEST_F(TypedWorkTest, AnEntryPickedOverAnOpeningTextNotInTheListIsNoTypedWork)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "a place typed" : "a place picked");
+        m_boxes.Clear();
+        NoteDlg dialog;
+        dialog.place = "Feld";
+        bool open = false;
+        dialog.onShown = [&] {
+            Settle();
+            FocusOn(dialog.GetDlgItem(IDC_PLACE));
+            if (typed) {
+                Key(Qt::Key_End);
+                TypeText("rand");
+            } else {
+                Key(Qt::Key_Down);
+            }
+            CString now;
+            dialog.GetDlgItemText(IDC_PLACE, now);
+            EXPECT_EQ(now, typed ? "Feldrand" : "Wald");
+            Key(Qt::Key_Escape);
+            Settle();
+            open = dialog.GetSafeHwnd() && dialog.IsWindowVisible();
+            if (open)
+                dialog.EndDialog(-7);
+        };
+        const INT_PTR result = dialog.DoModal();
+        EXPECT_EQ(m_boxes.shown().size(), typed ? 1u : 0u);
+        EXPECT_EQ(result, typed ? -7 : IDCANCEL);
     }
 }
 
@@ -425,6 +495,213 @@ TEST_F(TypedWorkTest, AKeptFolderNotTheUsersAloneIsPassedOverAndNothingKeptIsSai
         EXPECT_EQ(file.readAll(), QByteArray("Der Igel\n"));
         ASSERT_EQ(m_boxes.shown().size(), 1u);
         EXPECT_NE(m_boxes.shown()[0].text.Find(pellix::FromUtf8(path)), -1) << "the next start names the file";
+    }
+}
+
+// What another account that may write into a folder of the user's (made writable by hand, or a
+// shared data folder) puts there is never named at the next start: its file or a link under the
+// name of a kept file, a list of its own, a pipe under the list's name (which would stall the
+// start). The user's own kept file beside them is named. Run as root, the other account is
+// "nobody"; otherwise the user plants what needs no other account.
+TEST_F(TypedWorkTest, TheNextStartNamesOnlyTheUsersOwnKeptFiles)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const struct Case {
+        const char* what;
+        bool needsOtherAccount;
+        bool usersList;       // the user's end wrote the list, naming both files
+        void (*plant)(const std::string& kept, const std::string& home);
+        bool ownNamed;        // the user's file "a" is named
+    } cases[] = {
+        {"its file under a kept file's name", true, true,
+         [](const std::string& kept, const std::string&) {
+             ::unlink((kept + "/Eingaben b.txt").c_str());
+             QFile f(QString::fromStdString(kept + "/Eingaben b.txt"));
+             (void)f.open(QIODevice::WriteOnly);
+             f.write("fremd");
+         },
+         true},
+        {"a link under a kept file's name", false, true,
+         [](const std::string& kept, const std::string& home) {
+             ::unlink((kept + "/Eingaben b.txt").c_str());
+             (void)::symlink((home + "/geheim.txt").c_str(), (kept + "/Eingaben b.txt").c_str());
+         },
+         true},
+        {"a list of its own", true, false,
+         [](const std::string& kept, const std::string& home) {
+             QFile f(QString::fromStdString(kept + "/.untold"));
+             (void)f.open(QIODevice::WriteOnly);
+             f.write(QByteArray::fromStdString(home + "/geheim.txt\n" + kept + "/Eingaben a.txt\n"));
+         },
+         false},
+        {"a pipe under the list's name", false, false,
+         [](const std::string& kept, const std::string&) { (void)::mkfifo((kept + "/.untold").c_str(), 0666); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOtherAccount && !asRoot)
+            continue;
+        m_boxes.Clear();
+        DataHome data;
+        const std::string home = pellix::paths::XdgDataHome(), kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_NO_FATAL_FAILURE(KeptFolderOthersMayWrite());
+        for (const char* name : {"/geheim.txt", "/pellix/Kept/Eingaben a.txt", "/pellix/Kept/Eingaben b.txt"}) {
+            QFile f(QString::fromStdString(home + name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Igel");
+        }
+        if (c.usersList) {
+            QFile f(QString::fromStdString(kept + "/.untold"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray::fromStdString(kept + "/Eingaben a.txt\n" + kept + "/Eingaben b.txt\n"));
+        }
+        AsAnotherAccount([&] { c.plant(kept, home); });
+
+        // The start, in a child where it might stall.
+        int out[2];
+        ASSERT_EQ(::pipe(out), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(out[0]);
+            pellix::ui::NameKeptTypedWork();
+            std::string said;
+            for (const CString& text : BoxTexts(m_boxes))
+                said += std::string(text.GetString()) + "\n";
+            (void)!::write(out[1], said.data(), said.size());
+            ::_exit(0);
+        }
+        ::close(out[1]);
+        int status = -1;
+        const bool ended = EndsInTime(pid, status);
+        std::string said;
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;)
+            said.append(chunk, static_cast<size_t>(n));
+        ::close(out[0]);
+        ASSERT_TRUE(ended) << "the start stalled";
+        EXPECT_EQ(said.find("geheim"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Eingaben b.txt"), std::string::npos) << said;
+        EXPECT_EQ(said.find("Eingaben a.txt") != std::string::npos, c.ownNamed) << said;
+    }
+}
+
+// What another account put into the Kept folder while it could write it (before the end made it
+// the user's alone) neither holds up the end nor keeps the next start from naming the file: a
+// pipe or a list of its own under the list's name.
+TEST_F(TypedWorkTest, WhatOthersPutInTheKeptFolderDoesNotHoldUpTheEnd)
+{
+    const bool asRoot = ::geteuid() == 0;
+    const struct Case {
+        const char* what;
+        bool needsOtherAccount;
+        void (*plant)(const std::string& kept);
+    } cases[] = {
+        {"a pipe under the list's name", false, [](const std::string& kept) { (void)::mkfifo((kept + "/.untold").c_str(), 0666); }},
+        {"a list of its own", true,
+         [](const std::string& kept) {
+             QFile f(QString::fromStdString(kept + "/.untold"));
+             if (f.open(QIODevice::WriteOnly))
+                 f.setPermissions(QFileDevice::Permissions(0x6666));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsOtherAccount && !asRoot)
+            continue;
+        m_boxes.Clear();
+        DataHome data;
+        const std::string kept = pellix::ui::KeptTypedWorkFolder();
+        ASSERT_NO_FATAL_FAILURE(KeptFolderOthersMayWrite());
+        AsAnotherAccount([&] { c.plant(kept); });
+
+        // The end, in a child where it might stall.
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            ::_exit(pellix::ui::KeepTypedWorkAtEnd("Der Igel").empty() ? 1 : 0);
+        int status = -1;
+        const bool ended = EndsInTime(pid, status);
+        ASSERT_TRUE(ended) << "the end stalled";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        pellix::ui::NameKeptTypedWork(); // the next start
+        ASSERT_EQ(m_boxes.shown().size(), 1u) << "the next start names the kept file";
+        EXPECT_NE(BoxTexts(m_boxes)[0].Find(pellix::FromUtf8(kept + "/Eingaben ")), -1);
+    }
+}
+
+// A later piece of the end's typed work goes where the first went: into the folder it was first
+// written in, even when another folder has been put under that folder's name since (one others
+// may write, moved there by an account that writes the data folder); where the file went with
+// its folder, the pieces so far go into a new file.
+TEST_F(TypedWorkTest, ALaterPieceGoesWhereTheFirstWent)
+{
+    const struct Case {
+        const char* what;
+        bool swapped; // else removed
+    } cases[] = {{"the folder swapped for one others may write", true}, {"the file and its folder removed", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataHome data;
+        const std::string own = pellix::paths::AppDataDir(), kept = pellix::ui::KeptTypedWorkFolder();
+        const std::string first = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        ASSERT_EQ(first.rfind(kept + "/", 0), 0u) << first;
+        const std::string name = first.substr(kept.size() + 1);
+        if (c.swapped) {
+            ASSERT_EQ(::rename(kept.c_str(), (own + "/weg").c_str()), 0);
+            ASSERT_EQ(::mkdir(kept.c_str(), 0777), 0);
+            ASSERT_EQ(::chmod(kept.c_str(), 0777), 0);
+        } else {
+            std::error_code error;
+            std::filesystem::remove_all(kept, error);
+            ASSERT_FALSE(error);
+        }
+        const std::string later = pellix::ui::KeepTypedWorkAtEnd("Der Hase");
+        EXPECT_FALSE(later.empty());
+        EXPECT_FALSE(pellix::ui::TypedWorkLost());
+        std::vector<std::pair<QString, QString>> kepts;
+        for (const auto& [path, text] : data.Files())
+            if (path.endsWith(".txt"))
+                kepts.emplace_back(path, text);
+        ASSERT_EQ(kepts.size(), 1u);
+        EXPECT_EQ(kepts[0].second, "Der Igel\n\nDer Hase\n");
+        if (c.swapped)
+            EXPECT_EQ(kepts[0].first.toStdString(), own + "/weg/" + name) << "in the folder the first went to";
+    }
+}
+
+// Typed work that could be kept nowhere at a first try and is kept at a later one (the user,
+// told, gave the folder back) is not said to be lost at the end.
+TEST_F(TypedWorkTest, WorkKeptAtALaterTryIsNotSaidLost)
+{
+    const uid_t nobody = 65534;
+    const bool asRoot = ::geteuid() == 0;
+    DataHome data;
+    const std::string home = pellix::paths::XdgDataHome(), own = pellix::paths::AppDataDir();
+    ASSERT_EQ(::mkdir(own.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    auto keep = [&](bool writable) {
+        if (asRoot) {
+            const uid_t owner = writable ? nobody : 0;
+            EXPECT_EQ(::chown(home.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(::chown(own.c_str(), owner, static_cast<gid_t>(-1)), 0);
+            EXPECT_EQ(::seteuid(nobody), 0);
+        } else {
+            ::chmod(own.c_str(), writable ? 0755 : 0555);
+            ::chmod(home.c_str(), writable ? 0755 : 0555);
+        }
+        std::string path = pellix::ui::KeepTypedWorkAtEnd("Der Igel");
+        if (asRoot)
+            EXPECT_EQ(::seteuid(0), 0);
+        return path;
+    };
+    EXPECT_TRUE(keep(false).empty());
+    EXPECT_TRUE(pellix::ui::TypedWorkLost());
+    EXPECT_FALSE(keep(true).empty());
+    EXPECT_FALSE(pellix::ui::TypedWorkLost()) << "the work was kept";
+    if (asRoot) {
+        ::chown(home.c_str(), 0, static_cast<gid_t>(-1));
+        ::chown(own.c_str(), 0, static_cast<gid_t>(-1));
     }
 }
 
