@@ -11,6 +11,7 @@
 #include "pellix/tree/LeftView.h"
 #include "pellix/wordlists/WordListRules.h"
 #include "platform/base/MessageSink.h"
+#include "platform/ui/SessionEnd.h"
 
 using namespace pellix::wordlists;
 namespace shared = pellix::shared;
@@ -273,30 +274,36 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
     list.m_strTitel = "Wortschatz";
     list.m_strPfad = path;
 
-    switch (list.DoModal(0)) {
-    case 1:
-        if (!shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
-                                 [&] { return list.OnSaveDocument(path, TRUE) != FALSE; })) {
-            // The editor has closed: what was typed in it is not lost with the refusal.
-            pellix::core::TypedWork work;
-            work.fileName = path.GetFileTitle();
-            work.text = TypedList(list);
-            pellix::core::OfferToKeepTypedWork(this, work);
+    for (;;) {
+        switch (list.DoModal(0)) {
+        case 1:
+            break;
+        case 2:
+            return FALSE;
+        default:
+            MessageBox(pellix::Translated(pellix::FromUtf8("Kann Dialog nicht öffnen")), Text(IDS_ERROR),
+                       MB_OK | MB_ICONERROR);
             return FALSE;
         }
-        if (hItem) {
-            m_Tree.RefreshItem(hItem);
-        } else if (doc) {
-            const POSITION pos = doc->m_WordLists.AddFromWordList(list);
-            m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
-        }
-        return TRUE;
-    case 2:
-        return FALSE;
-    default:
-        MessageBox(pellix::Translated(pellix::FromUtf8("Kann Dialog nicht öffnen")), Text(IDS_ERROR), MB_OK | MB_ICONERROR);
-        return FALSE;
+        if (shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
+                                [&] { return list.OnSaveDocument(path, TRUE) != FALSE; }))
+            break;
+        // The editor has closed: what was typed in it is offered to be kept, and when that is
+        // cancelled the editor comes back with it, its cancel asking before the words go.
+        pellix::core::TypedWork work;
+        work.fileName = path.GetFileTitle();
+        work.text = TypedList(list);
+        if (pellix::core::OfferToKeepTypedWork(this, work) || pellix::ui::ProgramEnds())
+            return FALSE;
+        list.m_bUnsaved = true;
     }
+    if (hItem) {
+        m_Tree.RefreshItem(hItem);
+    } else if (doc) {
+        const POSITION pos = doc->m_WordLists.AddFromWordList(list);
+        m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
+    }
+    return TRUE;
 }
 
 void CListEditorView::DeleteSelectedList()
