@@ -1888,3 +1888,33 @@ TEST_F(SharedProjectTest, ARefusedDescriptionIsOfferedToBeKept)
         Select(ProjectNode()); // moves on, the typing put back
     }
 }
+
+// The pane does not stay with a refused description once the learner leaves it: when the offer
+// to keep the text is cancelled, the text goes to a file of the user's own data, and the box
+// says where.
+TEST_F(SharedProjectTest, ARefusedDescriptionWhoseOfferIsCancelledIsKeptInTheUsersData)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    m_messages.Clear();
+    m_messages.QueueAnswer(IDOK);     // the refusal that names the holder
+    m_messages.QueueAnswer(IDCANCEL); // the offer to keep the text
+    TextsLockServer::holder = TextsLockServer::other;
+    TypeIntoDescription(*book);
+    TextsLockServer::holder.clear();
+    m_clock.Settle();
+    Select(ProjectNode()); // the learner moves on
+    std::vector<fs::path> kept;
+    if (fs::exists(m_dir / "data"))
+        for (const auto& e : fs::recursive_directory_iterator(m_dir / "data"))
+            if (e.path().extension() == ".txt")
+                kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << "the typed description is kept";
+    EXPECT_EQ(ReadBytes(kept[0]), "x\n");
+    const std::vector<CString> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], pellix::FromUtf8("Ihre Eingaben wurden in dieser Datei gesichert:\n\n") +
+                            pellix::FromUtf8(kept[0].string()));
+}
