@@ -413,6 +413,9 @@ BOOL CTexteEditView::RenameBook(int index, const CString& newName)
             }
             renamed = result == pellix::books::CompiledRename::Done;
         }
+        // A rename that did not happen shows the book under the title it still has.
+        if (!renamed)
+            book->m_Titel = oldTitle;
         if (tree)
             ShowBookNodes(*tree, tree->GetCurrentItem(), project);
     }
