@@ -174,8 +174,8 @@ BOOL CRenameObjectDialog::Rename()
     if (!target)
         return TRUE;
     if (m_pWortListTree) {
-        if (HTREEITEM node = m_pWortListTree->GetSelectedItem())
-            target->RenameTreeItem(node, m_strNewName);
+        if (HTREEITEM node = m_pWortListTree->GetSelectedItem(); node && !target->RenameTreeItem(node, m_strNewName))
+            return FALSE;
     } else if (m_pBookList && m_nSelectedRow >= 0) {
         // A refused rename keeps the dialog with the name typed.
         if (!target->RenameBook(m_nSelectedRow, m_strNewName))
