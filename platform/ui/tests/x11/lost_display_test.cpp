@@ -1,6 +1,6 @@
 // The lost display on a real X server (a private Xvfb, skipped where there is none): what is
-// saved without windows is saved even when the save shows or titles a window, which goes through
-// the connection's Xlib side after the connection broke.
+// saved without windows is saved even when the save shows a window (a homework's progress),
+// whose native window would go through the broken connection's Xlib side.
 #include "platform/ui/SessionEnd.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/Wnd.h"
@@ -12,11 +12,11 @@
 #include <QWidget>
 
 #include <csignal>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
