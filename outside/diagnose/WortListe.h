@@ -60,6 +60,9 @@ public:
     int m_bSchweiz = 0;        // Swiss German: "ss" for sharp s
     CString m_strTitel;        // caption of the editor
     CString m_strPfad;         // file path (not stored)
+    // Words whose save was refused (not stored): the editor shown again with them counts them as
+    // typed, so that its cancel asks before they go.
+    bool m_bUnsaved = false;
     CString m_strText;         // the text the profile's list entry copies
     int m_nKind = 0;
     int m_bFlag = 1;

@@ -67,6 +67,11 @@ BOOL CWortListeEditor::OnInitDialog()
     return TRUE;
 }
 
+bool CWortListeEditor::TypedChanges() const
+{
+    return m_List.m_bUnsaved || CDialog::TypedChanges();
+}
+
 void CWortListeEditor::OnOK()
 {
     if (m_List.m_bGeschuetzt) {

@@ -18,6 +18,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    bool TypedChanges() const override;
 
 private:
     CWortListeDlg& m_List;

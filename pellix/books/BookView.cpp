@@ -443,7 +443,8 @@ void CBookView::KeepDescription()
     pellix::core::TypedWork work;
     work.fileName = m_strTitel;
     work.text = m_strBeschreibung;
-    pellix::core::OfferToKeepTypedWork(this, work);
+    // The pane moves on whatever the answer: a cancelled offer keeps the text in the user's data.
+    pellix::core::KeepTypedWorkLeavingIt(this, work);
 }
 
 bool CBookView::TypedChanges() const

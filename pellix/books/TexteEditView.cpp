@@ -404,8 +404,7 @@ BOOL CTexteEditView::RenameBook(int index, const CString& newName)
             files.oldTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(oldTitle));
             files.newTextsFolder = pellix::books::BookTextsFolder(texts, folder, MakeValidPathFromTitle(name));
             const pellix::books::CompiledRename result = pellix::books::RenameCompiledBook(files, name);
-            if (result == pellix::books::CompiledRename::FolderKept ||
-                result == pellix::books::CompiledRename::QuestionsKept) {
+            if (result != pellix::books::CompiledRename::Done) {
                 // The texts and questions stay where the old book file points: the project takes
                 // the old title back.
                 book->m_Titel = oldTitle;
@@ -413,6 +412,9 @@ BOOL CTexteEditView::RenameBook(int index, const CString& newName)
             }
             renamed = result == pellix::books::CompiledRename::Done;
         }
+        // A rename that did not happen shows the book under the title it still has.
+        if (!renamed)
+            book->m_Titel = oldTitle;
         if (tree)
             ShowBookNodes(*tree, tree->GetCurrentItem(), project);
     }

@@ -174,10 +174,12 @@ BOOL CRenameObjectDialog::Rename()
     if (!target)
         return TRUE;
     if (m_pWortListTree) {
-        if (HTREEITEM node = m_pWortListTree->GetSelectedItem())
-            target->RenameTreeItem(node, m_strNewName);
+        if (HTREEITEM node = m_pWortListTree->GetSelectedItem(); node && !target->RenameTreeItem(node, m_strNewName))
+            return FALSE;
     } else if (m_pBookList && m_nSelectedRow >= 0) {
-        target->RenameBook(m_nSelectedRow, m_strNewName);
+        // A refused rename keeps the dialog with the name typed.
+        if (!target->RenameBook(m_nSelectedRow, m_strNewName))
+            return FALSE;
         if (m_pDoc) {
             m_pDoc->SetModifiedFlag(TRUE);
             m_pDoc->UpdateViews(nullptr, 0);

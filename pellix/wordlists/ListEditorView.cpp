@@ -277,24 +277,7 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
     for (;;) {
         switch (list.DoModal(0)) {
         case 1:
-            if (!shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
-                                     [&] { return list.OnSaveDocument(path, TRUE) != FALSE; })) {
-                // The editor has closed: what was typed in it is not lost with the refusal. A
-                // cancelled offer changes nothing: the editor comes back with the words as typed.
-                pellix::core::TypedWork work;
-                work.fileName = path.GetFileTitle();
-                work.text = TypedList(list);
-                if (pellix::core::OfferToKeepTypedWork(this, work) || pellix::ui::ProgramEnds())
-                    return FALSE;
-                continue;
-            }
-            if (hItem) {
-                m_Tree.RefreshItem(hItem);
-            } else if (doc) {
-                const POSITION pos = doc->m_WordLists.AddFromWordList(list);
-                m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
-            }
-            return TRUE;
+            break;
         case 2:
             return FALSE;
         default:
@@ -302,7 +285,25 @@ BOOL CListEditorView::EditList(HTREEITEM hItem)
                        MB_OK | MB_ICONERROR);
             return FALSE;
         }
+        if (shared::WriteAsRead(GetSafeHwnd(), shared::Kind::WordLists, path, read,
+                                [&] { return list.OnSaveDocument(path, TRUE) != FALSE; }))
+            break;
+        // The editor has closed: what was typed in it is offered to be kept, and when that is
+        // cancelled the editor comes back with it, its cancel asking before the words go.
+        pellix::core::TypedWork work;
+        work.fileName = path.GetFileTitle();
+        work.text = TypedList(list);
+        if (pellix::core::OfferToKeepTypedWork(this, work) || pellix::ui::ProgramEnds())
+            return FALSE;
+        list.m_bUnsaved = true;
     }
+    if (hItem) {
+        m_Tree.RefreshItem(hItem);
+    } else if (doc) {
+        const POSITION pos = doc->m_WordLists.AddFromWordList(list);
+        m_Tree.InsertList(doc->m_WordLists.GetItem(pos)->m_strName, pos, CTreeWortListCtrl::kProfileList);
+    }
+    return TRUE;
 }
 
 void CListEditorView::DeleteSelectedList()

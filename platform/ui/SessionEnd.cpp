@@ -227,6 +227,7 @@ SessionEndNotices::~SessionEndNotices()
 namespace {
 
 QtMessageHandler g_earlierHandler = nullptr;
+bool g_displayGone = false;
 
 // Qt says this and ends the process with 1 when its X11 connection is gone.
 bool SaysDisplayLost(QtMsgType type, const QString& text)
@@ -241,6 +242,7 @@ void DisplayLost()
         return; // Qt's own end follows
     once = true;
     g_ending = true; // nothing waits for an answer any more
+    g_displayGone = true; // what the save would show (a homework's progress) stays unshown
     // The windows' objects still hold what was typed into them, though none can be shown.
     KeepAllTypedWork();
     CWinApp* app = AfxGetApp();
@@ -266,6 +268,11 @@ void WatchingHandler(QtMsgType type, const QMessageLogContext& context, const QS
 }
 
 } // namespace
+
+bool DisplayGone()
+{
+    return g_displayGone;
+}
 
 void WatchForLostDisplay()
 {

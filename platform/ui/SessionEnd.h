@@ -47,6 +47,10 @@ void ProgramWillEnd();
 // Begins the end as a signal does.
 void EndSession();
 
+// Whether the display is gone (its connection broke): no window shows any more, for its native
+// window would go through the dead connection's Xlib side, which ends the process there.
+bool DisplayGone();
+
 // The message handler that watches Qt's messages for the lost display while the program runs;
 // the earlier handler gets every message. Installed by AfxWinMain once the application stands.
 void WatchForLostDisplay();

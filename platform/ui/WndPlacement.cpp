@@ -5,6 +5,7 @@
 #include "platform/ui/Dialog.h"
 #include "platform/ui/Gdi.h"
 #include "platform/ui/Gdi_p.h"
+#include "platform/ui/SessionEnd.h"
 #include "platform/ui/Timers_p.h"
 #include "platform/ui/WinApp.h"
 #include "platform/ui/WndPrivate_p.h"
@@ -161,6 +162,8 @@ BOOL CWnd::ShowWindow(int nCmdShow)
     if (!w)
         return FALSE;
     BOOL was = w->isVisible();
+    if (nCmdShow != SW_HIDE && pellix::ui::DisplayGone())
+        return was;
     switch (nCmdShow) {
     case SW_HIDE: w->hide(); break;
     case SW_SHOWMAXIMIZED: w->showMaximized(); break;

@@ -37,9 +37,9 @@ int Box(CWnd* owner, const CString& text, UINT type)
     return ::MessageBox(owner ? owner->GetSafeHwnd() : nullptr, text, Caption(), type);
 }
 
-// The program ends once the offer returns (the session, a lost server): the work goes to the
-// end's file in the user's own data folder, named at the next start and, while someone is there,
-// now.
+// The program ends once the offer returns (the session, a lost server), or the window leaves the
+// work: it goes to the end's file in the user's own data folder, named at the next start and,
+// while someone is there, now.
 bool KeepAtEnd(CWnd* owner, const TypedWork& work)
 {
     const std::string path = pellix::ui::KeepTypedWorkAtEnd(work.text);
@@ -97,6 +97,12 @@ bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work)
         clipboard->setText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
     Box(owner, Shown(work.copied, "Ihre Eingaben wurden in die Zwischenablage kopiert."), MB_OK | MB_ICONINFORMATION);
     return true;
+}
+
+void KeepTypedWorkLeavingIt(CWnd* owner, const TypedWork& work)
+{
+    if (!OfferToKeepTypedWork(owner, work))
+        KeepAtEnd(owner, work);
 }
 
 } // namespace pellix::core

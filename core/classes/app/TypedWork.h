@@ -29,4 +29,9 @@ struct TypedWork {
 // folder (pellix::ui::KeepTypedWorkAtEnd), told now while someone is there, and at the next start.
 bool OfferToKeepTypedWork(CWnd* owner, const TypedWork& work);
 
+// For a window that does not stay with what was typed (a pane the learner leaves): the offer as
+// above, and when it is cancelled the work goes to the user's data folder as at the program's
+// end, told now and at the next start. Nothing typed goes without a trace.
+void KeepTypedWorkLeavingIt(CWnd* owner, const TypedWork& work);
+
 } // namespace pellix::core

@@ -2,6 +2,7 @@
 // folders come from, what a second start hands over, and what a failed start leaves behind.
 #include "pellix/app/tests/AppTestFixture.h"
 
+#include "core/classes/app/CompanyKey.h"
 #include "core/classes/controls/MessageBoxDontShow.h"
 #include "core/classes/recording/Statistik.h"
 #include "pellix/app/Messages.h"
@@ -9,11 +10,13 @@
 #include "platform/base/Time.h"
 #include "platform/ui/DocTemplate.h"
 #include "platform/ui/FrameWnd.h"
+#include "platform/ui/TypedWork.h"
 
 #include <QApplication>
 #include <QTimer>
 
 #include <clocale>
+#include <fstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -380,4 +383,45 @@ TEST_F(StartupTest, LanguagesAndTheCLocale)
         }
     }
     std::setlocale(LC_ALL, before.c_str());
+}
+
+// What an earlier end kept aside (the session when the profile could not be saved, typed work in
+// a file of the user's own data) is named at the next start in the interface's language.
+TEST_F(StartupTest, TheNextStartNamesWhatTheLastEndKeptInTheInterfacesLanguage)
+{
+    const struct {
+        DWORD language;
+        const char* session;
+        const char* typed;
+    } cases[] = {
+        {7, "Beim letzten Beenden konnte nicht alles gespeichert werden. Die Sitzung wurde hier aufbewahrt:",
+         "Beim letzten Ende des Programms waren Eingaben nicht gespeichert. Sie wurden in diese Datei geschrieben:"},
+        {9, "When the program last ended, not everything could be saved. The session was kept here:",
+         "When the program last ended, what you had typed was not saved. It was written to this file:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        const std::filesystem::path session = m_dir / "home/lea (aufbewahrt).pdt";
+        MakeApp(); // the key is the program's, named after it
+        {
+            CRegKey user;
+            ASSERT_EQ(user.Create(HKEY_CURRENT_USER, pellix::core::CompanyAppKeyPath()), ERROR_SUCCESS);
+            user.SetStringValue("KeptAside", session.c_str());
+        }
+        const std::filesystem::path kept = std::filesystem::path(pellix::ui::KeptTypedWorkFolder()) / "Eingaben.txt";
+        std::filesystem::create_directories(kept.parent_path());
+        std::ofstream(kept) << "Das Reh ist scheu.\n";
+        std::ofstream(kept.parent_path() / ".untold") << kept.string() << "\n";
+        MachineKey().SetDWORDValue("SpracheInterface", c.language);
+        m_messages.Clear();
+        ASSERT_TRUE(m_app->InitInstance());
+        pellix::ui::NameKeptTypedWork(); // what the program does next, before its loop
+        const auto& shown = m_messages.shown();
+        ASSERT_EQ(shown.size(), 2u);
+        EXPECT_EQ(shown[0].text, pellix::FromUtf8(c.session) + "\n\n" + Native(session));
+        EXPECT_EQ(shown[1].text, pellix::FromUtf8(c.typed) + "\n\n" + Native(kept));
+        Close();
+        m_app.reset();
+        m_exited = false;
+    }
 }

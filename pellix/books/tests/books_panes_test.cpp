@@ -21,6 +21,7 @@
 #include "pellix/books/TexteEditView.h"
 #include "pellix/books/TrashFormView.h"
 #include "pellix/books/TrashRules.h"
+#include "pellix/dialogs/RenameObjectDialog.h"
 #include "pellix/tree/LeftView.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -2048,4 +2049,73 @@ TEST_F(SharedProjectTest, ARefusedDescriptionIsOfferedToBeKept)
         EXPECT_EQ(boxes.offers, 1) << "offered once for one text";
         Select(ProjectNode()); // moves on, the typing put back
     }
+}
+
+// A book's rename whose save is refused (the disk full) keeps the rename dialog with the typed
+// title, and the tree goes on showing the title the book has.
+TEST_F(SharedProjectTest, ARefusedBookRenameKeepsTheDialogAndTheTitle)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    Select(ProjectNode());
+    auto* books = Pane<CTexteEditView>();
+    ASSERT_NE(books, nullptr);
+    ClickRow(books->m_BookList, 0);
+    const std::string before = ProjectBytes();
+    CRenameObjectDialog dialog(books);
+    dialog.m_pTarget = books;
+    bool stayed = false;
+    CString typed;
+    std::vector<std::string> nodes;
+    m_messages.Clear();
+    m_messages.QueueAnswer(IDOK); // the refusal
+    WhenShown([&] {
+        CWnd* name = dialog.GetDlgItem(CRenameObjectDialog::kNewName);
+        name->SetWindowText("Wald");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CRenameObjectDialog::kNewName, EN_CHANGE),
+                           reinterpret_cast<LPARAM>(name->GetSafeHwnd()));
+        MaybeDiskFull(true, [&] { PressKey(name->GetWidget(), Qt::Key_Return); });
+        m_clock.Settle();
+        stayed = ModalDialog() == &dialog;
+        dialog.GetDlgItemText(CRenameObjectDialog::kNewName, typed);
+        nodes = BookNodes();
+        m_messages.QueueAnswer(IDYES); // the typed title may go
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.DoModal();
+    EXPECT_TRUE(stayed) << "the dialog stays with what was typed";
+    EXPECT_EQ(typed, "Wald");
+    EXPECT_EQ(nodes, std::vector<std::string>{"Tiere:0"});
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(Rows(books->m_BookList), std::vector<std::string>{"Tiere"});
+}
+
+// The pane does not stay with a refused description once the learner leaves it: when the offer
+// to keep the text is cancelled, the text goes to a file of the user's own data, and the box
+// says where.
+TEST_F(SharedProjectTest, ARefusedDescriptionWhoseOfferIsCancelledIsKeptInTheUsersData)
+{
+    SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}}, true);
+    Open();
+    CBookView* book = ShowBook("Tiere");
+    ASSERT_NE(book, nullptr);
+    m_messages.Clear();
+    m_messages.QueueAnswer(IDOK);     // the refusal that names the holder
+    m_messages.QueueAnswer(IDCANCEL); // the offer to keep the text
+    TextsLockServer::holder = TextsLockServer::other;
+    TypeIntoDescription(*book);
+    TextsLockServer::holder.clear();
+    m_clock.Settle();
+    Select(ProjectNode()); // the learner moves on
+    std::vector<fs::path> kept;
+    if (fs::exists(m_dir / "data"))
+        for (const auto& e : fs::recursive_directory_iterator(m_dir / "data"))
+            if (e.path().extension() == ".txt")
+                kept.push_back(e.path());
+    ASSERT_EQ(kept.size(), 1u) << "the typed description is kept";
+    EXPECT_EQ(ReadBytes(kept[0]), "x\n");
+    const std::vector<CString> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[2], pellix::FromUtf8("Ihre Eingaben wurden in dieser Datei gesichert:\n\n") +
+                            pellix::FromUtf8(kept[0].string()));
 }

@@ -49,7 +49,7 @@ public:
     BOOL RenameTreeItem(HTREEITEM node, const CString& name) override
     {
         renamed.push_back(std::string(tree.GetItemText(node).GetString()) + " -> " + name.GetString());
-        return TRUE;
+        return refuse ? FALSE : TRUE;
     }
     CListCtrl* GetRenameList() override { return useTree ? nullptr : &books; }
     BOOL RenameBook(int row, const CString& name) override
@@ -58,6 +58,7 @@ public:
         return TRUE;
     }
     bool useTree = true;
+    bool refuse = false; // a rename whose save is refused
     CTreeCtrl tree;
     CListCtrl books;
     HTREEITEM list = nullptr;
@@ -179,16 +180,20 @@ TEST_F(DialogsTest, RenamesTheSelectedListOrFolder)
         const char* name;
         INT_PTR result;
         const char* renamed;
+        bool refused = false; // the rename's save is refused
     } cases[] = {
         {"list", &TestTarget::list, " Haustiere ", IDOK, "Tiere -> Haustiere"},
         // 26 characters: too long for a list, the dialog stays open with the message...
         {"long list", &TestTarget::list, "Abcdefghijklmnopqrstuvwxyz", IDCANCEL, nullptr},
         // ...and fine for a folder.
         {"long folder", &TestTarget::folder, "Abcdefghijklmnopqrstuvwxyz", IDOK, "Sammlung -> Abcdefghijklmnopqrstuvwxyz"},
+        // A refused save keeps the dialog with the typed name (the target said why).
+        {"refused list", &TestTarget::list, "Haustiere", IDCANCEL, "Tiere -> Haustiere", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         m_target.renamed.clear();
+        m_target.refuse = c.refused;
         m_messages.Clear();
         m_target.tree.SelectItem(m_target.*(c.node));
         auto dlg = Dialog();
@@ -196,7 +201,8 @@ TEST_F(DialogsTest, RenamesTheSelectedListOrFolder)
             Type(d, c.name);
             PressOk(d);
             if (c.result == IDCANCEL) {
-                EXPECT_EQ(m_messages.shown().size(), 1u); // the length limit's message
+                EXPECT_EQ(CWnd::FromWidget(QApplication::activeModalWidget()), &d) << "the dialog stays";
+                EXPECT_EQ(m_messages.shown().size(), c.refused ? 0u : 1u); // the length limit's message
                 m_messages.QueueAnswer(IDYES); // the typed name may go
                 d.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
             }

@@ -746,15 +746,16 @@ protected:
     }
     static CDialog* ModalDialog() { return dynamic_cast<CDialog*>(CWnd::FromWidget(QApplication::activeModalWidget())); }
     static void WhenShown(std::function<void()> fn) { QTimer::singleShot(0, std::move(fn)); }
-    // Runs fn on the modal dialog that has the control, once one is up; fails after many turns of
-    // the event loop without one.
-    static void WhenDialogWith(int control, std::function<void(CDialog&)> fn, int turns = 10000)
+    // Runs fn on the modal dialog that has the control, once one is up (and `ready` holds, when
+    // given); fails after many turns of the event loop without one.
+    static void WhenDialogWith(int control, std::function<void(CDialog&)> fn, int turns = 10000,
+                               std::function<bool()> ready = {})
     {
-        QTimer::singleShot(0, [control, fn, turns] {
-            if (CDialog* dialog = ModalDialog(); dialog && dialog->GetDlgItem(control))
+        QTimer::singleShot(0, [control, fn, turns, ready] {
+            if (CDialog* dialog = ModalDialog(); dialog && dialog->GetDlgItem(control) && (!ready || ready()))
                 fn(*dialog);
             else if (turns > 0)
-                WhenDialogWith(control, fn, turns - 1);
+                WhenDialogWith(control, fn, turns - 1, ready);
             else
                 ADD_FAILURE() << "no dialog with control " << control << " came up";
         });
@@ -1055,34 +1056,54 @@ TEST_F(SharedListsTest, AnEndThatComesWhileTheOfferIsUpStillKeepsTheWords)
     }
 }
 
-// A refused OK whose offer to keep the words is cancelled changes nothing: the editor comes back
-// with the words as typed. Its OK is refused again (the other station's list stands) and offered
-// again, and the clipboard then takes them.
-TEST_F(SharedListsTest, ACancelledOfferBringsTheEditorBackWithTheTypedWords)
+// A refused save whose offer to keep the words is cancelled does not throw them away: the editor
+// comes back with them, and its Esc and its "Abbrechen" ask before they go.
+TEST_F(SharedListsTest, ACancelledOfferBringsTheEditorBackWithTheWords)
 {
     StandardLists();
     Make();
-    m_messages.Clear();
-    QGuiApplication::clipboard()->clear();
-    OfferSink boxes;
-    pellix::ScopedMessageSink scoped(&boxes);
-    int offers = 0;
-    CString shownAgain;
-    boxes.onOffer = [&] {
-        if (++offers > 1)
-            return IDNO;
-        // The editor has closed by now: the next editor up is the one the cancel brings back.
-        WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
-            editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, shownAgain);
-            editor.SendMessage(WM_COMMAND, IDOK, 0);
-        });
-        return IDCANCEL;
-    };
-    AddZweigWhileAnotherStationSaves("Reifen");
-    EXPECT_EQ(offers, 2);
-    EXPECT_NE(shownAgain.Find("Zweig"), -1) << shownAgain.GetString();
-    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Zweig\r\n")));
-    EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"});
+    const CString discard = pellix::FromUtf8("Beim Abbrechen gehen Ihre Eingaben verloren.\n\n"
+                                             "Möchten Sie Ihre Eingaben verwerfen?");
+    m_messages.QueueAnswer(IDOK);     // the list changed elsewhere: nothing written
+    m_messages.QueueAnswer(IDCANCEL); // the offer to keep the words
+    m_messages.QueueAnswer(IDNO);     // Esc: the words stay
+    m_messages.QueueAnswer(IDYES);    // "Abbrechen": now they may go
+    bool back = false;
+    CString wordsBack;
+    bool stayedAfterEsc = false;
+    WhenDialogWith(CWortListeEditor::IDC_WORDS, [&](CDialog& editor) {
+        CWortListeDlg other;
+        other.AddWort("Reifen");
+        ASSERT_TRUE(other.OnSaveDocument(Path(List("Auto")), FALSE));
+        CString words;
+        editor.GetDlgItemText(CWortListeEditor::IDC_WORDS, words);
+        editor.SetDlgItemText(CWortListeEditor::IDC_WORDS, words + "\r\nZweig");
+        // The editor once the refusal and the offer were shown.
+        WhenDialogWith(
+            CWortListeEditor::IDC_WORDS,
+            [&](CDialog& again) {
+                back = true;
+                again.GetDlgItemText(CWortListeEditor::IDC_WORDS, wordsBack);
+                MakeActive(again);
+                PressKey(Qt::Key_Escape);
+                QApplication::processEvents();
+                stayedAfterEsc = ModalDialog() == &again;
+                LeftClick(*again.GetDlgItem(IDCANCEL));
+            },
+            10000, [this] { return m_messages.shown().size() >= 2; });
+        editor.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    Tree().SelectItem(Tree().FindItem(nullptr, "Auto"));
+    LeftClick(*Editor()->GetDlgItem(CListEditorView::kEditButton));
+    ASSERT_TRUE(back) << "the editor comes back after the cancelled offer";
+    EXPECT_NE(wordsBack.Find("Zweig"), -1) << wordsBack.GetString();
+    EXPECT_TRUE(stayedAfterEsc);
+    const std::vector<CString> texts = ShownTexts();
+    ASSERT_EQ(texts.size(), 4u);
+    EXPECT_EQ(texts[2], discard);
+    EXPECT_EQ(texts[3], discard);
+    EXPECT_EQ(ModalDialog(), nullptr);
+    EXPECT_EQ(Words(List("Auto")), std::vector<std::string>{"Reifen"}) << "theirs is not written over";
     EXPECT_EQ(ListsLockServer::holder, "") << "given back";
 }
 
