@@ -106,6 +106,16 @@ CString QuestionsFileOf(const CString& bookFile)
     return (dot > slash ? bookFile.Left(dot) : bookFile) + CString(CStringEx(kIdsQuestionsExt));
 }
 
+int SaveBookFileAt(int folder, const std::string& name, std::string_view bytes)
+{
+    // Opening it for writing would fail, and renaming over it must not succeed instead.
+    struct stat st {};
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISLNK(st.st_mode) &&
+        ::faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0)
+        return errno;
+    return pellix::ReplaceFileAt(folder, name, bytes);
+}
+
 namespace {
 
 // A file or folder of a project's folder: that folder's path and the plain name in it.
@@ -172,7 +182,7 @@ CompiledRename RenameCompiledBook(const CompiledBookRename& files, const CString
             chapter.listSeg[s].m_Subdir = RetitleSubFolder(chapter.listSeg[s].m_Subdir, newTitle);
     }
     std::string renamed;
-    if (!book.SaveToBytes(renamed) || pellix::ReplaceFileAt(books.fd, newBook.name, renamed) != 0)
+    if (!book.SaveToBytes(renamed) || SaveBookFileAt(books.fd, newBook.name, renamed) != 0)
         return CompiledRename::NotSaved;
     // The questions file is named after the book file and moves with it; a book without
     // questions has none to move.

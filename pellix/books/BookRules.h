@@ -6,6 +6,8 @@
 #include "pellix/panes/SharedWrite.h"
 #include "platform/base/base.h"
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 class CBook;
@@ -85,6 +87,11 @@ enum class CompiledRename {
 
 // A book file's questions file: its name with ".frg" for the extension.
 CString QuestionsFileOf(const CString& bookFile);
+
+// The bytes written as the book file `name` of the open folder, as the book's own save writes it:
+// a file under the name this account may not write (another's, or one marked read-only) is not
+// renamed over but refused (EACCES). 0 or the errno.
+int SaveBookFileAt(int folder, const std::string& name, std::string_view bytes);
 
 // The old book file retitled and written as the new one, its questions file moved to the new
 // name, then the texts folder moved (never over an existing one), and only then the old book

@@ -354,7 +354,7 @@ void CBookView::ChangeCompiledBook(CEditorDoc& project, BOOL report, const std::
                     AfxMessageBox(compiled.m_strLastError, MB_OK | MB_ICONERROR);
                 return false;
             }
-            const int error = pellix::ReplaceFileAt(books, name, changed);
+            const int error = pellix::books::SaveBookFileAt(books, name, changed);
             if (error)
                 fileFailed(error);
             return error == 0;

@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -118,6 +119,39 @@ std::vector<CString> PathParts(const CString& treePath)
     }
     return parts;
 }
+
+// Holds back the boxes that only tell (OK alone) while it is installed, passing every other box on,
+// and shows them when told to.
+class TellLater : public pellix::MessageSink {
+public:
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if ((type & MB_TYPEMASK) != MB_OK)
+            return m_next.MessageBox(owner, text, caption, type);
+        m_held.push_back({text, caption, type});
+        return IDOK;
+    }
+    void BeginWaitCursor() override { m_next.BeginWaitCursor(); }
+    void EndWaitCursor() override { m_next.EndWaitCursor(); }
+    void RestoreWaitCursor() override { m_next.RestoreWaitCursor(); }
+    // Once it is no longer installed.
+    void Tell()
+    {
+        for (const Held& box : m_held)
+            ::MessageBox(nullptr, box.text, box.caption, box.type);
+        m_held.clear();
+    }
+
+private:
+    struct Held {
+        CString text;
+        CString caption;
+        UINT type;
+    };
+    pellix::MessageSink& m_next = pellix::GetMessageSink();
+    std::vector<Held> m_held;
+};
+
 } // namespace
 
 TrashKind KindOfTrashObject(const CObject* object)
@@ -372,12 +406,18 @@ CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, cons
                                m_folders.templates + "/" + folder + m_folders.bookExt, project.m_bCompiledOnce) != 0;
         if (!compiled)
             return false;
-        if (SaveProject(project, file) != FALSE) {
+        // A failed save's box comes once what the compile put in place went back: no station
+        // reads the compile while the box is up, and an end of the program during it leaves none.
+        TellLater told;
+        std::optional<pellix::ScopedMessageSink> holding(&told);
+        const bool projectSaved = SaveProject(project, file) != FALSE;
+        holding.reset();
+        if (projectSaved)
             placed.Keep();
-            return true;
-        }
-        placed.Undo();
-        return false;
+        else
+            placed.Undo();
+        told.Tell();
+        return projectSaved;
     });
     m_compiled = nullptr;
     if (saved)

@@ -14,6 +14,7 @@
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListe.h"
 #include "pellix/BinFolder.h"
+#include "pellix/books/BookRules.h"
 #include "pellix/books/TrashRules.h"
 #include "platform/base/FileSystem.h"
 #include "platform/base/MessageSink.h"
@@ -823,5 +824,40 @@ TEST_F(BinAccountsTest, AFileAnotherMemberMovesInKeepsItsRights)
         EXPECT_LT(fd, 0) << "the member reads the owner's private file";
         if (fd >= 0)
             ::close(fd);
+    }
+}
+
+// A book file under the new title that the account renaming a book may not write (the first
+// account's, or its own marked read-only) in a folder the group writes is not renamed over, nor
+// removed when a later step fails: the rename stops before anything changed, as the book's save does.
+TEST_F(BinAccountsTest, ARenameReplacesNoBookFileTheAccountMayNotWrite)
+{
+    const fs::path books = m_dir / "Vorlagen";
+    CBook book;
+    book.m_Titel = "Tiere";
+    book.AllocateTexts(1);
+    book.m_pTexte[0].m_Titel = "Hund";
+    ASSERT_TRUE(book.OnSaveDocument(Path(books / "Tiere.book"), FALSE, FALSE));
+    const CompiledBookRename files{Path(books / "Tiere.book"), Path(books / "Zoo.book"), Path(m_dir / "Texte/Tiere"),
+                                   Path(m_dir / "Texte/Zoo")};
+    const struct {
+        const char* name;
+        uid_t owner;
+        mode_t rights;
+    } cases[] = {{"the first account's", m_first.uid, 0644}, {"its own, marked read-only", m_second.uid, 0444}};
+    for (const auto& c : cases) {
+        const fs::path zoo = books / "Zoo.book";
+        WriteBytes(zoo, "Zoo");
+        ASSERT_EQ(::chown(zoo.c_str(), c.owner, m_group), 0);
+        ASSERT_EQ(::chmod(zoo.c_str(), c.rights), 0);
+        CompiledRename result;
+        {
+            ActingAs second(m_second, m_group);
+            result = RenameCompiledBook(files, "Zoo");
+        }
+        EXPECT_EQ(result, CompiledRename::NotSaved) << c.name;
+        EXPECT_TRUE(fs::exists(zoo) && ReadBytes(zoo) == "Zoo") << c.name;
+        EXPECT_TRUE(fs::exists(books / "Tiere.book")) << c.name;
+        fs::remove(zoo);
     }
 }

@@ -512,6 +512,23 @@ TEST_F(BooksPanesTest, AChapterRestoredBeforeItsBookBringsTheBookBack)
     EXPECT_EQ(stored.m_TrashList.GetEntryCount(), 0) << "the restore was not stored";
 }
 
+namespace {
+
+// A box as the learner sees it: while the first one is up, something else happens (another
+// station on the share saves the project).
+class BoxWhileSomethingHappens : public pellix::ScriptedSink {
+public:
+    std::function<void()> meanwhile;
+    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
+    {
+        if (auto fn = std::exchange(meanwhile, nullptr))
+            fn();
+        return ScriptedSink::MessageBox(owner, text, caption, type);
+    }
+};
+
+} // namespace
+
 TEST_F(BooksPanesTest, ARestoreWhoseProjectCannotBeSavedLeavesNoCompiledFiles)
 {
     SaveProject({{"Tiere", {{"Hund", "Der Hund bellt."}}}, {"Meer", {}}}, true);
@@ -529,15 +546,28 @@ TEST_F(BooksPanesTest, ARestoreWhoseProjectCannotBeSavedLeavesNoCompiledFiles)
     ASSERT_FALSE(fs::exists(bookFile));
 
     // The project cannot be saved: the book stays in the bin, and the stations find no compiled
-    // book and no texts of a book their project does not hold.
+    // book and no texts of a book their project does not hold, already while the box that tells
+    // the failure is up (the program may end during it).
     ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_READONLY);
     Select(Slot(kSlotTrash));
     auto* bin = Pane<CTrashFormView>();
     ASSERT_NE(bin, nullptr);
     ASSERT_EQ(Rows(bin->m_List), std::vector<std::string>{"Tiere"});
     SelectRow(bin->m_List, 0);
-    bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
-    m_clock.Settle();
+    BoxWhileSomethingHappens boxes;
+    bool compiledWhileTold = false;
+    std::function<void()> look = [&] {
+        compiledWhileTold = compiledWhileTold || fs::exists(bookFile) || fs::exists(text);
+        boxes.meanwhile = look;
+    };
+    boxes.meanwhile = look;
+    {
+        const pellix::ScopedMessageSink scoped(&boxes);
+        bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kRestore, BN_CLICKED), 0);
+        m_clock.Settle();
+    }
+    ASSERT_FALSE(boxes.shown().empty()) << "the failure is told";
+    EXPECT_FALSE(compiledWhileTold);
     ::SetFileAttributes(ProjectPath(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(Project(), "Meer()");
     EXPECT_EQ(Rows(bin->m_List), std::vector<std::string>{"Tiere"});
@@ -806,23 +836,6 @@ TEST_F(BooksPanesTest, TheBinListsItsLanguageSortsByDateAndDeletes)
     EXPECT_TRUE(Rows(bin->m_List).empty());
     EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashEmpty);
 }
-
-namespace {
-
-// A box as the learner sees it: while the first one is up, something else happens (another
-// station on the share saves the project).
-class BoxWhileSomethingHappens : public pellix::ScriptedSink {
-public:
-    std::function<void()> meanwhile;
-    int MessageBox(HWND owner, const CString& text, const CString& caption, UINT type) override
-    {
-        if (auto fn = std::exchange(meanwhile, nullptr))
-            fn();
-        return ScriptedSink::MessageBox(owner, text, caption, type);
-    }
-};
-
-} // namespace
 
 // The project lies in a shared folder: another station may save it while the delete asks. The
 // book goes from the project as it is once the learner said yes; what the other one added stays.
