@@ -336,15 +336,15 @@ BOOL CPellixDoc::OnOpenDocument(LPCTSTR lpszPathName)
         // saved over it; a missing one is simply a new learner.
         if (FileExists(path)) {
             m_strKeptCopy = KeepCopy(path, pellix::FromUtf8("beschädigt"));
-            CString text = pellix::FromUtf8("Das Profil \"") + path +
-                           pellix::FromUtf8("\" konnte nicht gelesen werden.\r\n");
+            CString text = pellix::TranslatedWithName(
+                pellix::FromUtf8("Das Profil \"%1\" konnte nicht gelesen werden."), path) + "\r\n";
             if (!m_strKeptCopy.IsEmpty())
-                text += pellix::FromUtf8("Eine Kopie wurde unter \"") + m_strKeptCopy +
-                        pellix::FromUtf8("\" aufbewahrt.\r\n");
+                text += pellix::TranslatedWithName(pellix::FromUtf8("Eine Kopie wurde unter \"%1\" aufbewahrt."),
+                                                   m_strKeptCopy) + "\r\n";
             else
-                text += pellix::FromUtf8("Es konnte keine Kopie angelegt werden; das Profil wird in dieser Sitzung nicht "
-                                         "gespeichert.\r\n");
-            text += pellix::FromUtf8("Das Programm arbeitet mit einem neuen Profil weiter.");
+                text += pellix::Translated(pellix::FromUtf8("Es konnte keine Kopie angelegt werden; das Profil wird in "
+                                                            "dieser Sitzung nicht gespeichert.")) + "\r\n";
+            text += pellix::Translated(pellix::FromUtf8("Das Programm arbeitet mit einem neuen Profil weiter."));
             AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         }
         OnNewDocument();

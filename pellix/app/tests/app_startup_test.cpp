@@ -385,6 +385,44 @@ TEST_F(StartupTest, LanguagesAndTheCLocale)
     std::setlocale(LC_ALL, before.c_str());
 }
 
+// A profile that cannot be read is told in the interface's language, the kept copy named.
+TEST_F(StartupTest, AnUnreadableProfileIsToldInTheInterfacesLanguage)
+{
+    const struct {
+        DWORD language;
+        const char* unread;
+        const char* kept;
+        const char* goesOn;
+    } cases[] = {
+        {7, "konnte nicht gelesen werden.", "Eine Kopie wurde unter", "Das Programm arbeitet mit einem neuen Profil weiter."},
+        {9, "could not be read.", "A copy has been kept as", "The program goes on with a new profile."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        MakeApp();
+        MachineKey().SetDWORDValue("SpracheInterface", c.language);
+        ASSERT_TRUE(m_app->InitInstance());
+        const std::filesystem::path broken = m_dir / "home/kaputt.pdt";
+        std::filesystem::create_directories(broken.parent_path());
+        std::ofstream(broken) << "kein Profil";
+        m_messages.Clear();
+        {
+            CPellixDoc doc;
+            doc.m_bAutoDelete = FALSE;
+            EXPECT_TRUE(doc.OnOpenDocument(broken.string().c_str()));
+            ASSERT_EQ(m_messages.shown().size(), 1u);
+            const CString& text = m_messages.shown()[0].text;
+            for (const char* part : {c.unread, c.kept, c.goesOn})
+                EXPECT_NE(text.Find(pellix::FromUtf8(part)), -1) << part << "\n" << text.GetString();
+            EXPECT_NE(text.Find(doc.GetKeptCopyPath()), -1) << text.GetString();
+        }
+        Close();
+        m_app.reset();
+        m_exited = false;
+        std::filesystem::remove_all(m_dir / "home");
+    }
+}
+
 // What an earlier end kept aside (the session when the profile could not be saved, typed work in
 // a file of the user's own data) is named at the next start in the interface's language.
 TEST_F(StartupTest, TheNextStartNamesWhatTheLastEndKeptInTheInterfacesLanguage)
