@@ -6,8 +6,10 @@
 # 20 s) until the administrator's query gives a row. With statement_limit (ms) set, every
 # statement of q runs under that limit, so a wait shows as an error, not a hang.
 set -uo pipefail
-root=$(git -C "$(dirname "${BASH_SOURCE[0]}")" rev-parse --show-toplevel 2> /dev/null || pwd)
-source "$root/scripts/pg_server.sh"
+# From the file's own place: a checkout without git (a copy, a minimal machine) runs it too, and
+# without its own server it would share the other tests' one and see their connections end.
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
+source "$root/scripts/pg_server.sh" || exit 1
 trap stop_pg_server EXIT
 start_pg_server > /dev/null
 [ -n "${PELLIX_TEST_PG_HOST:-}" ] || { echo "SKIP: no PostgreSQL server"; exit 0; }
