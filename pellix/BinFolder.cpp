@@ -128,6 +128,18 @@ CString KeptQuestionsName(const CObject* object)
     return book->m_ID.ConvertIDToString() + ext;
 }
 
+CString KeptDivisionsName(const CObject* object)
+{
+    const auto* book = dynamic_cast<const CBook*>(object);
+    return book ? book->m_ID.ConvertIDToString() + ".div" : CString();
+}
+
+void LetGoOfKeptFiles(CTrashList& bin, const CObject* object)
+{
+    bin.LetGoOfKept(KeptQuestionsName(object));
+    bin.LetGoOfKept(KeptDivisionsName(object));
+}
+
 CBinFolder::CBinFolder(const CString& folder, bool make)
 {
     const std::string native = pellix::ToNativePath(folder);
@@ -295,6 +307,7 @@ void SweepKeptFiles(CTrashList& bin, const CString& profilePath)
         const CObject* object = bin.GetAt(p);
         bin.GetNextInfo(p);
         held.emplace(KeptQuestionsName(object).View());
+        held.emplace(KeptDivisionsName(object).View());
     }
     for (const CString& name : letGo)
         if (!held.count(std::string(name.View())))

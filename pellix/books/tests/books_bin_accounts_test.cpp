@@ -160,6 +160,7 @@ protected:
         del.keep.push_back(KeptBookQuestions(CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt,
                                                                  book.m_Titel),
                                              folders.binFolder, book));
+        del.keep.push_back(KeptBookDivisions(folders.texts, folders.templates, "Eigene Lesetexte", folders.binFolder, book));
         ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
         ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
     }
@@ -577,6 +578,108 @@ TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
         ownStands();
     }
     EXPECT_EQ(SyllableTexts(texts), plants + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+}
+
+// A word only the deleted book held: its compiled texts went with the delete, and the bin kept
+// their divisions. The second account's restore divides the word as the first corrected it; a
+// kept file others may have written is read line by line, and what is no division of its word,
+// or no file the bin wrote, is passed over without stopping the restore.
+TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
+{
+    const DesktopUmask umask;
+    ShareTextFolders();
+    const RestoreFolders folders = Folders();
+    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    const CString word = pellix::FromUtf8("löwenzahn");
+    CAbstractTextCreator creator;
+    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+    CompilingRestorer restorer(folders);
+    ASSERT_EQ(restorer.creator.LoadAPI(), 1);
+    CMapStringToString& corrections = *creator.m_pUserSegmentMap;
+    const struct Forget {
+        CMapStringToString& map;
+        ~Forget() { map.RemoveAll(); }
+    } forget{corrections};
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Pflanzen", ""));
+        project.AddText(pellix::FromUtf8("Die Schildkröte"), "Sie frisst Gras.", "", -1);
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+    }
+    const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
+    const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst Gras\n";
+    const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
+    const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
+    const std::string huge = std::string(1 << 20, 'a') + "\t" + std::string(1 << 20, 'a') + "\n";
+    const char junk[] = "\0\xff\xfe\t\x01|\n\xC3\t\xC3|\n\tl\xC3\xB6wen|zahn\n";
+    // What the bin's folder holds under the book's name when the second account restores it
+    // (nullopt: as the delete left it; "-": nothing), and what the book's text reads then.
+    struct Case {
+        const char* name;
+        std::optional<std::string> kept;
+        std::string reads;
+    };
+    const Case cases[] = {
+        {"as the delete kept it", std::nullopt, corrected},
+        {"no file, as an older bin has none", std::string("-"), asOwn},
+        {"a division of another word", std::string("l\xC3\xB6wenzahn\tl\xC3\xB6wen|z\xC3\xA4hne\n"), asOwn},
+        {"divisions with empty syllables",
+         std::string("l\xC3\xB6wenzahn\t|l\xC3\xB6wenzahn\nl\xC3\xB6wenzahn\tl\xC3\xB6wen||zahn\n"), asOwn},
+        {"a huge line", huge, asOwn},
+        {"binary junk", std::string(junk, sizeof junk - 1), asOwn},
+        {"junk before a good line", "\xff\xff\tx\n" + huge + "l\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\r\nl\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn",
+         corrected},
+        {"a file larger than the bin writes", std::string(9 << 20, 'x') + "\nl\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\n", asOwn},
+    };
+    const CString own = pellix::FromUtf8("lö|wen|zahn");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrashList bin;
+        {
+            ActingAs first(m_first, m_group);
+            CEditorDoc project;
+            project.m_bAutoDelete = FALSE;
+            ASSERT_TRUE(project.OnOpenDocument(projectFile));
+            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+            corrections.RemoveAll();
+            corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
+            CompileAndDeleteActiveBook(creator, project, projectFile, bin);
+        }
+        ASSERT_EQ(SyllableTexts(texts), plants);
+        const CBook* deleted = static_cast<const CBook*>(bin.GetAt(bin.GetHeadPosition()));
+        const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(deleted));
+        ASSERT_TRUE(fs::is_regular_file(kept));
+        if (c.kept == std::string("-"))
+            fs::remove(kept);
+        else if (c.kept)
+            WriteBytes(kept, *c.kept);
+        corrections.RemoveAll();
+        corrections.SetAt(word, own);
+        {
+            ActingAs second(m_second, m_group);
+            std::vector<POSITION> entries{bin.GetHeadPosition()};
+            CWrdListList lists;
+            restorer.told.clear();
+            EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+            for (const CString& text : restorer.told)
+                ADD_FAILURE() << text.GetString();
+            EXPECT_EQ(restorer.GetRestored(), 1);
+        }
+        // The kept divisions served that compile only.
+        CString stands;
+        EXPECT_EQ(corrections.GetCount(), 1);
+        EXPECT_TRUE(corrections.Lookup(word, stands) && stands == own) << stands.GetString();
+        EXPECT_EQ(SyllableTexts(texts), plants + c.reads);
+        // The profile stored after the restore lets the kept divisions go.
+        SweepKeptFiles(bin, Path(m_profile));
+        EXPECT_FALSE(fs::exists(kept));
+    }
 }
 
 namespace {

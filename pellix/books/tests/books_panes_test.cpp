@@ -828,26 +828,29 @@ TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOne
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Katze"));
 }
 
-// A book's questions the bin keeps in its folder go with the entry when the learner deletes it
-// for good, by the Delete key or by emptying the bin, once the profile is stored without it:
-// until then the stored bin still holds the entry. Nothing else in the folder goes; a save that
-// fails (a read-only profile, then the end of the run) leaves the questions with the stored bin.
+// A book's questions and divisions the bin keeps in its folder go with the entry when the learner
+// deletes it for good, by the Delete key or by emptying the bin, once the profile is stored
+// without it: until then the stored bin still holds the entry. Nothing else in the folder goes; a
+// save that fails (a read-only profile, then the end of the run) leaves them with the stored bin.
 TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
 {
     const CString profile = m_doc->GetPathName();
     const CString binFolder = pellix::books::BinFolderOf(profile);
-    std::vector<fs::path> kept;
+    std::vector<fs::path> kept, divisions;
     for (const char* title : {"Tiere", "Meer"}) {
         CBook book;
         book.m_Titel = title;
         book.m_ID.CoCreateGuid();
         m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
         kept.push_back(pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book)));
+        divisions.push_back(pellix::ToNativePath(binFolder + "/" + pellix::books::KeptDivisionsName(&book)));
     }
     ASSERT_TRUE(m_doc->DoSave(profile));
     ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
     for (const fs::path& file : kept)
         std::ofstream(file) << "Fragen";
+    for (const fs::path& file : divisions)
+        std::ofstream(file) << "wal\twal\n";
     const fs::path note = fs::path(pellix::ToNativePath(binFolder)) / "notiz.txt";
     std::ofstream(note) << "bleibt";
     Open();
@@ -864,7 +867,9 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     EXPECT_TRUE(fs::exists(kept[0])) << "the questions went before the profile was stored without their entry";
     ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
+    EXPECT_FALSE(fs::exists(divisions[0])) << "the divisions of the entry deleted for good stayed";
     EXPECT_TRUE(fs::exists(kept[1]));
+    EXPECT_TRUE(fs::exists(divisions[1]));
 
     bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
     m_clock.Settle();
@@ -877,6 +882,7 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     ::SetFileAttributes(profile, FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
+    EXPECT_FALSE(fs::exists(divisions[1])) << "emptying the bin left divisions behind";
     EXPECT_TRUE(fs::exists(note));
 }
 
