@@ -130,8 +130,11 @@ CString KeptQuestionsName(const CObject* object)
 
 CString KeptDivisionsName(const CObject* object)
 {
-    const auto* book = dynamic_cast<const CBook*>(object);
-    return book ? book->m_ID.ConvertIDToString() + ".div" : CString();
+    if (const auto* book = dynamic_cast<const CBook*>(object))
+        return book->m_ID.ConvertIDToString() + ".div";
+    if (const auto* chapter = dynamic_cast<const CTextContents*>(object))
+        return chapter->m_IDText.ConvertIDToString() + ".div";
+    return CString();
 }
 
 void LetGoOfKeptFiles(CTrashList& bin, const CObject* object)

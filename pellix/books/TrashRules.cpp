@@ -350,15 +350,16 @@ BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFo
     return keep;
 }
 
-BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
-                          const CString& binFolder, const CBook& book)
+namespace {
+
+BinKeep KeptDivisions(const CString& binFolder, const CObject& object,
+                      const std::vector<std::pair<CString, CString>>& compiled)
 {
-    BinKeep keep{CString(), binFolder.IsEmpty() ? CString() : binFolder + "/" + KeptDivisionsName(&book), {}, true};
-    // Always written, empty or not: an older entry's copy of the same book must not stand for it.
+    BinKeep keep{CString(), binFolder.IsEmpty() ? CString() : binFolder + "/" + KeptDivisionsName(&object), {}, true};
+    // Always written, empty or not: an older entry's copy of the same object must not stand for it.
     // A word once, divided as the text written last divides it.
     std::map<std::string, std::string> divisions;
-    for (const auto& [plain, divided] :
-         craftbay::CompiledDivisionsOfBook(textsBase, templatesBase, projectFolder, book.m_Titel))
+    for (const auto& [plain, divided] : compiled)
         divisions[pellix::ToUtf8(plain)] = pellix::ToUtf8(divided);
     std::string lines;
     for (const auto& [plain, divided] : divisions)
@@ -367,6 +368,23 @@ BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase
         return pellix::core::ReplaceFileContents(pellix::ToNativePath(copy), lines) == 0;
     };
     return keep;
+}
+
+} // namespace
+
+BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                          const CString& binFolder, const CBook& book)
+{
+    return KeptDivisions(binFolder, book,
+                         craftbay::CompiledDivisionsOfBook(textsBase, templatesBase, projectFolder, book.m_Titel));
+}
+
+BinKeep KeptChapterDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                             const CString& binFolder, const CString& bookTitle, const CTextContents& chapter)
+{
+    return KeptDivisions(binFolder, chapter,
+                         craftbay::CompiledDivisionsOfBook(textsBase, templatesBase, projectFolder, bookTitle,
+                                                           &chapter.m_IDText));
 }
 
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
@@ -559,6 +577,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!CAbstractTextCreator::IsPlainComponent(name))
         return SaveFailed();
     const CString file = ProjectFileOf(record, name, &bookTitle);
+    // The divisions kept with it are only a help: without them the restore goes on.
+    const std::vector<std::pair<CString, CString>> keptDivisions =
+        ReadKeptDivisions(CKeptFile(CBinFolder(m_folders.binFolder, false), KeptDivisionsName(&chapter)));
     const TextsLock lock(nullptr);
     if (!lock.Held())
         return Outcome::Cancelled;
@@ -582,7 +603,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!book)
         return SaveFailed();
     book->InsertBefore(-1, chapter);
-    if (const Outcome outcome = CompileAndSave(project, file, read); outcome != Outcome::Done)
+    if (const Outcome outcome = CompileAndSave(project, file, read, keptDivisions); outcome != Outcome::Done)
         return outcome;
     if (newBook) {
         BereinigeTexte(&project, m_folders.texts, m_folders.templates);

@@ -96,6 +96,9 @@ BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFo
 // Only a help: a delete goes on without it.
 BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
                           const CString& binFolder, const CBook& book);
+// The same of a chapter deleted on its own (its text alone): "<bin folder>/<chapter id>.div".
+BinKeep KeptChapterDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                             const CString& binFolder, const CString& bookTitle, const CTextContents& chapter);
 // The questions file beside a compiled book: "<templates>/<project folder><book ext>/<title>.frg".
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
                             const CString& title);

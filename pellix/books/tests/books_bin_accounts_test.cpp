@@ -682,6 +682,81 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
     }
 }
 
+// A chapter deleted on its own goes the same road: its text went with the delete, the bin kept
+// what it divided, and the second account's restore divides the word as the first corrected it.
+TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHeld)
+{
+    const DesktopUmask umask;
+    ShareTextFolders();
+    const RestoreFolders folders = Folders();
+    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
+    const CString word = pellix::FromUtf8("löwenzahn");
+    CAbstractTextCreator creator;
+    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+    CompilingRestorer restorer(folders);
+    ASSERT_EQ(restorer.creator.LoadAPI(), 1);
+    CMapStringToString& corrections = *creator.m_pUserSegmentMap;
+    const struct Forget {
+        CMapStringToString& map;
+        ~Forget() { map.RemoveAll(); }
+    } forget{corrections};
+    CTrashList bin;
+    fs::path kept;
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Bello", "Er bellt laut.", "", -1);
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
+        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                      folders.templates + "/Eigene Lesetexte.book", 0),
+                  1);
+        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        ASSERT_TRUE(project.SetActiveKapitel(project.GetKapitelIndexByTitle(project.GetBookByTitlePos("Tiere"), "Hund")));
+        const CTextContents chapter(*project.GetActiveKapitel());
+        kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(&chapter));
+        BinDelete del;
+        del.addEntry = [&] {
+            return bin.AddText(chapter, folders.templates, "Eigenes Material\\Eigene Lesetexte\\Tiere");
+        };
+        del.storeBin = [] { return true; };
+        del.letGo = [&] {
+            project.DeleteActiveText();
+            return project.OnSaveDocument(projectFile) != FALSE;
+        };
+        del.keep.push_back(KeptChapterDivisions(folders.texts, folders.templates, "Eigene Lesetexte", folders.binFolder,
+                                                "Tiere", chapter));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+    }
+    const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
+    const std::string bello = "Bello.qby: Er bellt laut\n";
+    ASSERT_EQ(SyllableTexts(texts), bello);
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    const CString own = pellix::FromUtf8("lö|wen|zahn");
+    corrections.RemoveAll();
+    corrections.SetAt(word, own);
+    {
+        ActingAs second(m_second, m_group);
+        std::vector<POSITION> entries{bin.GetHeadPosition()};
+        CWrdListList lists;
+        EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+        for (const CString& text : restorer.told)
+            ADD_FAILURE() << text.GetString();
+        EXPECT_EQ(restorer.GetRestored(), 1);
+    }
+    CString stands;
+    EXPECT_EQ(corrections.GetCount(), 1);
+    EXPECT_TRUE(corrections.Lookup(word, stands) && stands == own) << stands.GetString();
+    EXPECT_EQ(SyllableTexts(texts), bello + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+    SweepKeptFiles(bin, Path(m_profile));
+    EXPECT_FALSE(fs::exists(kept));
+}
+
 namespace {
 
 // The practice's shared profiles folder as an administrator makes it (set-group-id, the group's
