@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -580,26 +581,77 @@ TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
     EXPECT_EQ(SyllableTexts(texts), plants + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
 }
 
+namespace {
+
+// One word corrected by the first account ("löwen|zahn") and divided otherwise by the second's own
+// corrections ("lö|wen|zahn"), in the shared folders, with the compiler each uses: both accounts'
+// corrections are the one store of this process, each filled in its turn.
+class KeptDivisionsTest : public BinAccountsTest {
+protected:
+    void SetUp() override
+    {
+        BinAccountsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_umask.emplace();
+        ShareTextFolders();
+        // Bound as this process's own user: the syllable library lies where the accounts may not look.
+        ASSERT_EQ(m_creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+        m_restorer = std::make_unique<CompilingRestorer>(Folders());
+        ASSERT_EQ(m_restorer->creator.LoadAPI(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_creator.m_pUserSegmentMap)
+            m_creator.m_pUserSegmentMap->RemoveAll();
+        BinAccountsTest::TearDown();
+    }
+
+    CMapStringToString& Corrections() { return *m_creator.m_pUserSegmentMap; }
+    CString ProjectFile() const { return Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd"); }
+    fs::path Texts() const { return m_dir / "Texte/Eigene Lesetexte"; }
+    // The first account's correction, for its compile.
+    void CorrectAsFirst()
+    {
+        Corrections().RemoveAll();
+        Corrections().SetAt(m_word, pellix::FromUtf8("löwen|zahn"));
+    }
+    // The second account restores the bin's first entry; its own corrections stand after it as
+    // they were: what the bin kept served that compile only.
+    void RestoreAsSecond(CTrashList& bin)
+    {
+        Corrections().RemoveAll();
+        Corrections().SetAt(m_word, m_own);
+        {
+            ActingAs second(m_second, m_group);
+            std::vector<POSITION> entries{bin.GetHeadPosition()};
+            CWrdListList lists;
+            m_restorer->told.clear();
+            EXPECT_EQ(m_restorer->Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+            for (const CString& text : m_restorer->told)
+                ADD_FAILURE() << text.GetString();
+            EXPECT_EQ(m_restorer->GetRestored(), 1);
+        }
+        CString stands;
+        EXPECT_EQ(Corrections().GetCount(), 1);
+        EXPECT_TRUE(Corrections().Lookup(m_word, stands) && stands == m_own) << stands.GetString();
+    }
+
+    const CString m_word = pellix::FromUtf8("löwenzahn");
+    const CString m_own = pellix::FromUtf8("lö|wen|zahn");
+    std::optional<DesktopUmask> m_umask;
+    CAbstractTextCreator m_creator;
+    std::unique_ptr<CompilingRestorer> m_restorer;
+};
+
+} // namespace
+
 // A word only the deleted book held: its compiled texts went with the delete, and the bin kept
 // their divisions. The second account's restore divides the word as the first corrected it; a
 // kept file others may have written is read line by line, and what is no division of its word,
 // or no file the bin wrote, is passed over without stopping the restore.
-TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
+TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
 {
-    const DesktopUmask umask;
-    ShareTextFolders();
-    const RestoreFolders folders = Folders();
-    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
-    const CString word = pellix::FromUtf8("löwenzahn");
-    CAbstractTextCreator creator;
-    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
-    CompilingRestorer restorer(folders);
-    ASSERT_EQ(restorer.creator.LoadAPI(), 1);
-    CMapStringToString& corrections = *creator.m_pUserSegmentMap;
-    const struct Forget {
-        CMapStringToString& map;
-        ~Forget() { map.RemoveAll(); }
-    } forget{corrections};
     {
         ActingAs first(m_first, m_group);
         CEditorDoc project;
@@ -610,9 +662,8 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
         project.AddText(pellix::FromUtf8("Die Schildkröte"), "Sie frisst Gras.", "", -1);
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
-        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
     }
-    const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
     const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst Gras\n";
     const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
     const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
@@ -637,7 +688,6 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
          corrected},
         {"a file larger than the bin writes", std::string(9 << 20, 'x') + "\nl\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\n", asOwn},
     };
-    const CString own = pellix::FromUtf8("lö|wen|zahn");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTrashList bin;
@@ -645,37 +695,20 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
             ActingAs first(m_first, m_group);
             CEditorDoc project;
             project.m_bAutoDelete = FALSE;
-            ASSERT_TRUE(project.OnOpenDocument(projectFile));
+            ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
             project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
-            corrections.RemoveAll();
-            corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
-            CompileAndDeleteActiveBook(creator, project, projectFile, bin);
+            CorrectAsFirst();
+            CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
         }
-        ASSERT_EQ(SyllableTexts(texts), plants);
-        const CBook* deleted = static_cast<const CBook*>(bin.GetAt(bin.GetHeadPosition()));
-        const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(deleted));
+        ASSERT_EQ(SyllableTexts(Texts()), plants);
+        const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(bin.GetAt(bin.GetHeadPosition())));
         ASSERT_TRUE(fs::is_regular_file(kept));
         if (c.kept == std::string("-"))
             fs::remove(kept);
         else if (c.kept)
             WriteBytes(kept, *c.kept);
-        corrections.RemoveAll();
-        corrections.SetAt(word, own);
-        {
-            ActingAs second(m_second, m_group);
-            std::vector<POSITION> entries{bin.GetHeadPosition()};
-            CWrdListList lists;
-            restorer.told.clear();
-            EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
-            for (const CString& text : restorer.told)
-                ADD_FAILURE() << text.GetString();
-            EXPECT_EQ(restorer.GetRestored(), 1);
-        }
-        // The kept divisions served that compile only.
-        CString stands;
-        EXPECT_EQ(corrections.GetCount(), 1);
-        EXPECT_TRUE(corrections.Lookup(word, stands) && stands == own) << stands.GetString();
-        EXPECT_EQ(SyllableTexts(texts), plants + c.reads);
+        RestoreAsSecond(bin);
+        EXPECT_EQ(SyllableTexts(Texts()), plants + c.reads);
         // The profile stored after the restore lets the kept divisions go.
         SweepKeptFiles(bin, Path(m_profile));
         EXPECT_FALSE(fs::exists(kept));
@@ -684,22 +717,9 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
 
 // A chapter deleted on its own goes the same road: its text went with the delete, the bin kept
 // what it divided, and the second account's restore divides the word as the first corrected it.
-TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHeld)
+TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHeld)
 {
-    const DesktopUmask umask;
-    ShareTextFolders();
     const RestoreFolders folders = Folders();
-    const CString projectFile = Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd");
-    const CString word = pellix::FromUtf8("löwenzahn");
-    CAbstractTextCreator creator;
-    ASSERT_EQ(creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
-    CompilingRestorer restorer(folders);
-    ASSERT_EQ(restorer.creator.LoadAPI(), 1);
-    CMapStringToString& corrections = *creator.m_pUserSegmentMap;
-    const struct Forget {
-        CMapStringToString& map;
-        ~Forget() { map.RemoveAll(); }
-    } forget{corrections};
     CTrashList bin;
     fs::path kept;
     {
@@ -711,11 +731,11 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHe
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Bello", "Er bellt laut.", "", -1);
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
-        corrections.SetAt(word, pellix::FromUtf8("löwen|zahn"));
-        ASSERT_EQ(creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
-                                      folders.templates + "/Eigene Lesetexte.book", 0),
+        CorrectAsFirst();
+        ASSERT_EQ(m_creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                        folders.templates + "/Eigene Lesetexte.book", 0),
                   1);
-        ASSERT_TRUE(project.OnSaveDocument(projectFile));
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
         ASSERT_TRUE(project.SetActiveKapitel(project.GetKapitelIndexByTitle(project.GetBookByTitlePos("Tiere"), "Hund")));
         const CTextContents chapter(*project.GetActiveKapitel());
         kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(&chapter));
@@ -726,33 +746,18 @@ TEST_F(BinAccountsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHe
         del.storeBin = [] { return true; };
         del.letGo = [&] {
             project.DeleteActiveText();
-            return project.OnSaveDocument(projectFile) != FALSE;
+            return project.OnSaveDocument(ProjectFile()) != FALSE;
         };
         del.keep.push_back(KeptChapterDivisions(folders.texts, folders.templates, "Eigene Lesetexte", folders.binFolder,
                                                 "Tiere", chapter));
         ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
-        ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+        ASSERT_EQ(m_creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
     }
-    const fs::path texts = m_dir / "Texte/Eigene Lesetexte";
     const std::string bello = "Bello.qby: Er bellt laut\n";
-    ASSERT_EQ(SyllableTexts(texts), bello);
+    ASSERT_EQ(SyllableTexts(Texts()), bello);
     ASSERT_TRUE(fs::is_regular_file(kept));
-    const CString own = pellix::FromUtf8("lö|wen|zahn");
-    corrections.RemoveAll();
-    corrections.SetAt(word, own);
-    {
-        ActingAs second(m_second, m_group);
-        std::vector<POSITION> entries{bin.GetHeadPosition()};
-        CWrdListList lists;
-        EXPECT_EQ(restorer.Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
-        for (const CString& text : restorer.told)
-            ADD_FAILURE() << text.GetString();
-        EXPECT_EQ(restorer.GetRestored(), 1);
-    }
-    CString stands;
-    EXPECT_EQ(corrections.GetCount(), 1);
-    EXPECT_TRUE(corrections.Lookup(word, stands) && stands == own) << stands.GetString();
-    EXPECT_EQ(SyllableTexts(texts), bello + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+    RestoreAsSecond(bin);
+    EXPECT_EQ(SyllableTexts(Texts()), bello + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
     SweepKeptFiles(bin, Path(m_profile));
     EXPECT_FALSE(fs::exists(kept));
 }
