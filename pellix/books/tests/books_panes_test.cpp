@@ -425,6 +425,12 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_EQ(Project(), "Haustiere(Hund)");
     EXPECT_FALSE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    // The bin keeps what the deleted text divided, for a restore by any account.
+    const auto keptDivisions = [this](POSITION entry) {
+        return ReadBytes(pellix::ToNativePath(pellix::books::BinFolderOf(m_doc->GetPathName()) + "/"
+                                              + pellix::books::KeptDivisionsName(m_doc->m_TrashList.GetAt(entry))));
+    };
+    EXPECT_NE(keptDivisions(m_doc->m_TrashList.GetHeadPosition()).find("katze\t"), std::string::npos);
     {
         // The bin was stored with the chapter before the project let it go.
         CPellixDoc stored;
@@ -445,6 +451,7 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_TRUE(BookNodes().empty());
     EXPECT_FALSE(ProjectShowsChildren());
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 2);
+    EXPECT_NE(keptDivisions(m_doc->m_TrashList.GetLastEntryPosition()).find("\nhund\thund\n"), std::string::npos);
     EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashFull);
 
     // The bin gives the book back, then the chapter into it; the tree shows the book again.
