@@ -65,9 +65,9 @@ private:
 constexpr std::uint64_t kLargestKeptDivisions = std::uint64_t{8} << 20;
 constexpr int kLongestKeptWord = 128;
 
-// The divisions the bin kept for a book (KeptBookDivisions), from a folder other accounts write:
-// a file too large is passed over whole, a line that is not a word and its division of the same
-// letters alone.
+// The divisions the bin kept for a book or chapter (KeptBookDivisions), from a folder other
+// accounts write: a file too large is passed over whole, a line that is not a word and its
+// division of the same letters alone.
 std::vector<std::pair<CString, CString>> ReadKeptDivisions(const CKeptFile& kept)
 {
     std::vector<std::pair<CString, CString>> divisions;

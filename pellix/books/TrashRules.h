@@ -92,8 +92,8 @@ CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
 BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book);
 // What the bin keeps of the syllable divisions a deleted book's compiled texts hold (read now,
 // before its texts go): "<bin folder>/<book id>.div", one "word<TAB>divided" line each, UTF-8. A
-// restore divides the book's words so again where no other compiled text of the project does.
-// Only a help: a delete goes on without it.
+// restore divides the book's words so again, over what the project's other compiled texts divide.
+// Only a help: a delete goes on without it, and a restore too.
 BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
                           const CString& binFolder, const CBook& book);
 // The same of a chapter deleted on its own (its text alone): "<bin folder>/<chapter id>.div".
@@ -187,7 +187,8 @@ private:
     // project's compiled texts divide them, before this account's own corrections: a correction
     // another account compiled into the shared texts stays. This account's own corrections stand
     // after it as they were, whether it failed or not.
-    // kept: divisions the bin kept for the book being restored, taken after the compiled texts'.
+    // kept: divisions the bin kept for the book or chapter being restored, taken after the
+    // compiled texts'.
     Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read,
                            const std::vector<std::pair<CString, CString>>& kept = {});
 
