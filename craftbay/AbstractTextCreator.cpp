@@ -1,4 +1,5 @@
 #include "craftbay/AbstractTextCreator.h"
+#include "craftbay/CompiledDivisions.h"
 #include "craftbay/EditorDoc.h"
 #include "craftbay/LesenEdit.h"
 #include "craftbay/Segmentdialog.h"
@@ -288,17 +289,24 @@ void RemoveBelow(const CString& base, const CString& path)
 // (lower case, "ba|na|ne"), as `take`(word, division), the texts written last coming last: a word
 // divided differently in two books keeps the division compiled last. The books are those of
 // `books` (the project's ".book" folder), the texts below `textsBase` (the folder holding the
-// project's texts folder). Read quietly: a broken book or text is skipped, not shown.
+// project's texts folder). Read quietly: a broken book or text is skipped, not shown. With
+// `onlyBook` (a book file's name there) the texts of that book alone, with `onlyChapter` the text
+// of that chapter of it.
 template <typename Take>
-void ForEachCompiledDivision(const CString& books, const CString& textsBase, const CString& project, Take take)
+void ForEachCompiledDivision(const CString& books, const CString& textsBase, const CString& project, Take take,
+                             const std::string* onlyBook = nullptr, const GUID* onlyChapter = nullptr)
 {
     std::vector<std::pair<fs::file_time_type, std::string>> texts;
     const int folder = OpenProjectFolder(books, false);
     for (const std::string& name : BookFilesAt(folder)) {
+        if (onlyBook && name != *onlyBook)
+            continue;
         CBook book;
         if (!ReadBookAt(folder, name, book))
             continue;
         for (int i = 0; i < book.m_nText; ++i) {
+            if (onlyChapter && !(book.m_pTexte[i].m_IDText == *onlyChapter))
+                continue;
             const CString text = SafeBelow(textsBase, project, book.GetSubPathToText(i, 80));
             std::error_code error;
             const std::string native = pellix::ToNativePath(text);
@@ -863,6 +871,25 @@ int CAbstractTextCreator::BereinigeTexte(CEditorDoc* project, const CString& tex
     for (const auto& [base, path] : doomed)
         RemoveBelow(base, path);
     return 1;
+}
+
+std::vector<std::pair<CString, CString>> craftbay::CompiledDivisionsOfBook(const CString& textsBase,
+                                                                         const CString& templatesBase,
+                                                                         const CString& projectFolder,
+                                                                         const CString& title,
+                                                                         const GUID* chapter)
+{
+    std::vector<std::pair<CString, CString>> divisions;
+    const CString ending = CStringEx(27077);
+    if (!CAbstractTextCreator::IsPlainComponent(projectFolder)
+        || !CAbstractTextCreator::IsPlainComponent(title + ending))
+        return divisions;
+    const std::string book = pellix::ToNativePath(title + ending);
+    ForEachCompiledDivision(
+        templatesBase + "/" + projectFolder + ending, textsBase, projectFolder,
+        [&divisions](const CString& plain, const CString& divided) { divisions.emplace_back(plain, divided); }, &book,
+        chapter);
+    return divisions;
 }
 
 int CAbstractTextCreator::LoadSegmentierungenFromTexts(CEditorDoc* project, const CString& textsBase,

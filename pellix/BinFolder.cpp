@@ -128,6 +128,21 @@ CString KeptQuestionsName(const CObject* object)
     return book->m_ID.ConvertIDToString() + ext;
 }
 
+CString KeptDivisionsName(const CObject* object)
+{
+    if (const auto* book = dynamic_cast<const CBook*>(object))
+        return book->m_ID.ConvertIDToString() + ".div";
+    if (const auto* chapter = dynamic_cast<const CTextContents*>(object))
+        return chapter->m_IDText.ConvertIDToString() + ".div";
+    return CString();
+}
+
+void LetGoOfKeptFiles(CTrashList& bin, const CObject* object)
+{
+    bin.LetGoOfKept(KeptQuestionsName(object));
+    bin.LetGoOfKept(KeptDivisionsName(object));
+}
+
 CBinFolder::CBinFolder(const CString& folder, bool make)
 {
     const std::string native = pellix::ToNativePath(folder);
@@ -295,6 +310,7 @@ void SweepKeptFiles(CTrashList& bin, const CString& profilePath)
         const CObject* object = bin.GetAt(p);
         bin.GetNextInfo(p);
         held.emplace(KeptQuestionsName(object).View());
+        held.emplace(KeptDivisionsName(object).View());
     }
     for (const CString& name : letGo)
         if (!held.count(std::string(name.View())))

@@ -1,6 +1,7 @@
 #pragma once
 // The recycle bin's folder beside the profile, "<profile>.bin": what an entry of the bin cannot
-// hold itself is kept there (a deleted book's comprehension questions, "<book id>.frg").
+// hold itself is kept there (a deleted book's comprehension questions, "<book id>.frg", and the
+// syllable divisions its compiled texts held, "<book id>.div"; a deleted chapter's, "<chapter id>.div").
 //
 // Profiles may lie in a folder several accounts share (a school's server). Whoever may write the
 // profile may use its bin's folder, whichever of them made it: the folder and the files kept in
@@ -26,6 +27,11 @@ CString BinFolderOf(const CString& profilePath);
 // The name of the file the bin's folder keeps for an entry's object: "<book id>.frg" for a
 // book, empty for anything else.
 CString KeptQuestionsName(const CObject* object);
+// "<book id>.div" for a book, "<chapter id>.div" for a chapter: the divisions of its compiled
+// texts; empty for anything else.
+CString KeptDivisionsName(const CObject* object);
+// Notes every file the bin's folder keeps for the entry's object as let go (CTrashList::LetGoOfKept).
+void LetGoOfKeptFiles(CTrashList& bin, const CObject* object);
 
 // The bin's folder of a profile, held open once it passed the rule above: whatever is renamed
 // or planted under its name afterwards, the files named through it stay in the folder checked.

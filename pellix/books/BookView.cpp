@@ -246,6 +246,10 @@ void CBookView::DeleteChapter()
                     doc->SetModifiedFlag(TRUE);
                     return doc->SaveNow() != FALSE;
                 };
+                if (CWinAppEx* app = AfxGetAppEx())
+                    del.keep.push_back(pellix::books::KeptChapterDivisions(
+                        app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
+                        pellix::books::BinFolderOf(doc->GetPathName()), project.GetActiveBook()->m_Titel, copy));
             }
             del.letGo = [&] {
                 project.DeleteActiveText();

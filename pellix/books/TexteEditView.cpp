@@ -287,11 +287,15 @@ void CTexteEditView::DeleteBook()
             doc->SetModifiedFlag(TRUE);
             return doc->SaveNow() != FALSE;
         };
-        if (app)
+        if (app) {
             del.keep.push_back(pellix::books::KeptBookQuestions(
                 pellix::books::CompiledQuestionsOf(app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
                                                    CString(CStringEx(kIdsBookExt)), copy.m_Titel),
                 pellix::books::BinFolderOf(doc->GetPathName()), copy));
+            del.keep.push_back(pellix::books::KeptBookDivisions(
+                app->GetPathTexte(LANGUAGE_ALL), app->GetPathVorlagen(LANGUAGE_ALL), GetProjectFolder(&project),
+                pellix::books::BinFolderOf(doc->GetPathName()), copy));
+        }
     }
     del.letGo = [&] {
         project.DeleteActiveBook();

@@ -212,7 +212,7 @@ void CTrashFormView::DeleteSelected()
     for (POSITION sel = m_List.GetFirstSelectedItemPosition(); sel;) {
         auto pos = reinterpret_cast<POSITION>(m_List.GetItemData(m_List.GetNextSelectedItem(sel)));
         if (pos && m_pTrash->IsValidPosition(pos)) {
-            m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetAt(pos)));
+            pellix::books::LetGoOfKeptFiles(*m_pTrash, m_pTrash->GetAt(pos));
             m_pTrash->RemoveEntry(pos);
         }
     }
@@ -224,7 +224,7 @@ void CTrashFormView::EmptyRecycleBin()
     if (!m_pTrash)
         return;
     for (POSITION p = m_pTrash->GetHeadPosition(); p;)
-        m_pTrash->LetGoOfKept(pellix::books::KeptQuestionsName(m_pTrash->GetNext(p)));
+        pellix::books::LetGoOfKeptFiles(*m_pTrash, m_pTrash->GetNext(p));
     m_pTrash->RemoveAllAndDelete();
     BinChanged();
 }

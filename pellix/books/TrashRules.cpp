@@ -1,8 +1,10 @@
 #include "pellix/books/TrashRules.h"
 
 #include "core/CoreFunctions.h"
+#include "core/classes/values/DiskPath.h"
 #include "core/classes/values/StringEx.h"
 #include "craftbay/AbstractTextCreator.h"
+#include "craftbay/CompiledDivisions.h"
 #include "craftbay/EditorDoc.h"
 #include "outside/diagnose/WortListMap.h"
 #include "pellix/books/BookRules.h"
@@ -13,9 +15,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -54,6 +60,53 @@ private:
     CMapStringToString* m_map;
     std::vector<std::pair<CString, CString>> m_entries;
 };
+
+// A kept divisions file is read whole up to this size (a book's words take far less); a word is
+// taken up to this length. Anything beyond is no file the bin wrote.
+constexpr std::uint64_t kLargestKeptDivisions = std::uint64_t{8} << 20;
+constexpr int kLongestKeptWord = 128;
+
+// The divisions the bin kept for a book or chapter (KeptBookDivisions), from a folder other
+// accounts write: a file too large is passed over whole, a line that is not a word and its
+// division of the same letters alone.
+std::vector<std::pair<CString, CString>> ReadKeptDivisions(const CKeptFile& kept)
+{
+    std::vector<std::pair<CString, CString>> divisions;
+    std::string bytes;
+    if (!kept.IsOpen() || !pellix::ReadRegularFile(pellix::ToNativePath(kept.Path()), kLargestKeptDivisions, bytes))
+        return divisions;
+    const auto wordLike = [](std::string_view text) {
+        return !text.empty() && std::none_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b <= ' ' || b == 0x7f;
+        });
+    };
+    for (size_t start = 0; start < bytes.size();) {
+        const size_t end = std::min(bytes.find('\n', start), bytes.size());
+        const std::string_view line(bytes.data() + start, end - start);
+        start = end + 1;
+        const size_t tab = line.find('\t');
+        if (tab == std::string_view::npos)
+            continue;
+        const std::string_view plainBytes = line.substr(0, tab), dividedBytes = line.substr(tab + 1);
+        if (plainBytes.size() > 4 * kLongestKeptWord || !wordLike(plainBytes) || !wordLike(dividedBytes))
+            continue;
+        const CString plain = pellix::FromUtf8(plainBytes), divided = pellix::FromUtf8(dividedBytes);
+        CString lower = plain;
+        lower.MakeLower();
+        // Only text that comes back as it was written is what the bin wrote.
+        if (pellix::ToUtf8(plain) != plainBytes || pellix::ToUtf8(divided) != dividedBytes
+            || plain.GetLength() > kLongestKeptWord || plain.Find('|') >= 0 || plain != lower)
+            continue;
+        CString letters = divided;
+        letters.Remove('|');
+        if (letters != plain || divided[0] == '|' || divided[divided.GetLength() - 1] == '|'
+            || divided.Find("||") >= 0)
+            continue;
+        divisions.emplace_back(plain, divided);
+    }
+    return divisions;
+}
 
 constexpr UINT kIdsReplaceQuestion = 61251; // "In diesem Ordner existiert bereits ein Objekt ..."
 constexpr UINT kIdsRestoreFailed = 61289;   // "Wiederherstellen fehlgeschlagen."
@@ -276,6 +329,12 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
             if (there)
                 ::close(in);
             if (!copied) {
+                if (keep.help) {
+                    // An older entry's copy under that name would stand for this one's.
+                    folders[i]->Remove(name);
+                    folders[i].reset();
+                    continue;
+                }
                 dropCopies();
                 // The stores below say why they fail; this one would leave the delete unanswered.
                 CString text = pellix::FromUtf8("Das Objekt konnte nicht in den Papierkorb gelegt werden: der "
@@ -321,10 +380,11 @@ BinDeleteOutcome DeleteIntoBin(CTrashList* bin, const BinDelete& what)
     }
     if (entry)
         for (size_t i = 0; i < what.keep.size(); ++i)
-            if (folders[i] && folders[i]->HasFile(NameOfFile(what.keep[i].copy)) && sources[i].fd >= 0)
+            if (folders[i] && !what.keep[i].file.IsEmpty() && folders[i]->HasFile(NameOfFile(what.keep[i].copy))
+                && sources[i].fd >= 0)
                 ::unlinkat(sources[i].fd, pellix::ToNativePath(NameOfFile(what.keep[i].file)).c_str(), 0);
     for (const auto& object : oldest)
-        bin->LetGoOfKept(KeptQuestionsName(object.get()));
+        LetGoOfKeptFiles(*bin, object.get());
     return BinDeleteOutcome::Deleted;
 }
 
@@ -344,6 +404,43 @@ BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFo
             return questions.CAbstractFileSerialization::OnSaveDocument(copy, FALSE) != FALSE;
         };
     return keep;
+}
+
+namespace {
+
+BinKeep KeptDivisions(const CString& binFolder, const CObject& object,
+                      const std::vector<std::pair<CString, CString>>& compiled)
+{
+    BinKeep keep{CString(), binFolder.IsEmpty() ? CString() : binFolder + "/" + KeptDivisionsName(&object), {}, true};
+    // Always written, empty or not: an older entry's copy of the same object must not stand for it.
+    // A word once, divided as the text written last divides it.
+    std::map<std::string, std::string> divisions;
+    for (const auto& [plain, divided] : compiled)
+        divisions[pellix::ToUtf8(plain)] = pellix::ToUtf8(divided);
+    std::string lines;
+    for (const auto& [plain, divided] : divisions)
+        lines += plain + "\t" + divided + "\n";
+    keep.write = [lines = std::move(lines)](const CString& copy) {
+        return pellix::core::ReplaceFileContents(pellix::ToNativePath(copy), lines) == 0;
+    };
+    return keep;
+}
+
+} // namespace
+
+BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                          const CString& binFolder, const CBook& book)
+{
+    return KeptDivisions(binFolder, book,
+                         craftbay::CompiledDivisionsOfBook(textsBase, templatesBase, projectFolder, book.m_Titel));
+}
+
+BinKeep KeptChapterDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                             const CString& binFolder, const CString& bookTitle, const CTextContents& chapter)
+{
+    return KeptDivisions(binFolder, chapter,
+                         craftbay::CompiledDivisionsOfBook(textsBase, templatesBase, projectFolder, bookTitle,
+                                                           &chapter.m_IDText));
 }
 
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
@@ -389,19 +486,25 @@ CTrashRestorer::Outcome CTrashRestorer::KeptUnreadable(const CBook& book, const 
 }
 
 CTrashRestorer::Outcome CTrashRestorer::CompileAndSave(CEditorDoc& project, const CString& file,
-                                                       const pellix::shared::FileStamp& read)
+                                                       const pellix::shared::FileStamp& read,
+                                                       const std::vector<std::pair<CString, CString>>& kept)
 {
     // The compiled texts are shared as the project is: nothing of them is written once the lock
     // is no longer this program's (a box may have been up long) or the project changed since it
     // was read.
     const CString folder = CAbstractTextCreator::GetProjectFolder(&project);
-    const OwnDivisionsKept kept(OwnDivisions());
+    CMapStringToString* own = OwnDivisions();
+    const OwnDivisionsKept ownKept(own);
     bool ran = false, compiled = false;
     CCompiledFiles placed;
     m_compiled = &placed;
     const bool saved = pellix::shared::WriteAsRead(nullptr, pellix::shared::Kind::Texts, file, read, [&] {
         ran = true;
         LoadSegmentierungenFromTexts(&project, m_folders.texts, m_folders.templates);
+        // The book's own texts went with its delete: the bin kept what they divided.
+        if (own)
+            for (const auto& [plain, divided] : kept)
+                own->SetAt(plain, divided);
         compiled = CreateTexte(&project, m_folders.texts + "/" + folder,
                                m_folders.templates + "/" + folder + m_folders.bookExt, project.m_bCompiledOnce) != 0;
         if (!compiled)
@@ -484,6 +587,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
     const bool fromBin = keptFile.IsOpen();
     if (!fromBin && KeptButUnreadable(m_folders.binFolder, keptName))
         return KeptUnreadable(book, m_folders.binFolder + "/" + keptName);
+    // The divisions kept with it are only a help: without them the restore goes on.
+    const std::vector<std::pair<CString, CString>> keptDivisions =
+        ReadKeptDivisions(CKeptFile(binFolder, KeptDivisionsName(&book)));
     // Other stations change the project too: it is read and saved under the texts lock.
     const TextsLock lock(nullptr);
     if (!lock.Held())
@@ -518,7 +624,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreBook(CBook& book, const CDeletedO
         }
     }
     project.m_Books.AddTail(book);
-    if (const Outcome outcome = CompileAndSave(project, file, read); outcome != Outcome::Done)
+    if (const Outcome outcome = CompileAndSave(project, file, read, keptDivisions); outcome != Outcome::Done)
         return outcome;
     // The questions file goes back as it was kept, byte for byte, beside a compiled book, with the
     // rights of a new file there (the bin's folder is others' to write: its rights say nothing);
@@ -543,6 +649,9 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!CAbstractTextCreator::IsPlainComponent(name))
         return SaveFailed();
     const CString file = ProjectFileOf(record, name, &bookTitle);
+    // The divisions kept with it are only a help: without them the restore goes on.
+    const std::vector<std::pair<CString, CString>> keptDivisions =
+        ReadKeptDivisions(CKeptFile(CBinFolder(m_folders.binFolder, false), KeptDivisionsName(&chapter)));
     const TextsLock lock(nullptr);
     if (!lock.Held())
         return Outcome::Cancelled;
@@ -566,7 +675,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreChapter(CTextContents& chapter, c
     if (!book)
         return SaveFailed();
     book->InsertBefore(-1, chapter);
-    if (const Outcome outcome = CompileAndSave(project, file, read); outcome != Outcome::Done)
+    if (const Outcome outcome = CompileAndSave(project, file, read, keptDivisions); outcome != Outcome::Done)
         return outcome;
     if (newBook) {
         BereinigeTexte(&project, m_folders.texts, m_folders.templates);
@@ -698,6 +807,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreEntry(CTrashList& bin, POSITION p
     Outcome outcome = Outcome::Done;
     bool skipped = false;
     CString letGo;
+    const CString keptDivisions = KeptDivisionsName(object);
     switch (KindOfTrashObject(object)) {
     case TrashKind::Book: outcome = RestoreBook(*static_cast<CBook*>(object), *record, letGo); break;
     case TrashKind::Chapter: outcome = RestoreChapter(*static_cast<CTextContents*>(object), *record); break;
@@ -709,6 +819,7 @@ CTrashRestorer::Outcome CTrashRestorer::RestoreEntry(CTrashList& bin, POSITION p
     if (outcome == Outcome::Done && !skipped) {
         bin.RemoveEntry(pos);
         bin.LetGoOfKept(letGo);
+        bin.LetGoOfKept(keptDivisions);
         ++m_nRestored;
     }
     return outcome;

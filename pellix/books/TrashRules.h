@@ -66,6 +66,8 @@ struct BinKeep {
     // Writes the copy from what is in memory when the file is not there; without it such a file
     // is passed over.
     std::function<bool(const CString& copy)> write;
+    // Only a help to the entry: a copy that cannot be made is passed over, not the delete.
+    bool help = false;
 };
 struct BinDelete {
     std::function<POSITION()> addEntry;  // puts the entry into the bin (in memory)
@@ -89,6 +91,15 @@ CString BookQuestionsInBin(const CString& binFolder, const CBook& book);
 // never compiled (no such file) the questions its project holds, written from the book (none
 // written when it holds none and the folder has no copy under its name yet).
 BinKeep KeptBookQuestions(const CString& compiledQuestions, const CString& binFolder, const CBook& book);
+// What the bin keeps of the syllable divisions a deleted book's compiled texts hold (read now,
+// before its texts go): "<bin folder>/<book id>.div", one "word<TAB>divided" line each, UTF-8. A
+// restore divides the book's words so again, over what the project's other compiled texts divide.
+// Only a help: a delete goes on without it, and a restore too.
+BinKeep KeptBookDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                          const CString& binFolder, const CBook& book);
+// The same of a chapter deleted on its own (its text alone): "<bin folder>/<chapter id>.div".
+BinKeep KeptChapterDivisions(const CString& textsBase, const CString& templatesBase, const CString& projectFolder,
+                             const CString& binFolder, const CString& bookTitle, const CTextContents& chapter);
 // The questions file beside a compiled book: "<templates>/<project folder><book ext>/<title>.frg".
 CString CompiledQuestionsOf(const CString& templates, const CString& projectFolder, const CString& bookExt,
                             const CString& title);
@@ -181,7 +192,10 @@ private:
     // another account compiled into the shared texts stays. This account's own corrections stand
     // after it as they were, whether it failed or not. What the compile put in place stays only
     // with the project saved: the texts and book files never name a book the project does not.
-    Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read);
+    // kept: divisions the bin kept for the book or chapter being restored, taken after the
+    // compiled texts'.
+    Outcome CompileAndSave(CEditorDoc& project, const CString& file, const pellix::shared::FileStamp& read,
+                           const std::vector<std::pair<CString, CString>>& kept = {});
 
     RestoreFolders m_folders;
     CCompiledFiles* m_compiled = nullptr;

@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -161,6 +162,7 @@ protected:
         del.keep.push_back(KeptBookQuestions(CompiledQuestionsOf(folders.templates, "Eigene Lesetexte", folders.bookExt,
                                                                  book.m_Titel),
                                              folders.binFolder, book));
+        del.keep.push_back(KeptBookDivisions(folders.texts, folders.templates, "Eigene Lesetexte", folders.binFolder, book));
         ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
         ASSERT_EQ(creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
     }
@@ -578,6 +580,187 @@ TEST_F(BinAccountsTest, AnotherAccountsRestoreKeepsASyllableCorrection)
         ownStands();
     }
     EXPECT_EQ(SyllableTexts(texts), plants + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+}
+
+namespace {
+
+// One word corrected by the first account ("löwen|zahn") and divided otherwise by the second's own
+// corrections ("lö|wen|zahn"), in the shared folders, with the compiler each uses: both accounts'
+// corrections are the one store of this process, each filled in its turn.
+class KeptDivisionsTest : public BinAccountsTest {
+protected:
+    void SetUp() override
+    {
+        BinAccountsTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_umask.emplace();
+        ShareTextFolders();
+        // Bound as this process's own user: the syllable library lies where the accounts may not look.
+        ASSERT_EQ(m_creator.LoadAPI(), 1) << "the syllable library is built beside the tests";
+        m_restorer = std::make_unique<CompilingRestorer>(Folders());
+        ASSERT_EQ(m_restorer->creator.LoadAPI(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_creator.m_pUserSegmentMap)
+            m_creator.m_pUserSegmentMap->RemoveAll();
+        BinAccountsTest::TearDown();
+    }
+
+    CMapStringToString& Corrections() { return *m_creator.m_pUserSegmentMap; }
+    CString ProjectFile() const { return Path(m_dir / "Vorlagen/Eigene Lesetexte.bsd"); }
+    fs::path Texts() const { return m_dir / "Texte/Eigene Lesetexte"; }
+    // The first account's correction, for its compile.
+    void CorrectAsFirst()
+    {
+        Corrections().RemoveAll();
+        Corrections().SetAt(m_word, pellix::FromUtf8("löwen|zahn"));
+    }
+    // The second account restores the bin's first entry; its own corrections stand after it as
+    // they were: what the bin kept served that compile only.
+    void RestoreAsSecond(CTrashList& bin)
+    {
+        Corrections().RemoveAll();
+        Corrections().SetAt(m_word, m_own);
+        {
+            ActingAs second(m_second, m_group);
+            std::vector<POSITION> entries{bin.GetHeadPosition()};
+            CWrdListList lists;
+            m_restorer->told.clear();
+            EXPECT_EQ(m_restorer->Restore(bin, entries, lists), CTrashRestorer::Outcome::Done);
+            for (const CString& text : m_restorer->told)
+                ADD_FAILURE() << text.GetString();
+            EXPECT_EQ(m_restorer->GetRestored(), 1);
+        }
+        CString stands;
+        EXPECT_EQ(Corrections().GetCount(), 1);
+        EXPECT_TRUE(Corrections().Lookup(m_word, stands) && stands == m_own) << stands.GetString();
+    }
+
+    const CString m_word = pellix::FromUtf8("löwenzahn");
+    const CString m_own = pellix::FromUtf8("lö|wen|zahn");
+    std::optional<DesktopUmask> m_umask;
+    CAbstractTextCreator m_creator;
+    std::unique_ptr<CompilingRestorer> m_restorer;
+};
+
+} // namespace
+
+// A word only the deleted book held: its compiled texts went with the delete, and the bin kept
+// their divisions. The second account's restore divides the word as the first corrected it; a
+// kept file others may have written is read line by line, and what is no division of its word,
+// or no file the bin wrote, is passed over without stopping the restore.
+TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
+{
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Pflanzen", ""));
+        project.AddText(pellix::FromUtf8("Die Schildkröte"), "Sie frisst Gras.", "", -1);
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
+    }
+    const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst Gras\n";
+    const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
+    const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
+    const std::string huge = std::string(1 << 20, 'a') + "\t" + std::string(1 << 20, 'a') + "\n";
+    const char junk[] = "\0\xff\xfe\t\x01|\n\xC3\t\xC3|\n\tl\xC3\xB6wen|zahn\n";
+    // What the bin's folder holds under the book's name when the second account restores it
+    // (nullopt: as the delete left it; "-": nothing), and what the book's text reads then.
+    struct Case {
+        const char* name;
+        std::optional<std::string> kept;
+        std::string reads;
+    };
+    const Case cases[] = {
+        {"as the delete kept it", std::nullopt, corrected},
+        {"no file, as an older bin has none", std::string("-"), asOwn},
+        {"a division of another word", std::string("l\xC3\xB6wenzahn\tl\xC3\xB6wen|z\xC3\xA4hne\n"), asOwn},
+        {"divisions with empty syllables",
+         std::string("l\xC3\xB6wenzahn\t|l\xC3\xB6wenzahn\nl\xC3\xB6wenzahn\tl\xC3\xB6wen||zahn\n"), asOwn},
+        {"a huge line", huge, asOwn},
+        {"binary junk", std::string(junk, sizeof junk - 1), asOwn},
+        {"junk before a good line", "\xff\xff\tx\n" + huge + "l\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\r\nl\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn",
+         corrected},
+        {"a file larger than the bin writes", std::string(9 << 20, 'x') + "\nl\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\n", asOwn},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTrashList bin;
+        {
+            ActingAs first(m_first, m_group);
+            CEditorDoc project;
+            project.m_bAutoDelete = FALSE;
+            ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
+            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+            CorrectAsFirst();
+            CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
+        }
+        ASSERT_EQ(SyllableTexts(Texts()), plants);
+        const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(bin.GetAt(bin.GetHeadPosition())));
+        ASSERT_TRUE(fs::is_regular_file(kept));
+        if (c.kept == std::string("-"))
+            fs::remove(kept);
+        else if (c.kept)
+            WriteBytes(kept, *c.kept);
+        RestoreAsSecond(bin);
+        EXPECT_EQ(SyllableTexts(Texts()), plants + c.reads);
+        // The profile stored after the restore lets the kept divisions go.
+        SweepKeptFiles(bin, Path(m_profile));
+        EXPECT_FALSE(fs::exists(kept));
+    }
+}
+
+// A chapter deleted on its own goes the same road: its text went with the delete, the bin kept
+// what it divided, and the second account's restore divides the word as the first corrected it.
+TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapterHeld)
+{
+    const RestoreFolders folders = Folders();
+    CTrashList bin;
+    fs::path kept;
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Bello", "Er bellt laut.", "", -1);
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        CorrectAsFirst();
+        ASSERT_EQ(m_creator.CreateTexte(&project, folders.texts + "/Eigene Lesetexte",
+                                        folders.templates + "/Eigene Lesetexte.book", 0),
+                  1);
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
+        ASSERT_TRUE(project.SetActiveKapitel(project.GetKapitelIndexByTitle(project.GetBookByTitlePos("Tiere"), "Hund")));
+        const CTextContents chapter(*project.GetActiveKapitel());
+        kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(&chapter));
+        BinDelete del;
+        del.addEntry = [&] {
+            return bin.AddText(chapter, folders.templates, "Eigenes Material\\Eigene Lesetexte\\Tiere");
+        };
+        del.storeBin = [] { return true; };
+        del.letGo = [&] {
+            project.DeleteActiveText();
+            return project.OnSaveDocument(ProjectFile()) != FALSE;
+        };
+        del.keep.push_back(KeptChapterDivisions(folders.texts, folders.templates, "Eigene Lesetexte", folders.binFolder,
+                                                "Tiere", chapter));
+        ASSERT_EQ(DeleteIntoBin(&bin, del), BinDeleteOutcome::Deleted);
+        ASSERT_EQ(m_creator.BereinigeTexte(&project, folders.texts, folders.templates), 1);
+    }
+    const std::string bello = "Bello.qby: Er bellt laut\n";
+    ASSERT_EQ(SyllableTexts(Texts()), bello);
+    ASSERT_TRUE(fs::is_regular_file(kept));
+    RestoreAsSecond(bin);
+    EXPECT_EQ(SyllableTexts(Texts()), bello + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
+    SweepKeptFiles(bin, Path(m_profile));
+    EXPECT_FALSE(fs::exists(kept));
 }
 
 namespace {

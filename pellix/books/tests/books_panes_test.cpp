@@ -426,6 +426,12 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_EQ(Project(), "Haustiere(Hund)");
     EXPECT_FALSE(fs::exists(m_dir / "Texte/Eigene Lesetexte/Haustiere/8B/Katze.qby"));
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 1);
+    // The bin keeps what the deleted text divided, for a restore by any account.
+    const auto keptDivisions = [this](POSITION entry) {
+        return ReadBytes(pellix::ToNativePath(pellix::books::BinFolderOf(m_doc->GetPathName()) + "/"
+                                              + pellix::books::KeptDivisionsName(m_doc->m_TrashList.GetAt(entry))));
+    };
+    EXPECT_NE(keptDivisions(m_doc->m_TrashList.GetHeadPosition()).find("katze\t"), std::string::npos);
     {
         // The bin was stored with the chapter before the project let it go.
         CPellixDoc stored;
@@ -446,6 +452,7 @@ TEST_F(BooksPanesTest, ABookIsMadeRenamedFilledMovedDeletedAndRestored)
     EXPECT_TRUE(BookNodes().empty());
     EXPECT_FALSE(ProjectShowsChildren());
     EXPECT_EQ(m_doc->m_TrashList.GetEntryCount(), 2);
+    EXPECT_NE(keptDivisions(m_doc->m_TrashList.GetLastEntryPosition()).find("\nhund\thund\n"), std::string::npos);
     EXPECT_EQ(m_tree->GetItemIconId(Slot(kSlotTrash)), kTrashFull);
 
     // The bin gives the book back, then the chapter into it; the tree shows the book again.
@@ -901,26 +908,29 @@ TEST_F(BooksPanesTest, AChapterDeletedWhileAnotherStationSavedTheProjectIsTheOne
     EXPECT_EQ(m_doc->m_TrashList.GetInfo(m_doc->m_TrashList.GetHeadPosition())->m_strName, CString("Katze"));
 }
 
-// A book's questions the bin keeps in its folder go with the entry when the learner deletes it
-// for good, by the Delete key or by emptying the bin, once the profile is stored without it:
-// until then the stored bin still holds the entry. Nothing else in the folder goes; a save that
-// fails (a read-only profile, then the end of the run) leaves the questions with the stored bin.
+// A book's questions and divisions the bin keeps in its folder go with the entry when the learner
+// deletes it for good, by the Delete key or by emptying the bin, once the profile is stored
+// without it: until then the stored bin still holds the entry. Nothing else in the folder goes; a
+// save that fails (a read-only profile, then the end of the run) leaves them with the stored bin.
 TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
 {
     const CString profile = m_doc->GetPathName();
     const CString binFolder = pellix::books::BinFolderOf(profile);
-    std::vector<fs::path> kept;
+    std::vector<fs::path> kept, divisions;
     for (const char* title : {"Tiere", "Meer"}) {
         CBook book;
         book.m_Titel = title;
         book.m_ID.CoCreateGuid();
         m_doc->m_TrashList.AddBook(book, Path("Vorlagen"), "Eigenes Material\\Eigene Lesetexte");
         kept.push_back(pellix::ToNativePath(pellix::books::BookQuestionsInBin(binFolder, book)));
+        divisions.push_back(pellix::ToNativePath(binFolder + "/" + pellix::books::KeptDivisionsName(&book)));
     }
     ASSERT_TRUE(m_doc->DoSave(profile));
     ASSERT_TRUE(fs::create_directory(pellix::ToNativePath(binFolder)));
     for (const fs::path& file : kept)
         std::ofstream(file) << "Fragen";
+    for (const fs::path& file : divisions)
+        std::ofstream(file) << "wal\twal\n";
     const fs::path note = fs::path(pellix::ToNativePath(binFolder)) / "notiz.txt";
     std::ofstream(note) << "bleibt";
     Open();
@@ -937,7 +947,9 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     EXPECT_TRUE(fs::exists(kept[0])) << "the questions went before the profile was stored without their entry";
     ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[0])) << "the questions of the entry deleted for good stayed";
+    EXPECT_FALSE(fs::exists(divisions[0])) << "the divisions of the entry deleted for good stayed";
     EXPECT_TRUE(fs::exists(kept[1]));
+    EXPECT_TRUE(fs::exists(divisions[1]));
 
     bin->SendMessage(WM_COMMAND, MAKEWPARAM(CTrashFormView::kEmpty, BN_CLICKED), 0);
     m_clock.Settle();
@@ -950,6 +962,7 @@ TEST_F(BooksPanesTest, QuestionsKeptForABinEntryGoWhenItIsDeletedForGood)
     ::SetFileAttributes(profile, FILE_ATTRIBUTE_NORMAL);
     ASSERT_TRUE(m_doc->SaveNow());
     EXPECT_FALSE(fs::exists(kept[1])) << "emptying the bin left questions behind";
+    EXPECT_FALSE(fs::exists(divisions[1])) << "emptying the bin left divisions behind";
     EXPECT_TRUE(fs::exists(note));
 }
 
