@@ -638,6 +638,29 @@ protected:
         EXPECT_TRUE(Corrections().Lookup(m_word, stands) && stands == m_own) << stands.GetString();
     }
 
+    // The first account's new project "Eigene Lesetexte", with what `fill` adds, saved.
+    void SaveNewProjectAsFirst(const std::function<void(CEditorDoc&)>& fill)
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        fill(project);
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
+    }
+    // The first account corrects the word, compiles the project and deletes its book "Tiere".
+    void DeleteTiereAsFirst(CTrashList& bin)
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        CorrectAsFirst();
+        CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
+    }
+
     const CString m_word = pellix::FromUtf8("löwenzahn");
     const CString m_own = pellix::FromUtf8("lö|wen|zahn");
     std::optional<DesktopUmask> m_umask;
@@ -653,18 +676,12 @@ protected:
 // or no file the bin wrote, is passed over without stopping the restore.
 TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
 {
-    {
-        ActingAs first(m_first, m_group);
-        CEditorDoc project;
-        project.m_bAutoDelete = FALSE;
-        project.OnNewDocument();
-        project.SetTitle("Eigene Lesetexte");
+    SaveNewProjectAsFirst([](CEditorDoc& project) {
         project.SetActiveBook(project.AddBook("Pflanzen", ""));
         project.AddText(pellix::FromUtf8("Die Schildkröte"), "Sie frisst Gras.", "", -1);
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
-        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
-    }
+    });
     const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst Gras\n";
     const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
     const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
@@ -692,15 +709,7 @@ TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHel
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTrashList bin;
-        {
-            ActingAs first(m_first, m_group);
-            CEditorDoc project;
-            project.m_bAutoDelete = FALSE;
-            ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
-            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
-            CorrectAsFirst();
-            CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
-        }
+        DeleteTiereAsFirst(bin);
         ASSERT_EQ(SyllableTexts(Texts()), plants);
         const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(bin.GetAt(bin.GetHeadPosition())));
         ASSERT_TRUE(fs::is_regular_file(kept));
@@ -772,18 +781,12 @@ TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapter
 TEST_F(KeptDivisionsTest, ARestoreReadsNoKeptDivisionsTheBinCouldNotHaveWritten)
 {
     fs::path kept;
-    {
-        ActingAs first(m_first, m_group);
-        CEditorDoc project;
-        project.m_bAutoDelete = FALSE;
-        project.OnNewDocument();
-        project.SetTitle("Eigene Lesetexte");
+    SaveNewProjectAsFirst([&](CEditorDoc& project) {
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
-        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
         // The book comes back under its own id each time.
         kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(project.GetActiveBook()));
-    }
+    });
     const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
     const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
     const std::string division = "l\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\n";
@@ -833,15 +836,7 @@ TEST_F(KeptDivisionsTest, ARestoreReadsNoKeptDivisionsTheBinCouldNotHaveWritten)
             ASSERT_EQ(::chmod(m_binFolder.c_str(), 02770), 0);
             c.plant(kept);
         }
-        {
-            ActingAs first(m_first, m_group);
-            CEditorDoc project;
-            project.m_bAutoDelete = FALSE;
-            ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
-            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
-            CorrectAsFirst();
-            CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
-        }
+        DeleteTiereAsFirst(bin);
         ASSERT_EQ(bin.GetEntryCount(), 1);
         if (!c.beforeDelete) {
             ASSERT_TRUE(fs::is_regular_file(kept));
