@@ -638,6 +638,29 @@ protected:
         EXPECT_TRUE(Corrections().Lookup(m_word, stands) && stands == m_own) << stands.GetString();
     }
 
+    // The first account's new project "Eigene Lesetexte", with what `fill` adds, saved.
+    void SaveNewProjectAsFirst(const std::function<void(CEditorDoc&)>& fill)
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        project.OnNewDocument();
+        project.SetTitle("Eigene Lesetexte");
+        fill(project);
+        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
+    }
+    // The first account corrects the word, compiles the project and deletes its book "Tiere".
+    void DeleteTiereAsFirst(CTrashList& bin)
+    {
+        ActingAs first(m_first, m_group);
+        CEditorDoc project;
+        project.m_bAutoDelete = FALSE;
+        ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
+        project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
+        CorrectAsFirst();
+        CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
+    }
+
     const CString m_word = pellix::FromUtf8("löwenzahn");
     const CString m_own = pellix::FromUtf8("lö|wen|zahn");
     std::optional<DesktopUmask> m_umask;
@@ -653,18 +676,12 @@ protected:
 // or no file the bin wrote, is passed over without stopping the restore.
 TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHeld)
 {
-    {
-        ActingAs first(m_first, m_group);
-        CEditorDoc project;
-        project.m_bAutoDelete = FALSE;
-        project.OnNewDocument();
-        project.SetTitle("Eigene Lesetexte");
+    SaveNewProjectAsFirst([](CEditorDoc& project) {
         project.SetActiveBook(project.AddBook("Pflanzen", ""));
         project.AddText(pellix::FromUtf8("Die Schildkröte"), "Sie frisst Gras.", "", -1);
         project.SetActiveBook(project.AddBook("Tiere", ""));
         project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
-        ASSERT_TRUE(project.OnSaveDocument(ProjectFile()));
-    }
+    });
     const std::string plants = "Die Schildkr\xC3\xB6te.qby: Sie frisst Gras\n";
     const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
     const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
@@ -692,15 +709,7 @@ TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedBookHel
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTrashList bin;
-        {
-            ActingAs first(m_first, m_group);
-            CEditorDoc project;
-            project.m_bAutoDelete = FALSE;
-            ASSERT_TRUE(project.OnOpenDocument(ProjectFile()));
-            project.SetActiveBook(project.GetBookByTitlePos("Tiere"));
-            CorrectAsFirst();
-            CompileAndDeleteActiveBook(m_creator, project, ProjectFile(), bin);
-        }
+        DeleteTiereAsFirst(bin);
         ASSERT_EQ(SyllableTexts(Texts()), plants);
         const fs::path kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(bin.GetAt(bin.GetHeadPosition())));
         ASSERT_TRUE(fs::is_regular_file(kept));
@@ -761,6 +770,84 @@ TEST_F(KeptDivisionsTest, ARestoreKeepsTheCorrectionOfAWordOnlyTheDeletedChapter
     EXPECT_EQ(SyllableTexts(Texts()), bello + "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n");
     SweepKeptFiles(bin, Path(m_profile));
     EXPECT_FALSE(fs::exists(kept));
+}
+
+// Another member of the profile's folder puts something of its own under the book's divisions
+// name. Before the delete: a folder there neither stops the delete nor stands for the divisions.
+// After it, in place of what the bin kept: only a data file of an account that may write the
+// profile is read (it could as well change the profile, whose bin holds the book itself); a link,
+// a second name, a pipe, a program, a folder or an outsider's file is passed over and the restore
+// goes on without blocking.
+TEST_F(KeptDivisionsTest, ARestoreReadsNoKeptDivisionsTheBinCouldNotHaveWritten)
+{
+    fs::path kept;
+    SaveNewProjectAsFirst([&](CEditorDoc& project) {
+        project.SetActiveBook(project.AddBook("Tiere", ""));
+        project.AddText("Hund", pellix::FromUtf8("Der Hund liegt im Löwenzahn."), "", -1);
+        // The book comes back under its own id each time.
+        kept = m_binFolder / pellix::ToNativePath(KeptDivisionsName(project.GetActiveBook()));
+    });
+    const std::string corrected = "Hund.qby: Der Hund liegt im L\xC3\xB6wen|zahn\n";
+    const std::string asOwn = "Hund.qby: Der Hund liegt im L\xC3\xB6|wen|zahn\n";
+    const std::string division = "l\xC3\xB6wenzahn\tl\xC3\xB6wen|zahn\n";
+    const fs::path elsewhere = m_dir / "elsewhere";
+    // A file of the account's, holding what the first account's correction divides.
+    const auto fileOf = [&](const fs::path& at, const Account& owner, mode_t mode) {
+        WriteBytes(at, division);
+        ASSERT_EQ(::chown(at.c_str(), owner.uid, m_group), 0);
+        ASSERT_EQ(::chmod(at.c_str(), mode), 0);
+    };
+    struct Case {
+        const char* name;
+        bool beforeDelete;
+        std::function<void(const fs::path&)> plant;
+        std::string reads;
+    };
+    const Case cases[] = {
+        {"a folder, before the delete", true, [](const fs::path& at) { fs::create_directory(at); }, asOwn},
+        {"a link to the first account's file", false,
+         [&](const fs::path& at) {
+             fileOf(elsewhere, m_first, 0660);
+             fs::create_symlink(elsewhere, at);
+         },
+         asOwn},
+        {"a second name of the first account's file", false,
+         [&](const fs::path& at) {
+             fileOf(elsewhere, m_first, 0660);
+             fs::create_hard_link(elsewhere, at);
+         },
+         asOwn},
+        {"a pipe", false, [](const fs::path& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0660), 0); }, asOwn},
+        {"a program", false, [&](const fs::path& at) { fileOf(at, m_second, 0770); }, asOwn},
+        {"a folder", false, [](const fs::path& at) { fs::create_directory(at); }, asOwn},
+        {"a file of an account that may not write the profile", false,
+         [&](const fs::path& at) { fileOf(at, m_outsider, 0664); }, asOwn},
+        {"a data file of an account that may write the profile", false,
+         [&](const fs::path& at) { fileOf(at, m_second, 0660); }, corrected},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_binFolder);
+        CTrashList bin;
+        if (c.beforeDelete) {
+            // The bin's folder as the second account made it, the group's to write.
+            ActingAs second(m_second, m_group);
+            ASSERT_TRUE(fs::create_directory(m_binFolder));
+            ASSERT_EQ(::chmod(m_binFolder.c_str(), 02770), 0);
+            c.plant(kept);
+        }
+        DeleteTiereAsFirst(bin);
+        ASSERT_EQ(bin.GetEntryCount(), 1);
+        if (!c.beforeDelete) {
+            ASSERT_TRUE(fs::is_regular_file(kept));
+            fs::remove(kept);
+            c.plant(kept);
+        }
+        RestoreAsSecond(bin);
+        EXPECT_EQ(SyllableTexts(Texts()), c.reads);
+        fs::remove_all(kept);
+        fs::remove(elsewhere);
+    }
 }
 
 namespace {
