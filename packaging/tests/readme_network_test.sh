@@ -362,8 +362,9 @@ for _ in $(seq 1 12); do
 done
 # The flood is in once every one of its connections is either open or refused.
 for _ in $(seq 1 $((wait_s * 10))); do
+  # A flood's connection takes a slot until its login is refused: this look may find none free.
   open=$(PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -At -U postgres -d servane \
-    -c "SELECT count(*) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'")
+    -c "SELECT count(*) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'" 2> /dev/null) || open=0
   ended=0
   for p in "${flood_pids[@]}"; do kill -0 "$p" 2> /dev/null || ended=$((ended + 1)); done
   [ $((open + ended)) -lt 12 ] || break
@@ -371,8 +372,12 @@ for _ in $(seq 1 $((wait_s * 10))); do
 done
 start_station steer "$steer" Therapie
 for p in "${flood_pids[@]}"; do kill "$p" 2> /dev/null || true; done
-PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -q -U postgres -d servane -c \
-  "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'" > /dev/null
+for _ in $(seq 1 $((wait_s * 10))); do
+  PGHOST=$tmp/pg/sock PGPORT=$port as_pg psql -X -q -U postgres -d servane -c \
+    "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '$plain' AND query LIKE '%pg_sleep%'" \
+    > /dev/null 2>&1 && break
+  sleep 0.1
+done
 for p in "${flood_pids[@]}"; do wait "$p" 2> /dev/null || true; done
 # The plain station heard the therapist's log on, with no word of missing set-up on either.
 expect_command plain "frame 15 USER_LOGON_PROFILE*<PROFILE>$profiles/Therapie.pdt</PROFILE>*?"
