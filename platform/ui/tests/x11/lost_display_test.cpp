@@ -15,8 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -50,67 +50,64 @@ bool XvfbThere()
 }
 
 // A private X server on a display of its own, far from the ones people and other tests take
-// first. It does not reset when its last client goes (the probe that waits for it is one).
-pid_t StartXvfb(std::string& display)
+// first. ready: a pipe end the server writes its display's number to once it takes clients.
+pid_t StartXvfb(std::string& display, int& ready)
 {
     const int base = 300 + static_cast<int>(::getpid() % 300);
     for (int n = base; n < base + 20; ++n) {
         if (::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
             continue;
+        int pipeEnds[2];
+        if (::pipe2(pipeEnds, O_CLOEXEC) != 0)
+            return -1;
         const std::string name = ":" + std::to_string(n);
         const char* argv[] = {"Xvfb", name.c_str(), "-screen", "0", "640x480x24", "-noreset",
-                              "-nolisten", "tcp", "-nolisten", "unix", nullptr};
+                              "-nolisten", "tcp", "-nolisten", "unix", "-displayfd", "3", nullptr};
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 3);
         // Nothing else of the test's: a server outliving a child that died would keep the death
         // test's pipe open.
-        posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+        posix_spawn_file_actions_addclosefrom_np(&actions, 4);
         pid_t pid = -1;
         const int spawned = posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (spawned != 0)
+        ::close(pipeEnds[1]);
+        if (spawned != 0) {
+            ::close(pipeEnds[0]);
             return -1;
+        }
         display = name;
+        ready = pipeEnds[0];
         return pid;
     }
     return -1;
 }
 
-// Whether the server takes X11 clients: an X11 connection opened and closed, tried for a while
-// (bounded). libxcb is the one the X11 platform plugin uses, opened here by name.
-bool Accepts(const std::string& display)
+// Whether the server said it takes clients: its number on the pipe, or the pipe's end when it
+// went first. The wait is bounded only against a server that hangs.
+bool Accepts(int ready)
 {
-    void* xcb = ::dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb)
-        return false;
-    using Connect = void* (*)(const char*, int*);
-    using HasError = int (*)(void*);
-    using Disconnect = void (*)(void*);
-    const auto connect = reinterpret_cast<Connect>(::dlsym(xcb, "xcb_connect"));
-    const auto hasError = reinterpret_cast<HasError>(::dlsym(xcb, "xcb_connection_has_error"));
-    const auto disconnect = reinterpret_cast<Disconnect>(::dlsym(xcb, "xcb_disconnect"));
-    bool accepted = false;
-    for (int i = 0; connect && hasError && disconnect && i < 200 && !accepted; ++i) {
-        void* connection = connect(display.c_str(), nullptr);
-        accepted = connection && hasError(connection) == 0;
-        if (connection)
-            disconnect(connection);
-        if (!accepted)
-            ::usleep(50000);
-    }
-    return accepted;
+    std::string said;
+    char c = 0;
+    pollfd in{ready, POLLIN, 0};
+    while (::poll(&in, 1, 120000) == 1 && ::read(ready, &c, 1) == 1 && c != '\n')
+        said += c;
+    ::close(ready);
+    return c == '\n' && !said.empty();
 }
 
 // The child: a program on the private server, which then goes while a window is up.
 [[noreturn]] void LoseTheDisplay()
 {
     std::string display;
-    const pid_t xvfb = StartXvfb(display);
+    int ready = -1;
+    const pid_t xvfb = StartXvfb(display, ready);
     if (xvfb <= 0)
         std::exit(5);
-    if (!Accepts(display))
+    if (!Accepts(ready))
         std::exit(6);
     ::setenv("DISPLAY", display.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
