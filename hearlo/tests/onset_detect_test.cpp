@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 using namespace hearlo_test;
@@ -38,6 +39,15 @@ public:
     int Count(WPARAM code) const
     {
         return static_cast<int>(std::count_if(codes.begin(), codes.end(), [&](const Code& c) { return c.code == code; }));
+    }
+    // The onsets heard, by position, for a failure to show which.
+    std::string Onsets() const
+    {
+        std::string said;
+        for (const Code& c : codes)
+            if (c.code == 4)
+                said += " " + std::to_string(c.value);
+        return "onsets at" + said;
     }
     afx_msg LRESULT OnDetector(WPARAM code, LPARAM value)
     {
@@ -220,7 +230,7 @@ TEST_F(OnsetDetectTest, CaptureReportsOnsetsTimerAndClose)
     detector.SetStartIndex(1);
     Run(detector, 900);
     EXPECT_EQ(m_wnd.Count(1), 1);
-    ASSERT_EQ(m_wnd.Count(4), 1);
+    ASSERT_EQ(m_wnd.Count(4), 1) << m_wnd.Onsets();
     EXPECT_EQ(m_wnd.Count(5), 1);
     EXPECT_NEAR(detector.GetDelay(), 0.5, 0.01);
     EXPECT_NEAR(detector.m_dDelay, 0.5, 0.01);
@@ -254,7 +264,7 @@ TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
     ASSERT_EQ(detector.OpenAudioDevice(0), 1);
     Run(detector, 600);
     // Mode 2: the onset once, statistics by value after each buffer.
-    EXPECT_EQ(m_wnd.Count(4), 1);
+    EXPECT_EQ(m_wnd.Count(4), 1) << m_wnd.Onsets();
     EXPECT_EQ(m_wnd.Count(6), static_cast<int>(detector.m_nBufferCount.load()));
     EXPECT_EQ(m_wnd.Count(7), static_cast<int>(detector.m_nBufferCount.load()));
     ASSERT_FALSE(m_wnd.statistics.empty());
@@ -267,7 +277,7 @@ TEST_F(OnsetDetectTest, SuppressionReopeningAndADestroyedWindow)
     m_elapsed = 0;
     Run(detector, 600);
     EXPECT_EQ(m_wnd.Count(1), 1);
-    ASSERT_EQ(m_wnd.Count(4), 1);
+    ASSERT_EQ(m_wnd.Count(4), 1) << m_wnd.Onsets();
     EXPECT_NEAR(detector.GetDelay(), 0.3, 0.01) << "the new stream starts at the script's first frame";
 
     detector.SuppressEvents();
